@@ -1,0 +1,1 @@
+// Order entry: the order window and its dialogs.

@@ -1,0 +1,232 @@
+#include "platform/Form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+#include <QScreen>
+
+#include "platform/FormRegistry.h"
+#include "platform/KeyFilter.h"
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+constexpr int kPictureSize = 20;
+
+QLabel* pictureLabel(QWidget* parent, const char* name, const QString& resource) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setPixmap(QIcon(resource).pixmap(kPictureSize, kPictureSize));
+  l->setFixedSize(kPictureSize, kPictureSize);
+  l->setMouseTracking(true);
+  return l;
+}
+
+class FocusColours : public QObject {
+ public:
+  FocusColours(QWidget* box, unsigned int lostBgr) : QObject(box), m_lost(colorFromBgr(lostBgr)) {
+    set(box, m_lost);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) set(static_cast<QWidget*>(o), colorFromBgr(0xC0FFC0));
+    if (e->type() == QEvent::FocusOut) set(static_cast<QWidget*>(o), m_lost);
+    return false;
+  }
+
+ private:
+  static void set(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+  }
+  QColor m_lost;
+};
+}  // namespace
+
+Form::Form(const QString& name, QWidget* parent) : QDialog(parent) {
+  setObjectName(name);
+  setMouseTracking(true);
+  FormRegistry::add(this);
+
+  Command1 = new QPushButton(this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setAutoDefault(false);
+  Command1->setFocusPolicy(Qt::NoFocus);
+  Command1->setGeometry(-40, -40, 5, 13);  // outside the visible area
+  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+  imgClose_Over = pictureLabel(this, "imgClose_Over", QStringLiteral(":/chrome/close.svg"));
+  imgClose = pictureLabel(this, "imgClose", QStringLiteral(":/chrome/close_hover.svg"));
+  imgMax_Over = pictureLabel(this, "imgMax_Over", QStringLiteral(":/chrome/max.svg"));
+  imgMax = pictureLabel(this, "imgMax", QStringLiteral(":/chrome/max_hover.svg"));
+  imgMin_Over = pictureLabel(this, "imgMin_Over", QStringLiteral(":/chrome/min.svg"));
+  imgMin = pictureLabel(this, "imgMin", QStringLiteral(":/chrome/min_hover.svg"));
+  for (QLabel* l : {imgClose_Over, imgClose, imgMax_Over, imgMax, imgMin_Over, imgMin}) l->installEventFilter(this);
+
+  setChrome(Chrome{});
+}
+
+Form::~Form() { FormRegistry::remove(this); }
+
+void Form::setChrome(const Chrome& chrome) {
+  m_chrome = chrome;
+  Qt::WindowFlags f = windowFlags();
+  f.setFlag(Qt::FramelessWindowHint, chrome.frameless);
+  setWindowFlags(f);
+  Command1->setEnabled(chrome.cancelButton);
+  const bool all = chrome.buttons == Buttons::All;
+  imgMax_Over->setVisible(all);
+  imgMin_Over->setVisible(all);
+  imgClose_Over->setVisible(chrome.buttons != Buttons::None);
+  imgClose->hide();
+  imgMax->hide();
+  imgMin->hide();
+  layoutPictureButtons();
+}
+
+void Form::Retangulo(QWidget* widget, int radius) {
+  if (!widget) return;
+  if (radius <= 0) {
+    widget->clearMask();
+    return;
+  }
+  QPainterPath path;
+  path.addRoundedRect(QRectF(widget->rect()), radius / 2.0, radius / 2.0);
+  widget->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool Form::unload() { return close(); }
+
+int Form::showModal() { return exec(); }
+
+QPoint Form::placeFor(Place place, const QSize& size, const QRect& screen) {
+  const int left = screen.x() + (screen.width() - size.width()) / 2;
+  switch (place) {
+    case Place::CentreTop200: return {left, screen.y() + 200 / kTwipsPerPixel};
+    case Place::CentreTop500: return {left, screen.y() + 500 / kTwipsPerPixel};
+    case Place::CentreBoth: return {left, screen.y() + (screen.height() - size.height()) / 2};
+    case Place::CentreH:
+    case Place::Design: break;
+  }
+  return {left, -1};
+}
+
+void Form::installFocusColours(QWidget* box, unsigned int lostBgr) {
+  box->installEventFilter(new FocusColours(box, lostBgr));
+}
+
+void Form::Command1_Click() {
+  if (m_chrome.cancelButton) unload();
+}
+
+void Form::imgClose_Click() { unload(); }
+
+void Form::applyActivation() {
+  for (QWidget* frame : m_frames) Retangulo(frame, 5);
+  if (m_chrome.frameless) Retangulo(this, m_chrome.radius);
+  if (m_chrome.place == Place::Design) return;
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  QPoint p = placeFor(m_chrome.place, frameGeometry().size(), s->availableGeometry());
+  if (p.y() < 0) p.setY(pos().y());
+  move(p);
+}
+
+bool Form::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    applyActivation();
+    Form_Activate();
+  }
+  return QDialog::event(e);
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+  if (!m_unloading && !queryUnload()) {
+    e->ignore();
+    return;
+  }
+  m_unloading = true;
+  e->accept();
+  setProperty("frumento_unloaded", true);
+  FormRegistry::remove(this);
+  deleteLater();
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (m_chrome.cancelButton) Command1->click();
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void Form::mousePressEvent(QMouseEvent* e) {
+  m_anchor = e->position().toPoint();
+  QDialog::mousePressEvent(e);
+}
+
+void Form::mouseMoveEvent(QMouseEvent* e) {
+  buttonsAtRest();
+  if (m_chrome.draggable && (e->buttons() & Qt::LeftButton)) move(pos() + e->position().toPoint() - m_anchor);
+  QDialog::mouseMoveEvent(e);
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  layoutPictureButtons();
+  if (m_chrome.frameless && isVisible()) Retangulo(this, m_chrome.radius);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e) {
+  const bool picture = watched == imgClose_Over || watched == imgClose || watched == imgMax_Over ||
+                       watched == imgMax || watched == imgMin_Over || watched == imgMin;
+  if (!picture) return QDialog::eventFilter(watched, e);
+  if (e->type() == QEvent::MouseMove) {
+    auto hover = [this](QLabel* rest, QLabel* lit) {
+      if (!rest->isVisible()) return;
+      buttonsAtRest();
+      rest->hide();
+      lit->show();
+      lit->raise();
+    };
+    if (watched == imgClose_Over) hover(imgClose_Over, imgClose);
+    if (watched == imgMax_Over) hover(imgMax_Over, imgMax);
+    if (watched == imgMin_Over) hover(imgMin_Over, imgMin);
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonRelease && watched == imgClose) {
+    imgClose_Click();
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonPress) return true;
+  return false;
+}
+
+void Form::buttonsAtRest() {
+  if (m_chrome.buttons == Buttons::None) return;
+  imgClose->hide();
+  imgMax->hide();
+  imgMin->hide();
+  imgClose_Over->show();
+  if (m_chrome.buttons == Buttons::All) {
+    imgMax_Over->show();
+    imgMin_Over->show();
+  }
+}
+
+void Form::layoutPictureButtons() {
+  const int y = 6;
+  int x = width() - kPictureSize - 8;
+  for (auto [rest, lit] : {std::pair{imgClose_Over, imgClose}, {imgMax_Over, imgMax}, {imgMin_Over, imgMin}}) {
+    rest->move(x, y);
+    lit->move(x, y);
+    rest->raise();
+    x -= kPictureSize + 2;
+  }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+
+class QLabel;
+class QPushButton;
+
+// The common base of the program's windows: one loaded instance per class
+// (registered in FormRegistry while loaded, deleted when unloaded) and the
+// borderless chrome that each window switches on with its own options.
+class Form : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Place {
+    Design,         // where the caller or the design puts it
+    CentreTop200,   // centred horizontally, 200 twips from the top
+    CentreTop500,   // centred horizontally, 500 twips from the top
+    CentreBoth,
+    CentreH,        // centred horizontally only
+  };
+  enum class Buttons { None, CloseOnly, All };
+
+  struct Chrome {
+    bool frameless = true;
+    int radius = 20;            // 0: square corners
+    Place place = Place::Design;
+    bool draggable = true;
+    Buttons buttons = Buttons::All;
+    bool cancelButton = true;   // Esc presses the hidden Command1
+  };
+
+  explicit Form(const QString& name, QWidget* parent = nullptr);
+  ~Form() override;
+
+  // Rounded corners over the widget's rectangle, the corner ellipse radius
+  // pixels wide and high.
+  static void Retangulo(QWidget* widget, int radius);
+
+  // Unloads the window; returns false when the window refused.
+  bool unload();
+  // Shows the window modally and returns when it is hidden or unloaded.
+  int showModal();
+
+  void setChrome(const Chrome& chrome);
+  const Chrome& chrome() const { return m_chrome; }
+  // Framed groups rounded with radius 5 at each activation.
+  void addRoundedFrame(QWidget* frame) { m_frames.append(frame); }
+
+  // The fixed place of a window of the given size on the screen, in pixels.
+  static QPoint placeFor(Place place, const QSize& size, const QRect& screen);
+
+  // Focus colours of a text box: light green while focused, lostColour after.
+  static void installFocusColours(QWidget* box, unsigned int lostBgr = 0xFFFFFF);
+
+ protected:
+  // Asked before the window unloads; return false to refuse.
+  virtual bool queryUnload() { return true; }
+  // Esc (the hidden cancel button); unloads by default.
+  virtual void Command1_Click();
+  // The picture close button; unloads by default.
+  virtual void imgClose_Click();
+  // Each time the window becomes active, after the chrome is applied.
+  virtual void Form_Activate() {}
+
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ public:
+  QPushButton* Command1 = nullptr;
+  QLabel* imgClose = nullptr;
+  QLabel* imgClose_Over = nullptr;
+  QLabel* imgMax = nullptr;
+  QLabel* imgMax_Over = nullptr;
+  QLabel* imgMin = nullptr;
+  QLabel* imgMin_Over = nullptr;
+
+ private:
+  void applyActivation();
+  void buttonsAtRest();
+  void layoutPictureButtons();
+
+  Chrome m_chrome;
+  QList<QWidget*> m_frames;
+  QPoint m_anchor;
+  bool m_unloading = false;
+};

@@ -1,0 +1,35 @@
+#include "platform/FormRegistry.h"
+
+namespace {
+QList<QPointer<QWidget>>& forms() {
+  static QList<QPointer<QWidget>> list;
+  return list;
+}
+
+void prune() { forms().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); }); }
+}  // namespace
+
+QList<QWidget*> FormRegistry::openForms() {
+  prune();
+  QList<QWidget*> out;
+  for (const auto& p : forms()) out.append(p.data());
+  return out;
+}
+
+void FormRegistry::add(QWidget* form) {
+  prune();
+  for (const auto& p : forms())
+    if (p == form) return;
+  forms().append(form);
+}
+
+void FormRegistry::remove(QWidget* form) {
+  forms().removeIf([form](const QPointer<QWidget>& p) { return p.isNull() || p == form; });
+}
+
+QWidget* FormRegistry::find(const QString& name) {
+  prune();
+  for (const auto& p : forms())
+    if (p->objectName() == name) return p.data();
+  return nullptr;
+}

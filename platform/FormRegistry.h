@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The collection of loaded windows, in the order they were loaded. Each
+// window class is reached through one global instance that is created on
+// first use (see globalForm) and forgotten when the window unloads.
+class FormRegistry {
+ public:
+  static QList<QWidget*> openForms();
+  static void add(QWidget* form);
+  static void remove(QWidget* form);
+  // First loaded window, from index 0 up, whose object name equals name exactly.
+  static QWidget* find(const QString& name);
+};
+
+// The global instance held in slot, created when there is none.
+// A window that has unloaded (and waits for its deletion) counts as gone.
+template <class T>
+T* globalForm(QPointer<T>& slot) {
+  if (!slot || slot->property("frumento_unloaded").toBool()) slot = new T();
+  return slot.data();
+}
+
+// The global instance when it is loaded, else nullptr; never creates one.
+template <class T>
+T* loadedForm(const QPointer<T>& slot) {
+  return (slot && !slot->property("frumento_unloaded").toBool()) ? slot.data() : nullptr;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QChar>
+#include <QColor>
+
+class QWidget;
+
+// The key filters of the text boxes. Each maps one typed character to the
+// character the box receives, or to a null QChar when the key is swallowed.
+namespace KeyFilter {
+
+enum class Family {
+  Upper,        // upper-cased with the regional rules ("ç" gives "Ç")
+  Lower,        // lower-cased the same way
+  PlainUpper,   // only a-z become A-Z
+  Search,       // letters, digits, blank, + , - . and editing keys; then PlainUpper
+  WholeNumber,  // digits and editing keys
+  Money,        // digits, "." "," blank and editing keys
+};
+
+QChar apply(Family family, QChar c);
+
+// Filters every character typed into the box (line edits, text edits, combo
+// box editors). Keys without text (arrows, Delete) are not touched.
+void install(QWidget* box, Family family);
+
+}  // namespace KeyFilter
+
+// A Windows colour value written as 0xBBGGRR.
+inline QColor colorFromBgr(unsigned int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

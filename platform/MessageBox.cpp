@@ -1,0 +1,64 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace {
+QString g_title = QStringLiteral("Frumento");
+bool g_scripted = false;
+QQueue<int> g_answers;
+QList<MessageBox::Shown> g_shown;
+void (*g_hook)(const MessageBox::Shown&) = nullptr;
+}  // namespace
+
+int MessageBox::show(const QString& text, int style, const QString& title, QWidget* parent) {
+  const bool yesNo = (style & 7) == YesNo;
+  const Shown box{text, style, title.isEmpty() ? g_title : title};
+  if (g_scripted) {
+    g_shown.append(box);
+    if (g_hook) g_hook(box);
+    int answer = yesNo ? No : Ok;
+    if (!g_answers.isEmpty()) answer = g_answers.dequeue();
+    return answer;
+  }
+
+  QMessageBox mb(parent ? parent : QApplication::activeWindow());
+  mb.setWindowTitle(box.title);
+  mb.setText(text);
+  switch (style & 0x70) {
+    case Critical: mb.setIcon(QMessageBox::Critical); break;
+    case Question: mb.setIcon(QMessageBox::Question); break;
+    case Exclamation: mb.setIcon(QMessageBox::Warning); break;
+    case Information: mb.setIcon(QMessageBox::Information); break;
+    default: mb.setIcon(QMessageBox::NoIcon); break;
+  }
+  if (yesNo) {
+    mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    mb.setDefaultButton(QMessageBox::Yes);
+    mb.setButtonText(QMessageBox::Yes, QStringLiteral("&Sim"));
+    mb.setButtonText(QMessageBox::No, QStringLiteral("&Não"));
+  } else {
+    mb.setStandardButtons(QMessageBox::Ok);
+  }
+  const int r = mb.exec();
+  if (yesNo) return r == QMessageBox::Yes ? Yes : No;
+  return Ok;
+}
+
+void MessageBox::setProgramTitle(const QString& title) { g_title = title; }
+QString MessageBox::programTitle() { return g_title; }
+void MessageBox::setScripted(bool on) { g_scripted = on; }
+bool MessageBox::scripted() { return g_scripted; }
+void MessageBox::setNextAnswer(int answer) { g_answers.enqueue(answer); }
+QList<MessageBox::Shown> MessageBox::shown() { return g_shown; }
+QList<MessageBox::Shown> MessageBox::takeShown() {
+  QList<Shown> s;
+  s.swap(g_shown);
+  return s;
+}
+void MessageBox::clear() {
+  g_shown.clear();
+  g_answers.clear();
+}
+void MessageBox::setHook(void (*hook)(const Shown&)) { g_hook = hook; }

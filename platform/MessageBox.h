@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Message boxes with the style numbers of the original system:
+//   0 OK only, 16 critical, 32 question, 48 exclamation, 64 information,
+//   plus 4 for Yes/No buttons (36 = Yes/No + question, 68 = Yes/No + information).
+// A box without a title shows the program's title.
+//
+// Tests switch to scripted mode: nothing is shown, every box is recorded, and
+// questions take the answers queued with setNextAnswer (No when none is queued).
+class MessageBox {
+ public:
+  enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+  enum Style {
+    OkOnly = 0,
+    YesNo = 4,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+  };
+
+  struct Shown {
+    QString text;
+    int style = 0;
+    QString title;  // as shown: the program's title when none was given
+  };
+
+  static int show(const QString& text, int style = 0, const QString& title = QString(), QWidget* parent = nullptr);
+
+  static void setProgramTitle(const QString& title);
+  static QString programTitle();
+
+  // Scripted mode for tests.
+  static void setScripted(bool on);
+  static bool scripted();
+  static void setNextAnswer(int answer);
+  static QList<Shown> shown();
+  static QList<Shown> takeShown();
+  static void clear();
+  // Called whenever a box is shown in scripted mode, before it returns.
+  static void setHook(void (*hook)(const Shown&));
+};

@@ -1,0 +1,2 @@
+// Holds the compiled resources of the programs.
+int frumentoResourcesLinked() { return 1; }

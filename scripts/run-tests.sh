@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts the services the tests need, runs every test, and stops the services.
+#  - a throwaway PostgreSQL 15 cluster on 127.0.0.1 with a free port, run as
+#    the postgres user, its data under /tmp
+set -euo pipefail
+build=${1:?build folder}
+build=$(cd "$build" && pwd)
+work=$(mktemp -d /tmp/frumento-test.XXXXXX)
+chmod 755 "$work"
+pgbin=/usr/lib/postgresql/15/bin
+pgdata="$work/pgdata"
+pgsock="$work/pgsock"
+pg_started=0
+
+cleanup() {
+  if [ "$pg_started" = 1 ]; then
+    runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdata" -m immediate stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# PostgreSQL ---------------------------------------------------------------
+mkdir -p "$pgsock" "$pgdata"
+chown postgres "$pgsock" "$pgdata"
+runuser -u postgres -- "$pgbin/initdb" -D "$pgdata" -A trust -U postgres --no-sync >/dev/null
+pgport=$(free_port)
+runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdata" -l "$pgsock/pg.log" -w \
+  -o "-c listen_addresses=127.0.0.1 -c port=$pgport -c unix_socket_directories=$pgsock -c fsync=off" start >/dev/null
+pg_started=1
+export PGHOST=127.0.0.1 PGPORT=$pgport PGUSER=postgres PGDATABASE=postgres
+
+# Extra services of other parts of the system hook in here.
+for hook in "$(dirname "$0")"/test-services.d/*.sh; do
+  [ -e "$hook" ] || continue
+  # shellcheck disable=SC1090
+  source "$hook"
+done
+
+jobs=$(nproc)
+cd "$build"
+ctest --output-on-failure --no-tests=error -j "$jobs"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Lays out a program folder: Configuracao/Configuracao.ini from the shipped
+// defaults, DB/Frumento.mdb from the schema, and the Imagens and Icon
+// pictures. What exists is never overwritten.
+struct PastaPrograma {
+  bool configuracaoCriada = false;
+  bool bancoCriado = false;
+  QString erro;  // empty when all went well
+
+  static PastaPrograma prepara(const QString& folder);
+
+  // Writes a configuration file of plain key/value pairs, scrambling every
+  // key but "6" and "8". Fails when a scrambled value could not be read back
+  // as written (line breaks or blanks at its ends).
+  static bool escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain,
+                                  QString* erro = nullptr);
+  static QList<QPair<QString, QString>> configuracaoPadrao();
+};

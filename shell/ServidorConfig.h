@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Where the hosted database is and how to log in to it. Kept in the user's
+// configuration folder in a file only its owner can read; a missing file is
+// created from the defaults shipped with the program.
+struct ServidorConfig {
+  QString driver = QStringLiteral("QODBC");  // QODBC (SQL Server via FreeTDS) or QPSQL
+  QString odbcDriver = QStringLiteral("FreeTDS");
+  QString host;
+  int port = 0;
+  QString database;
+  QString user;
+  QString password;
+  int timeoutSeconds = 30;
+
+  // The settings file (per user).
+  static QString file();
+  // Reads the file, creating it from the defaults when it is missing.
+  static ServidorConfig load();
+  bool save() const;
+
+  // Opens the named connection with these settings; false on failure.
+  bool open(const QString& connectionName) const;
+  // The connection text without the password.
+  QString describe() const;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+
+// Small text procedures that windows of every part of the program share.
+// They hold no state; MontaValoresSQL reads blnServidorSQL.
+
+QString SomenteNumeros(const QVariant& value);
+// Digits with a hyphen before the last four (eight or nine digits); any
+// other text comes back as passed. The caller's variable keeps the digits.
+QString FormataTelefone(QString& phone);
+QString FormataTelefone(const QString& phone);
+QString FormataNome(const QString& name);
+// "#mm/dd/yyyy#" of a dd/mm/yyyy text, or "NULL".
+QString FormataDataSQL(const QVariant& value);
+// SQL literals of a row of values joined by ","; each element of the
+// caller's list is replaced by its trimmed text.
+QString MontaValoresSQL(QVariantList& values);
+// Trims the caller's variable.
+bool ValidaEmail(QString& email);
+
+// A date typed as dd/mm/yyyy (the mask's "_" prompts and blanks ignored);
+// an invalid QDate when it is empty, partial or impossible.
+QDate parseDateBr(const QString& text);
+
+const QStringList& listaUF();
+const QStringList& listaTipoLogradouro();

@@ -1,0 +1,113 @@
+#include "tests/common/TestSupport.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "shell/Configuracao.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "shell/PastaPrograma.h"
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+}
+
+void initTestEnvironment() {
+  // Stands for another running copy of the program: holds the program
+  // folder's lock until its standard input closes.
+  if (qEnvironmentVariableIsSet("FRUMENTO_HOLD_LOCK")) {
+    setProgramFolder(qEnvironmentVariable("FRUMENTO_HOLD_LOCK"));
+    if (!acquireSingleInstance()) std::exit(3);
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    std::exit(0);
+  }
+  // Settings and per-user files of each test program stay in a folder of its own.
+  g_home = new QTemporaryDir();
+  const QByteArray home = g_home->path().toUtf8();
+  qputenv("HOME", home);
+  qputenv("XDG_CONFIG_HOME", home + "/config");
+  qputenv("XDG_DATA_HOME", home + "/data");
+  qputenv("XDG_CACHE_HOME", home + "/cache");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QCoreApplication::setOrganizationName(QStringLiteral("Frumento"));
+  QCoreApplication::setApplicationName(QStringLiteral("Frumento"));
+  MessageBox::setScripted(true);
+  FileDialog::setScripted(true);
+  setBusyTimeout(200);
+  QIcon::setThemeName(QStringLiteral("Tango"));
+}
+
+void typeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 128 && c.isPrint()) {
+      QTest::keyClick(widget, c.toLatin1());
+      continue;
+    }
+    const int key = c == u'\n' || c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+TestProgram::TestProgram(std::initializer_list<std::pair<QString, QString>> keys) {
+  QList<QPair<QString, QString>> values = PastaPrograma::configuracaoPadrao();
+  for (const auto& [k, v] : keys) {
+    bool replaced = false;
+    for (auto& kv : values)
+      if (kv.first == k) {
+        kv.second = v;
+        replaced = true;
+      }
+    if (!replaced) values.append({k, v});
+  }
+  QString erro;
+  if (!PastaPrograma::escreveConfiguracao(configFile(), values, &erro)) qFatal("config: %s", qPrintable(erro));
+  const PastaPrograma r = PastaPrograma::prepara(folder());
+  if (!r.erro.isEmpty()) qFatal("program folder: %s", qPrintable(r.erro));
+  setProgramFolder(folder());
+  strCaminhoBanco = folder() + QStringLiteral("/DB/");
+  strServidor = QStringLiteral("servidor");
+}
+
+TestProgram::~TestProgram() {
+  DescarregaFormularios();
+  FechaRecordset2();
+  FechaConexaoAuxiliar();
+  FechaConexaoServidor();
+  releaseSingleInstance();
+  MessageBox::clear();
+  Clock::setFixed({});
+}
+
+bool TestProgram::runMain() { return Main(); }
+
+void TestProgram::openDatabase() {
+  AbreConexao();
+  AbreConexaoAuxiliar();
+}
+
+bool TestPostgres::available(TestPostgres* out, QString* why) {
+  const auto env = QProcessEnvironment::systemEnvironment();
+  out->host = env.value(QStringLiteral("PGHOST"));
+  out->port = env.value(QStringLiteral("PGPORT")).toInt();
+  out->user = env.value(QStringLiteral("PGUSER"));
+  out->database = env.value(QStringLiteral("PGDATABASE"), QStringLiteral("postgres"));
+  if (out->host.isEmpty() || out->port == 0) {
+    *why = QStringLiteral("PGHOST/PGPORT are not set: run the tests through `make test`");
+    return false;
+  }
+  return true;
+}

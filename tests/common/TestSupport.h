@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <initializer_list>
+#include <utility>
+#include <QPair>
+#include <QString>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A program folder of its own for a test: configuration, empty database,
+// and the program's globals pointed at it.
+class TestProgram {
+ public:
+  // Keys given override the defaults ("5" = "servidor", "6" = "CUPOM", ...).
+  TestProgram(std::initializer_list<std::pair<QString, QString>> keys = {});
+  ~TestProgram();
+
+  QString folder() const { return m_dir.path(); }
+  QString databaseFile() const { return folder() + QStringLiteral("/DB/Frumento.mdb"); }
+  QString configFile() const { return folder() + QStringLiteral("/Configuracao/Configuracao.ini"); }
+
+  // Runs the start procedure on this folder (fills the configuration record).
+  bool runMain();
+  // Opens cnBanco and cnAuxiliar on the folder's database.
+  void openDatabase();
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// Types text into a widget key by key, as a user would; unlike
+// QTest::keyClicks it takes any character (accented letters, "ç").
+void typeText(QWidget* widget, const QString& text);
+
+// Per-process set-up of every test program: private configuration folders,
+// scripted message boxes and file dialogs, a short busy time-out.
+void initTestEnvironment();
+
+// The PostgreSQL server that `make test` starts (PGHOST/PGPORT/PGUSER).
+// QFAIL when it is not there: such tests never skip.
+struct TestPostgres {
+  QString host;
+  int port = 0;
+  QString user;
+  QString database;
+  static bool available(TestPostgres* out, QString* why);
+};
+
+#define FRUMENTO_TEST_MAIN(TestObject)          \
+  int main(int argc, char** argv) {             \
+    initTestEnvironment();                      \
+    QApplication app(argc, argv);               \
+    TestObject tc;                              \
+    QTEST_SET_MAIN_SOURCE_PATH                  \
+    return QTest::qExec(&tc, argc, argv);       \
+  }

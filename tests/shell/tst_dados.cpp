@@ -1,0 +1,222 @@
+#include <QFile>
+#include <QSqlQuery>
+
+#include "platform/Form.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+class Refusing : public Form {
+ public:
+  Refusing() : Form(QStringLiteral("frmRecusa")) {}
+
+ protected:
+  bool queryUnload() override {
+    hide();
+    return false;
+  }
+};
+
+// Runs a failing call through the program's error trap and returns the box.
+template <class F>
+MessageBox::Shown boxOf(F&& f) {
+  MessageBox::clear();
+  trapErrors(QStringLiteral("teste"), f);
+  const auto boxes = MessageBox::takeShown();
+  return boxes.isEmpty() ? MessageBox::Shown{} : boxes[0];
+}
+}  // namespace
+
+class TstDados : public QObject {
+  Q_OBJECT
+ private slots:
+  void openTwiceOpensOnce() {
+    TestProgram p;
+    AbreConexao();
+    QSqlDatabase first = cnBanco();
+    QVERIFY(first.isOpen());
+    QSqlQuery(first).exec("CREATE TEMP TABLE marca (x)");
+    AbreConexao();
+    QVERIFY(QSqlQuery(cnBanco()).exec("SELECT * FROM marca"));  // the same connection
+    FechaConexao();
+    QVERIFY(!cnBanco().isOpen());
+    FechaConexao();  // closing what is closed does nothing
+    FechaRecordset();
+    FechaRecordset2();
+  }
+
+  void recordsetReadsByColumnName() {
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (?, ?)", {1, QStringLiteral("PIZZAS")});
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (?, ?)", {2, QStringLiteral("BEBIDAS")});
+    rsDados.Open("SELECT * FROM TB_Categoria ORDER BY cat_ID");
+    QCOMPARE(rsDados.State(), 1);
+    QCOMPARE(rsDados.RecordCount(), 2);
+    QCOMPARE(rsDados.text("CAT_CATEGORIA"), QStringLiteral("PIZZAS"));
+    rsDados.MoveLast();
+    QCOMPARE(rsDados.value("cat_ID").toInt(), 2);
+    rsDados.MoveNext();
+    QVERIFY(rsDados.eof());
+    // Another query after one left open works: the open replaces it.
+    rsDados.Open("SELECT * FROM TB_Categoria WHERE cat_ID = ?", {7});
+    QVERIFY(rsDados.eof());
+    QCOMPARE(rsDados.RecordCount(), 0);
+    QVERIFY(!trapErrors("x", [] { rsDados.value("cat_ID"); }));
+    MessageBox::clear();
+  }
+
+  void textComparesWithoutLetterCaseAccentsIncluded() {
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (1, '3333-4444', ?)",
+            {QString::fromUtf8("José Conceição")});
+    Executa("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (2, '3333-5555', '50%_off\\x')");
+    auto count = [](const QString& where, const QVariantList& params) {
+      return ValorUnico("SELECT count(*) FROM TB_Cliente WHERE " + where, params).toInt();
+    };
+    QCOMPARE(count("cli_Nome = ?", {QString::fromUtf8("JOSÉ CONCEIÇÃO")}), 1);
+    QCOMPARE(count("cli_Nome = ?", {QString::fromUtf8("jose conceicao")}), 0);  // accents still count
+    QCOMPARE(count("cli_Nome LIKE ?", {QString::fromUtf8("%conceiç%")}), 1);
+    QCOMPARE(count("upper(cli_Nome) = ?", {QString::fromUtf8("JOSÉ CONCEIÇÃO")}), 1);
+    QCOMPARE(count("lower(cli_Nome) = ?", {QString::fromUtf8("josé conceição")}), 1);
+    // Escaped wildcards match only themselves.
+    QCOMPARE(count("cli_Nome LIKE ? ESCAPE '\\'", {escapeLike("50%_") + "%"}), 1);
+    QCOMPARE(count("cli_Nome LIKE ? ESCAPE '\\'", {escapeLike("5_%") + "%"}), 0);
+    QCOMPARE(count("cli_Nome LIKE ? ESCAPE '\\'", {"%" + escapeLike("off\\x")}), 1);
+    QCOMPARE(count("cli_Nome LIKE ?", {"J_S%"}), 1);
+    // The unique telephone holds whatever the letter case.
+    QVERIFY(!trapErrors("x", [] { Executa("INSERT INTO TB_Cliente (cli_ID, cli_Telefone) VALUES (3, '3333-4444')"); }));
+    MessageBox::clear();
+  }
+
+  void valuesAreBoundNeverSpliced() {
+    TestProgram p;
+    p.openDatabase();
+    const QString evil = QStringLiteral("x'); DROP TABLE TB_Usuario; --");
+    Executa("INSERT INTO TB_Usuario (usu_ID, usu_Nome) VALUES (1, ?)", {evil});
+    rsDados.Open("SELECT usu_Nome FROM TB_Usuario WHERE usu_Nome = ?", {evil});
+    QCOMPARE(rsDados.text("usu_Nome"), evil);
+  }
+
+  void transactionRollsBackUnlessCommitted() {
+    TestProgram p;
+    p.openDatabase();
+    {
+      Transaction t;
+      const qint64 key = ProximaChave("TB_Pedido", "ped_Ono");
+      QCOMPARE(key, 1);
+      Executa("INSERT INTO TB_Pedido (ped_Ono) VALUES (?)", {key});
+    }
+    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Pedido").toInt(), 0);
+    {
+      Transaction t;
+      Executa("INSERT INTO TB_Pedido (ped_Ono) VALUES (?)", {ProximaChave("TB_Pedido", "ped_Ono")});
+      t.commit();
+    }
+    QCOMPARE(ValorUnico("SELECT max(ped_Ono) FROM TB_Pedido").toInt(), 1);
+  }
+
+  void retornaFormulario() {
+    TestProgram p;
+    QCOMPARE(RetornaFormulario("frmPedido"), nullptr);
+    auto* f = new Form(QStringLiteral("frmPedido"));
+    QCOMPARE(RetornaFormulario("frmPedido"), f);
+    QCOMPARE(RetornaFormulario("FRMPEDIDO"), nullptr);
+    f->unload();
+    QCOMPARE(RetornaFormulario("frmPedido"), nullptr);
+  }
+
+  void descarregaFormulariosClosesDataAlsoWhenAWindowRefuses() {
+    TestProgram p;
+    p.openDatabase();
+    rsDados.Open("SELECT * FROM TB_Usuario");
+    auto* refusing = new Refusing;
+    refusing->show();
+    auto* plain = new Form(QStringLiteral("frmOutra"));
+    plain->show();
+    DescarregaFormularios();
+    QCOMPARE(RetornaFormulario("frmOutra"), nullptr);
+    QCOMPARE(RetornaFormulario("frmRecusa"), refusing);
+    QVERIFY(!refusing->isVisible());
+    QCOMPARE(rsDados.State(), 0);
+    QVERIFY(!cnBanco().isOpen());
+    delete refusing;
+  }
+
+  void openFailuresReachTheErrorReporter_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("missing file") << "missing" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
+    QTest::newRow("missing folder") << "folder" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
+    QTest::newRow("no trailing separator") << "glued" << 16
+                                           << QString::fromUtf8("O programa não pode executar essa ação.");
+    QTest::newRow("not a database") << "garbage" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
+    QTest::newRow("locked") << "locked" << 64 << "Banco de dados em uso por outro processo.";
+  }
+  void openFailuresReachTheErrorReporter() {
+    QFETCH(QString, kind);
+    QFETCH(int, style);
+    QFETCH(QString, firstLine);
+    TestProgram p;
+    QSqlDatabase locker;
+    if (kind == "missing") QFile::remove(p.databaseFile());
+    if (kind == "folder") strCaminhoBanco = p.folder() + "/nada/";
+    if (kind == "glued") strCaminhoBanco = p.folder() + "/DB";
+    if (kind == "garbage") {
+      QFile f(p.databaseFile());
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(8192, 'z'));
+    }
+    if (kind == "locked") {
+      locker = openSqlite("locker", p.databaseFile());
+      QVERIFY(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"));
+      QVERIFY(QSqlQuery(locker).exec("INSERT INTO TB_Categoria (cat_ID) VALUES (1)"));
+    }
+    const auto box = boxOf([] { AbreConexao(); });
+    QCOMPARE(box.style, style);
+    QVERIFY2(box.text.startsWith(firstLine), qPrintable(box.text));
+    QVERIFY(!cnBanco().isOpen());
+    if (kind == "missing") QVERIFY(!QFile::exists(p.databaseFile()));  // never created by the open
+    if (locker.isValid()) {
+      QSqlQuery(locker).exec("ROLLBACK");
+      locker.close();
+    }
+  }
+
+  void lockedWriteShowsTheInUseBoxAndLeavesData() {
+    TestProgram p;
+    p.openDatabase();
+    QSqlDatabase locker = openSqlite("locker2", p.databaseFile());
+    QVERIFY(QSqlQuery(locker).exec("BEGIN IMMEDIATE"));
+    const auto box = boxOf([] {
+      Transaction t;
+      Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'X')");
+      t.commit();
+    });
+    QCOMPARE(box.title, QStringLiteral("Aviso"));
+    QCOMPARE(box.text, QStringLiteral("Banco de dados em uso por outro processo.\r\n"
+                                      "Clique em \"SALVAR ou FINALIZAR\" novamente."));
+    QSqlQuery(locker).exec("ROLLBACK");
+    locker.close();
+    // Pressing again succeeds once the other process let go.
+    Transaction t;
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'X')");
+    t.commit();
+  }
+
+  void hostedConnectionToAClosedPortFailsQuietly() {
+    TestProgram p;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!AbreConexaoServidor());  // the default settings name a server that is not there
+    QVERIFY(timer.elapsed() < 30000);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstDados)
+#include "tst_dados.moc"
