@@ -39,3 +39,12 @@ inline qint16 intAutoridadeCadastro = 0;
 
 // The program's version as shown on the windows and the ticket.
 inline const QString kVersao = QStringLiteral("3.2.0");
+
+// The order being entered, shared by the order window and its dialogs.
+inline qint16 intLinhaGrid = 0;
+inline QString strCategoriaItem;
+inline QString strMensagemPedido;
+inline QString strUltimaCategoria;
+inline QString strSabor1, strSabor2, strSabor3, strSabor4;
+inline double dblPrecoSabor1 = 0, dblPrecoSabor2 = 0, dblPrecoSabor3 = 0, dblPrecoSabor4 = 0;
+inline bool blnAlertaAniversario = false;

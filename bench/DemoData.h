@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// A realistic pizzeria for benchmarks and demonstrations: categories (the
+// delivery fees among them), products with prices, clients with Brazilian
+// telephones and addresses, and orders with their items over the last two
+// years, some of them cancelled. The same seed gives the same database.
+struct DemoOptions {
+  int clients = 1000;
+  int orders = 10000;
+  quint32 seed = 20261213;
+  QDate today = QDate::currentDate();
+};
+
+// Creates file (which must not exist) from the schema and fills it.
+bool geraBancoDemo(const QString& file, const DemoOptions& options, QString* error);
+
+// The telephone of client number i (1-based) of a demo database, formatted.
+QString telefoneDemo(int i, quint32 seed = DemoOptions().seed);

@@ -1,1 +1,0 @@
-// Order entry: the order window and its dialogs.
