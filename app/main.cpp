@@ -4,6 +4,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "shell/Configuracao.h"
+#include "shell/Janelas.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QIcon::setThemeName(QStringLiteral("Tango"));
   MessageBox::setProgramTitle(QStringLiteral("Frumento"));
 
+  registraJanelas();
   if (!Main()) return 0;
   if (FormRegistry::openForms().isEmpty()) return 0;
   return app.exec();

@@ -1,9 +1,16 @@
 #include "platform/FormRegistry.h"
 
+#include <QHash>
+
 namespace {
 QList<QPointer<QWidget>>& forms() {
   static QList<QPointer<QWidget>> list;
   return list;
+}
+
+QHash<QString, FormRegistry::Factory>& factories() {
+  static QHash<QString, FormRegistry::Factory> map;
+  return map;
 }
 
 void prune() { forms().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); }); }
@@ -32,4 +39,13 @@ QWidget* FormRegistry::find(const QString& name) {
   for (const auto& p : forms())
     if (p->objectName() == name) return p.data();
   return nullptr;
+}
+
+void FormRegistry::registerFactory(const QString& name, Factory factory) { factories().insert(name, std::move(factory)); }
+
+bool FormRegistry::hasFactory(const QString& name) { return factories().contains(name); }
+
+QWidget* FormRegistry::instance(const QString& name) {
+  const auto it = factories().constFind(name);
+  return it == factories().constEnd() ? nullptr : (*it)();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 // The collection of loaded windows, in the order they were loaded. Each
 // window class is reached through one global instance that is created on
@@ -15,6 +16,15 @@ class FormRegistry {
   static void remove(QWidget* form);
   // First loaded window, from index 0 up, whose object name equals name exactly.
   static QWidget* find(const QString& name);
+
+  // Windows are reached by name through factories that return their global
+  // instance, so that a window can open another without knowing its class.
+  using Factory = std::function<QWidget*()>;
+  static void registerFactory(const QString& name, Factory factory);
+  static bool hasFactory(const QString& name);
+  // The global instance of the named window, loaded when it is not; nullptr
+  // when no window of that name exists in the program.
+  static QWidget* instance(const QString& name);
 };
 
 // The global instance held in slot, created when there is none.

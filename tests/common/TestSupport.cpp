@@ -14,6 +14,7 @@
 #include "shell/Configuracao.h"
 #include "shell/Dados.h"
 #include "shell/Globals.h"
+#include "shell/Janelas.h"
 #include "shell/PastaPrograma.h"
 
 namespace {
@@ -46,6 +47,7 @@ void initTestEnvironment() {
   FileDialog::setScripted(true);
   setBusyTimeout(200);
   QIcon::setThemeName(QStringLiteral("Tango"));
+  registraJanelas();
 }
 
 void typeText(QWidget* widget, const QString& text) {
