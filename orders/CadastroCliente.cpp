@@ -27,9 +27,11 @@ Inclusao insereCliente(qint64 codigo, const ClienteNovo& c, const QString& conex
                    QStringLiteral("Frumento"));
   QSqlQuery q(db);
   if (!q.prepare(strSQL)) throw dbError(q.lastError());
-  for (const QVariant& v : QVariantList{codigo, c.telefone, c.nome, c.rg, c.tipo, c.logradouro, c.numero,
-                                        c.complemento, c.bairro, c.cidade, c.uf, c.cep, dataNascimentoSql(c.dataNasc),
-                                        c.email, c.observacao})
+  // An empty box stores an empty text, not NULL.
+  auto t = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
+  for (const QVariant& v : QVariantList{codigo, t(c.telefone), t(c.nome), t(c.rg), t(c.tipo), t(c.logradouro),
+                                        t(c.numero), t(c.complemento), t(c.bairro), t(c.cidade), t(c.uf), t(c.cep),
+                                        dataNascimentoSql(c.dataNasc), t(c.email), t(c.observacao)})
     q.addBindValue(v);
   if (q.exec()) return Inclusao::Incluido;
   const QSqlError e = q.lastError();
