@@ -19,8 +19,8 @@ const QString kOrigemXml = QStringLiteral("QXmlStreamReader");
 const QString kServidorPadrao = QStringLiteral("cep.republicavirtual.com.br");
 
 bool campoLido(const QString& nome) {
-  static const QStringList nomes = {QStringLiteral("logradouro"), QStringLiteral("uf"),
-                                    QStringLiteral("cidade"),     QStringLiteral("bairro"),
+  static const QStringList nomes = {QStringLiteral("logradouro"),      QStringLiteral("uf"),
+                                    QStringLiteral("cidade"),          QStringLiteral("bairro"),
                                     QStringLiteral("tipo_logradouro"), QStringLiteral("resultado_txt")};
   return nomes.contains(nome);
 }
@@ -78,7 +78,9 @@ class Leitor {
           if (nivel == 0) return texto;
           --nivel;
           break;
-        default: emTexto = false; break;
+        default:
+          emTexto = false;
+          break;
       }
     }
     return std::nullopt;
@@ -92,13 +94,18 @@ class Leitor {
     int nivel = 0;
     while (proximo()) {
       switch (x.tokenType()) {
-        case QXmlStreamReader::Characters: out->append(x.text()); break;
-        case QXmlStreamReader::StartElement: ++nivel; break;
+        case QXmlStreamReader::Characters:
+          out->append(x.text());
+          break;
+        case QXmlStreamReader::StartElement:
+          ++nivel;
+          break;
         case QXmlStreamReader::EndElement:
           if (nivel == 0) return true;
           --nivel;
           break;
-        default: break;
+        default:
+          break;
       }
     }
     return false;
@@ -151,9 +158,7 @@ QString valorCampoCep(const CampoCep& c) {
   return FormataNome(maiusculas);
 }
 
-bool cepCompleto(const QString& resultado) {
-  return resultado.toUpper() == QStringLiteral("SUCESSO - CEP COMPLETO");
-}
+bool cepCompleto(const QString& resultado) { return resultado.toUpper() == QStringLiteral("SUCESSO - CEP COMPLETO"); }
 
 QString formataCep(const QString& digitos) { return digitos.left(5) + u'-' + digitos.mid(5, 3); }
 
@@ -261,7 +266,8 @@ void ConsultaCep::terminou() {
   }
   if (m_grande) {
     falha(int(QNetworkReply::UnknownContentError),
-          QStringLiteral("A resposta do serviço de CEP passa de %1 bytes.").arg(kTamanhoMaximoRespostaCep), kOrigemRede);
+          QStringLiteral("A resposta do serviço de CEP passa de %1 bytes.").arg(kTamanhoMaximoRespostaCep),
+          kOrigemRede);
     return;
   }
   if (r->error() != QNetworkReply::NoError) {
@@ -271,7 +277,8 @@ void ConsultaCep::terminou() {
   m_corpo += r->readAll();
   if (m_corpo.size() > kTamanhoMaximoRespostaCep) {
     falha(int(QNetworkReply::UnknownContentError),
-          QStringLiteral("A resposta do serviço de CEP passa de %1 bytes.").arg(kTamanhoMaximoRespostaCep), kOrigemRede);
+          QStringLiteral("A resposta do serviço de CEP passa de %1 bytes.").arg(kTamanhoMaximoRespostaCep),
+          kOrigemRede);
     return;
   }
   const RespostaCep resposta = interpretaRespostaCep(m_corpo);

@@ -54,7 +54,7 @@ class ConsultaCep : public QObject {
   // Where the service is: per-user settings, group "Cep".
   struct Servico {
     QString esquema = QStringLiteral("http");
-    QString servidor;        // host, optionally ":port"
+    QString servidor;  // host, optionally ":port"
     int tempoLimiteMs = 10000;
     static Servico carrega();
     void grava() const;

@@ -49,3 +49,13 @@ void defineTextoLista(QComboBox* lista, const QString& texto) {
   throw AppError(383, QStringLiteral("O texto \"%1\" não é uma entrada da lista %2.").arg(texto, lista->objectName()),
                  QStringLiteral("Frumento"));
 }
+
+QLabel* rotuloTitulo(QWidget* janela, const QString& texto) {
+  auto* l = new QLabel(texto, janela);
+  l->setObjectName(QStringLiteral("lblTitulo"));
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSize(f.pointSize() + 4);
+  l->setFont(f);
+  return l;
+}

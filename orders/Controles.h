@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // Text of the controls of a window reached by name, whatever their kind:
@@ -18,3 +19,6 @@ void defineTexto(QWidget* controle, const QString& texto);
 // regard to case (accented letters included). Throws AppError when no
 // entry equals it.
 void defineTextoLista(QComboBox* lista, const QString& texto);
+
+// The window's title label at its top left.
+QLabel* rotuloTitulo(QWidget* janela, const QString& texto);

@@ -86,12 +86,7 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
   setChrome(c);
   setWindowTitle(QStringLiteral("Cliente"));
 
-  lblTitulo = new QLabel(QStringLiteral("Cliente"), this);
-  lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-  QFont f = lblTitulo->font();
-  f.setBold(true);
-  f.setPointSize(f.pointSize() + 4);
-  lblTitulo->setFont(f);
+  lblTitulo = rotuloTitulo(this, QStringLiteral("Cliente"));
 
   fraCodigo = new QGroupBox(QStringLiteral("Codigo"), this);
   fraCodigo->setObjectName(QStringLiteral("fraCodigo"));
@@ -174,16 +169,16 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
   txtRG->hide();
 
   QWidget::setTabOrder(btnCep, txtNome);
-  QWidget* ordem[] = {txtNome, txtRG,    cboTipo,      txtLogradouro, txtNumero,     txtComplemento, txtBairro,
-                      txtCidade, cboUF,  mskCEP,       mskData_Nasc,  txtEmail,      txtObservacao,  btnSalvar,
-                      btnSair,   mskTelefone};
+  QWidget* ordem[] = {txtNome,       txtRG,     cboTipo, txtLogradouro, txtNumero,    txtComplemento,
+                      txtBairro,     txtCidade, cboUF,   mskCEP,        mskData_Nasc, txtEmail,
+                      txtObservacao, btnSalvar, btnSair, mskTelefone};
   for (size_t i = 1; i < std::size(ordem); ++i) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
   installFocusColours(txtCodigo, kAmareloClaro);
   installFocusColours(mskTelefone, kAmareloClaro);
-  for (QWidget* w : std::initializer_list<QWidget*>{txtNome, txtRG, cboTipo, txtLogradouro, txtNumero, txtComplemento,
-                                                    txtBairro, txtCidade, cboUF, mskCEP, mskData_Nasc, txtEmail,
-                                                    txtObservacao})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{txtNome, txtRG, cboTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro,
+                                       txtCidade, cboUF, mskCEP, mskData_Nasc, txtEmail, txtObservacao})
     installFocusColours(w);
   for (QWidget* w : std::initializer_list<QWidget*>{txtNome, txtLogradouro, txtNumero, txtComplemento, txtBairro,
                                                     txtCidade, txtObservacao})
@@ -290,9 +285,7 @@ void FrmCad_Cli_Ped::telefoneJaCadastrado() {
   QTimer::singleShot(0, mskTelefone, [b = mskTelefone] { b->setFocus(); });
 }
 
-void FrmCad_Cli_Ped::btnCep_Click() {
-  frmCep_Ped_Cad_Cli()->showModal();
-}
+void FrmCad_Cli_Ped::btnCep_Click() { frmCep_Ped_Cad_Cli()->showModal(); }
 
 void FrmCad_Cli_Ped::btnSalvar_Click() { IncluiCliente(); }
 
@@ -356,10 +349,17 @@ void FrmCad_Cli_Ped::copiaParaPedido(const ClienteNovo& c) {
   QWidget* pedido = RetornaFormulario(QStringLiteral("frmPedido"));
   if (!pedido) return;
   const std::pair<const char*, QString> valores[] = {
-      {"mskTelefone", c.telefone}, {"txtNome", c.nome},     {"txtTipo", c.tipo},
-      {"txtLogradouro", c.logradouro}, {"txtNumero", c.numero}, {"txtComplemento", c.complemento},
-      {"txtBairro", c.bairro},     {"txtCidade", c.cidade}, {"txtUF", c.uf},
-      {"txtCep", c.cep},           {"txtObservacao", c.observacao},
+      {"mskTelefone", c.telefone},
+      {"txtNome", c.nome},
+      {"txtTipo", c.tipo},
+      {"txtLogradouro", c.logradouro},
+      {"txtNumero", c.numero},
+      {"txtComplemento", c.complemento},
+      {"txtBairro", c.bairro},
+      {"txtCidade", c.cidade},
+      {"txtUF", c.uf},
+      {"txtCep", c.cep},
+      {"txtObservacao", c.observacao},
   };
   for (const auto& [nome, texto] : valores) defineTexto(controleDe(pedido, QString::fromLatin1(nome)), texto);
 }

@@ -33,7 +33,8 @@ FrmCep_Ped_Cad_Cli* frmCep_Ped_Cad_Cli() {
   return globalForm(p);
 }
 
-FrmCep_Ped_Cad_Cli::FrmCep_Ped_Cad_Cli() : Form(QStringLiteral("frmCep_Ped_Cad_Cli")), m_consulta(new ConsultaCep(this)) {
+FrmCep_Ped_Cad_Cli::FrmCep_Ped_Cad_Cli()
+    : Form(QStringLiteral("frmCep_Ped_Cad_Cli")), m_consulta(new ConsultaCep(this)) {
   // A plain system window: none of the program's own chrome.
   Chrome c;
   c.frameless = false;

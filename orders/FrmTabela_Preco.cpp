@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "orders/Controles.h"
 #include "orders/TabelaPreco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
@@ -29,12 +30,7 @@ FrmTabela_Preco::FrmTabela_Preco() : Form(QStringLiteral("frmTabela_Preco")) {
   setChrome(c);
   setWindowTitle(QStringLiteral("Tabela de Preços"));
 
-  lblTitulo = new QLabel(QStringLiteral("Tabela de Preços"), this);
-  lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-  QFont f = lblTitulo->font();
-  f.setBold(true);
-  f.setPointSize(f.pointSize() + 4);
-  lblTitulo->setFont(f);
+  lblTitulo = rotuloTitulo(this, QStringLiteral("Tabela de Preços"));
 
   fraCategoria = new QGroupBox(this);
   fraCategoria->setObjectName(QStringLiteral("fraCategoria"));

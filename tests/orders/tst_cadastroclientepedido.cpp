@@ -17,8 +17,9 @@
 
 namespace {
 
-const QStringList kCaixasPedido = {"mskTelefone", "txtNome",   "txtTipo", "txtLogradouro", "txtNumero", "txtComplemento",
-                                   "txtBairro",   "txtCidade", "txtUF",   "txtCep",        "txtObservacao"};
+const QStringList kCaixasPedido = {"mskTelefone", "txtNome",        "txtTipo",      "txtLogradouro",
+                                   "txtNumero",   "txtComplemento", "txtBairro",    "txtCidade",
+                                   "txtUF",       "txtCep",         "txtObservacao"};
 
 // Stands for the order window: a loaded window named frmPedido with its
 // client boxes.
@@ -75,9 +76,12 @@ class TstCadastroClientePedido : public QObject {
   void opensWithItsListsAndTheOrdersTelephone_data() {
     QTest::addColumn<QString>("ufConfigurada");
     QTest::addColumn<QString>("uf");
-    QTest::newRow("configured state") << "rj" << "RJ";
-    QTest::newRow("none configured") << "" << "SP";
-    QTest::newRow("no such state") << "XX" << "SP";
+    QTest::newRow("configured state") << "rj"
+                                      << "RJ";
+    QTest::newRow("none configured") << ""
+                                     << "SP";
+    QTest::newRow("no such state") << "XX"
+                                   << "SP";
   }
   void opensWithItsListsAndTheOrdersTelephone() {
     QFETCH(QString, ufConfigurada);
@@ -118,9 +122,12 @@ class TstCadastroClientePedido : public QObject {
     const QVariant nulo(QMetaType::fromType<QString>());
     QTest::newRow("empty table, birth date") << 0 << "25121980" << QVariant("1980-12-25") << "01310100"
                                              << "01310-100";
-    QTest::newRow("after code 56, nothing more") << 56 << "" << nulo << "" << "";
-    QTest::newRow("impossible date") << 3 << "31021980" << nulo << "13010000" << "13010-000";
-    QTest::newRow("partial date") << 0 << "2512" << nulo << "13010000" << "13010-000";
+    QTest::newRow("after code 56, nothing more") << 56 << "" << nulo << ""
+                                                 << "";
+    QTest::newRow("impossible date") << 3 << "31021980" << nulo << "13010000"
+                                     << "13010-000";
+    QTest::newRow("partial date") << 0 << "2512" << nulo << "13010000"
+                                  << "13010-000";
   }
   void savingStoresTheClientAndFillsTheOrder() {
     QFETCH(int, maiorCodigo);
@@ -188,9 +195,9 @@ class TstCadastroClientePedido : public QObject {
     }
     QCOMPARE(clientes(), maiorCodigo ? (maiorCodigo == 1 ? 2 : 3) : 1);
 
-    QCOMPARE(pedido->textos(), (QStringList{"3456-7890", QString::fromUtf8("JOSÉ D'ÁVILA"), "AVENIDA",
-                                            "DAS OLIVEIRAS", "120B", "APTO 3", QString::fromUtf8("CONCEIÇÃO"),
-                                            "CAMPINAS", "MG", cepGravado, QString::fromUtf8("PORTÃO AZUL")}));
+    QCOMPARE(pedido->textos(), (QStringList{"3456-7890", QString::fromUtf8("JOSÉ D'ÁVILA"), "AVENIDA", "DAS OLIVEIRAS",
+                                            "120B", "APTO 3", QString::fromUtf8("CONCEIÇÃO"), "CAMPINAS", "MG",
+                                            cepGravado, QString::fromUtf8("PORTÃO AZUL")}));
     // The order window's lookup now finds the client by its telephone box.
     AbreConexao();
     rsDados.Open(QStringLiteral("SELECT * FROM TB_Cliente WHERE cli_Telefone = ?"),
@@ -208,15 +215,41 @@ class TstCadastroClientePedido : public QObject {
     QTest::addColumn<QString>("numero");
     QTest::addColumn<QString>("aviso");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("nothing") << "" << "" << "" << "" << "Informe o telefone do cliente!!!" << "mskTelefone";
-    QTest::newRow("name and number empty") << "3333-4444" << "" << "rua" << "" << "Informe o nome do cliente!!!"
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << ""
+                             << "Informe o telefone do cliente!!!"
+                             << "mskTelefone";
+    QTest::newRow("name and number empty") << "3333-4444"
+                                           << ""
+                                           << "rua"
+                                           << ""
+                                           << "Informe o nome do cliente!!!"
                                            << "txtNome";
-    QTest::newRow("blank name") << "3333-4444" << "  " << "rua" << "1" << "Informe o nome do cliente!!!"
+    QTest::newRow("blank name") << "3333-4444"
+                                << "  "
+                                << "rua"
+                                << "1"
+                                << "Informe o nome do cliente!!!"
                                 << "txtNome";
-    QTest::newRow("blank telephone") << " " << "ana" << "rua" << "1" << "Informe o telefone do cliente!!!"
+    QTest::newRow("blank telephone") << " "
+                                     << "ana"
+                                     << "rua"
+                                     << "1"
+                                     << "Informe o telefone do cliente!!!"
                                      << "mskTelefone";
-    QTest::newRow("no street") << "3333-4444" << "ana" << "" << "1" << "Informe o logradouro!!!" << "txtLogradouro";
-    QTest::newRow("blank number") << "3333-4444" << "ana" << "rua" << " " << "Informe o numero da residencia!!!"
+    QTest::newRow("no street") << "3333-4444"
+                               << "ana"
+                               << ""
+                               << "1"
+                               << "Informe o logradouro!!!"
+                               << "txtLogradouro";
+    QTest::newRow("blank number") << "3333-4444"
+                                  << "ana"
+                                  << "rua"
+                                  << " "
+                                  << "Informe o numero da residencia!!!"
                                   << "txtNumero";
   }
   void requiredFields() {
@@ -313,7 +346,8 @@ class TstCadastroClientePedido : public QObject {
     {
       // Another counter stores the same telephone before this one saves.
       QSqlDatabase outro = openSqlite(QStringLiteral("outroBalcao"), p.databaseFile());
-      QVERIFY(QSqlQuery(outro).exec("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (500, '3333-9999', 'X')"));
+      QVERIFY(QSqlQuery(outro).exec(
+          "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (500, '3333-9999', 'X')"));
       outro.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("outroBalcao"));

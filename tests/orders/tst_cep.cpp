@@ -75,34 +75,35 @@ class TstCep : public QObject {
     QTest::addColumn<QString>("motivo");  // part of the failure's description
 
     QTest::newRow("six elements") << kCompleta
-                                  << QString::fromUtf8("resultado_txt=sucesso - cep completo;uf=sp;cidade=SÃO PAULO;"
-                                                       "bairro=bela vista;tipo_logradouro=Avenida;logradouro=PAULISTA")
+                                  << QString::fromUtf8(
+                                         "resultado_txt=sucesso - cep completo;uf=sp;cidade=SÃO PAULO;"
+                                         "bairro=bela vista;tipo_logradouro=Avenida;logradouro=PAULISTA")
                                   << false << "";
     QTest::newRow("text trimmed, nested child read, deeper ones ignored")
         << resposta("<uf>\n  rj \n</uf><logradouro><b>Rua</b> X</logradouro><extra><cidade>Nada</cidade></extra>")
         << "uf=rj;logradouro=Rua" << false << "";
     QTest::newRow("empty element stops there")
         << resposta("<uf>SP</uf><bairro></bairro><cidade>Campinas</cidade>") << "uf=SP" << true << "bairro";
-    QTest::newRow("blank element stops there") << resposta("<uf>SP</uf><cidade>  </cidade>") << "uf=SP" << true
-                                               << "cidade";
+    QTest::newRow("blank element stops there")
+        << resposta("<uf>SP</uf><cidade>  </cidade>") << "uf=SP" << true << "cidade";
     QTest::newRow("other empty elements pass") << resposta("<cep/><uf>SP</uf>") << "uf=SP" << false << "";
-    QTest::newRow("not well formed, nothing read") << QByteArray("<webservicecep><uf>SP</uf><cidade>x</webservicecep>")
-                                                   << "" << true << "";
+    QTest::newRow("not well formed, nothing read")
+        << QByteArray("<webservicecep><uf>SP</uf><cidade>x</webservicecep>") << "" << true << "";
     QTest::newRow("no reply at all") << QByteArray() << "" << true << "";
     QTest::newRow("html page") << QByteArray("<html><body><p>Not found</p></body>") << "" << true << "";
-    QTest::newRow("dtd refused")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ELEMENT uf (#PCDATA)>]>"
-                      "<webservicecep><uf>SP</uf></webservicecep>")
-        << "" << true << "DTD";
+    QTest::newRow("dtd refused") << QByteArray(
+                                        "<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ELEMENT uf (#PCDATA)>]>"
+                                        "<webservicecep><uf>SP</uf></webservicecep>")
+                                 << "" << true << "DTD";
     QTest::newRow("external entity refused")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ENTITY segredo SYSTEM \"file:///etc/passwd\">]>"
-                      "<webservicecep><uf>SP</uf><logradouro>&segredo;</logradouro></webservicecep>")
+        << QByteArray(
+               "<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ENTITY segredo SYSTEM \"file:///etc/passwd\">]>"
+               "<webservicecep><uf>SP</uf><logradouro>&segredo;</logradouro></webservicecep>")
         << "" << true << "DTD";
     QTest::newRow("undeclared entity refused")
         << resposta("<uf>SP</uf><logradouro>&segredo;</logradouro>") << "" << true << "segredo";
-    QTest::newRow("long text capped")
-        << resposta("<logradouro>" + QByteArray(500, 'a') + "</logradouro>")
-        << "logradouro=" + QString(kTamanhoMaximoCampoCep, u'a') << false << "";
+    QTest::newRow("long text capped") << resposta("<logradouro>" + QByteArray(500, 'a') + "</logradouro>")
+                                      << "logradouro=" + QString(kTamanhoMaximoCampoCep, u'a') << false << "";
   }
   void readsTheReplyInDocumentOrder() {
     QFETCH(QByteArray, xml);
@@ -122,12 +123,20 @@ class TstCep : public QObject {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("valor");
-    QTest::newRow("street in capitals") << "logradouro" << "DOS BANDEIRANTES" << "Dos Bandeirantes";
+    QTest::newRow("street in capitals") << "logradouro"
+                                        << "DOS BANDEIRANTES"
+                                        << "Dos Bandeirantes";
     QTest::newRow("city in lower case") << "cidade" << QString::fromUtf8("são josé dos campos")
                                         << QString::fromUtf8("São José dos Campos");
-    QTest::newRow("district") << "bairro" << "JARDIM DAS FLORES" << "Jardim das Flores";
-    QTest::newRow("street type") << "tipo_logradouro" << "avenida" << "Avenida";
-    QTest::newRow("state") << "uf" << "rj" << "RJ";
+    QTest::newRow("district") << "bairro"
+                              << "JARDIM DAS FLORES"
+                              << "Jardim das Flores";
+    QTest::newRow("street type") << "tipo_logradouro"
+                                 << "avenida"
+                                 << "Avenida";
+    QTest::newRow("state") << "uf"
+                           << "rj"
+                           << "RJ";
     QTest::newRow("result") << "resultado_txt" << QString::fromUtf8("sucesso - cep único")
                             << QString::fromUtf8("SUCESSO - CEP ÚNICO");
   }
@@ -143,15 +152,34 @@ class TstCep : public QObject {
     QTest::addColumn<QString>("servidor");
     QTest::addColumn<QString>("digitos");
     QTest::addColumn<QString>("url");  // empty: refused
-    QTest::newRow("leading zero kept") << "http" << "cep.example.com" << "01310100"
+    QTest::newRow("leading zero kept") << "http"
+                                       << "cep.example.com"
+                                       << "01310100"
                                        << "http://cep.example.com/web_cep.php?cep=01310100&formato=xml";
-    QTest::newRow("https and port") << "https" << "127.0.0.1:8443" << "13010000"
+    QTest::newRow("https and port") << "https"
+                                    << "127.0.0.1:8443"
+                                    << "13010000"
                                     << "https://127.0.0.1:8443/web_cep.php?cep=13010000&formato=xml";
-    QTest::newRow("other scheme") << "file" << "cep.example.com" << "13010000" << "";
-    QTest::newRow("no host") << "http" << "" << "13010000" << "";
-    QTest::newRow("user in host") << "http" << "x@cep.example.com" << "13010000" << "";
-    QTest::newRow("seven digits") << "http" << "cep.example.com" << "1301000" << "";
-    QTest::newRow("not digits") << "http" << "cep.example.com" << "1301000&" << "";
+    QTest::newRow("other scheme") << "file"
+                                  << "cep.example.com"
+                                  << "13010000"
+                                  << "";
+    QTest::newRow("no host") << "http"
+                             << ""
+                             << "13010000"
+                             << "";
+    QTest::newRow("user in host") << "http"
+                                  << "x@cep.example.com"
+                                  << "13010000"
+                                  << "";
+    QTest::newRow("seven digits") << "http"
+                                  << "cep.example.com"
+                                  << "1301000"
+                                  << "";
+    QTest::newRow("not digits") << "http"
+                                << "cep.example.com"
+                                << "1301000&"
+                                << "";
   }
   void requestAddress() {
     QFETCH(QString, esquema);
@@ -178,7 +206,7 @@ class TstCep : public QObject {
   void lookupFillsTheRegistration_data() {
     QTest::addColumn<QByteArray>("corpo");
     QTest::addColumn<QString>("digitado");
-    QTest::addColumn<int>("servico");  // 0 answers, 1 mute, 2 nobody listening
+    QTest::addColumn<int>("servico");         // 0 answers, 1 mute, 2 nobody listening
     QTest::addColumn<QStringList>("campos");  // street, type, district, city, state, postal code
     QTest::addColumn<QString>("cor");         // postal code text colour: "", "black", "red"
     QTest::addColumn<QString>("caixa");       // title of the box shown, "" for none
@@ -187,31 +215,43 @@ class TstCep : public QObject {
 
     const QStringList nada = {"", "RUA", "", "", "SP", "-"};
     QTest::newRow("complete") << kCompleta << "01310100" << 0
-                              << QStringList{"Paulista", "AVENIDA", "Bela Vista", QString::fromUtf8("São Paulo"), "SP",
-                                             "01310-100"}
-                              << "black" << "" << "" << 1;
+                              << QStringList{"Paulista", "AVENIDA",  "Bela Vista", QString::fromUtf8("São Paulo"),
+                                             "SP",       "01310-100"}
+                              << "black"
+                              << ""
+                              << "" << 1;
     QTest::newRow("incomplete in red, later elements still written")
         << resposta("<uf>MG</uf><resultado_txt>sucesso - cep único</resultado_txt><cidade>UBERLANDIA</cidade>")
-        << "38400000" << 0 << QStringList{"", "RUA", "", QString::fromUtf8("Uberlandia"), "MG", "-"} << "red" << ""
+        << "38400000" << 0 << QStringList{"", "RUA", "", QString::fromUtf8("Uberlandia"), "MG", "-"} << "red"
+        << ""
         << "" << 1;
     QTest::newRow("element without content")
-        << resposta("<uf>RJ</uf><cidade>NITEROI</cidade><bairro></bairro><logradouro>X</logradouro>"
-                    "<resultado_txt>SUCESSO - CEP COMPLETO</resultado_txt>")
-        << "24020000" << 0 << QStringList{"", "RUA", "", "Niteroi", "RJ", "-"} << "" << "ERRO - Localizar CEP ON-Line"
+        << resposta(
+               "<uf>RJ</uf><cidade>NITEROI</cidade><bairro></bairro><logradouro>X</logradouro>"
+               "<resultado_txt>SUCESSO - CEP COMPLETO</resultado_txt>")
+        << "24020000" << 0 << QStringList{"", "RUA", "", "Niteroi", "RJ", "-"} << ""
+        << "ERRO - Localizar CEP ON-Line"
         << "bairro" << 1;
     QTest::newRow("street type not in the list")
         << resposta("<cidade>OSASCO</cidade><tipo_logradouro>Beco</tipo_logradouro><bairro>CENTRO</bairro>")
         << "06010000" << 0 << QStringList{"", "RUA", "", "Osasco", "SP", "-"} << ""
-        << "ERRO - Localizar CEP ON-Line" << "Beco" << 1;
+        << "ERRO - Localizar CEP ON-Line"
+        << "Beco" << 1;
     QTest::newRow("external entity refused")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
-                      "<webservicecep><uf>RJ</uf><logradouro>&e;</logradouro></webservicecep>")
-        << "13010000" << 0 << nada << "" << "ERRO - Localizar CEP ON-Line" << "DTD" << 1;
-    QTest::newRow("service does not answer in time")
-        << kCompleta << "13010000" << 1 << nada << "" << "ERRO - Localizar CEP ON-Line" << "não respondeu" << 1;
-    QTest::newRow("no service") << kCompleta << "13010000" << 2 << nada << "" << "ERRO - Localizar CEP ON-Line"
+        << QByteArray(
+               "<?xml version=\"1.0\"?><!DOCTYPE webservicecep [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
+               "<webservicecep><uf>RJ</uf><logradouro>&e;</logradouro></webservicecep>")
+        << "13010000" << 0 << nada << ""
+        << "ERRO - Localizar CEP ON-Line"
+        << "DTD" << 1;
+    QTest::newRow("service does not answer in time") << kCompleta << "13010000" << 1 << nada << ""
+                                                     << "ERRO - Localizar CEP ON-Line"
+                                                     << "não respondeu" << 1;
+    QTest::newRow("no service") << kCompleta << "13010000" << 2 << nada << ""
+                                << "ERRO - Localizar CEP ON-Line"
                                 << "Verifique se existe Conexao com a Internet" << 0;
-    QTest::newRow("short code asks nothing") << kCompleta << "1301" << 0 << nada << "" << "Localizar CEP ON-Line"
+    QTest::newRow("short code asks nothing") << kCompleta << "1301" << 0 << nada << ""
+                                             << "Localizar CEP ON-Line"
                                              << "Digite o CEP com 8 Digitos e apenas Numeros" << 0;
   }
   void lookupFillsTheRegistration() {
@@ -255,7 +295,9 @@ class TstCep : public QObject {
       QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
       // The window keeps running while the service is asked; OK is off.
       ocupadaDuranteAConsulta = dlg && dlg->ocupada() && !dlg->btnOk->isEnabled();
-      QTimer::singleShot(5000, dlg, [&] { if (dlg) dlg->close(); });
+      QTimer::singleShot(5000, dlg, [&] {
+        if (dlg) dlg->close();
+      });
     });
     QTest::mouseClick(cad->btnCep, Qt::LeftButton);
     QTRY_VERIFY(dlg.isNull());

@@ -49,6 +49,14 @@ FrmTabela_Preco* abreTabela() {
   return QTest::qWaitForWindowExposed(t) ? t : nullptr;
 }
 
+// The price list over a program folder whose products are those of cardapio().
+FrmTabela_Preco* abreComCardapio(TestProgram& p) {
+  if (!p.runMain()) return nullptr;
+  p.openDatabase();
+  cardapio();
+  return abreTabela();
+}
+
 }  // namespace
 
 class TstTabelaPreco : public QObject {
@@ -66,10 +74,10 @@ class TstTabelaPreco : public QObject {
     QTest::newRow("accented category in any case")
         << QStringList{QString::fromUtf8("BEBIDAS LÁCTEAS")} << QStringList{"Vitamina", "Iogurte", "Achocolatado"}
         << QStringList{"R$ 0,00", "R$ 8,00", ""};
-    QTest::newRow("lower-case accented category") << QStringList{QString::fromUtf8("AÇAÍ")} << QStringList{"Tigela"}
-                                                  << QStringList{"R$ 12,90"};
-    QTest::newRow("category in two cases") << QStringList{"PIZZAS"} << QStringList{"Portuguesa", "Calabresa"}
-                                           << QStringList{"R$ 1.234,50", "R$ 45,50"};
+    QTest::newRow("lower-case accented category")
+        << QStringList{QString::fromUtf8("AÇAÍ")} << QStringList{"Tigela"} << QStringList{"R$ 12,90"};
+    QTest::newRow("category in two cases")
+        << QStringList{"PIZZAS"} << QStringList{"Portuguesa", "Calabresa"} << QStringList{"R$ 1.234,50", "R$ 45,50"};
     QTest::newRow("all again") << QStringList{"PIZZAS", "TODOS"} << todos << todosPrecos;
   }
   void listsByCategory() {
@@ -77,14 +85,12 @@ class TstTabelaPreco : public QObject {
     QFETCH(QStringList, produtos);
     QFETCH(QStringList, precos);
     TestProgram p;
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    cardapio();
-    FrmTabela_Preco* t = abreTabela();
+    FrmTabela_Preco* t = abreComCardapio(p);
     QVERIFY(t);
     QStringList entradas;
     for (int i = 0; i < t->cboCategoria->count(); ++i) entradas << t->cboCategoria->itemText(i);
-    QCOMPARE(entradas, (QStringList{"TODOS", QString::fromUtf8("AÇAÍ"), QString::fromUtf8("BEBIDAS LÁCTEAS"), "PIZZAS"}));
+    QCOMPARE(entradas,
+             (QStringList{"TODOS", QString::fromUtf8("AÇAÍ"), QString::fromUtf8("BEBIDAS LÁCTEAS"), "PIZZAS"}));
     QVERIFY(!t->cboCategoria->isEditable());
     QCOMPARE(t->lstTabela_Preco->headerItem()->text(1), QString::fromUtf8("Descrição"));
     for (const QString& e : escolhas) escolhe(t->cboCategoria, e);
@@ -99,10 +105,7 @@ class TstTabelaPreco : public QObject {
 
   void sameCategoryChosenAgainReloads() {
     TestProgram p;
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    cardapio();
-    FrmTabela_Preco* t = abreTabela();
+    FrmTabela_Preco* t = abreComCardapio(p);
     QVERIFY(t);
     escolhe(t->cboCategoria, "PIZZAS");
     produto(8, "pizzas", "Margherita", 40);
