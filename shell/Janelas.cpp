@@ -1,7 +1,13 @@
 #include "shell/Janelas.h"
 
+#include "orders/FrmCad_Cli_Ped.h"
+#include "orders/FrmCep_Ped_Cad_Cli.h"
+#include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 
 void registraJanelas() {
   // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
+  FormRegistry::registerFactory("frmCad_Cli_Ped", [] { return frmCad_Cli_Ped(); });
+  FormRegistry::registerFactory("frmCep_Ped_Cad_Cli", [] { return frmCep_Ped_Cad_Cli(); });
+  FormRegistry::registerFactory("frmTabela_Preco", [] { return frmTabela_Preco(); });
 }

@@ -1,0 +1,365 @@
+#include "orders/FrmCad_Cli_Ped.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "orders/CadastroCliente.h"
+#include "orders/Controles.h"
+#include "orders/FrmCep_Ped_Cad_Cli.h"
+#include "platform/FormRegistry.h"
+#include "platform/KeyFilter.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "shell/Texto.h"
+#include "shell/TrataErro.h"
+
+namespace {
+
+constexpr unsigned kAmareloClaro = 0xC0FFFF;
+constexpr int kTamanhoObservacao = 144;
+
+const QString kAviso = QStringLiteral("Aviso");
+
+// Runs a handler when the box loses the focus to another control of its
+// window (not when the window itself loses it, as when a box pops up).
+class AoSairDoFoco : public QObject {
+ public:
+  AoSairDoFoco(QWidget* box, std::function<void()> f) : QObject(box), m_f(std::move(f)) {
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) {
+      const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+      if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) m_f();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> m_f;
+};
+
+QPushButton* botaoFigura(QWidget* parent, const char* nome, const QString& legenda, const char* icone) {
+  auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icone)), legenda, parent);
+  b->setObjectName(QString::fromLatin1(nome));
+  b->setIconSize(QSize(24, 24));
+  return b;
+}
+
+QLineEdit* caixa(QWidget* parent, const char* nome) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(nome));
+  return e;
+}
+
+QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy) {
+  auto* l = new QLabel(texto, parent);
+  l->setBuddy(buddy);
+  return l;
+}
+
+}  // namespace
+
+FrmCad_Cli_Ped* frmCad_Cli_Ped() {
+  static QPointer<FrmCad_Cli_Ped> p;
+  return globalForm(p);
+}
+
+FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
+  Chrome c;
+  c.radius = 15;
+  c.place = Place::CentreH;
+  setChrome(c);
+  setWindowTitle(QStringLiteral("Cliente"));
+
+  lblTitulo = rotuloTitulo(this, QStringLiteral("Cliente"));
+
+  fraCodigo = new QGroupBox(QStringLiteral("Codigo"), this);
+  fraCodigo->setObjectName(QStringLiteral("fraCodigo"));
+  txtCodigo = caixa(fraCodigo, "txtCodigo");
+  txtCodigo->setReadOnly(true);
+  txtCodigo->setFocusPolicy(Qt::ClickFocus);
+  (new QHBoxLayout(fraCodigo))->addWidget(txtCodigo);
+
+  fraTelefone = new QGroupBox(QStringLiteral("Telefone"), this);
+  fraTelefone->setObjectName(QStringLiteral("fraTelefone"));
+  mskTelefone = caixa(fraTelefone, "mskTelefone");
+  (new QHBoxLayout(fraTelefone))->addWidget(mskTelefone);
+
+  txtNome = caixa(this, "txtNome");
+  txtRG = caixa(this, "txtRG");
+  cboTipo = new QComboBox(this);
+  cboTipo->setObjectName(QStringLiteral("cboTipo"));
+  txtLogradouro = caixa(this, "txtLogradouro");
+  txtNumero = caixa(this, "txtNumero");
+  txtComplemento = caixa(this, "txtComplemento");
+  txtBairro = caixa(this, "txtBairro");
+  txtCidade = caixa(this, "txtCidade");
+  cboUF = new QComboBox(this);
+  cboUF->setObjectName(QStringLiteral("cboUF"));
+  mskCEP = caixa(this, "mskCEP");
+  btnCep = botaoFigura(this, "btnCep", QStringLiteral("&Cep"), "edit-find");
+  mskData_Nasc = caixa(this, "mskData_Nasc");
+  txtEmail = caixa(this, "txtEmail");
+  txtObservacao = new QPlainTextEdit(this);
+  txtObservacao->setObjectName(QStringLiteral("txtObservacao"));
+  txtObservacao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtObservacao->setTabChangesFocus(true);
+  txtObservacao->setFixedHeight(60);
+  btnSalvar = botaoFigura(this, "btnSalvar", QStringLiteral("&Salvar"), "document-save");
+  btnSair = botaoFigura(this, "btnSair", QStringLiteral("Sai&r"), "system-log-out");
+
+  auto* g = new QGridLayout(this);
+  g->setContentsMargins(14, 32, 14, 14);
+  g->addWidget(lblTitulo, 0, 0, 1, 4);
+  g->addWidget(fraCodigo, 1, 0, 1, 2);
+  g->addWidget(fraTelefone, 1, 2, 1, 2);
+  g->addWidget(rotulo(this, QStringLiteral("Nome"), txtNome), 2, 0);
+  g->addWidget(txtNome, 2, 1, 1, 3);
+  lblRG = rotulo(this, QStringLiteral("RG"), txtRG);
+  g->addWidget(lblRG, 3, 0);
+  g->addWidget(txtRG, 3, 1);
+  g->addWidget(rotulo(this, QStringLiteral("Tipo"), cboTipo), 4, 0);
+  g->addWidget(cboTipo, 4, 1);
+  g->addWidget(rotulo(this, QStringLiteral("Endereço"), txtLogradouro), 4, 2);
+  g->addWidget(txtLogradouro, 4, 3);
+  g->addWidget(rotulo(this, QStringLiteral("Numero"), txtNumero), 5, 0);
+  g->addWidget(txtNumero, 5, 1);
+  g->addWidget(rotulo(this, QStringLiteral("Complemento"), txtComplemento), 5, 2);
+  g->addWidget(txtComplemento, 5, 3);
+  g->addWidget(rotulo(this, QStringLiteral("Bairro"), txtBairro), 6, 0);
+  g->addWidget(txtBairro, 6, 1);
+  g->addWidget(rotulo(this, QStringLiteral("Cidade"), txtCidade), 6, 2);
+  g->addWidget(txtCidade, 6, 3);
+  g->addWidget(rotulo(this, QStringLiteral("UF"), cboUF), 7, 0);
+  g->addWidget(cboUF, 7, 1);
+  g->addWidget(rotulo(this, QStringLiteral("CEP"), mskCEP), 7, 2);
+  auto* cep = new QHBoxLayout;
+  cep->addWidget(mskCEP);
+  cep->addWidget(btnCep);
+  g->addLayout(cep, 7, 3);
+  g->addWidget(rotulo(this, QStringLiteral("Data Nasc."), mskData_Nasc), 8, 0);
+  g->addWidget(mskData_Nasc, 8, 1);
+  g->addWidget(rotulo(this, QStringLiteral("Email"), txtEmail), 8, 2);
+  g->addWidget(txtEmail, 8, 3);
+  g->addWidget(rotulo(this, QStringLiteral("Observação"), txtObservacao), 9, 0);
+  g->addWidget(txtObservacao, 9, 1, 1, 3);
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  botoes->addWidget(btnSalvar);
+  botoes->addWidget(btnSair);
+  g->addLayout(botoes, 10, 0, 1, 4);
+  g->setColumnMinimumWidth(3, 260);
+  // The identity-card number is never asked.
+  lblRG->hide();
+  txtRG->hide();
+
+  QWidget::setTabOrder(btnCep, txtNome);
+  QWidget* ordem[] = {txtNome,       txtRG,     cboTipo, txtLogradouro, txtNumero,    txtComplemento,
+                      txtBairro,     txtCidade, cboUF,   mskCEP,        mskData_Nasc, txtEmail,
+                      txtObservacao, btnSalvar, btnSair, mskTelefone};
+  for (size_t i = 1; i < std::size(ordem); ++i) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+
+  installFocusColours(txtCodigo, kAmareloClaro);
+  installFocusColours(mskTelefone, kAmareloClaro);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{txtNome, txtRG, cboTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro,
+                                       txtCidade, cboUF, mskCEP, mskData_Nasc, txtEmail, txtObservacao})
+    installFocusColours(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{txtNome, txtLogradouro, txtNumero, txtComplemento, txtBairro,
+                                                    txtCidade, txtObservacao})
+    KeyFilter::install(w, KeyFilter::Family::Upper);
+  KeyFilter::install(txtEmail, KeyFilter::Family::Lower);
+
+  connect(txtObservacao, &QPlainTextEdit::textChanged, this, [this] {
+    const QString t = txtObservacao->toPlainText();
+    if (t.size() <= kTamanhoObservacao) return;
+    txtObservacao->setPlainText(t.left(kTamanhoObservacao));
+    txtObservacao->moveCursor(QTextCursor::End);
+  });
+  new AoSairDoFoco(mskTelefone, [this] { mskTelefone_LostFocus(); });
+  connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
+  connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvar_Click(); });
+  connect(btnSair, &QPushButton::clicked, this, [this] { unload(); });
+
+  Form_Load();
+  adjustSize();
+  setFixedSize(size());
+  btnCep->setFocus();
+}
+
+bool FrmCad_Cli_Ped::queryUnload() {
+  m_fechando = true;
+  return true;
+}
+
+void FrmCad_Cli_Ped::Form_Load() {
+  trapErrors(QStringLiteral("frmCad_Cli_Ped.Form_Load"), [this] {
+    AbreConexaoAuxiliar();
+    m_intModoCadastro = 0;
+    m_varInclusao = 1;
+    fraCodigo->setEnabled(true);
+    fraTelefone->setEnabled(true);
+    LimpaCampos();
+    PreencheTipoLogradouro();
+    PreencheUF();
+    btnSalvar->setEnabled(true);
+    btnSair->setEnabled(true);
+    btnSalvar->setDefault(true);
+    if (QWidget* pedido = RetornaFormulario(QStringLiteral("frmPedido")))
+      mskTelefone->setText(textoDe(controleDe(pedido, QStringLiteral("mskTelefone"))));
+  });
+}
+
+void FrmCad_Cli_Ped::LimpaCampos() {
+  txtCodigo->clear();
+  limpaTelefone();
+  for (QLineEdit* e : {txtNome, txtRG, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtEmail})
+    e->clear();
+  txtObservacao->clear();
+  cboTipo->clear();
+  cboUF->clear();
+  mskCEP->setInputMask(QString());
+  mskCEP->clear();
+  mskCEP->setInputMask(QStringLiteral("99999-999;_"));
+  mskData_Nasc->setInputMask(QString());
+  mskData_Nasc->clear();
+  mskData_Nasc->setInputMask(QStringLiteral("99/99/9999;_"));
+}
+
+void FrmCad_Cli_Ped::limpaTelefone() {
+  mskTelefone->setInputMask(QString());
+  mskTelefone->clear();
+}
+
+void FrmCad_Cli_Ped::PreencheTipoLogradouro() {
+  QStringList tipos = listaTipoLogradouro();
+  tipos.insert(tipos.indexOf(QStringLiteral("ESTRADA")) + 1, QStringLiteral("FAVELA"));
+  cboTipo->addItems(tipos);
+  defineTextoLista(cboTipo, QStringLiteral("RUA"));
+}
+
+void FrmCad_Cli_Ped::PreencheUF() {
+  cboUF->addItems(listaUF());
+  // The configured state of new clients; SP when none is configured.
+  const QString uf = strUF.trimmed().toUpper();
+  defineTextoLista(cboUF, listaUF().contains(uf) ? uf : QStringLiteral("SP"));
+}
+
+void FrmCad_Cli_Ped::mskTelefone_LostFocus() {
+  if (m_fechando) return;
+  trapErrors(QStringLiteral("frmCad_Cli_Ped.mskTelefone_LostFocus"), [this] {
+    // Stored and looked up as the order window writes it: nnnn-nnnn or nnnnn-nnnn.
+    const QString telefone = FormataTelefone(mskTelefone->text());
+    if (telefone != mskTelefone->text()) mskTelefone->setText(telefone);
+    if (m_varInclusao.toInt() != 1 || telefone.isEmpty()) return;
+    AbreConexao();
+    strSQL = QStringLiteral("SELECT * FROM TB_Cliente WHERE cli_Telefone = ?");
+    FechaRecordset();
+    rsDados.Open(strSQL, {telefone});
+    const bool cadastrado = rsDados.RecordCount() != 0;
+    FechaRecordset();
+    FechaConexao();
+    if (cadastrado) telefoneJaCadastrado();
+  });
+}
+
+void FrmCad_Cli_Ped::telefoneJaCadastrado() {
+  MessageBox::show(QStringLiteral("Cliente já esta cadastrado"), MessageBox::Information, kAviso, this);
+  limpaTelefone();
+  // Back into the box once the focus change that got us here is over.
+  QTimer::singleShot(0, mskTelefone, [b = mskTelefone] { b->setFocus(); });
+}
+
+void FrmCad_Cli_Ped::btnCep_Click() { frmCep_Ped_Cad_Cli()->showModal(); }
+
+void FrmCad_Cli_Ped::btnSalvar_Click() { IncluiCliente(); }
+
+void FrmCad_Cli_Ped::IncluiCliente() {
+  trapErrors(QStringLiteral("frmCad_Cli_Ped.IncluiCliente"), [this] {
+    const struct {
+      QWidget* campo;
+      QString texto;
+      const char* aviso;
+    } obrigatorios[] = {
+        {mskTelefone, mskTelefone->text(), "Informe o telefone do cliente!!!"},
+        {txtNome, txtNome->text(), "Informe o nome do cliente!!!"},
+        {cboTipo, cboTipo->currentText(), "Informe o tipo do logradouro!!!"},
+        {txtLogradouro, txtLogradouro->text(), "Informe o logradouro!!!"},
+        {txtNumero, txtNumero->text(), "Informe o numero da residencia!!!"},
+    };
+    for (const auto& o : obrigatorios) {
+      if (!o.texto.trimmed().isEmpty()) continue;
+      MessageBox::show(QString::fromUtf8(o.aviso), MessageBox::Information, kAviso, this);
+      o.campo->setFocus();
+      return;
+    }
+
+    const QString telefone = FormataTelefone(mskTelefone->text());
+    if (telefone != mskTelefone->text()) mskTelefone->setText(telefone);
+    const ClienteNovo c = clienteDaTela();
+    qint64 codigo = 0;
+    if (incluiCliente(c, &codigo) == Inclusao::TelefoneDuplicado) {
+      telefoneJaCadastrado();
+      return;
+    }
+    txtCodigo->setText(QString::number(codigo));
+    txtCodigo->repaint();
+    MessageBox::show(QStringLiteral("Cliente cadastrado com sucesso"), MessageBox::Information, kAviso, this);
+    copiaParaPedido(c);
+    unload();
+  });
+}
+
+ClienteNovo FrmCad_Cli_Ped::clienteDaTela() const {
+  ClienteNovo c;
+  c.telefone = mskTelefone->text();
+  c.nome = txtNome->text();
+  c.rg = txtRG->text();
+  c.tipo = cboTipo->currentText();
+  c.logradouro = txtLogradouro->text();
+  c.numero = txtNumero->text();
+  c.complemento = txtComplemento->text();
+  c.bairro = txtBairro->text();
+  c.cidade = txtCidade->text();
+  c.uf = cboUF->currentText();
+  // A box without a digit holds no code, not the mask's hyphen.
+  c.cep = SomenteNumeros(mskCEP->text()).isEmpty() ? QString() : mskCEP->text();
+  c.dataNasc = mskData_Nasc->text();
+  c.email = txtEmail->text();
+  c.observacao = txtObservacao->toPlainText();
+  return c;
+}
+
+void FrmCad_Cli_Ped::copiaParaPedido(const ClienteNovo& c) {
+  QWidget* pedido = RetornaFormulario(QStringLiteral("frmPedido"));
+  if (!pedido) return;
+  const std::pair<const char*, QString> valores[] = {
+      {"mskTelefone", c.telefone},
+      {"txtNome", c.nome},
+      {"txtTipo", c.tipo},
+      {"txtLogradouro", c.logradouro},
+      {"txtNumero", c.numero},
+      {"txtComplemento", c.complemento},
+      {"txtBairro", c.bairro},
+      {"txtCidade", c.cidade},
+      {"txtUF", c.uf},
+      {"txtCep", c.cep},
+      {"txtObservacao", c.observacao},
+  };
+  for (const auto& [nome, texto] : valores) defineTexto(controleDe(pedido, QString::fromLatin1(nome)), texto);
+}
