@@ -246,11 +246,14 @@ void FrmPedido::montaTela() {
   fgdPedido->setSelectionMode(QAbstractItemView::SingleSelection);
   fgdPedido->setFont(QFont(QStringLiteral("Arial"), 8));
   fgdPedido->horizontalHeader()->setStretchLastSection(true);
+  fgdPedido->setWordWrap(false);
   {
+    // Widths of the header texts padded with blanks, in characters.
     const QFontMetrics fm(fgdPedido->font());
     const int larguras[] = {0, 12, 77, 7, 12, 11};
     fgdPedido->setColumnWidth(0, 10);
-    for (int col = 1; col < 6; ++col) fgdPedido->setColumnWidth(col, fm.averageCharWidth() * larguras[col] + 8);
+    for (int col = 1; col < 6; ++col)
+      fgdPedido->setColumnWidth(col, fm.horizontalAdvance(QString(larguras[col], u'0')) + 10);
   }
   fgdPedido->setMinimumHeight(170);
   fgdPedido->installEventFilter(this);
