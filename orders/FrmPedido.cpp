@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "orders/ConsultaTelefone.h"
+#include "orders/FrmMensagem.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
@@ -678,10 +679,9 @@ void FrmPedido::btnTrocar_Click() {
 
 void FrmPedido::btnMensagem_Click() {
   trapErrors(QStringLiteral("frmPedido.btnMensagem_Click"), [this] {
-    if (QWidget* mensagem = FormRegistry::instance(QStringLiteral("frmMensagem"))) {
-      mensagem->show();
-      mensagem->raise();
-    }
+    FrmMensagem* mensagem = frmMensagem();
+    mensagem->show();
+    mensagem->raise();
     btnFinalizar->setDefault(true);
     if (btnFinalizar->isEnabled()) btnFinalizar->setFocus();
   });
