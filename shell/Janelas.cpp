@@ -2,12 +2,16 @@
 
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
+#include "orders/FrmMensagem.h"
+#include "orders/FrmPedido.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 
 void registraJanelas() {
   // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
-  FormRegistry::registerFactory("frmCad_Cli_Ped", [] { return frmCad_Cli_Ped(); });
-  FormRegistry::registerFactory("frmCep_Ped_Cad_Cli", [] { return frmCep_Ped_Cad_Cli(); });
-  FormRegistry::registerFactory("frmTabela_Preco", [] { return frmTabela_Preco(); });
+  FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return frmPedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmMensagem"), [] { return frmMensagem(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCad_Cli_Ped"), [] { return frmCad_Cli_Ped(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCep_Ped_Cad_Cli"), [] { return frmCep_Ped_Cad_Cli(); });
+  FormRegistry::registerFactory(QStringLiteral("frmTabela_Preco"), [] { return frmTabela_Preco(); });
 }

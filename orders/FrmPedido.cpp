@@ -1,0 +1,765 @@
+#include "orders/FrmPedido.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "orders/ConsultaTelefone.h"
+#include "orders/FrmMensagem.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "platform/KeyFilter.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "shell/Texto.h"
+#include "shell/TrataErro.h"
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Frumento");
+
+AppError tipoIncompativel(const QString& origem) {
+  return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), origem);
+}
+
+// Shows a window of another part of the program modally and returns when
+// it is closed.
+void exibeModal(QWidget* w) {
+  if (auto* f = qobject_cast<Form*>(w))
+    f->showModal();
+  else if (auto* d = qobject_cast<QDialog*>(w))
+    d->exec();
+}
+
+// Focus that moves inside the program, not to or from another program.
+bool focoInterno(QEvent* e) {
+  const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+  return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+bool ehNumero(const QString& texto) {
+  if (Money::parse(texto)) return true;
+  bool ok = false;
+  texto.trimmed().toDouble(&ok);
+  return ok;
+}
+
+QString ouBranco(const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; }
+
+}  // namespace
+
+FrmPedido* frmPedido() {
+  static QPointer<FrmPedido> p;
+  return globalForm(p);
+}
+
+FrmPedido::FrmPedido() : Form(QStringLiteral("frmPedido")) {
+  Chrome c;
+  c.radius = 15;
+  c.place = Place::CentreTop200;
+  c.draggable = false;
+  setChrome(c);
+  montaTela();
+  addRoundedFrame(Frame1);
+  addRoundedFrame(Frame2);
+  addRoundedFrame(Frame7);
+  addRoundedFrame(Frame6);
+  Form_Load();
+}
+
+void FrmPedido::montaTela() {
+  setWindowTitle(QStringLiteral("Pedido"));
+  auto caixa = [this](const char* name, bool somenteLeitura) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(somenteLeitura);
+    return e;
+  };
+  auto botao = [this](const char* name, const QString& texto, const QIcon& icone) {
+    auto* b = new QPushButton(icone, texto, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIconSize(QSize(22, 22));
+    return b;
+  };
+  auto moldura = [this](const char* name, const QString& titulo) {
+    auto* g = new QGroupBox(titulo, this);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+  };
+  auto rotulado = [this](const QString& rotulo, QWidget* w) {
+    auto* l = new QVBoxLayout;
+    l->setSpacing(1);
+    l->addWidget(new QLabel(rotulo, this));
+    l->addWidget(w);
+    return l;
+  };
+  QFont negrito = font();
+  negrito.setBold(true);
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(14, 30, 14, 14);
+
+  Label4 = new QLabel(QStringLiteral("Pedido"), this);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  QFont titulo = font();
+  titulo.setBold(true);
+  titulo.setPointSize(16);
+  Label4->setFont(titulo);
+  raiz->addWidget(Label4);
+
+  // Telephone, order number, date, user.
+  auto* topo = new QHBoxLayout;
+  Frame1 = moldura("Frame1", QStringLiteral("Telefone"));
+  mskTelefone = caixa("mskTelefone", false);
+  mskTelefone->setToolTip(QStringLiteral("Digite o Telefone do Cliente"));
+  QFont grande = font();
+  grande.setBold(true);
+  grande.setPointSize(14);
+  mskTelefone->setFont(grande);
+  mskTelefone->setMinimumWidth(170);
+  (new QHBoxLayout(Frame1))->addWidget(mskTelefone);
+  topo->addWidget(Frame1);
+  btnProcurar = botao("btnProcurar", QStringLiteral("&Procurar"), QIcon::fromTheme(QStringLiteral("edit-find")));
+  Command2 = botao("Command2", QStringLiteral("&Limpar"), QIcon::fromTheme(QStringLiteral("edit-clear")));
+  topo->addWidget(btnProcurar);
+  topo->addWidget(Command2);
+  Frame6 = moldura("Frame6", QStringLiteral("Numero do Pedido"));
+  lblPedido = new QLabel(Frame6);
+  lblPedido->setObjectName(QStringLiteral("lblPedido"));
+  lblPedido->setFont(negrito);
+  (new QHBoxLayout(Frame6))->addWidget(lblPedido);
+  topo->addWidget(Frame6);
+  Frame7 = moldura("Frame7", QStringLiteral("Data"));
+  lblData = new QLabel(Frame7);
+  lblData->setObjectName(QStringLiteral("lblData"));
+  (new QHBoxLayout(Frame7))->addWidget(lblData);
+  topo->addWidget(Frame7);
+  Frame2 = moldura("Frame2", QStringLiteral("Usuário"));
+  lblUsuario = new QLabel(Frame2);
+  lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+  lblUsu_Id = new QLabel(Frame2);
+  lblUsu_Id->setObjectName(QStringLiteral("lblUsu_Id"));
+  auto* usuario = new QHBoxLayout(Frame2);
+  usuario->addWidget(lblUsu_Id);
+  usuario->addWidget(lblUsuario, 1);
+  topo->addWidget(Frame2, 1);
+  imgLocalizaPedido = new QLabel(this);
+  imgLocalizaPedido->setObjectName(QStringLiteral("imgLocalizaPedido"));
+  imgLocalizaPedido->setToolTip(QStringLiteral("Histórico de Pedidos"));
+  imgLocalizaPedido->setPixmap(QIcon::fromTheme(QStringLiteral("x-office-calendar")).pixmap(32, 32));
+  imgLocalizaPedido->setFixedSize(34, 34);
+  imgLocalizaPedido->hide();
+  imgLocalizaPedido->installEventFilter(this);
+  topo->addWidget(imgLocalizaPedido);
+  raiz->addLayout(topo);
+
+  // Client.
+  auto* cliente = new QGridLayout;
+  txtNome = caixa("txtNome", true);
+  txtTipo = caixa("txtTipo", true);
+  txtLogradouro = caixa("txtLogradouro", true);
+  txtNumero = caixa("txtNumero", true);
+  txtComplemento = caixa("txtComplemento", true);
+  txtBairro = caixa("txtBairro", true);
+  txtCidade = caixa("txtCidade", true);
+  txtUF = caixa("txtUF", true);
+  txtCep = caixa("txtCep", true);
+  txtObservacao = new QPlainTextEdit(this);
+  txtObservacao->setObjectName(QStringLiteral("txtObservacao"));
+  txtObservacao->setReadOnly(true);
+  txtObservacao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtObservacao->setFixedHeight(2 * fontMetrics().lineSpacing() + 12);
+  cliente->addLayout(rotulado(QStringLiteral("Nome"), txtNome), 0, 0, 1, 4);
+  cliente->addLayout(rotulado(QStringLiteral("Tipo"), txtTipo), 1, 0);
+  cliente->addLayout(rotulado(QStringLiteral("Logradouro"), txtLogradouro), 1, 1);
+  cliente->addLayout(rotulado(QStringLiteral("Numero"), txtNumero), 1, 2);
+  cliente->addLayout(rotulado(QStringLiteral("Complemento"), txtComplemento), 1, 3);
+  cliente->addLayout(rotulado(QStringLiteral("Bairro"), txtBairro), 2, 0);
+  cliente->addLayout(rotulado(QStringLiteral("Cidade"), txtCidade), 2, 1);
+  cliente->addLayout(rotulado(QStringLiteral("UF"), txtUF), 2, 2);
+  cliente->addLayout(rotulado(QStringLiteral("CEP"), txtCep), 2, 3);
+  cliente->addLayout(rotulado(QStringLiteral("Observação"), txtObservacao), 3, 0, 1, 4);
+  cliente->setColumnStretch(1, 3);
+  cliente->setColumnStretch(3, 1);
+  raiz->addLayout(cliente);
+
+  // The item being entered.
+  auto* item = new QHBoxLayout;
+  btnTrocar = botao("btnTrocar", QString(), QIcon::fromTheme(QStringLiteral("view-refresh")));
+  btnTrocar->setFixedWidth(32);
+  txtProduto = caixa("txtProduto", true);
+  txtPreco = caixa("txtPreco", false);
+  txtQuantidade = caixa("txtQuantidade", false);
+  txtQuantidade->setAlignment(Qt::AlignCenter);
+  txtQuantidade->setFixedWidth(60);
+  txtPreco_Total = caixa("txtPreco_Total", true);
+  txtPreco->setFixedWidth(110);
+  txtPreco_Total->setFixedWidth(110);
+  btnNovo = botao("btnNovo", QStringLiteral("&Novo"), QIcon::fromTheme(QStringLiteral("document-new")));
+  btnAdicionar = botao("btnAdicionar", QStringLiteral("&Adicionar"), QIcon::fromTheme(QStringLiteral("list-add")));
+  auto* trocar = new QVBoxLayout;
+  trocar->addStretch();
+  trocar->addWidget(btnTrocar);
+  item->addLayout(trocar);
+  item->addLayout(rotulado(QStringLiteral("Produto"), txtProduto), 1);
+  item->addLayout(rotulado(QStringLiteral("Preço"), txtPreco));
+  item->addLayout(rotulado(QStringLiteral("Quant."), txtQuantidade));
+  item->addLayout(rotulado(QStringLiteral("Preço Total"), txtPreco_Total));
+  auto* novo = new QVBoxLayout;
+  novo->addStretch();
+  auto* botoesItem = new QHBoxLayout;
+  botoesItem->addWidget(btnNovo);
+  botoesItem->addWidget(btnAdicionar);
+  novo->addLayout(botoesItem);
+  item->addLayout(novo);
+  raiz->addLayout(item);
+
+  // Items grid.
+  auto* dica = new QHBoxLayout;
+  Label29 =
+      new QLabel(QStringLiteral("DICA : Para EXCLUIR um registro, dê um duplo clique sobre a linha."), this);
+  Label29->setObjectName(QStringLiteral("Label29"));
+  btnDesconto = botao("btnDesconto", QString(), QIcon(QStringLiteral(":/orders/desconto.svg")));
+  btnDesconto->setToolTip(QStringLiteral("Desconto"));
+  dica->addWidget(Label29, 1);
+  dica->addWidget(btnDesconto);
+  raiz->addLayout(dica);
+
+  fgdPedido = new QTableWidget(1, 6, this);
+  fgdPedido->setObjectName(QStringLiteral("fgdPedido"));
+  fgdPedido->setToolTip(QStringLiteral("Clique no Item para Excluir"));
+  fgdPedido->verticalHeader()->hide();
+  fgdPedido->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fgdPedido->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fgdPedido->setSelectionMode(QAbstractItemView::SingleSelection);
+  fgdPedido->setFont(QFont(QStringLiteral("Arial"), 8));
+  fgdPedido->horizontalHeader()->setStretchLastSection(true);
+  fgdPedido->setWordWrap(false);
+  {
+    // Widths of the header texts padded with blanks, in characters.
+    const QFontMetrics fm(fgdPedido->font());
+    const int larguras[] = {0, 12, 77, 7, 12, 11};
+    fgdPedido->setColumnWidth(0, 10);
+    for (int col = 1; col < 6; ++col)
+      fgdPedido->setColumnWidth(col, fm.horizontalAdvance(QString(larguras[col], u'0')) + 10);
+  }
+  fgdPedido->setMinimumHeight(170);
+  fgdPedido->installEventFilter(this);
+  raiz->addWidget(fgdPedido, 1);
+
+  // Payment, message, finalisation.
+  auto* rodape = new QHBoxLayout;
+  btnPagamento = botao("btnPagamento", QStringLiteral("&Pagamento"), QIcon(QStringLiteral(":/orders/pagamento.svg")));
+  btnMensagem =
+      botao("btnMensagem", QStringLiteral("&Mensagem"), QIcon::fromTheme(QStringLiteral("mail-message-new")));
+  btnFinalizar =
+      botao("btnFinalizar", QStringLiteral("&Finalizar"), QIcon::fromTheme(QStringLiteral("document-save")));
+  btnLimpar = botao("btnLimpar", QStringLiteral("&Limpar"), QIcon::fromTheme(QStringLiteral("edit-clear")));
+  for (QPushButton* b : {btnPagamento, btnMensagem, btnFinalizar, btnLimpar}) {
+    b->setIconSize(QSize(32, 32));
+    b->setMinimumHeight(48);
+    rodape->addWidget(b);
+  }
+  txtFormaPagamento = caixa("txtFormaPagamento", true);
+  txtValorPago = caixa("txtValorPago", true);
+  txtTroco = caixa("txtTroco", true);
+  txtTotal = caixa("txtTotal", true);
+  for (QLineEdit* e : {txtFormaPagamento, txtValorPago, txtTroco, txtTotal}) e->setFont(negrito);
+  QPalette vermelho = txtTotal->palette();
+  vermelho.setColor(QPalette::Text, colorFromBgr(0x0000FF));
+  txtTotal->setPalette(vermelho);
+  rodape->addLayout(rotulado(QStringLiteral("Forma Pagamento"), txtFormaPagamento), 2);
+  rodape->addLayout(rotulado(QStringLiteral("VL. Pago"), txtValorPago), 1);
+  rodape->addLayout(rotulado(QStringLiteral("Troco"), txtTroco), 1);
+  rodape->addLayout(rotulado(QStringLiteral("Total à Pagar"), txtTotal), 1);
+  raiz->addLayout(rodape);
+
+  // Controls that are never shown.
+  tmrBtnProcurar = new QTimer(this);
+  tmrBtnProcurar->setObjectName(QStringLiteral("tmrBtnProcurar"));
+  tmrBtnProcurar->setInterval(100);
+  tmrBtnProcurar->setSingleShot(true);
+  txtOBS1 = caixa("txtOBS1", false);
+  txtOBS2 = caixa("txtOBS2", false);
+  txtOBS3 = caixa("txtOBS3", false);
+  txtAlergia = caixa("txtAlergia", false);
+  for (QLineEdit* e : {txtOBS1, txtOBS2, txtOBS3, txtAlergia}) e->hide();
+
+  KeyFilter::install(txtPreco, KeyFilter::Family::Money);
+  KeyFilter::install(txtPreco_Total, KeyFilter::Family::Money);
+  KeyFilter::install(txtQuantidade, KeyFilter::Family::WholeNumber);
+  for (QWidget* w : {static_cast<QWidget*>(mskTelefone), static_cast<QWidget*>(txtNome),
+                     static_cast<QWidget*>(txtPreco), static_cast<QWidget*>(txtQuantidade)})
+    w->installEventFilter(this);
+
+  connect(btnProcurar, &QPushButton::clicked, this, [this] { btnProcurar_Click(); });
+  connect(tmrBtnProcurar, &QTimer::timeout, this, [this] {
+    tmrBtnProcurar->stop();
+    btnProcurar_Click();
+  });
+  connect(mskTelefone, &QLineEdit::textChanged, this,
+          [this](const QString& t) { mskTelefone->setCursorPosition(int(t.size())); });
+  connect(Command2, &QPushButton::clicked, this, [this] { btnLimpar_Click(); });
+  connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimpar_Click(); });
+  connect(btnNovo, &QPushButton::clicked, this, [this] { btnNovo_Click(); });
+  connect(btnTrocar, &QPushButton::clicked, this, [this] { btnTrocar_Click(); });
+  connect(btnAdicionar, &QPushButton::clicked, this, [this] { btnAdicionar_Click(); });
+  connect(btnMensagem, &QPushButton::clicked, this, [this] { btnMensagem_Click(); });
+  connect(btnDesconto, &QPushButton::clicked, this, [this] { btnDesconto_Click(); });
+  connect(btnPagamento, &QPushButton::clicked, this, [this] { btnPagamento_Click(); });
+  // textEdited comes before textChanged when the operator types.
+  connect(txtQuantidade, &QLineEdit::textEdited, this, [this] { m_quantidadeDigitada = true; });
+  connect(txtQuantidade, &QLineEdit::textChanged, this,
+          [this] { txtQuantidade_Change(std::exchange(m_quantidadeDigitada, false)); });
+  connect(txtTotal, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (!m_mostrandoTotal) m_pedido.setTotalTexto(t);
+  });
+  connect(fgdPedido, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { fgdPedido_DblClick(row + 1); });
+
+  mostraGrade();
+  adjustSize();
+  setFixedSize(qMax(width(), 960), height());
+}
+
+// --- Loading, clearing, closing ---------------------------------------------
+
+void FrmPedido::Form_Load() {
+  trapErrors(QStringLiteral("frmPedido.Form_Load"), [this] {
+    AbreConexao();
+    const QString nome = strUsuarioLogado;
+    lblUsuario->setText(nome);
+    strUltimaCategoria.clear();
+    FechaRecordset();
+    rsDados.Open(QStringLiteral("SELECT * FROM TB_Usuario WHERE usu_Nome = ?"), {nome});
+    if (rsDados.RecordCount() == 0) {
+      lblUsuario->setText(QStringLiteral("ADMINISTRADOR"));
+      lblUsu_Id->setText(QStringLiteral("0"));
+    } else {
+      lblUsu_Id->setText(rsDados.text(QStringLiteral("usu_ID")));
+    }
+    FechaRecordset();
+    lblData->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+    btnProcurar->setDefault(true);
+    DesabilitaItem();
+    btnAdicionar->setEnabled(false);
+  });
+}
+
+void FrmPedido::Form_Unload() {
+  tmrBtnProcurar->stop();
+  intLinhaGrid = 0;
+  FechaConexao();
+}
+
+void FrmPedido::DesabilitaItem() {
+  for (QWidget* w : {static_cast<QWidget*>(btnTrocar), static_cast<QWidget*>(txtProduto),
+                     static_cast<QWidget*>(txtPreco), static_cast<QWidget*>(txtQuantidade),
+                     static_cast<QWidget*>(txtPreco_Total)})
+    w->setEnabled(false);
+}
+
+void FrmPedido::HabilitaCliente() {
+  for (QWidget* w : {txtNome, txtTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtUF, txtCep})
+    w->setEnabled(true);
+  txtObservacao->setEnabled(true);
+  txtAlergia->setEnabled(true);
+}
+
+void FrmPedido::LimpaPedido() {
+  trapErrors(QStringLiteral("frmPedido.LimpaPedido"), [this] {
+    lblPedido->clear();
+    mskTelefone->clear();
+    for (QLineEdit* e : {txtNome, txtTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtUF, txtCep})
+      e->clear();
+    txtObservacao->clear();
+    for (QLineEdit* e : {txtProduto, txtPreco, txtQuantidade, txtPreco_Total, txtTotal, txtValorPago, txtTroco,
+                         txtFormaPagamento, txtAlergia})
+      e->clear();
+    strMensagemPedido.clear();
+    strCategoriaItem.clear();
+    m_pedido.limpaGrade();
+    mostraGrade();
+    HabilitaCliente();
+    DesabilitaItem();
+    btnProcurar->setEnabled(true);
+    btnProcurar->setDefault(true);
+    btnNovo->setEnabled(false);
+    mskTelefone->setFocus();
+  });
+}
+
+void FrmPedido::btnLimpar_Click() {
+  LimpaPedido();
+  if (QWidget* m = FormRegistry::find(QStringLiteral("frmMensagem"))) m->close();
+}
+
+void FrmPedido::Command1_Click() { fecha(); }
+void FrmPedido::imgClose_Click() { fecha(); }
+
+void FrmPedido::fecha() {
+  for (QWidget* w : FormRegistry::openForms()) {
+    if (w->objectName().toUpper() != QStringLiteral("FRMMENSAGEM")) continue;
+    MessageBox::show(QStringLiteral("A janela de mensagem ainda esta aberta."), MessageBox::Information);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+  unload();
+}
+
+void FrmPedido::closeEvent(QCloseEvent* e) {
+  Form::closeEvent(e);
+  if (e->isAccepted()) Form_Unload();
+}
+
+// --- Client lookup ------------------------------------------------------------
+
+void FrmPedido::btnProcurar_Click() { trapErrors(QStringLiteral("frmPedido.btnProcurar_Click"), [this] { procura(); }); }
+
+void FrmPedido::procura() {
+  while (mskTelefone->text().isEmpty()) {
+    // The client find dialog writes the chosen client's number here.
+    QWidget* localizar = FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente"));
+    if (!localizar) return;
+    localizar->setProperty("Origem", QStringLiteral("frmPedido"));
+    exibeModal(localizar);
+    if (mskTelefone->text().isEmpty()) return;
+  }
+  mskTelefone->setText(FormataTelefone(mskTelefone->text()));
+  const QString numero = mskTelefone->text();
+  FechaRecordset();
+  AbreConexao();
+  const auto cliente = ConsultaTelefone::cliente(numero);
+  if (cliente)
+    clienteEncontrado(*cliente, numero);
+  else
+    naoCadastrado();
+}
+
+void FrmPedido::clienteEncontrado(const ConsultaTelefone::Cliente& c, const QString& numero) {
+  mskTelefone->clear();
+  mskTelefone->setText(c.telefone);
+  imgLocalizaPedido->show();
+  txtNome->setText(ouBranco(c.nome));
+  txtTipo->setText(ouBranco(c.tipo));
+  txtLogradouro->setText(ouBranco(c.logradouro));
+  txtNumero->setText(ouBranco(c.numero));
+  txtComplemento->setText(ouBranco(c.complemento));
+  txtBairro->setText(ouBranco(c.bairro));
+  txtCidade->setText(ouBranco(c.cidade));
+  txtUF->setText(ouBranco(c.uf));
+  txtCep->setText(ouBranco(c.cep));
+  txtObservacao->setPlainText(ouBranco(c.observacao));
+  if (blnAlertaAniversario && ConsultaTelefone::aniversario(c.dataNascimento, Clock::today()))
+    MessageBox::show(QStringLiteral("ANIVERSÁRIO DO CLIENTE. Não esqueça os PARABÉNS!!!"), MessageBox::Exclamation,
+                     kTitulo);
+  ofereceTaxa(numero);
+  prontoParaItens();
+}
+
+void FrmPedido::ofereceTaxa(const QString& numero) {
+  const auto ultima = ConsultaTelefone::ultimaTaxa(numero);
+  if (!ultima) return;
+  intResposta = qint16(MessageBox::show(QStringLiteral("Deseja adicionar a última TAXA DE ENTREGA deste cliente  ?"),
+                                        MessageBox::YesNo | MessageBox::Question, kTitulo));
+  if (intResposta != MessageBox::Yes) return;
+  const auto taxa = ConsultaTelefone::taxaOferecida(*ultima);
+  if (!taxa) return;
+  if (taxa->precoMudou)
+    MessageBox::show(QStringLiteral("Atenção !!! Última taxa de extrega diferente da atual !"),
+                     MessageBox::Exclamation, kTitulo);
+  m_pedido.taxaEntrega(taxa->nome, taxa->quantidade, taxa->preco);
+  mostraGrade();
+  mostraTotal();
+}
+
+void FrmPedido::naoCadastrado() {
+  intResposta = qint16(MessageBox::show(QStringLiteral("Cliente não cadastrado!!! Deseja cadastrar o cliente?"),
+                                        MessageBox::YesNo | MessageBox::Question, QStringLiteral("Pedido")));
+  auto limpa = [this] {
+    LimpaPedido();
+    btnProcurar->setDefault(true);
+    mskTelefone->setFocus();
+  };
+  if (intResposta != MessageBox::Yes) {
+    limpa();
+    return;
+  }
+  FechaRecordset();
+  // The registration window fills the telephone and the client boxes when it saves.
+  if (QWidget* cadastro = FormRegistry::instance(QStringLiteral("frmCad_Cli_Ped"))) exibeModal(cadastro);
+  if (mskTelefone->text().isEmpty()) return;
+  AbreConexao();
+  if (!ConsultaTelefone::cliente(mskTelefone->text())) {
+    MessageBox::show(QStringLiteral("Cliente não foi cadastrado!!!"), MessageBox::OkOnly, QStringLiteral("Pedido"));
+    limpa();
+    return;
+  }
+  prontoParaItens();
+  FechaRecordset();
+  FechaConexao();
+}
+
+void FrmPedido::prontoParaItens() {
+  btnProcurar->setDefault(false);
+  btnProcurar->setEnabled(false);
+  btnNovo->setEnabled(true);
+  btnNovo->setDefault(true);
+  btnNovo->setFocus();
+}
+
+void FrmPedido::mskTelefone_GotFocus() {
+  mskTelefone->setText(FormataTelefone(mskTelefone->text()));
+  btnProcurar->setDefault(true);
+}
+
+// --- Items and totals -----------------------------------------------------------
+
+void FrmPedido::txtQuantidade_Change(bool digitado) {
+  // A quantity written by another window is selected whole, so that the
+  // next digit typed replaces it.
+  if (digitado) {
+    const int pos = txtQuantidade->cursorPosition();
+    txtQuantidade->setSelection(pos, int(txtQuantidade->text().size()) - pos);
+  } else {
+    txtQuantidade->selectAll();
+  }
+  linhaTotal();
+}
+
+void FrmPedido::linhaTotal() {
+  trapErrors(QStringLiteral("frmPedido.txtQuantidade_Change"), [this] {
+    const auto total = PedidoRascunho::totalLinha(txtPreco->text(), txtQuantidade->text());
+    if (!total) throw tipoIncompativel(QStringLiteral("frmPedido.txtQuantidade_Change"));
+    txtPreco_Total->setText(total->formatReais());
+    regraAdicionar();
+  });
+}
+
+void FrmPedido::txtPreco_LostFocus() {
+  trapErrors(QStringLiteral("frmPedido.txtPreco_LostFocus"), [this] {
+    const QString preco = txtPreco->text();
+    const QString quantidade = txtQuantidade->text().isEmpty() ? QStringLiteral("1") : txtQuantidade->text();
+    if (!PedidoRascunho::totalLinha(preco, quantidade)) throw tipoIncompativel(QStringLiteral("frmPedido.txtPreco_LostFocus"));
+    txtPreco->setText(preco.isEmpty() ? QStringLiteral("R$ ") : Money::parse(preco)->formatReais());
+    regraAdicionar();
+  });
+}
+
+void FrmPedido::regraAdicionar() {
+  const bool pode = PedidoRascunho::podeAdicionar(txtProduto->text(), txtPreco->text(), txtQuantidade->text(),
+                                                  txtPreco_Total->text());
+  btnAdicionar->setEnabled(pode);
+  if (pode) btnAdicionar->setDefault(true);
+}
+
+void FrmPedido::btnAdicionar_Click() {
+  trapErrors(QStringLiteral("frmPedido.btnAdicionar_Click"), [this] {
+    const auto preco = Money::parse(txtPreco->text());
+    const auto quantidade = PedidoRascunho::quantidade(txtQuantidade->text());
+    // An item whose price or quantity is no number never reaches the grid.
+    if (txtQuantidade->text().isEmpty() || txtPreco_Total->text().isEmpty() || !preco || !quantidade) {
+      MessageBox::show(QStringLiteral("Informe a quantidade e o preço."), MessageBox::Information);
+      (txtQuantidade->text().isEmpty() || txtPreco_Total->text().isEmpty() || preco ? txtQuantidade : txtPreco)
+          ->setFocus();
+      return;
+    }
+    txtPreco->setText(preco->formatReais());
+    txtPreco_Total->setText((*preco * *quantidade).formatReais());
+
+    const ItemPedido item{strCategoriaItem, txtProduto->text(), txtQuantidade->text(), txtPreco->text(),
+                          txtPreco_Total->text()};
+    const int atual = fgdPedido->currentRow() < 0 ? 1 : fgdPedido->currentRow() + 1;
+    m_pedido.adiciona(item, atual);
+    mostraGrade();
+    mostraTotal();
+
+    txtProduto->clear();
+    txtQuantidade->clear();
+    txtPreco->clear();
+    txtPreco_Total->clear();
+    btnTrocar->setEnabled(false);
+    btnNovo->setEnabled(true);
+    btnNovo->setFocus();
+    btnDesconto->setEnabled(true);
+    DesabilitaItem();
+  });
+}
+
+void FrmPedido::fgdPedido_DblClick(int row) {
+  trapErrors(QStringLiteral("frmPedido.fgdPedido_DblClick"), [this, row] {
+    m_pedido.exclui(row);
+    mostraGrade();
+    mostraTotal();
+  });
+}
+
+void FrmPedido::mostraGrade() {
+  const int atual = fgdPedido->currentRow();
+  const int coluna = qMax(0, fgdPedido->currentColumn());
+  fgdPedido->setHorizontalHeaderLabels(m_pedido.cabecalho());
+  const QList<ItemPedido>& linhas = m_pedido.linhas();
+  fgdPedido->setRowCount(int(linhas.size()));
+  for (int i = 0; i < linhas.size(); ++i) {
+    const ItemPedido& l = linhas[i];
+    const QString textos[] = {QString(), l.categoria, l.produto, l.quantidade, l.preco, l.total};
+    for (int col = 0; col < 6; ++col) {
+      QTableWidgetItem* it = fgdPedido->item(i, col);
+      if (!it) {
+        it = new QTableWidgetItem;
+        fgdPedido->setItem(i, col, it);
+      }
+      it->setText(textos[col]);
+      it->setTextAlignment(col == 3 ? Qt::AlignCenter : col >= 4 ? Qt::AlignRight | Qt::AlignVCenter
+                                                                 : Qt::AlignLeft | Qt::AlignTop);
+    }
+  }
+  if (atual >= 0) fgdPedido->setCurrentCell(qMin(atual, fgdPedido->rowCount() - 1), coluna);
+}
+
+void FrmPedido::mostraTotal() {
+  m_mostrandoTotal = true;
+  txtTotal->setText(m_pedido.totalTexto());
+  m_mostrandoTotal = false;
+}
+
+// --- Dialogs of the order -------------------------------------------------------------
+
+void FrmPedido::btnNovo_Click() {
+  trapErrors(QStringLiteral("frmPedido.btnNovo_Click"), [this] {
+    AbreConexao();
+    FechaRecordset();
+    if (!ValorUnico(QStringLiteral("SELECT 1 FROM TB_Produto LIMIT 1")).isValid()) {
+      MessageBox::show(QStringLiteral("Não existem produtos a serem selecionados"), MessageBox::Information,
+                       QStringLiteral("Aviso"));
+      return;
+    }
+    QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
+    if (!sabor) return;
+    exibeModal(sabor);
+    // The picker enables the item boxes when it placed a product.
+    if (txtProduto->isEnabled()) {
+      txtQuantidade->setFocus();
+      btnNovo->setEnabled(false);
+      btnTrocar->setEnabled(true);
+      btnAdicionar->setEnabled(true);
+      btnAdicionar->setDefault(true);
+      btnDesconto->setEnabled(false);
+    }
+    FechaRecordset();
+  });
+}
+
+void FrmPedido::btnTrocar_Click() {
+  trapErrors(QStringLiteral("frmPedido.btnTrocar_Click"), [this] {
+    QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
+    if (!sabor) return;
+    exibeModal(sabor);
+    txtQuantidade->setFocus();
+    const auto preco = Money::parse(txtPreco->text());
+    const auto quantidade = PedidoRascunho::quantidade(txtQuantidade->text());
+    if (!preco || !quantidade) throw tipoIncompativel(QStringLiteral("frmPedido.btnTrocar_Click"));
+    txtPreco_Total->setText((*preco * *quantidade).formatReais());
+  });
+}
+
+void FrmPedido::btnMensagem_Click() {
+  trapErrors(QStringLiteral("frmPedido.btnMensagem_Click"), [this] {
+    FrmMensagem* mensagem = frmMensagem();
+    mensagem->show();
+    mensagem->raise();
+    btnFinalizar->setDefault(true);
+    if (btnFinalizar->isEnabled()) btnFinalizar->setFocus();
+  });
+}
+
+void FrmPedido::btnDesconto_Click() {
+  if (QWidget* desconto = FormRegistry::instance(QStringLiteral("frmDesconto"))) {
+    desconto->show();
+    desconto->raise();
+  }
+}
+
+void FrmPedido::btnPagamento_Click() {
+  if (QWidget* pagamento = FormRegistry::instance(QStringLiteral("frmPagamento"))) exibeModal(pagamento);
+}
+
+void FrmPedido::imgLocalizaPedido_DblClick() {
+  QWidget* historico = FormRegistry::instance(QStringLiteral("frmLocalizar_Pedido"));
+  if (!historico) return;
+  historico->setProperty("Origem", QStringLiteral("frmPedido"));
+  historico->setProperty("Telefone", mskTelefone->text());
+  historico->show();
+  historico->raise();
+}
+
+void FrmPedido::txtNome_LostFocus() {
+  if (ehNumero(txtNome->text()))
+    MessageBox::show(QStringLiteral("Este campo nao aceita numeros"), MessageBox::Critical, QStringLiteral("Aviso"));
+}
+
+bool FrmPedido::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::FocusIn:
+      if (!focoInterno(e)) break;
+      if (watched == mskTelefone) mskTelefone_GotFocus();
+      if (watched == txtQuantidade) linhaTotal();
+      if (watched == fgdPedido) btnNovo->setDefault(true);
+      break;
+    case QEvent::FocusOut:
+      if (!focoInterno(e)) break;
+      if (watched == txtPreco) txtPreco_LostFocus();
+      if (watched == txtNome) txtNome_LostFocus();
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (watched == imgLocalizaPedido) {
+        imgLocalizaPedido_DblClick();
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return Form::eventFilter(watched, e);
+}
+
+// --- The order as shown ---------------------------------------------------------------
+
+PedidoDados FrmPedido::pedidoDados() const {
+  PedidoDados d;
+  d.numero = lblPedido->text();
+  d.usuarioId = lblUsu_Id->text();
+  d.usuario = lblUsuario->text();
+  d.data = lblData->text();
+  d.telefone = mskTelefone->text();
+  d.nome = txtNome->text();
+  d.tipo = txtTipo->text();
+  d.logradouro = txtLogradouro->text();
+  d.numeroEndereco = txtNumero->text();
+  d.complemento = txtComplemento->text();
+  d.bairro = txtBairro->text();
+  d.cidade = txtCidade->text();
+  d.uf = txtUF->text();
+  d.cep = txtCep->text();
+  d.observacao = txtObservacao->toPlainText();
+  d.formaPagamento = txtFormaPagamento->text();
+  d.valorPago = txtValorPago->text();
+  d.troco = txtTroco->text();
+  d.total = txtTotal->text();
+  d.mensagem = strMensagemPedido;
+  d.itens = m_pedido.itens();
+  return d;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "orders/PedidoDados.h"
+#include "orders/PedidoRascunho.h"
+#include "platform/Form.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace ConsultaTelefone {
+struct Cliente;
+}
+
+// The order window: the client found by telephone, the item being entered,
+// the items grid with the total, and the payment. The dialogs of the order
+// (flavour pickers, payment, discount, message, client registration) write
+// its controls through the global instance frmPedido().
+class FrmPedido : public Form {
+  Q_OBJECT
+ public:
+  FrmPedido();
+
+  // Clears the window for the next call.
+  void LimpaPedido();
+  // The order as the window shows it.
+  PedidoDados pedidoDados() const;
+  // The items and the total behind the grid and txtTotal.
+  PedidoRascunho& rascunho() { return m_pedido; }
+  const PedidoRascunho& rascunho() const { return m_pedido; }
+
+  // Client lookup by the number in mskTelefone.
+  void btnProcurar_Click();
+  void btnAdicionar_Click();
+
+  QLabel* Label4 = nullptr;
+  QGroupBox* Frame1 = nullptr;  // "Telefone"
+  QLineEdit* mskTelefone = nullptr;
+  QPushButton* btnProcurar = nullptr;
+  QPushButton* Command2 = nullptr;
+  QGroupBox* Frame6 = nullptr;  // "Numero do Pedido"
+  QLabel* lblPedido = nullptr;
+  QGroupBox* Frame7 = nullptr;  // "Data"
+  QLabel* lblData = nullptr;
+  QGroupBox* Frame2 = nullptr;  // "Usuário"
+  QLabel* lblUsuario = nullptr;
+  QLabel* lblUsu_Id = nullptr;
+  QLabel* imgLocalizaPedido = nullptr;
+
+  QLineEdit* txtNome = nullptr;
+  QLineEdit* txtTipo = nullptr;
+  QLineEdit* txtLogradouro = nullptr;
+  QLineEdit* txtNumero = nullptr;
+  QLineEdit* txtComplemento = nullptr;
+  QLineEdit* txtBairro = nullptr;
+  QLineEdit* txtCidade = nullptr;
+  QLineEdit* txtUF = nullptr;
+  QLineEdit* txtCep = nullptr;
+  QPlainTextEdit* txtObservacao = nullptr;
+
+  QPushButton* btnTrocar = nullptr;
+  QLineEdit* txtProduto = nullptr;
+  QLineEdit* txtPreco = nullptr;
+  QLineEdit* txtQuantidade = nullptr;
+  QLineEdit* txtPreco_Total = nullptr;
+  QPushButton* btnNovo = nullptr;
+  QPushButton* btnAdicionar = nullptr;
+
+  QLabel* Label29 = nullptr;
+  QPushButton* btnDesconto = nullptr;
+  QTableWidget* fgdPedido = nullptr;
+
+  QPushButton* btnPagamento = nullptr;
+  QPushButton* btnMensagem = nullptr;
+  QPushButton* btnFinalizar = nullptr;
+  QPushButton* btnLimpar = nullptr;
+  QLineEdit* txtFormaPagamento = nullptr;
+  QLineEdit* txtValorPago = nullptr;
+  QLineEdit* txtTroco = nullptr;
+  QLineEdit* txtTotal = nullptr;
+
+  QTimer* tmrBtnProcurar = nullptr;
+  // Hidden: the ticket's three slices of the client's remark, and a box
+  // that is only cleared and enabled.
+  QLineEdit* txtOBS1 = nullptr;
+  QLineEdit* txtOBS2 = nullptr;
+  QLineEdit* txtOBS3 = nullptr;
+  QLineEdit* txtAlergia = nullptr;
+
+ protected:
+  void Command1_Click() override;
+  void imgClose_Click() override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void montaTela();
+  void Form_Load();
+  void Form_Unload();
+  void fecha();
+  void DesabilitaItem();
+  void HabilitaCliente();
+
+  void procura();
+  void clienteEncontrado(const ConsultaTelefone::Cliente& c, const QString& numero);
+  void ofereceTaxa(const QString& numero);
+  void naoCadastrado();
+  void prontoParaItens();
+
+  void btnLimpar_Click();
+  void btnNovo_Click();
+  void btnTrocar_Click();
+  void btnMensagem_Click();
+  void btnDesconto_Click();
+  void btnPagamento_Click();
+  void imgLocalizaPedido_DblClick();
+  void txtNome_LostFocus();
+  void mskTelefone_GotFocus();
+  void txtQuantidade_Change(bool digitado);
+  void linhaTotal();
+  void txtPreco_LostFocus();
+  void regraAdicionar();
+  void fgdPedido_DblClick(int row);
+
+  // The grid and the total box show the draft.
+  void mostraGrade();
+  void mostraTotal();
+
+  PedidoRascunho m_pedido;
+  bool m_mostrandoTotal = false;
+  bool m_quantidadeDigitada = false;
+};
+
+// The global instance, loaded on first use.
+FrmPedido* frmPedido();
