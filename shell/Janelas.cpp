@@ -1,7 +1,13 @@
 #include "shell/Janelas.h"
 
 #include "platform/FormRegistry.h"
+#include "shell/FrmBackup.h"
+#include "shell/FrmImpressora.h"
+#include "shell/FrmInformacoes.h"
 
 void registraJanelas() {
   // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
+  FormRegistry::registerFactory("frmBackup", [] { return frmBackup(); });
+  FormRegistry::registerFactory("frmImpressora", [] { return frmImpressora(); });
+  FormRegistry::registerFactory("frmInformacoes", [] { return frmInformacoes(); });
 }
