@@ -73,6 +73,13 @@ int flagsLeitura(const QString& file) {
 // Copies every page of origem into destino as one consistent snapshot,
 // waiting while a writer holds the database.
 void snapshot(Conexao& origem, Conexao& destino) {
+  // The read transaction is taken first, through the busy handler, so that a
+  // writer's commit is waited for; the backup then copies within it.
+  origem.executa("BEGIN; SELECT count(*) FROM sqlite_master;");
+  struct Fim {
+    sqlite3* db;
+    ~Fim() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+  } fim{origem.db()};
   sqlite3_backup* b = sqlite3_backup_init(destino.db(), "main", origem.db(), "main");
   if (!b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
   QDeadlineTimer deadline(qMax(busyTimeout(), kPaciencia));
