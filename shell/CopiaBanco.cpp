@@ -135,6 +135,9 @@ namespace CopiaBanco {
 void copia(const QString& origem, const QString& destino) {
   if (!QFileInfo(origem).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(origem));
+  // Replacing the database by its own copy would leave open connections on the removed file.
+  if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
+    throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
   ArquivoNovo novo(destino);
   {
     Conexao de(origem, flagsLeitura(origem));

@@ -25,6 +25,9 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   info->setObjectName(QStringLiteral("itmInformacoes"));
   connect(info, &QAction::triggered, this, [] { abreJanela(QStringLiteral("frmInformacoes"), false); });
 
+  // From now on the program ends only through its exit: closing the last
+  // visible window (one opened from the icon's menu) must not end it.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   m_window->installEventFilter(this);
   if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

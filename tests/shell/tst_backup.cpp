@@ -151,9 +151,8 @@ class TstBackup : public QObject {
     TestProgram p;
     p.openDatabase();
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
-    for (int i = 0; i < 300; ++i)
-      Executa("INSERT INTO TB_Cliente (cli_Telefone, cli_Nome) VALUES (?, 'CLIENTE DE TESTE COM NOME LONGO')",
-              {QString::number(30000000 + i)});
+    Executa("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO TB_Cliente (cli_Telefone, cli_Nome) SELECT 30000000 + i, 'CLIENTE DE NOME LONGO' FROM n");
     QTemporaryDir dir;
     const QString chosen = dir.filePath("Escolhido.mdb");
     if (kind == "text") writeFile(chosen, "CREATE TABLE TB_Cliente (x);\nnot a database\n");
@@ -217,18 +216,36 @@ class TstBackup : public QObject {
     QCOMPARE(categories(), QStringLiteral("ATUAL"));
   }
 
-  void backupToAMissingFolderShowsTheErrorAndKeepsTheSettings() {
+  void backupFailureShowsTheErrorAndKeepsTheSettings_data() {
+    QTest::addColumn<QString>("folder");  // relative to the program folder
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing folder") << "no such folder" << "76 - ";
+    QTest::newRow("the database's own folder") << "DB" << "75 - ";
+  }
+  void backupFailureShowsTheErrorAndKeepsTheSettings() {
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
     TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
+    const QByteArray before = bytesOf(p.databaseFile());
     QPointer<FrmBackup> f = openBackup();
-    f->Dir1->setText(QDir::temp().filePath("no such folder here"));
+    f->Dir1->setText(p.folder() + u'/' + folder);
     QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes[0].text.startsWith(QStringLiteral("76 - ")));
+    QVERIFY2(boxes[0].text.startsWith(error), qPrintable(boxes[0].text));
     QCOMPARE(boxes[0].style, 0);
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
     QVERIFY(f && f->isVisible());
     QVERIFY(!store().contains("Settings/BackupPath"));
+    QCOMPARE(bytesOf(p.databaseFile()), before);
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (2, 'AINDA')");
+    // The program's connections still write the file in place.
+    openSqlite(QStringLiteral("novo"), p.databaseFile());
+    QCOMPARE(categories(QStringLiteral("novo")), QStringLiteral("ATUAL,AINDA"));
+    QSqlDatabase::database(QStringLiteral("novo"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("novo"));
   }
 };
 
