@@ -7,7 +7,7 @@
 
 void registraJanelas() {
   // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
-  FormRegistry::registerFactory("frmBackup", [] { return frmBackup(); });
-  FormRegistry::registerFactory("frmImpressora", [] { return frmImpressora(); });
-  FormRegistry::registerFactory("frmInformacoes", [] { return frmInformacoes(); });
+  FormRegistry::registerFactory(QStringLiteral("frmBackup"), [] { return frmBackup(); });
+  FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
+  FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
 }
