@@ -6,6 +6,9 @@
 #include "orders/FrmPedido.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
+#include "shell/FrmBackup.h"
+#include "shell/FrmImpressora.h"
+#include "shell/FrmInformacoes.h"
 
 void registraJanelas() {
   // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
@@ -14,4 +17,7 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmCad_Cli_Ped"), [] { return frmCad_Cli_Ped(); });
   FormRegistry::registerFactory(QStringLiteral("frmCep_Ped_Cad_Cli"), [] { return frmCep_Ped_Cad_Cli(); });
   FormRegistry::registerFactory(QStringLiteral("frmTabela_Preco"), [] { return frmTabela_Preco(); });
+  FormRegistry::registerFactory(QStringLiteral("frmBackup"), [] { return frmBackup(); });
+  FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
+  FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
 }

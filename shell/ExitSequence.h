@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// How the program ends. The exit menu item and the picture button "Sair"
+// ask first; a log-out or shutdown ends without asking. On the computer
+// that holds the database the database is first copied to the backup
+// folder, the caller-ID plug-in is stopped and the online copy runs.
+class ExitSequence {
+ public:
+  struct Steps {
+    std::function<void()> closePlugIn;  // the caller-ID control's ClosePlugIn
+    std::function<void()> onlineCopy;   // none given: frmSincroniza, modally
+    std::function<void()> endProgram;   // none given: the event loop ends at once
+  };
+
+  explicit ExitSequence(Steps steps = {});
+
+  // "&Encerrar Sistema" and "Sair": only a Yes to "Deseja encerrar o
+  // sistema?" leaves. True when the program is ending.
+  bool encerraSistema();
+  // Leaves without the question. Runs once; later calls do nothing.
+  void encerra();
+  bool encerrado() const { return m_encerrado; }
+
+  void setSteps(Steps steps) { m_steps = std::move(steps); }
+
+  // The folder of the copy made at exit.
+  static QString pastaBackup();
+  // Copies the database of the program's "DB" folder to pastaBackup(),
+  // creating the folder when missing, and returns the copy's path.
+  // Throws AppError.
+  static QString copiaSaida();
+  // Configuration key "15": the online copy runs when it is empty or "S".
+  static bool copiaOnlineLigada(const QString& chave15);
+
+ private:
+  Steps m_steps;
+  bool m_encerrado = false;
+};

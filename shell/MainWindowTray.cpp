@@ -1,0 +1,98 @@
+#include "shell/MainWindowTray.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSessionManager>
+#include <QWidget>
+
+#include "shell/AbreJanela.h"
+#include "shell/Configuracao.h"
+#include "shell/ExitSequence.h"
+#include "shell/Globals.h"
+#include "shell/clsTrayIcon.h"
+
+MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
+    : QObject(mainWindow), m_window(mainWindow), m_exit(exitSequence), m_menu(new QMenu(mainWindow)) {
+  m_menu->setObjectName(QStringLiteral("mnuPopUP"));
+  QAction* abrir = m_menu->addAction(QStringLiteral("Abrir Menu Principal"));
+  abrir->setObjectName(QStringLiteral("itmAbrirMenuPrincipal"));
+  connect(abrir, &QAction::triggered, this, &MainWindowTray::itmAbrirMenuPrincipal_Click);
+  m_menu->addSeparator()->setObjectName(QStringLiteral("mnuSep0"));
+  m_menu->addAction(QStringLiteral("&Ajuda do Sistema"))->setObjectName(QStringLiteral("itmAjuda"));
+  QAction* info = m_menu->addAction(QStringLiteral("&Informações sobre Sistema"));
+  info->setObjectName(QStringLiteral("itmInformacoes"));
+  connect(info, &QAction::triggered, this, [] { abreJanela(QStringLiteral("frmInformacoes"), false); });
+
+  // From now on the program ends only through its exit: closing the last
+  // visible window (one opened from the icon's menu) must not end it.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  m_window->installEventFilter(this);
+  if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessaoEncerrando(); });
+}
+
+clsTrayIcon* MainWindowTray::trayIcon() {
+  if (!m_tray) {
+    m_tray = new clsTrayIcon(this);
+    connect(m_tray, &clsTrayIcon::activated, this, &MainWindowTray::iconeAtivado);
+  }
+  return m_tray;
+}
+
+void MainWindowTray::escondeNaBandeja() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    m_window->showMinimized();
+    blnPrincipalVisivel = 0;
+    return;
+  }
+  clsTrayIcon* t = trayIcon();
+  t->setIcon(ProgramFolder() + QStringLiteral("/Icon/Frumento_48.svg"));
+  t->setBalloonTitle(QStringLiteral("Frumento"));
+  t->setBalloonText(QStringLiteral("O sistema Frumento continua ativo!\nFrumento v") + kVersao +
+                    QStringLiteral("\nSysTray"));
+  t->setToolTipText(QStringLiteral("Software - Frumento"));
+  t->setBalloonIcon(1);
+  // Removed and added again, so that the balloon shows each time.
+  if (m_activated) t->Unload();
+  t->Show(m_window);
+  m_activated = true;
+  m_window->hide();
+  blnPrincipalVisivel = 0;
+}
+
+void MainWindowTray::itmAbrirMenuPrincipal_Click() {
+  blnPrincipalVisivel = 1;
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void MainWindowTray::sessaoEncerrando() {
+  if (m_exit) m_exit->encerra();
+}
+
+void MainWindowTray::iconeAtivado(QSystemTrayIcon::ActivationReason reason) {
+  // While the window is shown the icon does nothing.
+  if (blnPrincipalVisivel != 0) return;
+  m_tray->fn_MouseMove(m_window, reason, Qt::WindowNoState, m_menu);
+}
+
+bool MainWindowTray::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_window) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Close:
+      if (m_exit && m_exit->encerrado()) return false;
+      event->ignore();
+      escondeNaBandeja();
+      return true;
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+      // Brought back by other means than the icon (the task bar, after minimising).
+      if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
+      return false;
+    default: return false;
+  }
+}

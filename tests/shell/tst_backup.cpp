@@ -1,0 +1,253 @@
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/FrmBackup.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+FrmBackup* openBackup() {
+  auto* f = qobject_cast<FrmBackup*>(FormRegistry::instance(QStringLiteral("frmBackup")));
+  f->show();
+  return f;
+}
+
+QString categories(const QString& connection = kCnBanco) {
+  QStringList out;
+  rsDados2.Open(QStringLiteral("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_ID"), {}, connection);
+  for (; !rsDados2.eof(); rsDados2.MoveNext()) out << rsDados2.text(QStringLiteral("cat_Categoria"));
+  rsDados2.Close();
+  return out.join(u',');
+}
+
+QByteArray bytesOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QSettings store() { return QSettings(QStringLiteral("Frumento"), QStringLiteral("Frumento")); }
+}  // namespace
+
+class TstBackup : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    MessageBox::clear();
+    QSettings(QStringLiteral("Frumento"), QStringLiteral("Frumento")).clear();
+  }
+
+  void withoutAnEarlierBackup() {
+    TestProgram p;
+    FrmBackup* f = openBackup();
+    QCOMPARE(f->windowTitle(), QString::fromUtf8("Cópia de Segurança"));
+    QCOMPARE(f->lbl_destino->text(), QStringLiteral("Nenhum backup feito anteriormente"));
+    QCOMPARE(f->lbl_ultimaData->text(), QStringLiteral(" "));
+    QCOMPARE(f->lbl_ultimaHora->text(), QStringLiteral(" "));
+    QCOMPARE(f->lbl_Status->text(),
+             QString::fromUtf8("Selecione o caminho de destino e pressione o botão : Inicia Backup"));
+  }
+
+  void backupAndRestoreRoundTrip_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("afternoon") << QDateTime(QDate(2024, 1, 5), QTime(15, 4, 5)) << "05, jan, 2024" << "03:04:05 PM";
+    QTest::newRow("after midnight") << QDateTime(QDate(2023, 12, 31), QTime(0, 30, 9)) << "31, dez, 2023"
+                                    << "12:30:09 AM";
+    QTest::newRow("noon") << QDateTime(QDate(2024, 5, 9), QTime(12, 0, 0)) << "09, mai, 2024" << "12:00:00 PM";
+  }
+  void backupAndRestoreRoundTrip() {
+    QFETCH(QDateTime, at);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTES')");
+    Clock::setFixed(at);
+    QTemporaryDir destination;
+
+    // Backup into a chosen folder; an older copy there is replaced.
+    writeFile(destination.filePath("Frumento.mdb"), "older copy");
+    QPointer<FrmBackup> f = openBackup();
+    FileDialog::setNextFileName(destination.path());
+    QTest::mouseClick(f->btnProcurar, Qt::LeftButton);
+    QCOMPARE(f->Dir1->text(), destination.path());
+    QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
+    auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Todos os dados foram Copiados com Sucesso"));
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Backup"));
+    QTRY_VERIFY(!f);
+    const QString backup = destination.filePath("Frumento.mdb");
+    QCOMPARE(store().value("Settings/BackupPath").toString(), backup);
+    QCOMPARE(store().value("Settings/BackupDate").toString(), date);
+    QCOMPARE(store().value("Settings/BackupTime").toString(), time);
+
+    // The database changes after the backup.
+    Executa("DELETE FROM TB_Categoria");
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (2, 'DEPOIS')");
+
+    // The window shows the last backup and restores it.
+    f = openBackup();
+    QCOMPARE(f->lbl_destino->text(), backup);
+    QCOMPARE(f->lbl_ultimaData->text(), date);
+    QCOMPARE(f->lbl_ultimaHora->text(), time);
+    QCOMPARE(f->Dir1->text(), destination.path());
+    Clock::setFixed(at.addDays(3));
+    FileDialog::setNextFileName(backup);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].style, 36);  // asked first
+    QCOMPARE(boxes[1].text, QStringLiteral("Backup restaurado com sucesso!!!\r\n\r\nDetalhes do ultimo Backup:\r\n"
+                                           "Local do Backup: ") +
+                                backup + QStringLiteral("\r\nHora do Backup: ") + time + QStringLiteral("\r\n"));
+    QCOMPARE(boxes[1].style, 64);
+    QCOMPARE(boxes[1].title, QStringLiteral("Frumento"));
+    QTRY_VERIFY(!f);
+
+    // Both connections are open again, on the restored database.
+    QVERIFY(cnBanco().isOpen());
+    QVERIFY(cnAuxiliar().isOpen());
+    QCOMPARE(categories(), QStringLiteral("ANTES"));
+    QCOMPARE(categories(kCnAuxiliar), QStringLiteral("ANTES"));
+    // The database as it was before is kept beside it.
+    const QString kept = p.folder() + at.addDays(3).toString("'/DB/Frumento_anterior_'yyyyMMdd_HHmmss'.mdb'");
+    openSqlite(QStringLiteral("anterior"), kept);
+    QCOMPARE(categories(QStringLiteral("anterior")), QStringLiteral("DEPOIS"));
+    QSqlDatabase::database(QStringLiteral("anterior"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("anterior"));
+  }
+
+  void restoreRefusesWhatIsNotADatabaseOfThisProgram_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("database of another schema") << "schema";
+    QTest::newRow("damaged database") << "damaged";
+    QTest::newRow("missing file") << "missing";
+  }
+  void restoreRefusesWhatIsNotADatabaseOfThisProgram() {
+    QFETCH(QString, kind);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
+    Executa("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO TB_Cliente (cli_Telefone, cli_Nome) SELECT 30000000 + i, 'CLIENTE DE NOME LONGO' FROM n");
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("Escolhido.mdb");
+    if (kind == "text") writeFile(chosen, "CREATE TABLE TB_Cliente (x);\nnot a database\n");
+    if (kind == "empty") writeFile(chosen, {});
+    if (kind == "schema") {
+      sqlite3* db = nullptr;
+      sqlite3_open(QFile::encodeName(chosen).constData(), &db);
+      sqlite3_exec(db, "CREATE TABLE TB_Cliente (x); CREATE TABLE TB_Pedido (y);", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    if (kind == "damaged") {
+      QByteArray bytes = bytesOf(p.databaseFile());
+      QVERIFY(bytes.size() > 16 * 4096);
+      bytes.replace(bytes.size() - 3 * 4096, 4096, QByteArray(4096, '\xA5'));
+      writeFile(chosen, bytes);
+    }
+    const QByteArray before = bytesOf(p.databaseFile());
+    QPointer<FrmBackup> f = openBackup();
+    FileDialog::setNextFileName(chosen);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Arquivo suportado *.mdb. "));
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Backup"));
+    QVERIFY(f);
+    QCOMPARE(bytesOf(p.databaseFile()), before);
+    QVERIFY(cnBanco().isOpen());
+    QCOMPARE(categories(), QStringLiteral("ATUAL"));
+    QCOMPARE(QDir(p.folder() + "/DB").entryList(QDir::Files | QDir::Hidden), QStringList{"Frumento.mdb"});
+  }
+
+  void restoreThatReplacesNothing_data() {
+    QTest::addColumn<QString>("chosen");  // empty: the dialog was cancelled
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("dialog cancelled") << "" << int(MessageBox::No) << true;
+    QTest::newRow("answer No") << "backup" << int(MessageBox::No) << false;
+  }
+  void restoreThatReplacesNothing() {
+    QFETCH(QString, chosen);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    TestProgram p;
+    p.openDatabase();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("Frumento.mdb");
+    QVERIFY(QFile::copy(p.databaseFile(), backup));
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
+    QPointer<FrmBackup> f = openBackup();
+    FileDialog::setNextFileName(chosen.isEmpty() ? QString() : backup);
+    MessageBox::setNextAnswer(answer);
+    QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), chosen.isEmpty() ? 0 : 1);  // at most the question
+    if (closes)
+      QTRY_VERIFY(!f);
+    else
+      QVERIFY(f && f->isVisible());
+    QCOMPARE(categories(), QStringLiteral("ATUAL"));
+  }
+
+  void backupFailureShowsTheErrorAndKeepsTheSettings_data() {
+    QTest::addColumn<QString>("folder");  // relative to the program folder
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing folder") << "no such folder" << "76 - ";
+    QTest::newRow("the database's own folder") << "DB" << "75 - ";
+  }
+  void backupFailureShowsTheErrorAndKeepsTheSettings() {
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
+    const QByteArray before = bytesOf(p.databaseFile());
+    QPointer<FrmBackup> f = openBackup();
+    f->Dir1->setText(p.folder() + u'/' + folder);
+    QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(error), qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].style, 0);
+    QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
+    QVERIFY(f && f->isVisible());
+    QVERIFY(!store().contains("Settings/BackupPath"));
+    QCOMPARE(bytesOf(p.databaseFile()), before);
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (2, 'AINDA')");
+    // The program's connections still write the file in place.
+    openSqlite(QStringLiteral("novo"), p.databaseFile());
+    QCOMPARE(categories(QStringLiteral("novo")), QStringLiteral("ATUAL,AINDA"));
+    QSqlDatabase::database(QStringLiteral("novo"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("novo"));
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstBackup)
+#include "tst_backup.moc"

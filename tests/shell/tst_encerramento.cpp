@@ -1,0 +1,255 @@
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "platform/Form.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/ExitSequence.h"
+#include "shell/Globals.h"
+#include "shell/MainWindowTray.h"
+#include "shell/SqliteFunctions.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+// What the exit steps that live in other windows were asked to do.
+struct Calls {
+  int plugIn = 0;
+  int online = 0;
+  int end = 0;
+  ExitSequence::Steps steps() {
+    return {[this] { ++plugIn; }, [this] { ++online; }, [this] { ++end; }};
+  }
+};
+
+QString exitCopy() { return QDir::home().filePath(QStringLiteral("Frumento Backup/Frumento.mdb")); }
+
+// Runs checks on the exit copy over a connection "copia" of its own.
+template <class F>
+void onCopy(F&& checks) {
+  openSqlite(QStringLiteral("copia"), exitCopy());
+  checks();
+  QSqlDatabase::database(QStringLiteral("copia"), false).close();
+  QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+}
+
+// Stands for the online-copy window: it closes itself once shown.
+class Sincroniza : public Form {
+ public:
+  Sincroniza() : Form(QStringLiteral("frmSincroniza")) {}
+  static inline int shownModal = 0;
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    Form::showEvent(e);
+    if (isModal()) ++shownModal;
+    QTimer::singleShot(0, this, [this] { unload(); });
+  }
+};
+
+// Another program writing orders of three items each, one transaction per
+// order, every few milliseconds, to a database already holding some
+// thousands of orders (so that copying it takes a while).
+class Writer {
+ public:
+  static constexpr int kInicial = 20000;
+  explicit Writer(const QString& file) {
+    m_thread = std::thread([this, path = QFile::encodeName(file)] {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+      sqlite3_busy_timeout(db, 5000);
+      registerSqliteFunctions(db);
+      sqlite3_exec(db,
+                   "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                   "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Nome, ped_Total) SELECT i, 'CLIENTE', 30 FROM n; "
+                   "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade) "
+                   "SELECT ped_Ono, 'PIZZA GRANDE DE MUSSARELA', 1 FROM TB_Pedido, (SELECT 1 UNION ALL SELECT 2 "
+                   "UNION ALL SELECT 3); COMMIT;",
+                   nullptr, nullptr, nullptr);
+      for (int n = kInicial + 1; !m_stop; ++n) {
+        QByteArray sql = "BEGIN IMMEDIATE; INSERT INTO TB_Pedido (ped_Ono, ped_cli_Nome, ped_Total) VALUES (" +
+                         QByteArray::number(n) + ", 'CLIENTE', 30);";
+        for (int i = 0; i < 3; ++i)
+          sql += "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade) VALUES (" + QByteArray::number(n) +
+                 ", 'PIZZA GRANDE DE MUSSARELA', 1);";
+        sql += "COMMIT;";
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+          ++m_commits;
+        else
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_sleep(2);
+      }
+      sqlite3_close(db);
+    });
+  }
+  ~Writer() { stop(); }
+  int commits() const { return m_commits; }
+  void stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_commits{0};
+  std::thread m_thread;
+};
+}  // namespace
+
+class TstEncerramento : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    MessageBox::clear();
+    QDir(QDir::home().filePath(QStringLiteral("Frumento Backup"))).removeRecursively();
+  }
+
+  void stepsByComputerAndKey15_data() {
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("key15");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("plugIn");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("ends");
+    const int Y = MessageBox::Yes, N = MessageBox::No;
+    QTest::newRow("server, key 15 empty") << "servidor" << "" << Y << true << true << true << true;
+    QTest::newRow("server, key 15 S") << "servidor" << "S" << Y << true << true << true << true;
+    QTest::newRow("server, key 15 N") << "servidor" << "N" << Y << true << true << false << true;
+    QTest::newRow("server, key 15 lower s") << "servidor" << "s" << Y << true << true << false << true;
+    QTest::newRow("other computer") << "" << "S" << Y << false << false << false << true;
+    QTest::newRow("answer No") << "servidor" << "S" << N << false << false << false << false;
+  }
+  void stepsByComputerAndKey15() {
+    QFETCH(QString, servidor);
+    QFETCH(QString, key15);
+    QFETCH(int, answer);
+    QFETCH(bool, copy);
+    QFETCH(bool, plugIn);
+    QFETCH(bool, online);
+    QFETCH(bool, ends);
+    TestProgram p;
+    strServidor = servidor;
+    strBackupOnline = key15;
+    Calls calls;
+    ExitSequence exit(calls.steps());
+    MessageBox::setNextAnswer(answer);
+    QCOMPARE(exit.encerraSistema(), ends);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Deseja encerrar o sistema?"));
+    QCOMPARE(boxes[0].style, 68);
+    QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
+    QCOMPARE(QFileInfo::exists(exitCopy()), copy);
+    QCOMPARE(calls.plugIn, int(plugIn));
+    QCOMPARE(calls.online, int(online));
+    QCOMPARE(calls.end, int(ends));
+    QCOMPARE(exit.encerrado(), ends);
+  }
+
+  void copyIsConsistentWhileAnotherConnectionWrites() {
+    TestProgram p;
+    strBackupOnline = QStringLiteral("N");
+    Writer writer(p.databaseFile());
+    QTRY_VERIFY(writer.commits() > 20);
+    // A few exits in a row, each while the writer goes on.
+    for (int round = 0; round < 5; ++round) {
+      Calls calls;
+      ExitSequence(calls.steps()).encerra();
+      QCOMPARE(calls.end, 1);
+      QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::shown().value(0).text));
+      const int atCopy = writer.commits();
+      QTRY_VERIFY(writer.commits() > atCopy + 5);  // the copy did not stop the writer
+
+      onCopy([&] {
+        QCOMPARE(ValorUnico("PRAGMA integrity_check", {}, "copia").toString(), QStringLiteral("ok"));
+        const int orders = ValorUnico("SELECT count(*) FROM TB_Pedido", {}, "copia").toInt();
+        QVERIFY(orders > Writer::kInicial);
+        QVERIFY(orders < Writer::kInicial + writer.commits());
+        // Every order in the copy has all its items: no transaction was half copied.
+        QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Item", {}, "copia").toInt(), 3 * orders);
+        QCOMPARE(ValorUnico("SELECT max(ped_Ono) FROM TB_Pedido", {}, "copia").toInt(), orders);
+      });
+      if (QTest::currentTestFailed()) return;
+    }
+  }
+
+  void copyCreatesTheFolderAndReplacesAnOlderCopy() {
+    TestProgram p;
+    QDir().mkpath(QFileInfo(exitCopy()).absolutePath());
+    QFile old(exitCopy());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older copy");
+    old.close();
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
+    QCOMPARE(ExitSequence::copiaSaida(), exitCopy());
+    onCopy([] {
+      QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria", {}, "copia").toString(),
+               QStringLiteral("PIZZAS"));
+    });
+    // No temporary file is left beside the copy.
+    QCOMPARE(QDir(QFileInfo(exitCopy()).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+
+  void aFailedCopyIsReportedAndTheProgramStillEnds() {
+    TestProgram p;
+    strBackupOnline = QStringLiteral("N");
+    // A file where the folder should be.
+    QFile blocker(QDir::home().filePath(QStringLiteral("Frumento Backup")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Calls calls;
+    ExitSequence(calls.steps()).encerra();
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].style, 16);
+    QVERIFY(boxes[0].text.contains(QStringLiteral("Frumento Backup")));
+    QCOMPARE(calls.plugIn, 1);
+    QCOMPARE(calls.end, 1);
+    blocker.remove();
+  }
+
+  void onlineCopyOpensItsWindowModallyByName() {
+    TestProgram p;
+    strBackupOnline = QString();
+    FormRegistry::registerFactory(QStringLiteral("frmSincroniza"), [] { return new Sincroniza; });
+    Sincroniza::shownModal = 0;
+    Calls calls;
+    ExitSequence::Steps steps = calls.steps();
+    steps.onlineCopy = nullptr;
+    ExitSequence(steps).encerra();
+    QCOMPARE(Sincroniza::shownModal, 1);
+    QCOMPARE(calls.end, 1);
+  }
+
+  void sessionEndLeavesWithoutTheQuestionAndLetsTheWindowClose() {
+    TestProgram p;
+    strBackupOnline = QStringLiteral("N");
+    QMainWindow window;
+    window.show();
+    Calls calls;
+    ExitSequence exit(calls.steps());
+    MainWindowTray tray(&window, &exit);
+    tray.sessaoEncerrando();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(QFileInfo::exists(exitCopy()));
+    QCOMPARE(calls.plugIn, 1);
+    QCOMPARE(calls.end, 1);
+    tray.sessaoEncerrando();  // once only
+    QCOMPARE(calls.end, 1);
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.isMinimized());
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstEncerramento)
+#include "tst_encerramento.moc"
