@@ -244,12 +244,7 @@ void MdiPrincipal::criaMenus() {
 
   // Relatórios: its own check runs when it opens; a menu cannot refuse to
   // open, so its items follow the result, and each item checks again.
-  struct Sub {
-    const char* nome;
-    const char* legenda;
-    QList<Entrada> itens;
-  };
-  const QList<Sub> relatorios = {
+  const QList<Menu> relatorios = {
       {"mnuRel_Ped",
        "&Pedidos",
        {janela("mnu_Rel_Ped_Todos_Pedidos", "&Todos Pedidos", nullptr, "frmRelatorio_Pedido", false, V::Relatorios),
@@ -266,7 +261,7 @@ void MdiPrincipal::criaMenus() {
         janela("mnuRel_Pro_Todos_Produtos", "&Todos Produtos", nullptr, "frmRelatorio_Produto", false,
                V::Relatorios)}},
   };
-  for (const Sub& s : relatorios) {
+  for (const Menu& s : relatorios) {
     QMenu* sub = mnuRel->addMenu(QString::fromUtf8(s.legenda));
     sub->setObjectName(QString::fromLatin1(s.nome));
     for (const Entrada& e : s.itens) m_acoesRelatorio << adiciona(sub, e);

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
 #include "shell/Ajustes.h"
 #include "shell/Dados.h"
 #include "shell/Senha.h"
 
-// Users and a support login of the tests' own (few hash iterations keep the
-// tests quick; the stored form is the program's).
+// What the tests of the login and the main window share: users and a
+// support login of their own (few hash iterations keep the tests quick; the
+// stored form is the program's), the boxes shown, and unloading windows.
 namespace LoginTeste {
 
 inline const QString kSuporteUsuario = QStringLiteral("SUPORTE9");
@@ -34,6 +40,25 @@ inline void criaUsuario(int id, const QString& usuario, const QString& senha, co
   Executa(QStringLiteral("INSERT INTO TB_Usuario (usu_ID, usu_Usuario, usu_Senha, usu_Nome, usu_Autoridade) "
                          "VALUES (?, ?, ?, ?, ?)"),
           {id, usuario, guardada, nome, nivel});
+}
+
+// The texts of the boxes shown.
+inline QStringList textos(const QList<MessageBox::Shown>& boxes) {
+  QStringList out;
+  for (const auto& b : boxes) out << b.text;
+  return out;
+}
+
+// Unloads every window between tests; the main window, which only hides,
+// is deleted.
+inline void descarregaJanelas() {
+  for (QWidget* w : FormRegistry::openForms()) {
+    if (w->objectName() == QLatin1String("MDIPrincipal"))
+      delete w;
+    else
+      w->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace LoginTeste

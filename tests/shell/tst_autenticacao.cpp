@@ -31,12 +31,6 @@ void tenta(FrmAutenticacao* f, const QString& usuario, const QString& senha) {
   QTest::mouseClick(f->imgEntrar, Qt::LeftButton);
 }
 
-QStringList textos(const QList<MessageBox::Shown>& boxes) {
-  QStringList out;
-  for (const auto& b : boxes) out << b.text;
-  return out;
-}
-
 QString tipoDeclarado(const QString& tabela, const QString& coluna) {
   QSqlQuery q(cnBanco());
   q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
@@ -66,13 +60,7 @@ class TstAutenticacao : public QObject {
   }
 
   void cleanup() {
-    for (QWidget* w : FormRegistry::openForms()) {
-      if (w->objectName() == QLatin1String("MDIPrincipal"))
-        delete w;
-      else
-        w->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    descarregaJanelas();
   }
 
   void goodLoginHandsOverToTheSplash() {
