@@ -22,11 +22,16 @@ std::optional<int> deCaixas(int cadUsuarios, int relatorio) {
 
 std::optional<Caixas> caixas(int nivel) {
   switch (nivel) {
-    case 1: return Caixas{1, 1};
-    case 2: return Caixas{1, 0};
-    case 3: return Caixas{0, 1};
-    case 4: return Caixas{0, 0};
-    default: return std::nullopt;
+    case 1:
+      return Caixas{1, 1};
+    case 2:
+      return Caixas{1, 0};
+    case 3:
+      return Caixas{0, 1};
+    case 4:
+      return Caixas{0, 0};
+    default:
+      return std::nullopt;
   }
 }
 

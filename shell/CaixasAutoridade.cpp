@@ -9,9 +9,12 @@ namespace {
 // 0 clear, 1 ticked, 2 grey, as the register stores and compares them.
 int valor(const QCheckBox* box) {
   switch (box->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: break;
+    case Qt::Unchecked:
+      return 0;
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      break;
   }
   return 2;
 }

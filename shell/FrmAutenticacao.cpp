@@ -103,9 +103,9 @@ FrmAutenticacao::FrmAutenticacao() : Form(QStringLiteral("frmAutenticacao")) {
   lblIdEmpresa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblIdEmpresa->setGeometry(200, 198, 164, 20);
 
-  for (QWidget* w : {static_cast<QWidget*>(imgEntrar), static_cast<QWidget*>(imgCancelar),
-                     static_cast<QWidget*>(lblVersao), static_cast<QWidget*>(txtUsuario),
-                     static_cast<QWidget*>(txtSenha)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(imgEntrar), static_cast<QWidget*>(imgCancelar), static_cast<QWidget*>(lblVersao),
+        static_cast<QWidget*>(txtUsuario), static_cast<QWidget*>(txtSenha)})
     w->installEventFilter(this);
   KeyFilter::install(txtUsuario, KeyFilter::Family::PlainUpper);
   KeyFilter::install(txtSenha, KeyFilter::Family::PlainUpper);

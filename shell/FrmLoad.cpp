@@ -37,8 +37,8 @@ FrmLoad::FrmLoad() : Form(QStringLiteral("frmLoad")) {
   const QString claro = QStringLiteral("color: #fde9c8;");
   const QString branco = QStringLiteral("color: white; font-weight: bold;");
   rotulo(this, QStringLiteral("Software"), {170, 24, 120, 18}, claro);
-  lblProductName = rotulo(this, {}, {170, 40, 320, 40}, QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"),
-                          "lblProductName");
+  lblProductName = rotulo(this, {}, {170, 40, 320, 40},
+                          QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"), "lblProductName");
   rotulo(this, QStringLiteral("Versão"), {170, 86, 120, 18}, claro);
   lblVersion = rotulo(this, {}, {170, 102, 320, 20}, branco, "lblVersion");
   rotulo(this, QStringLiteral("Licenciado para:"), {170, 132, 200, 18}, claro);

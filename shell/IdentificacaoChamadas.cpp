@@ -1,7 +1,7 @@
 #include "shell/IdentificacaoChamadas.h"
 
-#include <QFileInfo>
 #include <QAudioDevice>
+#include <QFileInfo>
 #include <QMediaDevices>
 
 #include "platform/MessageBox.h"
@@ -13,7 +13,8 @@ std::function<bool()>& entradaDeSom() {
   static std::function<bool()> f;
   return f;
 }
-const QString kSemIdentificacao = QStringLiteral("O programa sera inicializado sem a função de identificação automatica.");
+const QString kSemIdentificacao =
+    QStringLiteral("O programa sera inicializado sem a função de identificação automatica.");
 }  // namespace
 
 QString caminhoPlugInTonavi() { return ProgramFolder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi"); }

@@ -153,9 +153,9 @@ MdiPrincipal::MdiPrincipal() {
   Picture1->setObjectName(QStringLiteral("Picture1"));
   Picture1->setFixedHeight(735 / kTwipsPorPixel);
   Picture1->setAttribute(Qt::WA_StyledBackground);
-  Picture1->setStyleSheet(QStringLiteral(
-      "#Picture1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff6e6, stop:1 #f0d9b5);"
-      " border-bottom: 1px solid #b9925a; }"));
+  Picture1->setStyleSheet(
+      QStringLiteral("#Picture1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff6e6, stop:1 #f0d9b5);"
+                     " border-bottom: 1px solid #b9925a; }"));
   mdiArea = new AreaFundo(corpo);
   mdiArea->setObjectName(QStringLiteral("MDIClient"));
   mdiArea->viewport()->installEventFilter(this);
@@ -217,8 +217,8 @@ void MdiPrincipal::criaMenus() {
        "&Utilitários",
        {janela("mnuExp_Cli", "Exportar Dados &Cliente", nullptr, "frmExporta_Dados_Cliente", true, V::Relatorios),
         janela("mnuExp_Ped", "Exportar Dados &Pedido", nullptr, "frmExporta_Dados_Pedido", true, V::Relatorios),
-        janela("mnuExp_Pro", "Exportar Dados P&roduto", nullptr, "frmExporta_Dados_Produto", true, V::Relatorios),
-        sep, acao("mnuUti_Blo", "&Bloco de Notas", "Ctrl+B", &MdiPrincipal::mnuUti_Blo_Click),
+        janela("mnuExp_Pro", "Exportar Dados P&roduto", nullptr, "frmExporta_Dados_Produto", true, V::Relatorios), sep,
+        acao("mnuUti_Blo", "&Bloco de Notas", "Ctrl+B", &MdiPrincipal::mnuUti_Blo_Click),
         acao("mnuUti_Cal", "&Calculadora", "Ctrl+C", &MdiPrincipal::mnuUti_Cal_Click), sep,
         janela("mnuUti_Bac", "B&ackup do Sistema", nullptr, "frmBackup"),
         janela("mnuBackupOnLine", "Backup OnLine", nullptr, "frmSincroniza", true),
@@ -258,8 +258,7 @@ void MdiPrincipal::criaMenus() {
        "P&rodutos",
        {janela("mnuRel_Pro_Produtos_Vendidos", "&Produtos Vendidos", nullptr, "frmRelatorio_Produto_Venda", false,
                V::Relatorios),
-        janela("mnuRel_Pro_Todos_Produtos", "&Todos Produtos", nullptr, "frmRelatorio_Produto", false,
-               V::Relatorios)}},
+        janela("mnuRel_Pro_Todos_Produtos", "&Todos Produtos", nullptr, "frmRelatorio_Produto", false, V::Relatorios)}},
   };
   for (const Menu& s : relatorios) {
     QMenu* sub = mnuRel->addMenu(QString::fromUtf8(s.legenda));
@@ -300,7 +299,8 @@ void MdiPrincipal::executa(const Entrada& e) {
     return;
   }
   switch (e.verificacao) {
-    case Verificacao::Nenhuma: break;
+    case Verificacao::Nenhuma:
+      break;
     case Verificacao::Usuarios:
       if (!VerificaAutoridade(Direito::Usuarios, kSufuciente)) return;
       break;

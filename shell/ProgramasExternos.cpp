@@ -22,9 +22,12 @@ QString primeiroEncontrado(const QStringList& nomes) {
 
 QString ajusteProgramaExterno(ProgramaExterno qual) {
   switch (qual) {
-    case ProgramaExterno::BlocoDeNotas: return Ajustes::valor(QStringLiteral("Programas"), QStringLiteral("BlocoDeNotas"));
-    case ProgramaExterno::Calculadora: return Ajustes::valor(QStringLiteral("Programas"), QStringLiteral("Calculadora"));
-    case ProgramaExterno::Suporte: return Ajustes::valor(QStringLiteral("Suporte"), QStringLiteral("Ferramenta"));
+    case ProgramaExterno::BlocoDeNotas:
+      return Ajustes::valor(QStringLiteral("Programas"), QStringLiteral("BlocoDeNotas"));
+    case ProgramaExterno::Calculadora:
+      return Ajustes::valor(QStringLiteral("Programas"), QStringLiteral("Calculadora"));
+    case ProgramaExterno::Suporte:
+      return Ajustes::valor(QStringLiteral("Suporte"), QStringLiteral("Ferramenta"));
   }
   return {};
 }
@@ -38,7 +41,8 @@ QString programaExterno(ProgramaExterno qual) {
                                  "featherpad", "leafpad", "xedit"});
     case ProgramaExterno::Calculadora:
       return primeiroEncontrado({"gnome-calculator", "galculator", "kcalc", "mate-calc", "qalculate-gtk", "xcalc"});
-    case ProgramaExterno::Suporte: break;
+    case ProgramaExterno::Suporte:
+      break;
   }
   return {};
 }
@@ -48,9 +52,10 @@ void iniciaProgramaExterno(ProgramaExterno qual) {
   const QFileInfo info(programa);
   if (programa.isEmpty() || !info.isFile()) {
     const QString nome = programa.isEmpty() ? ajusteProgramaExterno(qual) : programa;
-    throw AppError(kErroArquivoNaoEncontrado,
-                   QStringLiteral("Arquivo não encontrado") + (nome.isEmpty() ? QString() : QStringLiteral(": ") + nome),
-                   QStringLiteral("Frumento"));
+    throw AppError(
+        kErroArquivoNaoEncontrado,
+        QStringLiteral("Arquivo não encontrado") + (nome.isEmpty() ? QString() : QStringLiteral(": ") + nome),
+        QStringLiteral("Frumento"));
   }
   if (!QProcess::startDetached(programa, {}, ProgramFolder()))
     throw AppError(kErroAcessoArquivo, QStringLiteral("Não foi possível iniciar %1").arg(programa),

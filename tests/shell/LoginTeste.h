@@ -34,8 +34,8 @@ inline void gravaAjuste(const QString& secao, const QString& chave, const QStrin
 
 // A user row; the password is stored hashed unless senhaGuardada says what
 // to store as it is.
-inline void criaUsuario(int id, const QString& usuario, const QString& senha, const QString& nome, const QVariant& nivel,
-                        const QVariant& senhaGuardada = QVariant()) {
+inline void criaUsuario(int id, const QString& usuario, const QString& senha, const QString& nome,
+                        const QVariant& nivel, const QVariant& senhaGuardada = QVariant()) {
   const QVariant guardada = senhaGuardada.isValid() ? senhaGuardada : QVariant(Senha::hash(senha, kIteracoes));
   Executa(QStringLiteral("INSERT INTO TB_Usuario (usu_ID, usu_Usuario, usu_Senha, usu_Nome, usu_Autoridade) "
                          "VALUES (?, ?, ?, ?, ?)"),

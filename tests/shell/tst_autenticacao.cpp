@@ -59,9 +59,7 @@ class TstAutenticacao : public QObject {
     intUsuarioLogadoId = 0;
   }
 
-  void cleanup() {
-    descarregaJanelas();
-  }
+  void cleanup() { descarregaJanelas(); }
 
   void goodLoginHandsOverToTheSplash() {
     TestProgram p;
@@ -109,15 +107,24 @@ class TstAutenticacao : public QObject {
   void failedLoginIsOneAttempt_data() {
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("senha");
-    QTest::newRow("wrong password") << "ANA" << "ERRADA";
-    QTest::newRow("unknown user") << "ZECA" << "S3NHA";
-    QTest::newRow("stored in lower case") << "beto" << "S3NHA";
-    QTest::newRow("password stored as typed") << "CARLA" << "S3NHA";
-    QTest::newRow("Null password") << "DIRCE" << "S3NHA";
-    QTest::newRow("support name, wrong password") << "SUPORTE9" << "S3NHA";
-    QTest::newRow("apostrophe") << "O'BRIEN" << "X";
-    QTest::newRow("quote injection") << "' OR '1'='1" << "X";
-    QTest::newRow("percent") << "50%" << "X";
+    QTest::newRow("wrong password") << "ANA"
+                                    << "ERRADA";
+    QTest::newRow("unknown user") << "ZECA"
+                                  << "S3NHA";
+    QTest::newRow("stored in lower case") << "beto"
+                                          << "S3NHA";
+    QTest::newRow("password stored as typed") << "CARLA"
+                                              << "S3NHA";
+    QTest::newRow("Null password") << "DIRCE"
+                                   << "S3NHA";
+    QTest::newRow("support name, wrong password") << "SUPORTE9"
+                                                  << "S3NHA";
+    QTest::newRow("apostrophe") << "O'BRIEN"
+                                << "X";
+    QTest::newRow("quote injection") << "' OR '1'='1"
+                                     << "X";
+    QTest::newRow("percent") << "50%"
+                             << "X";
     QTest::newRow("unicode") << QString::fromUtf8("JOÃO ÇÃ ü") << QString::fromUtf8("ção");
   }
   void failedLoginIsOneAttempt() {
@@ -178,9 +185,14 @@ class TstAutenticacao : public QObject {
     QTest::addColumn<QString>("senha");
     QTest::addColumn<QString>("aviso");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("both empty") << "" << "" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
-    QTest::newRow("no user") << "" << "S3NHA" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
-    QTest::newRow("no password") << "ANA" << "" << "Digite a Senha" << "txtSenha";
+    QTest::newRow("both empty") << ""
+                                << "" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
+    QTest::newRow("no user") << ""
+                             << "S3NHA" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
+    QTest::newRow("no password") << "ANA"
+                                 << ""
+                                 << "Digite a Senha"
+                                 << "txtSenha";
   }
   void emptyBoxesCountNoAttempt() {
     QFETCH(QString, usuario);
@@ -201,8 +213,8 @@ class TstAutenticacao : public QObject {
   }
 
   void escapeAndCancel_data() {
-    QTest::addColumn<bool>("cancelar");      // imgCancelar instead of Esc
-    QTest::addColumn<bool>("principal");     // the main window is loaded (a user switch)
+    QTest::addColumn<bool>("cancelar");   // imgCancelar instead of Esc
+    QTest::addColumn<bool>("principal");  // the main window is loaded (a user switch)
     QTest::addColumn<int>("encerra");
     QTest::newRow("Esc at start") << false << false << 1;
     QTest::newRow("Esc at a user switch") << false << true << 0;

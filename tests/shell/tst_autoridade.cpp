@@ -76,10 +76,10 @@ class TstAutoridade : public QObject {
     // Salted: the same password never gives the same text twice.
     QVERIFY(Senha::hash(QStringLiteral("X"), 1000) != Senha::hash(QStringLiteral("X"), 1000));
     // A value that is no hash of ours never matches, not even itself.
-    for (const QString& v : {QString(), QStringLiteral("sEnh"), QStringLiteral("pbkdf2-sha256$1000$$"),
-                             QStringLiteral("pbkdf2-sha256$0$c2Fs$Y2hhdmU="),
-                             QStringLiteral("pbkdf2-sha256$abc$c2Fs$Y2hhdmU="),
-                             QStringLiteral("pbkdf2-sha256$99999999$c2Fs$Y2hhdmU=")})
+    for (const QString& v :
+         {QString(), QStringLiteral("sEnh"), QStringLiteral("pbkdf2-sha256$1000$$"),
+          QStringLiteral("pbkdf2-sha256$0$c2Fs$Y2hhdmU="), QStringLiteral("pbkdf2-sha256$abc$c2Fs$Y2hhdmU="),
+          QStringLiteral("pbkdf2-sha256$99999999$c2Fs$Y2hhdmU=")})
       QVERIFY2(!Senha::confere(v, v), qPrintable(v));
   }
 };

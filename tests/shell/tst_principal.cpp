@@ -83,7 +83,8 @@ QLabel* rotulo(MdiPrincipal* w, const QString& nome) { return w->findChild<QLabe
 // Four users with the levels 1 to 4 (usu_ID = level).
 void criaNiveis() {
   for (int n = 1; n <= 4; ++n)
-    criaUsuario(n, QStringLiteral("NIVEL%1").arg(n), QStringLiteral("S%1").arg(n), QStringLiteral("Nível %1").arg(n), n);
+    criaUsuario(n, QStringLiteral("NIVEL%1").arg(n), QStringLiteral("S%1").arg(n), QStringLiteral("Nível %1").arg(n),
+                n);
 }
 
 // usuario: 1-4 a user of that level, 0 the support login, -1 a user with no row.
@@ -105,8 +106,8 @@ class TstPrincipal : public QObject {
   void initTestCase() {
     setEncerramento([] { ++g_encerrou; });
     setEntradaDeSom([] { return g_entradaDeSom; });
-    for (const char* nome : {"frmUsuario", "frmLocalizar_Usuario", "frmExporta_Dados_Cliente", "frmRelatorio_Pedido",
-                             "frmCliente"})
+    for (const char* nome :
+         {"frmUsuario", "frmLocalizar_Usuario", "frmExporta_Dados_Cliente", "frmRelatorio_Pedido", "frmCliente"})
       registraJanela(QString::fromLatin1(nome));
     FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return pedidoTeste(); });
   }
@@ -209,17 +210,22 @@ class TstPrincipal : public QObject {
 
   void callerHandOff_data() {
     QTest::addColumn<QStringList>("chamadas");
-    QTest::addColumn<bool>("aberta");        // the order window is open before the calls
-    QTest::addColumn<QString>("digitado");   // what its telephone box holds then
-    QTest::addColumn<QString>("telefone");   // the box afterwards; empty: no order window
-    QTest::addColumn<bool>("procura");       // the search timer is on
-    QTest::newRow("blanks only") << QStringList{"   "} << false << "" << "" << false;
-    QTest::newRow("6 characters") << QStringList{"12345#"} << false << "" << "12345#" << true;
-    QTest::newRow("13 characters") << QStringList{"001133334444#"} << false << "" << "3333-4444" << true;
-    QTest::newRow("14 characters") << QStringList{"0011987654321#"} << false << "" << "98765-4321" << true;
-    QTest::newRow("open and empty") << QStringList{"001133334444#"} << true << "" << "3333-4444" << true;
-    QTest::newRow("open with a number") << QStringList{"001133334444#"} << true << "5555-6666" << "5555-6666"
-                                        << false;
+    QTest::addColumn<bool>("aberta");       // the order window is open before the calls
+    QTest::addColumn<QString>("digitado");  // what its telephone box holds then
+    QTest::addColumn<QString>("telefone");  // the box afterwards; empty: no order window
+    QTest::addColumn<bool>("procura");      // the search timer is on
+    QTest::newRow("blanks only") << QStringList{"   "} << false << ""
+                                 << "" << false;
+    QTest::newRow("6 characters") << QStringList{"12345#"} << false << ""
+                                  << "12345#" << true;
+    QTest::newRow("13 characters") << QStringList{"001133334444#"} << false << ""
+                                   << "3333-4444" << true;
+    QTest::newRow("14 characters") << QStringList{"0011987654321#"} << false << ""
+                                   << "98765-4321" << true;
+    QTest::newRow("open and empty") << QStringList{"001133334444#"} << true << ""
+                                    << "3333-4444" << true;
+    QTest::newRow("open with a number") << QStringList{"001133334444#"} << true << "5555-6666"
+                                        << "5555-6666" << false;
     QTest::newRow("second call dropped") << QStringList{"001133334444#", "0011987654321#"} << false << ""
                                          << "3333-4444" << true;
   }
@@ -253,9 +259,11 @@ class TstPrincipal : public QObject {
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("senha");
     QTest::addColumn<int>("tentativasAntes");
-    QTest::newRow("another user") << "BETO" << "B2" << 0;
+    QTest::newRow("another user") << "BETO"
+                                  << "B2" << 0;
     // Failures count for the whole run, across logins.
-    QTest::newRow("third failure of the run") << "BETO" << "ERRADA" << 2;
+    QTest::newRow("third failure of the run") << "BETO"
+                                              << "ERRADA" << 2;
   }
   void switchUser() {
     QFETCH(QString, usuario);
@@ -483,12 +491,18 @@ class TstPrincipal : public QObject {
         "com o Administrador do sistema!!!\r\n\r\nResumo do Erro \r\n\r\n"
         "Arquivo não encontrado: /nao/existe/programa\r\n\r\nErro número #53\r\nNa Linha 0\r\nGerado por Frumento");
     QTest::newRow("editor missing") << "mnuUti_Blo" << falta
-                                    << QString::fromUtf8("Este recurso não esta instalado, favor entrar em contato     \r\n") + resto;
+                                    << QString::fromUtf8(
+                                           "Este recurso não esta instalado, favor entrar em contato     \r\n") +
+                                           resto;
     QTest::newRow("calculator missing")
         << "mnuUti_Cal" << falta
         << QString::fromUtf8("O programa não pode executar essa ação. Favor entrar em contato     \r\n") + resto;
-    QTest::newRow("editor present") << "mnuUti_Blo" << "/bin/true" << "";
-    QTest::newRow("calculator present") << "mnuUti_Cal" << "/bin/true" << "";
+    QTest::newRow("editor present") << "mnuUti_Blo"
+                                    << "/bin/true"
+                                    << "";
+    QTest::newRow("calculator present") << "mnuUti_Cal"
+                                        << "/bin/true"
+                                        << "";
   }
   void outsidePrograms() {
     QFETCH(QString, item);
