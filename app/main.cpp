@@ -4,6 +4,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "shell/Configuracao.h"
+#include "shell/FrmAutenticacao.h"
 #include "shell/Janelas.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,11 @@ int main(int argc, char** argv) {
   QIcon::setThemeName(QStringLiteral("Tango"));
   MessageBox::setProgramTitle(QStringLiteral("Frumento"));
 
+  // The program ends through its own exits, never because a window closed
+  // (the main window only hides).
+  QApplication::setQuitOnLastWindowClosed(false);
   registraJanelas();
+  setLoginOpener([] { frmAutenticacao()->show(); });
   if (!Main()) return 0;
   if (FormRegistry::openForms().isEmpty()) return 0;
   return app.exec();

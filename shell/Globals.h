@@ -39,6 +39,12 @@ inline qint16 intAutoridadeCadastro = 0;
 
 // The program's version as shown on the windows and the ticket.
 inline const QString kVersao = QStringLiteral("3.2.0");
+// The program file's version (major.minor.revision), shown by the splash and
+// about windows; it may differ from kVersao.
+inline const QString kVersaoArquivo = QStringLiteral("3.1.9");
+
+// Main window: 1 while shown, 0 while hidden in the notification area.
+inline int blnPrincipalVisivel = 0;
 
 // The order being entered, shared by the order window and its dialogs.
 inline qint16 intLinhaGrid = 0;

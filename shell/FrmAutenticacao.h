@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Form.h"
+
+class QLabel;
+class QLineEdit;
+
+// The login window: the first window of the program, and again (modally)
+// after a user switch.
+class FrmAutenticacao : public Form {
+  Q_OBJECT
+ public:
+  FrmAutenticacao();
+
+  // Brings the item and product names to 100 characters once; a failure is
+  // reported in its own box and never stops the login.
+  void US_AtualizaTamanhoNomeItem();
+
+  void imgEntrar_Click();
+  void imgCancelar_Click();
+  void lblVersao_Click();
+
+  QLineEdit* txtUsuario = nullptr;
+  QLineEdit* txtSenha = nullptr;
+  QLabel* imgEntrar = nullptr;
+  QLabel* imgCancelar = nullptr;
+  QLabel* lblVersao = nullptr;
+  QLabel* lblIdEmpresa = nullptr;
+
+ protected:
+  void Command1_Click() override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void Form_Load();
+  void Autentica();
+  // A successful login: the splash takes over and the main window learns
+  // the user's name.
+  void entra(const QString& nome);
+  void tentativaFalhou();
+};
+
+FrmAutenticacao* frmAutenticacao();

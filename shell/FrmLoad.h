@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Form.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The splash window between the login and the main window.
+class FrmLoad : public Form {
+  Q_OBJECT
+ public:
+  FrmLoad();
+
+  void Timer1_Timer();
+
+  QLabel* lblProductName = nullptr;
+  QLabel* lblVersion = nullptr;
+  QLabel* lblNomeRegistro = nullptr;
+  QLabel* lblEmpresa = nullptr;
+  QLabel* Label2 = nullptr;
+  QProgressBar* pb1 = nullptr;
+  QTimer* Timer1 = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void Form_Load();
+};
+
+FrmLoad* frmLoad();

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+// The main frame window: menus, image menu bar, status bar, and the hand-off
+// of each caller's number to the order window. It stays loaded for the whole
+// run; a request to close it hides it.
+class MdiPrincipal : public QMainWindow {
+  Q_OBJECT
+ public:
+  MdiPrincipal();
+  ~MdiPrincipal() override;
+
+  // The caller-ID control's caller-number event.
+  void tonaviBoxX1_OnCallerNumber(const QString& numero);
+
+  // Panel i (1 to 12) of the status bar stbPrincipal.
+  QLabel* painel(int i) const;
+  // The background picture shown in the client area, empty when none.
+  QString imagemFundo() const;
+
+  // Menu and picture handlers that are more than opening a window.
+  void mnuRel_Click();
+  void mnuAlertaAniversariante_Click();
+  void mnuUti_Blo_Click();
+  void mnuUti_Cal_Click();
+  void mnuUsu_Tro_Click();
+  void mnuAju_Aju_Click();
+  void img_Menu_Usuario_Over_Click();
+
+  QStatusBar* stbPrincipal = nullptr;
+  QMdiArea* mdiArea = nullptr;
+  QWidget* Picture1 = nullptr;  // the strip of the image menu bar
+  QWidget* Picture2 = nullptr;  // the hidden strip for the caller-ID control
+  QMenu* mnuRel = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  struct Entrada;
+  struct BotaoImagem {
+    QLabel* normal;
+    QLabel* realce;
+    QString janela;
+  };
+
+  void MDIForm_Load();
+  void criaMenus();
+  void criaBarraImagens();
+  void criaBarraStatus();
+  QAction* adiciona(QMenu* menu, const Entrada& e);
+  void executa(const Entrada& e);
+  void abreJanela(const QString& nome, bool modal);
+  // Items open only when their window exists in this build (and, for the
+  // reports, when the user may see them).
+  void atualizaDisponibilidade();
+  void botoesEmRepouso(const BotaoImagem* exceto = nullptr);
+  void atualizaHoraETeclas();
+
+  QList<BotaoImagem> m_botoes;
+  QList<QPair<QAction*, QString>> m_acoesJanela;  // action, window name
+  QList<QAction*> m_acoesRelatorio;
+  QList<QLabel*> m_paineis;
+  QTimer* m_relogio = nullptr;
+  bool m_relatoriosPermitidos = false;
+};
+
+MdiPrincipal* MDIPrincipal();

@@ -1,0 +1,340 @@
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/Encerramento.h"
+#include "shell/FrmAutenticacao.h"
+#include "shell/Globals.h"
+#include "shell/MdiPrincipal.h"
+#include "shell/Migracao.h"
+#include "shell/Schema.h"
+#include "tests/common/TestSupport.h"
+#include "tests/shell/LoginTeste.h"
+
+using namespace LoginTeste;
+
+namespace {
+int g_encerrou = 0;
+
+const QString kInvalidos = QStringLiteral("Usuário ou senha invalidos");
+
+void tenta(FrmAutenticacao* f, const QString& usuario, const QString& senha) {
+  f->txtUsuario->clear();
+  f->txtSenha->clear();
+  typeText(f->txtUsuario, usuario);
+  typeText(f->txtSenha, senha);
+  QTest::mouseClick(f->imgEntrar, Qt::LeftButton);
+}
+
+QString tipoDeclarado(const QString& tabela, const QString& coluna) {
+  QSqlQuery q(cnBanco());
+  q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
+  while (q.next())
+    if (q.value(1).toString() == coluna) return q.value(2).toString();
+  return {};
+}
+
+int paginaRaiz(const QString& tabela) {
+  return ValorUnico(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"), {tabela})
+      .toInt();
+}
+}  // namespace
+
+class TstAutenticacao : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    MessageBox::clear();
+    intTentativas = 0;
+    g_encerrou = 0;
+    setEncerramento([] { ++g_encerrou; });
+    strUsuarioLogado.clear();
+    strUsuarioMestre.clear();
+    strSenhaMestre.clear();
+    intUsuarioLogadoId = 0;
+  }
+
+  void cleanup() { descarregaJanelas(); }
+
+  void goodLoginHandsOverToTheSplash() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    criaUsuario(7, QStringLiteral("ANA"), QStringLiteral("S3NHA"), QStringLiteral("Ana Maria"), 1);
+    // What a support session before a user switch left behind.
+    strUsuarioMestre = kSuporteUsuario;
+    strSenhaMestre = kSuporteSenha;
+
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    QCOMPARE(f->lblVersao->text(), QStringLiteral("Versão 3.2.0"));
+    tenta(f, QStringLiteral("ana"), QStringLiteral("s3nha"));  // the boxes upper-case a-z
+
+    QCOMPARE(textos(MessageBox::shown()), QStringList());
+    QTRY_VERIFY(f.isNull());
+    QVERIFY(RetornaFormulario(QStringLiteral("frmLoad")));
+    QCOMPARE(strUsuarioLogado, QStringLiteral("Ana Maria"));
+    QCOMPARE(intUsuarioLogadoId, 7);
+    QCOMPARE(MDIPrincipal()->painel(8)->text(), QStringLiteral("Ana Maria"));
+    QVERIFY(!MDIPrincipal()->isVisible());
+    QVERIFY(strUsuarioMestre.isEmpty());
+    QVERIFY(strSenhaMestre.isEmpty());
+    QCOMPARE(intTentativas, qint16(0));
+  }
+
+  void supportLoginFromTheSettings() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, kSuporteUsuario.toLower(), kSuporteSenha);  // on an empty user table
+
+    QCOMPARE(textos(MessageBox::shown()), QStringList());
+    QTRY_VERIFY(f.isNull());
+    QCOMPARE(strUsuarioLogado, QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(MDIPrincipal()->painel(8)->text(), QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(strUsuarioMestre, kSuporteUsuario);
+    QCOMPARE(strSenhaMestre, kSuporteSenha);
+    QCOMPARE(intUsuarioLogadoId, 0);
+  }
+
+  void failedLoginIsOneAttempt_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("senha");
+    QTest::newRow("wrong password") << "ANA"
+                                    << "ERRADA";
+    QTest::newRow("unknown user") << "ZECA"
+                                  << "S3NHA";
+    QTest::newRow("stored in lower case") << "beto"
+                                          << "S3NHA";
+    QTest::newRow("password stored as typed") << "CARLA"
+                                              << "S3NHA";
+    QTest::newRow("Null password") << "DIRCE"
+                                   << "S3NHA";
+    QTest::newRow("support name, wrong password") << "SUPORTE9"
+                                                  << "S3NHA";
+    QTest::newRow("apostrophe") << "O'BRIEN"
+                                << "X";
+    QTest::newRow("quote injection") << "' OR '1'='1"
+                                     << "X";
+    QTest::newRow("percent") << "50%"
+                             << "X";
+    QTest::newRow("unicode") << QString::fromUtf8("JOÃO ÇÃ ü") << QString::fromUtf8("ção");
+  }
+  void failedLoginIsOneAttempt() {
+    QFETCH(QString, usuario);
+    QFETCH(QString, senha);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    gravaSuporte();
+    criaUsuario(1, QStringLiteral("ANA"), QStringLiteral("S3NHA"), QStringLiteral("Ana"), 1);
+    criaUsuario(2, QStringLiteral("beto"), QStringLiteral("S3NHA"), QStringLiteral("Beto"), 1);
+    criaUsuario(3, QStringLiteral("CARLA"), {}, QStringLiteral("Carla"), 1, QStringLiteral("S3NHA"));
+    criaUsuario(4, QStringLiteral("DIRCE"), {}, QStringLiteral("Dirce"), 1, QVariant(QMetaType(QMetaType::QString)));
+
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, usuario, senha);
+
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(textos(boxes), QStringList{kInvalidos});
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Aviso"));
+    QCOMPARE(intTentativas, qint16(1));
+    QVERIFY(f);
+    QCOMPARE(f->focusWidget(), f->txtUsuario);
+    QVERIFY(f->txtUsuario->hasSelectedText());
+    QCOMPARE(f->txtUsuario->selectedText(), f->txtUsuario->text());
+    QCOMPARE(g_encerrou, 0);
+    QVERIFY(strUsuarioLogado.isEmpty());
+  }
+
+  void thirdFailureEndsTheProgram() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    criaUsuario(1, QStringLiteral("ANA"), QStringLiteral("S3NHA"), QStringLiteral("Ana"), 1);
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    for (int i = 1; i <= 2; ++i) {
+      tenta(f, QStringLiteral("ANA"), QStringLiteral("NAO"));
+      QCOMPARE(textos(MessageBox::takeShown()), QStringList{kInvalidos});
+      QCOMPARE(g_encerrou, 0);
+    }
+    tenta(f, QStringLiteral("ANA"), QStringLiteral("NAO"));
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].text, kInvalidos);
+    QCOMPARE(boxes[1].text, QString::fromUtf8("O Programa será fechado por exceder o numero de tentativas.   \r\n"
+                                              "Caso não consiga entrar no sistema entre em\r\n"
+                                              "contato com o ADMINISTRADOR do sistema.\r\n"));
+    QCOMPARE(boxes[1].style, 16);
+    QCOMPARE(boxes[1].title, QString::fromUtf8("Autenticação"));
+    QCOMPARE(g_encerrou, 1);
+  }
+
+  void emptyBoxesCountNoAttempt_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<QString>("foco");
+    QTest::newRow("both empty") << ""
+                                << "" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
+    QTest::newRow("no user") << ""
+                             << "S3NHA" << QString::fromUtf8("Digite o usuário.") << "txtUsuario";
+    QTest::newRow("no password") << "ANA"
+                                 << ""
+                                 << "Digite a Senha"
+                                 << "txtSenha";
+  }
+  void emptyBoxesCountNoAttempt() {
+    QFETCH(QString, usuario);
+    QFETCH(QString, senha);
+    QFETCH(QString, aviso);
+    QFETCH(QString, foco);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, usuario, senha);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(textos(boxes), QStringList{aviso});
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Aviso"));
+    QCOMPARE(f->focusWidget()->objectName(), foco);
+    QCOMPARE(intTentativas, qint16(0));
+  }
+
+  void escapeAndCancel_data() {
+    QTest::addColumn<bool>("cancelar");   // imgCancelar instead of Esc
+    QTest::addColumn<bool>("principal");  // the main window is loaded (a user switch)
+    QTest::addColumn<int>("encerra");
+    QTest::newRow("Esc at start") << false << false << 1;
+    QTest::newRow("Esc at a user switch") << false << true << 0;
+    QTest::newRow("cancel at start") << true << false << 1;
+    QTest::newRow("cancel at a user switch") << true << true << 1;
+  }
+  void escapeAndCancel() {
+    QFETCH(bool, cancelar);
+    QFETCH(bool, principal);
+    QFETCH(int, encerra);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    if (principal) MDIPrincipal();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    if (cancelar)
+      QTest::mouseClick(f->imgCancelar, Qt::LeftButton);
+    else
+      QTest::keyClick(f->txtUsuario, Qt::Key_Escape);
+    QCOMPARE(g_encerrou, encerra);
+    if (!cancelar) QVERIFY(!RetornaFormulario(QStringLiteral("frmAutenticacao")));
+  }
+
+  void supportTool_data() {
+    QTest::addColumn<QString>("ajuste");  // empty: the default
+    QTest::addColumn<bool>("existe");
+    QTest::newRow("default, missing") << "" << false;
+    QTest::newRow("set, missing") << "/nao/existe/suporte" << false;
+    QTest::newRow("set, present") << "Suporte/chama.sh" << true;
+  }
+  void supportTool() {
+    QFETCH(QString, ajuste);
+    QFETCH(bool, existe);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    if (!ajuste.isEmpty()) gravaAjuste(QStringLiteral("Suporte"), QStringLiteral("Ferramenta"), ajuste);
+    const QString marca = p.folder() + QStringLiteral("/Suporte/chamado");
+    if (existe) {
+      QDir().mkpath(p.folder() + QStringLiteral("/Suporte"));
+      QFile script(p.folder() + u'/' + ajuste);
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/chamado\"\n");
+      script.close();
+      script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    QTest::mouseClick(f->lblVersao, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    if (existe) {
+      QCOMPARE(textos(boxes), QStringList());
+      QTRY_VERIFY(QFile::exists(marca));
+      return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    const QString esperado = ajuste.isEmpty() ? p.folder() + QStringLiteral("/Suporte/TeamViewerQS_pt.exe") : ajuste;
+    QVERIFY2(boxes[0].text.endsWith(esperado), qPrintable(boxes[0].text));
+  }
+
+  void widensTheNameColumnsOnce() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    QCOMPARE(schemaVersion(kCnBanco), 1);
+    Executa("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total) VALUES (5, ?, 2, 10.5, 21)",
+            {QString(90, u'x')});
+    Executa("INSERT INTO TB_Produto (pro_ID, pro_Categoria, pro_Produto, pro_Preco) VALUES (3, 'PIZZAS', ?, 30)",
+            {QString::fromUtf8("Muçarela")});
+
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    QTest::mouseClick(f->imgEntrar, Qt::LeftButton);  // empty boxes: the update runs, then the login's box
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList{QString::fromUtf8("Digite o usuário.")});
+
+    QCOMPARE(schemaVersion(kCnBanco), kVersaoNomeItem100);
+    QCOMPARE(tipoDeclarado("TB_Item", "ite_Nome"), QStringLiteral("VARCHAR(100)"));
+    QCOMPARE(tipoDeclarado("TB_Produto", "pro_Produto"), QStringLiteral("VARCHAR(100)"));
+    QCOMPARE(tipoDeclarado("TB_Item", "ite_Quantidade"), QStringLiteral("INTEGER"));
+    // Rows, indexes and the letter-case rule went with the tables.
+    QCOMPARE(ValorUnico("SELECT ite_Nome FROM TB_Item WHERE ite_Ono = 5").toString(), QString(90, u'x'));
+    QCOMPARE(ValorUnico("SELECT pro_ID FROM TB_Produto WHERE pro_Produto = ?", {QString::fromUtf8("MUÇARELA")}).toInt(),
+             3);
+    QCOMPARE(ValorUnico("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "('IX_Item_Ono', 'IX_Produto_Categoria', 'IX_Produto_Produto')")
+                 .toInt(),
+             3);
+    QCOMPARE(ValorUnico("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%_nova'").toInt(), 0);
+
+    // A migrated database is left alone.
+    const int item = paginaRaiz("TB_Item"), produto = paginaRaiz("TB_Produto");
+    QTest::mouseClick(f->imgEntrar, Qt::LeftButton);
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList{QString::fromUtf8("Digite o usuário.")});
+    QCOMPARE(paginaRaiz("TB_Item"), item);
+    QCOMPARE(paginaRaiz("TB_Produto"), produto);
+    QVERIFY(!atualizaTamanhoNomeItem(kCnBanco));
+  }
+
+  void aFailedUpdateIsReportedAndTheLoginGoesOn() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    criaUsuario(1, QStringLiteral("ANA"), QStringLiteral("S3NHA"), QStringLiteral("Ana"), 1);
+    // Another computer holds the database's write lock.
+    openSqlite(QStringLiteral("outro"), p.databaseFile());
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("BEGIN IMMEDIATE"));
+
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, QStringLiteral("ANA"), QStringLiteral("S3NHA"));
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(textos(boxes), QStringList{QString::fromUtf8("Problemas na atualização dos campo Nome Item")});
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
+    QCOMPARE(strUsuarioLogado, QStringLiteral("Ana"));
+    QCOMPARE(schemaVersion(kCnBanco), 1);
+
+    QSqlDatabase::database(QStringLiteral("outro")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstAutenticacao)
+#include "tst_autenticacao.moc"
