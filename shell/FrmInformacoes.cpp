@@ -57,10 +57,7 @@ FrmInformacoes::FrmInformacoes() : Form(QStringLiteral("frmInformacoes")) {
 }
 
 void FrmInformacoes::Form_Load() {
-  lblVersion->setText(QStringLiteral("Versão %1.%2.%3")
-                          .arg(kVersaoArquivoMaior)
-                          .arg(kVersaoArquivoMenor)
-                          .arg(kVersaoArquivoRevisao));
+  lblVersion->setText(QStringLiteral("Versão ") + kVersaoArquivo);
   lblProductName->setText(MessageBox::programTitle());
   lblRegistro->setText(strNomeRegistro);
   lblEmpresa->setText(strEmpresa);

@@ -43,7 +43,8 @@ inline const QString kVersao = QStringLiteral("3.2.0");
 // about windows; it may differ from kVersao.
 inline const QString kVersaoArquivo = QStringLiteral("3.1.9");
 
-// Main window: 1 while shown, 0 while hidden in the notification area.
+// Main window: 1 while shown, 0 while hidden in the notification area (or
+// minimised where the desktop has none).
 inline int blnPrincipalVisivel = 0;
 
 // The order being entered, shared by the order window and its dialogs.
@@ -54,13 +55,3 @@ inline QString strUltimaCategoria;
 inline QString strSabor1, strSabor2, strSabor3, strSabor4;
 inline double dblPrecoSabor1 = 0, dblPrecoSabor2 = 0, dblPrecoSabor3 = 0, dblPrecoSabor4 = 0;
 inline bool blnAlertaAniversario = false;
-
-// 1 while the main window is shown, 0 while it is hidden in the notification
-// area (or minimised where the desktop has none).
-inline int blnPrincipalVisivel = 0;
-
-// The program file's own version numbers, shown by the about window; they
-// may differ from the version text kVersao.
-inline constexpr int kVersaoArquivoMaior = 3;
-inline constexpr int kVersaoArquivoMenor = 1;
-inline constexpr int kVersaoArquivoRevisao = 9;

@@ -6,21 +6,10 @@
 #include "orders/FrmPedido.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
+#include "shell/FrmAutenticacao.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmImpressora.h"
 #include "shell/FrmInformacoes.h"
-
-void registraJanelas() {
-  // One line per window: FormRegistry::registerFactory("frmX", [] { return frmX(); });
-  FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return frmPedido(); });
-  FormRegistry::registerFactory(QStringLiteral("frmMensagem"), [] { return frmMensagem(); });
-  FormRegistry::registerFactory(QStringLiteral("frmCad_Cli_Ped"), [] { return frmCad_Cli_Ped(); });
-  FormRegistry::registerFactory(QStringLiteral("frmCep_Ped_Cad_Cli"), [] { return frmCep_Ped_Cad_Cli(); });
-  FormRegistry::registerFactory(QStringLiteral("frmTabela_Preco"), [] { return frmTabela_Preco(); });
-  FormRegistry::registerFactory(QStringLiteral("frmBackup"), [] { return frmBackup(); });
-  FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
-  FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
-#include "shell/FrmAutenticacao.h"
 #include "shell/FrmLoad.h"
 #include "shell/MdiPrincipal.h"
 
@@ -29,4 +18,12 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmAutenticacao"), [] { return frmAutenticacao(); });
   FormRegistry::registerFactory(QStringLiteral("frmLoad"), [] { return frmLoad(); });
   FormRegistry::registerFactory(QStringLiteral("MDIPrincipal"), [] { return MDIPrincipal(); });
+  FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return frmPedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmMensagem"), [] { return frmMensagem(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCad_Cli_Ped"), [] { return frmCad_Cli_Ped(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCep_Ped_Cad_Cli"), [] { return frmCep_Ped_Cad_Cli(); });
+  FormRegistry::registerFactory(QStringLiteral("frmTabela_Preco"), [] { return frmTabela_Preco(); });
+  FormRegistry::registerFactory(QStringLiteral("frmBackup"), [] { return frmBackup(); });
+  FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
+  FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
 }
