@@ -28,7 +28,9 @@
 #include "shell/Dados.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/Globals.h"
+#include "shell/Encerramento.h"
 #include "shell/IdentificacaoChamadas.h"
+#include "shell/MainWindowTray.h"
 #include "shell/ProgramasExternos.h"
 #include "shell/Texto.h"
 
@@ -172,6 +174,10 @@ MdiPrincipal::MdiPrincipal() {
   criaBarraStatus();
   atualizaDisponibilidade();
 
+  // Every close request hides the window in the notification area.
+  m_saida.setSteps({{}, {}, [] { EncerraPrograma(); }});
+  m_bandeja = new MainWindowTray(this, &m_saida);
+
   MDIForm_Load();
 }
 
@@ -232,7 +238,7 @@ void MdiPrincipal::criaMenus() {
        {janela("mnuAju_Inf", "&Informações do Sistema", nullptr, "frmInformacoes", true),
         acao("mnuAju_Aju", "&Ajuda do Sistema", "F1", &MdiPrincipal::mnuAju_Aju_Click), sep,
         depois("mnuProcuraAtualizacao", "&Procurar Atualizações", nullptr)}},
-      {"mnuSai", "&Sair", {depois("mnuSai_Enc", "&Encerrar Sistema", "Ctrl+F4")}},
+      {"mnuSai", "&Sair", {acao("mnuSai_Enc", "&Encerrar Sistema", "Ctrl+F4", &MdiPrincipal::mnuSai_Enc_Click)}},
   };
 
   for (const Menu& m : menus) {
@@ -535,12 +541,9 @@ void MdiPrincipal::mnuAju_Aju_Click() {
                    MessageBox::OkOnly);
 }
 
-void MdiPrincipal::closeEvent(QCloseEvent* e) {
-  // The program never ends by closing this window; it leaves the screen.
-  e->ignore();
-  hide();
-  blnPrincipalVisivel = 0;
-}
+void MdiPrincipal::mnuSai_Enc_Click() { m_saida.encerraSistema(); }
+
+bool MdiPrincipal::Activated() const { return m_bandeja->Activated(); }
 
 void MdiPrincipal::showEvent(QShowEvent* e) {
   blnPrincipalVisivel = 1;
@@ -565,6 +568,8 @@ bool MdiPrincipal::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
       if (b.normal->objectName() == QLatin1String("img_Menu_Usuario"))
         img_Menu_Usuario_Over_Click();
+      else if (b.normal->objectName() == QLatin1String("img_Menu_Sair"))
+        mnuSai_Enc_Click();
       else if (!b.janela.isEmpty())
         abreJanela(b.janela, false);
       return true;

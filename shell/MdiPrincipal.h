@@ -4,12 +4,15 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "shell/ExitSequence.h"
+
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QStatusBar;
 class QTimer;
+class MainWindowTray;
 
 // The main frame window: menus, image menu bar, status bar, and the hand-off
 // of each caller's number to the order window. It stays loaded for the whole
@@ -36,6 +39,13 @@ class MdiPrincipal : public QMainWindow {
   void mnuUsu_Tro_Click();
   void mnuAju_Aju_Click();
   void img_Menu_Usuario_Over_Click();
+  // "&Encerrar Sistema" and the picture button "Sair".
+  void mnuSai_Enc_Click();
+
+  // The exit sequence and the notification-area icon of this window.
+  ExitSequence& saida() { return m_saida; }
+  MainWindowTray* bandeja() const { return m_bandeja; }
+  bool Activated() const;
 
   QStatusBar* stbPrincipal = nullptr;
   QMdiArea* mdiArea = nullptr;
@@ -44,7 +54,6 @@ class MdiPrincipal : public QMainWindow {
   QMenu* mnuRel = nullptr;
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -75,6 +84,8 @@ class MdiPrincipal : public QMainWindow {
   QList<QLabel*> m_paineis;
   QTimer* m_relogio = nullptr;
   bool m_relatoriosPermitidos = false;
+  ExitSequence m_saida;
+  MainWindowTray* m_bandeja = nullptr;
 };
 
 MdiPrincipal* MDIPrincipal();

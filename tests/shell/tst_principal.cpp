@@ -286,7 +286,8 @@ class TstPrincipal : public QObject {
     QTimer::singleShot(0, [&] {
       auto* login = static_cast<FrmAutenticacao*>(RetornaFormulario(QStringLiteral("frmAutenticacao")));
       viuLogin = login && login->isModal();
-      principalEscondida = !w->isVisible() && blnPrincipalVisivel == 0;
+      // Hidden in the notification area, or minimised where there is none.
+      principalEscondida = (!w->isVisible() || w->isMinimized()) && blnPrincipalVisivel == 0;
       cadastroDescarregado = !RetornaFormulario(QStringLiteral("frmUsuario"));
       if (!login) return;
       typeText(login->txtUsuario, usuario);
@@ -438,7 +439,7 @@ class TstPrincipal : public QObject {
     w->show();
     QCOMPARE(blnPrincipalVisivel, 1);
     QVERIFY(!w->close());
-    QVERIFY(!w->isVisible());
+    QVERIFY(!w->isVisible() || w->isMinimized());  // offscreen has no notification area
     QCOMPARE(blnPrincipalVisivel, 0);
     DescarregaFormularios();
     QCOMPARE(RetornaFormulario(QStringLiteral("MDIPrincipal")), w);
