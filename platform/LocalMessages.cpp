@@ -182,7 +182,10 @@ MessageChannel::~MessageChannel() = default;
 MessageChannel* MessageChannel::connectTo(const QString& path, QObject* parent) {
   auto* socket = new QLocalSocket();
   auto* channel = new MessageChannel(socket, parent);
-  socket->connectToServer(path);
+  // Connected later, from the event loop, so that the caller can listen for
+  // connected() first.
+  QMetaObject::invokeMethod(
+      socket, [socket, path] { socket->connectToServer(path); }, Qt::QueuedConnection);
   return channel;
 }
 

@@ -74,7 +74,8 @@ class MessageChannel : public QObject {
   explicit MessageChannel(QLocalSocket* socket, QObject* parent = nullptr);
   ~MessageChannel() override;
 
-  // Connects to the server at path; the server must run as this user.
+  // Connects to the server at path once the event loop runs; connected() or
+  // disconnected() tells how it went. The server must run as this user.
   static MessageChannel* connectTo(const QString& path, QObject* parent = nullptr);
 
   bool isConnected() const;

@@ -24,8 +24,8 @@ void ThreadedSource::stop() {
 }
 
 void ThreadedSource::failAfter(qint64 samples, const QString& why) {
-  m_failAfter = samples;
   m_failWhy = why;
+  m_failAfter = samples;
 }
 
 void ThreadedSource::run() {
@@ -36,7 +36,8 @@ void ThreadedSource::run() {
   int16_t piece[kPiece];
   while (!m_stop) {
     qint64 n = kPiece;
-    if (m_failAfter >= 0) n = std::min(n, m_failAfter - sent);
+    const qint64 failAfter = m_failAfter;
+    if (failAfter >= 0) n = std::min(n, failAfter - sent);
     if (n <= 0) {
       m_error(m_failWhy);
       break;

@@ -62,7 +62,7 @@ class ThreadedSource : public AudioSource {
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_finished{false};
-  qint64 m_failAfter = -1;
+  std::atomic<qint64> m_failAfter{-1};
   QString m_failWhy;
 };
 

@@ -17,11 +17,8 @@ void PlugInCore::announce(const QString& managerPath) {
   if (managerPath.isEmpty()) return;
   m_channel = MessageChannel::connectTo(managerPath, this);
   connect(m_channel, &MessageChannel::received, this, &PlugInCore::onMessage);
-  auto hello = [this] { m_channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0)); };
-  if (m_channel->isConnected())
-    hello();
-  else
-    connect(m_channel, &MessageChannel::connected, this, hello);
+  connect(m_channel, &MessageChannel::connected, this,
+          [this] { m_channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0)); });
 }
 
 void PlugInCore::onMessage(const LocalMessage& m) {

@@ -144,18 +144,26 @@ void TonaviBoxX::onRecord(const LocalMessage& m) {
   switch (m.wParam) {
     case Tonavi::Clear:
       m_number.clear();
+      m_overrun = false;
       break;
     case Tonavi::Level:
       m_level = text;
       break;
     case Tonavi::Digit: {
       // "#" and "*" come as an empty text and throw the digits away.
-      if (text.isEmpty() || m_number.size() >= kMaxNumber) {
+      if (text.isEmpty()) {
         m_number.clear();
         break;
       }
+      const bool endMark = text.startsWith(u'C') || text.startsWith(u'D');
+      // Past any real number's length the sequence is noise up to its end.
+      if (m_overrun || m_number.size() >= kMaxNumber) {
+        m_number.clear();
+        m_overrun = !endMark;
+        break;
+      }
       m_number += text.left(1);
-      if (text.startsWith(u'C') || text.startsWith(u'D')) {
+      if (endMark) {
         const QString number = m_number;
         m_number.clear();
         const bool opened = number.startsWith(u'A') || number.startsWith(u'B');

@@ -73,6 +73,7 @@ class TonaviBoxX : public QObject {
   QTimer m_keepAlive;
   bool m_active = false;
   QString m_number;
+  bool m_overrun = false;
   int m_heartbeat = 0;
   QString m_level;
 };
