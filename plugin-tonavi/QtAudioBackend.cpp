@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 
 namespace {
 QAudioFormat captureFormat() {
@@ -16,14 +18,20 @@ QAudioFormat captureFormat() {
 }
 
 // Receives what the sound system records and hands it on.
+qint64 nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class Sink : public QIODevice {
  public:
   explicit Sink(AudioSource::DataFn fn) : m_fn(std::move(fn)) { QIODevice::open(QIODevice::WriteOnly); }
+  qint64 lastData() const { return m_last; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 len) override {
     // Whole samples only; an odd byte waits for its other half.
+    m_last = nowMs();
     m_pending.append(data, len);
     const qint64 whole = m_pending.size() & ~qint64(1);
     if (whole > 0) {
@@ -36,11 +44,12 @@ class Sink : public QIODevice {
  private:
   AudioSource::DataFn m_fn;
   QByteArray m_pending;
+  std::atomic<qint64> m_last{nowMs()};
 };
 
 class QtSource : public AudioSource {
  public:
-  explicit QtSource(const QAudioDevice& device) : m_device(device) {}
+  QtSource(const QAudioDevice& device, int silenceLimitMs) : m_device(device), m_silenceLimit(silenceLimitMs) {}
   ~QtSource() override { stop(); }
 
   bool start(DataFn data, ErrorFn error, QString* why) override {
@@ -66,6 +75,17 @@ class QtSource : public AudioSource {
             if (!m_stopping && !QMediaDevices::audioInputs().contains(m_device))
               error(QStringLiteral("o dispositivo de áudio foi removido"));
           });
+          // Qt does not report an input that goes away: it just stops sending
+          // sound, which a working input never does.
+          m_watch = new QTimer();
+          m_watch->setInterval(std::min(1000, m_silenceLimit / 2));
+          QObject::connect(m_watch, &QTimer::timeout, m_watch, [this, error] {
+            if (!m_stopping && nowMs() - m_sink->lastData() > m_silenceLimit) {
+              m_watch->stop();
+              error(QStringLiteral("o dispositivo de áudio não envia som"));
+            }
+          });
+          m_watch->start();
           m_source->start(m_sink);
           ok = m_source->error() == QAudio::NoError && m_source->state() != QAudio::StoppedState;
           if (!ok) failure = QStringLiteral("erro %1 ao abrir %2").arg(int(m_source->error())).arg(m_device.description());
@@ -84,6 +104,8 @@ class QtSource : public AudioSource {
     QMetaObject::invokeMethod(
         m_anchor,
         [this] {
+          delete m_watch;
+          m_watch = nullptr;
           if (m_source) m_source->stop();
           delete m_source;
           m_source = nullptr;
@@ -107,6 +129,8 @@ class QtSource : public AudioSource {
   QObject* m_anchor = nullptr;
   QAudioSource* m_source = nullptr;
   Sink* m_sink = nullptr;
+  QTimer* m_watch = nullptr;
+  int m_silenceLimit;
   std::atomic<bool> m_stopping{false};
 };
 }  // namespace
@@ -128,5 +152,5 @@ std::unique_ptr<AudioSource> QtAudioBackend::open(int id, QString* why) {
     if (why) *why = QStringLiteral("dispositivo %1 inexistente").arg(id);
     return nullptr;
   }
-  return std::make_unique<QtSource>(device);
+  return std::make_unique<QtSource>(device, m_silenceLimit);
 }

@@ -11,7 +11,10 @@ class QtAudioBackend : public AudioBackend {
  public:
   QList<AudioDeviceInfo> devices() override;
   std::unique_ptr<AudioSource> open(int id, QString* why) override;
+  // An input that sends no sound for this long is taken as gone.
+  void setSilenceLimit(int ms) { m_silenceLimit = ms; }
 
  private:
+  int m_silenceLimit = 5000;
   QList<QAudioDevice> m_devices;  // as last listed: identifiers are positions in it
 };

@@ -5,8 +5,7 @@
 pulse_dir="$work/pulse"
 mkdir -p "$pulse_dir/runtime" "$pulse_dir/home"
 chmod 700 "$pulse_dir" "$pulse_dir/runtime" "$pulse_dir/home"
-mkfifo -m 600 "$pulse_dir/source.fifo"
-# Anonymous access is safe here: the socket's folder is open to this user only.
+# The pipe source makes its pipe. Anonymous access is safe here: the socket's folder is open to this user only.
 XDG_RUNTIME_DIR="$pulse_dir/runtime" HOME="$pulse_dir/home" \
   pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n --use-pid-file=no \
   --disable-shm=yes --log-target=stderr \
@@ -28,7 +27,7 @@ for _ in $(seq 100); do
   if ! kill -0 "$pulse_pid" 2>/dev/null; then break; fi
   sleep 0.1
 done
-if ! pactl info >/dev/null 2>&1; then
+if ! pactl list short sources 2>/dev/null | grep -q frumento_linha; then
   echo "PulseAudio did not start:" >&2
   cat "$pulse_dir/pulse.log" >&2
   exit 1
