@@ -4,8 +4,15 @@
 
 namespace TonaviSettings {
 
+
+std::unique_ptr<QSettings> store() {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"),
+                                     QStringLiteral("tonavi"));
+}
+
 Stored read() {
-  QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi"));
+  const auto store = TonaviSettings::store();
+  QSettings& s = *store;
   Stored out;
   auto get = [&s](const char* key) -> std::optional<QString> {
     const QString k = QString::fromLatin1(key);
@@ -19,7 +26,8 @@ Stored read() {
 }
 
 bool write(int mostrarAvisos, int dispositivo, int sensibilidade) {
-  QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi"));
+  const auto store = TonaviSettings::store();
+  QSettings& s = *store;
   if (!s.isWritable()) return false;
   s.setValue(QStringLiteral("MostrarAvisos"), QString::number(mostrarAvisos));
   s.setValue(QStringLiteral("Dispositivo"), QString::number(dispositivo));

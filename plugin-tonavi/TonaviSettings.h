@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QSettings;
 
 // The plug-in's settings in the per-user store (organisation "Quelt",
 // application "tonavi"), each a decimal text.
 namespace TonaviSettings {
 constexpr int kMinSensitivity = 2;
 constexpr int kMaxSensitivity = 20;
+
+std::unique_ptr<QSettings> store();
 
 struct Stored {
   std::optional<QString> sensibilidade;
