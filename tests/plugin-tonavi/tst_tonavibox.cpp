@@ -119,6 +119,7 @@ class TestTonaviBox : public QObject {
     QStringList parts;
     for (const QVariant& v : info[0]) parts << v.toString();
     QCOMPARE(parts, firstInfo);
+    QCOMPARE(box.lastLevel(), script.contains(QStringLiteral("LEVEL")) ? QStringLiteral("42") : QString());
     box.ClosePlugIn();
   }
 
