@@ -11,8 +11,11 @@ pgbin=/usr/lib/postgresql/15/bin
 pgdata="$work/pgdata"
 pgsock="$work/pgsock"
 pg_started=0
+# Hooks below add the names of functions that stop what they started.
+cleanup_hooks=()
 
 cleanup() {
+  for hook in "${cleanup_hooks[@]}"; do "$hook" || true; done
   if [ "$pg_started" = 1 ]; then
     runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdata" -m immediate stop >/dev/null 2>&1 || true
   fi

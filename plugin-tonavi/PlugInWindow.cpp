@@ -1,0 +1,292 @@
+#include "plugin-tonavi/PlugInWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "platform/MessageBox.h"
+#include "plugin-tonavi/TonaviSettings.h"
+
+namespace {
+const QString kAtivar = QStringLiteral("&Ativar");
+const QString kDesativar = QStringLiteral("Desativar");
+const QString kAguarde = QStringLiteral("Aguarde...");
+
+template <class W>
+W* place(W* w, const char* name, int x, int y, int width, int height) {
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(x, y, width, height);
+  return w;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y, int width) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, width, 16);
+  return l;
+}
+}  // namespace
+
+SpectrumView::SpectrumView(QWidget* parent) : QFrame(parent) {
+  setFrameShape(QFrame::Box);
+  setFrameShadow(QFrame::Plain);
+  setStyleSheet(QStringLiteral("color: grey"));
+}
+
+void SpectrumView::setSpectrum(const std::array<int32_t, kSpectrumBins>& m, double perPixel, int32_t threshold) {
+  m_m = m;
+  m_f = perPixel;
+  m_t = threshold;
+  update();
+}
+
+void SpectrumView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int w = width(), h = height();
+  p.fillRect(rect(), palette().color(QPalette::Base));
+  p.setPen(Qt::black);
+  for (int k = 0; k < kSpectrumBins; ++k) {
+    const int y = h - int(m_m[k] / m_f);
+    for (int x = k * w / kSpectrumBins; x <= (k + 1) * w / kSpectrumBins - 1; ++x) p.drawLine(x, h, x, y);
+  }
+  const int y = h - int(m_t / m_f);
+  p.drawLine(0, y, w, y);
+}
+
+PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_backend(backend),
+      m_ticks(ticks),
+      m_core(this) {
+  setObjectName(QStringLiteral("IDD_MAIN"));
+  setWindowTitle(QStringLiteral("tonavi - Quelt Sistemas"));
+  setFixedSize(441, 230);
+
+  label(this, QStringLiteral("Driver de áudio:"), 10, 8, 150);
+  m_devices = place(new QComboBox(this), "cboDriver", 10, 26, 300, 22);
+  label(this, QStringLiteral("Sensibilidade"), 10, 56, 80);
+  m_sensitivity = place(new QLineEdit(this), "txtSensibilidade", 10, 74, 50, 22);
+  m_sensitivity->setEnabled(false);
+  m_sensitivity->setAlignment(Qt::AlignCenter);
+  m_sensitivityBar = place(new QScrollBar(Qt::Vertical, this), "vsbSensibilidade", 62, 74, 16, 22);
+  m_sensitivityBar->setRange(0, 2);
+  m_sensitivityBar->setValue(1);
+  label(this, QStringLiteral("Dígito"), 90, 56, 50);
+  m_digit = place(new QLineEdit(this), "txtDigito", 90, 74, 40, 22);
+  m_digit->setReadOnly(true);
+  m_digit->setAlignment(Qt::AlignCenter);
+  label(this, QStringLiteral("Nível"), 140, 56, 50);
+  m_level = place(new QLineEdit(this), "txtNivel", 140, 74, 50, 22);
+  m_level->setReadOnly(true);
+  m_level->setAlignment(Qt::AlignRight);
+  m_status = place(new QLineEdit(this), "txtStatus", 200, 74, 110, 22);
+  m_spectrum = place(new SpectrumView(this), "fraEspectro", 10, 104, 300, 56);
+  label(this, QStringLiteral("Sequencia enviada"), 10, 164, 150);
+  m_sequence = place(new QLineEdit(this), "txtSequencia", 10, 180, 300, 22);
+  m_sequence->setReadOnly(true);
+  m_warnings = place(new QCheckBox(QStringLiteral("Sempre mostrar aviso de finalização forçada do tonavi"), this),
+                     "chkMostrarAvisos", 10, 206, 420, 18);
+  m_save = place(new QPushButton(QStringLiteral("&Salvar"), this), "btnSalvar", 320, 26, 110, 26);
+  m_ok = place(new QPushButton(QStringLiteral("&Ok"), this), "btnOk", 320, 58, 110, 26);
+  m_end = place(new QPushButton(QStringLiteral("&Desativar PlugIn"), this), "btnDesativarPlugIn", 320, 90, 110, 26);
+  m_onOff = place(new QPushButton(kAtivar, this), "btnAtivar", 320, 122, 110, 26);
+  m_onOff->hide();
+
+  connect(m_onOff, &QPushButton::clicked, this, &PlugInWindow::onOffClicked);
+  connect(m_save, &QPushButton::clicked, this, &PlugInWindow::saveClicked);
+  connect(m_ok, &QPushButton::clicked, this, &PlugInWindow::okClicked);
+  connect(m_end, &QPushButton::clicked, &m_core, &PlugInCore::end);
+  connect(m_sensitivityBar, &QScrollBar::actionTriggered, this, &PlugInWindow::sensitivityAction);
+  connect(m_ticks, &TickSource::tick, &m_core, &PlugInCore::tick);
+}
+
+PlugInWindow::~PlugInWindow() {
+  m_ticks->stop();
+  CaptureDestroy(&m_ctx);
+}
+
+void PlugInWindow::startUp(const QString& managerPath) {
+  m_ticks->start();
+  CaptureInit(&m_ctx, this, m_backend);
+  m_onOff->click();
+  hide();
+  m_core.announce(managerPath);
+}
+
+// --- capture -------------------------------------------------------------
+
+int PlugInWindow::selectedDeviceId() const {
+  return m_devices->currentIndex() < 0 ? -1 : m_devices->currentData().toInt();
+}
+
+void PlugInWindow::stopCapture() {
+  CaptureStop(&m_ctx);
+  CaptureClose(&m_ctx);
+  m_ctx.event.reset();
+}
+
+void PlugInWindow::startCapture() {
+  if (CaptureStart(&m_ctx, selectedDeviceId())) {
+    m_onOff->setText(kDesativar);
+    m_devices->setEnabled(false);
+    m_status->setText(QStringLiteral("tonavi Ligado"));
+  }
+}
+
+void PlugInWindow::onOffClicked() {
+  if (m_onOff->text().left(9) != kAtivar) {
+    stopCapture();
+    m_onOff->setText(kAtivar);
+    m_devices->setEnabled(true);
+    m_status->setText(QStringLiteral("tonavi Desligado"));
+    return;
+  }
+  startCapture();
+}
+
+void PlugInWindow::saveClicked() {
+  if (m_saving) return;
+  m_saving = true;
+  if (m_onOff->text() == kDesativar) {
+    stopCapture();
+    m_onOff->setText(kAguarde);
+    m_devices->setEnabled(true);
+    m_status->setText(QStringLiteral("tonavi Desligado"));
+  }
+  // The waits let the sound system let go of the input before it reopens.
+  QTimer::singleShot(m_saveDelay, this, [this] {
+    if (!TonaviSettings::write(m_warnings->isChecked() ? 1 : 0, m_devices->currentIndex(), GetSensitivity(&m_ctx)))
+      showBox(QStringLiteral("Não foi possível gravar as configurações do tonavi."), MessageBox::Exclamation,
+              QStringLiteral("tonavi - Quelt"));
+    QTimer::singleShot(m_saveDelay, this, [this] {
+      QTimer::singleShot(m_saveDelay, this, [this] {
+        if (!m_finished) startCapture();
+        m_saving = false;
+      });
+    });
+  });
+}
+
+void PlugInWindow::okClicked() {
+  if (m_core.manager() != 0)
+    hide();
+  else
+    m_core.end();
+}
+
+void PlugInWindow::sensitivityAction(int action) {
+  int delta = 0;
+  // The up arrow raises the value, the down arrow lowers it.
+  if (action == QAbstractSlider::SliderSingleStepSub) delta = 1;
+  if (action == QAbstractSlider::SliderSingleStepAdd) delta = -1;
+  const int v = TonaviSettings::clampSensitivity(GetSensitivity(&m_ctx) + delta);
+  SetSensitivity(&m_ctx, v);
+  m_sensitivity->setText(QString::number(v));
+  QTimer::singleShot(0, m_sensitivityBar, [bar = m_sensitivityBar] { bar->setValue(1); });
+}
+
+void PlugInWindow::redraw() {
+  if (!IsRunning(&m_ctx)) return;
+  const int32_t t = GetThreshold(&m_ctx);
+  const auto m = GetSpectrum(&m_ctx);
+  const int32_t scale = std::max({FftGetMax(&m_ctx.fft), t, int32_t(10000)});
+  const int h = m_spectrum->height();
+  const double f = double(scale) / h;
+  const int level = int(t / f);
+  m_spectrum->setSpectrum(m, f, t);
+  m_level->setText(QString::number(level));
+  m_core.levelReport(level, m_level->text());
+}
+
+void PlugInWindow::captureLost(const QString& why) {
+  if (m_onOff->text() != kDesativar) return;
+  stopCapture();
+  m_onOff->setText(kAtivar);
+  m_devices->setEnabled(true);
+  m_status->setText(QStringLiteral("tonavi Desligado"));
+  showBox(QStringLiteral("O dispositivo de áudio deixou de funcionar (%1); a captura foi desligada.").arg(why),
+          MessageBox::Exclamation, QStringLiteral("tonavi - Quelt"));
+}
+
+// --- CaptureHost ---------------------------------------------------------
+
+void PlugInWindow::showSensitivity(const QString& text) { m_sensitivity->setText(text); }
+
+void PlugInWindow::showWarningsChecked(bool on) { m_warnings->setChecked(on); }
+
+void PlugInWindow::fillDevices(const QList<std::pair<QString, int>>& listed, int selectPosition) {
+  m_devices->clear();
+  for (const auto& [name, id] : listed) m_devices->addItem(name, id);
+  m_devices->setCurrentIndex(selectPosition >= 0 && selectPosition < listed.size() ? selectPosition : -1);
+}
+
+void PlugInWindow::warn(const QString& text, const QString& caption) {
+  showBox(text, MessageBox::Exclamation, caption);
+}
+
+void PlugInWindow::postDigit(char digit, quint32) {
+  QMetaObject::invokeMethod(this, [this, digit] { m_core.digit(digit); }, Qt::QueuedConnection);
+}
+
+void PlugInWindow::postRedraw() { QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection); }
+
+void PlugInWindow::postCaptureLost(const QString& why) {
+  QMetaObject::invokeMethod(this, [this, why] { captureLost(why); }, Qt::QueuedConnection);
+}
+
+// --- PlugInView ----------------------------------------------------------
+
+bool PlugInWindow::warningsChecked() { return m_warnings->isChecked(); }
+
+void PlugInWindow::hideWindow() { hide(); }
+
+void PlugInWindow::showWindow() {
+  // The window is made off the screen; bring it where it can be seen.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  showNormal();
+}
+
+void PlugInWindow::setOnOffCaption(const QString& caption) { m_onOff->setText(caption); }
+
+void PlugInWindow::showDigit(const QString& digit) { m_digit->setText(digit); }
+
+void PlugInWindow::setSequenceText(const QString& text) { m_sequence->setText(text); }
+
+void PlugInWindow::insertSequence(const QString& text) { m_sequence->insert(text); }
+
+void PlugInWindow::showBox(const QString& text, int style, const QString& caption) {
+  ++m_boxDepth;
+  MessageBox::show(text, style, caption, isVisible() ? this : nullptr);
+  --m_boxDepth;
+  if (m_endPending) finishWhenIdle();
+}
+
+void PlugInWindow::endPlugIn() {
+  m_ticks->stop();
+  m_endPending = true;
+  finishWhenIdle();
+}
+
+void PlugInWindow::finishWhenIdle() {
+  // A box shown as the plug-in ends stays up until it is answered.
+  QTimer::singleShot(0, this, [this] {
+    if (m_finished || m_boxDepth > 0) return;
+    m_finished = true;
+    hide();
+    CaptureDestroy(&m_ctx);
+    emit finished(1);
+  });
+}
+
+void PlugInWindow::closeEvent(QCloseEvent* e) {
+  // The title bar has no close button; Alt+F4 ends the plug-in like its button.
+  e->ignore();
+  m_core.end();
+}

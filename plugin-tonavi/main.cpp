@@ -1,0 +1,52 @@
+// PlugInTonavi: finds the DTMF digits of caller identification in one sound
+// input and relays them to its manager, the caller-ID control of Frumento.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/InstanceLock.h"
+#include "platform/TonaviMessages.h"
+#include "plugin-tonavi/PlugInWindow.h"
+#include "plugin-tonavi/QtAudioBackend.h"
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QString why;
+  const QString lockPath = Tonavi::plugInLockPath(&why);
+  if (lockPath.isEmpty()) {
+    std::fprintf(stderr, "PlugInTonavi: %s\n", qPrintable(why));
+    return 3;
+  }
+  // One plug-in per user: a second start ends at once and shows nothing.
+  InstanceLock lock(lockPath);
+  if (!lock.acquire()) return 2;
+
+  // A polite end (the manager's last resort) stops the capture cleanly.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+  }
+
+  QtAudioBackend backend;
+  TimerTicks ticks(1000);
+  PlugInWindow window(&backend, &ticks);
+  QObject::connect(&window, &PlugInWindow::finished, &app, [](int result) { QCoreApplication::exit(result); });
+  QSocketNotifier terminate(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&terminate, &QSocketNotifier::activated, &window, [&window] { window.core()->end(); });
+  window.startUp(Tonavi::managerSocketPath());
+  return app.exec();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class MessageChannel;
+class MessageServer;
+class QProcess;
+struct LocalMessage;
+
+// The caller-identification control of the main window: starts the DTMF
+// plug-in, keeps it alive, builds each caller's number from the digits it
+// relays and raises OnCallerNumber with it.
+//
+// The main window's start sequence is
+//   box->ClosePlugIn();
+//   box->setA3RootPlugIn(ProgramFolder() + "/TonaviPlugIn/PlugInTonavi");
+//   box->RunPlugIn();
+//   box->ActivatePlugIn();
+// and its exit calls ClosePlugIn() again.
+class TonaviBoxX : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString a3RootPlugIn READ a3RootPlugIn WRITE setA3RootPlugIn)
+ public:
+  explicit TonaviBoxX(QObject* parent = nullptr);
+  ~TonaviBoxX() override;
+
+  QString a3RootPlugIn() const { return m_root; }
+  void setA3RootPlugIn(const QString& path) { m_root = path; }
+
+  // Ends the plug-in this control started, and a plug-in left running by an
+  // earlier run (the process that holds the plug-in's lock); returns when
+  // neither runs any more.
+  void ClosePlugIn();
+  // Starts the plug-in program named by a3RootPlugIn and waits for it to
+  // announce itself.
+  void RunPlugIn();
+  // Keeps the plug-in alive and has it relay caller numbers.
+  void ActivatePlugIn();
+  // Shows the plug-in's settings window.
+  void ShowPlugInConfig();
+
+  // The time between keep-alives; the plug-in gives up after 15 s of silence.
+  void setKeepAliveInterval(int ms) { m_keepAlive.setInterval(ms); }
+  // True once the plug-in this control started has announced itself.
+  bool plugInConnected() const;
+  qint64 plugInProcessId() const;
+  // The last heartbeat counter and level text the plug-in sent.
+  int lastHeartbeat() const { return m_heartbeat; }
+  QString lastLevel() const { return m_level; }
+
+ signals:
+  // The caller's number from the opening mark to the end mark, both kept
+  // ("A1133334444C").
+  void OnCallerNumber(const QString& number);
+  // The same number in parts: whole text, digits, opening mark, end mark.
+  void OnCallInfo(const QString& number, const QString& digits, const QString& opening, const QString& end);
+
+ private:
+  void onChannel(MessageChannel* channel);
+  void onMessage(MessageChannel* channel, const LocalMessage& m);
+  void onRecord(const LocalMessage& m);
+  void sendKeepAlive();
+  void closeStarted();
+  void closeLockHolder();
+
+  QString m_root = QStringLiteral("Não informado");
+  MessageServer* m_server;
+  QProcess* m_process = nullptr;
+  QPointer<MessageChannel> m_bound;
+  QTimer m_keepAlive;
+  bool m_active = false;
+  QString m_number;
+  bool m_overrun = false;
+  int m_heartbeat = 0;
+  QString m_level;
+};

@@ -1,0 +1,250 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "platform/InstanceLock.h"
+#include "platform/MessageBox.h"
+#include "platform/TonaviMessages.h"
+#include "plugin-tonavi/DtmfSynth.h"
+#include "plugin-tonavi/PlugInWindow.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+class FakeBackend : public AudioBackend {
+ public:
+  QList<AudioDeviceInfo> list{{QStringLiteral("Microfone"), true}, {QStringLiteral("Saída"), false},
+                              {QStringLiteral("Linha"), true}};
+  std::vector<int16_t> sound = std::vector<int16_t>(kSampleRate * 20, 0);
+  double speed = 1;
+  QList<int> opened;
+  QPointer<QObject> dummy;
+  ThreadedSource* last = nullptr;
+
+  QList<AudioDeviceInfo> devices() override { return list; }
+  std::unique_ptr<AudioSource> open(int id, QString*) override {
+    opened << id;
+    auto s = sampleSource(sound, speed);
+    last = s.get();
+    return s;
+  }
+};
+
+template <class W>
+W* child(QWidget* w, const char* name) {
+  return w->findChild<W*>(QString::fromLatin1(name));
+}
+}  // namespace
+
+class TestPlugInWindow : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir m_runtime;
+  std::unique_ptr<FakeBackend> m_backend;
+  std::unique_ptr<ManualTicks> m_ticks;
+  std::unique_ptr<PlugInWindow> m_window;
+  std::unique_ptr<MessageServer> m_server;
+  QPointer<MessageChannel> m_manager;
+
+  // A window started up against a manager that answers at once.
+  void startWindow() {
+    m_server = std::make_unique<MessageServer>();
+    QVERIFY(m_server->listen(Tonavi::managerSocketPath()));
+    connect(m_server.get(), &MessageServer::newChannel, this, [this](MessageChannel* c) {
+      m_manager = c;
+      c->send(LocalMessage::registered(Tonavi::kStart, 0, 99));
+      c->send(Tonavi::keepAlive(Tonavi::CallerId));
+    });
+    m_window = std::make_unique<PlugInWindow>(m_backend.get(), m_ticks.get());
+    m_window->setSaveDelay(1);
+    m_window->startUp(Tonavi::managerSocketPath());
+    QTRY_COMPARE(m_window->core()->manager(), 99);
+  }
+  QString text(const char* name) {
+    if (auto* e = child<QLineEdit>(m_window.get(), name)) return e->text();
+    if (auto* b = child<QAbstractButton>(m_window.get(), name)) return b->text();
+    return QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+  }
+
+ private slots:
+  void initTestCase() { qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8()); }
+  void init() {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi")).clear();
+    m_backend = std::make_unique<FakeBackend>();
+    m_ticks = std::make_unique<ManualTicks>();
+    MessageBox::clear();
+  }
+  void cleanup() {
+    m_window.reset();
+    m_server.reset();
+  }
+
+  void startsHiddenAndCapturing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("on/off") << "btnAtivar" << "Desativar";
+    QTest::newRow("status") << "txtStatus" << "tonavi Ligado";
+    QTest::newRow("sensitivity") << "txtSensibilidade" << "8";
+    QTest::newRow("save") << "btnSalvar" << "&Salvar";
+    QTest::newRow("ok") << "btnOk" << "&Ok";
+    QTest::newRow("end") << "btnDesativarPlugIn" << "&Desativar PlugIn";
+    QTest::newRow("warnings") << "chkMostrarAvisos" << "Sempre mostrar aviso de finalização forçada do tonavi";
+  }
+  void startsHiddenAndCapturing() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    startWindow();
+    QCOMPARE(text(name.toLatin1().constData()), caption);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("tonavi - Quelt Sistemas"));
+    QVERIFY(m_ticks->active());
+    auto* devices = child<QComboBox>(m_window.get(), "cboDriver");
+    QCOMPARE(devices->count(), 2);
+    QCOMPARE(devices->currentText(), QStringLiteral("Microfone"));
+    QVERIFY(!devices->isEnabled());
+    QVERIFY(!child<QPushButton>(m_window.get(), "btnAtivar")->isVisible());
+    QCOMPARE(m_backend->opened, QList<int>{0});
+  }
+
+  // The arrows move the sensitivity one step, never out of 2 to 20.
+  void sensitivityArrows_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up from 19 stops at 20") << "19" << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up} << "20";
+    QTest::newRow("down from 3 stops at 2") << "3" << QList<int>{Qt::Key_Down, Qt::Key_Down} << "2";
+    QTest::newRow("up and down") << "8" << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << "9";
+  }
+  void sensitivityArrows() {
+    QFETCH(QString, stored);
+    QFETCH(QList<int>, keys);
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi"))
+        .setValue(QStringLiteral("Sensibilidade"), stored);
+    startWindow();
+    auto* bar = child<QScrollBar>(m_window.get(), "vsbSensibilidade");
+    for (int k : keys) {
+      QTest::keyClick(bar, Qt::Key(k));
+      QCoreApplication::processEvents();
+    }
+    QTEST(text("txtSensibilidade"), "shown");
+    QCOMPARE(QString::number(GetSensitivity(m_window->capture())), text("txtSensibilidade"));
+  }
+
+  // Saving while capturing on one input with another selected: the capture
+  // stops, the values are stored and the capture restarts on the new input.
+  void saveRestartsOnTheChosenInput() {
+    startWindow();
+    auto* devices = child<QComboBox>(m_window.get(), "cboDriver");
+    devices->setCurrentIndex(1);
+    child<QCheckBox>(m_window.get(), "chkMostrarAvisos")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnSalvar"), Qt::LeftButton);
+    QCOMPARE(text("btnAtivar"), QStringLiteral("Aguarde..."));
+    QCOMPARE(text("txtStatus"), QStringLiteral("tonavi Desligado"));
+    QVERIFY(devices->isEnabled());
+    QTRY_VERIFY(!m_window->saving());
+    QCOMPARE(text("btnAtivar"), QStringLiteral("Desativar"));
+    QCOMPARE(text("txtStatus"), QStringLiteral("tonavi Ligado"));
+    QCOMPARE(m_backend->opened, (QList<int>{0, 2}));
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi"));
+    QCOMPARE(s.value(QStringLiteral("Dispositivo")).toString(), QStringLiteral("1"));
+    QCOMPARE(s.value(QStringLiteral("Sensibilidade")).toString(), QStringLiteral("8"));
+    QCOMPARE(s.value(QStringLiteral("MostrarAvisos")).toString(), QStringLiteral("1"));
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  void failedSaveSaysSo() {
+    startWindow();
+    // The store's file cannot be written when a folder stands in its place.
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi")).fileName();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnSalvar"), Qt::LeftButton);
+    QTRY_VERIFY(!m_window->saving());
+    QDir(file).removeRecursively();
+    const auto shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Não foi possível gravar as configurações do tonavi."));
+    QCOMPARE(text("btnAtivar"), QStringLiteral("Desativar"));
+  }
+
+  void okHidesOrEnds() {
+    startWindow();
+    QSignalSpy finished(m_window.get(), &PlugInWindow::finished);
+    m_manager->send(LocalMessage::registered(Tonavi::kConfig, 0, 0));
+    QTRY_VERIFY(m_window->isVisible());
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnOk"), Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(finished.size(), 0);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnDesativarPlugIn"), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toInt(), 1);
+    QCOMPARE(IsRunning(m_window->capture()), 0);
+  }
+
+  void okWithoutManagerEnds() {
+    m_window = std::make_unique<PlugInWindow>(m_backend.get(), m_ticks.get());
+    QSignalSpy finished(m_window.get(), &PlugInWindow::finished);
+    m_window->startUp(QString());
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnOk"), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+  }
+
+  // Digits found in the sound reach the boxes and the manager.
+  void digitsFromTheSound() {
+    DtmfSynthOptions o;
+    o.noiseDbfs = -45;
+    m_backend->sound = synthesizeDtmf(dtmfBurst(QStringLiteral("5A123C"), 70, 70), o);
+    m_backend->speed = 6;
+    QList<LocalMessage> got;
+    startWindow();
+    connect(m_manager, &MessageChannel::received, this, [&got](const LocalMessage& m) { got << m; });
+    QTRY_COMPARE(text("txtSequencia"), QStringLiteral(" - CLEAR BUFFERA123C"));
+    QCOMPARE(text("txtDigito"), QStringLiteral("C"));
+    QString relayed;
+    QTRY_VERIFY((relayed.clear(), std::count_if(got.begin(), got.end(), [&relayed](const LocalMessage& m) {
+                   if (m.wParam == Tonavi::Digit) relayed += Tonavi::recordText(m);
+                   return m.wParam == Tonavi::Digit;
+                 }) == 5));
+    QCOMPARE(relayed, QStringLiteral("A123C"));
+    QVERIFY(!text("txtNivel").isEmpty());
+  }
+
+  void lostInputStopsTheCapture() {
+    startWindow();
+    m_backend->last->failAfter(0, QStringLiteral("removido"));
+    QTRY_COMPARE(text("btnAtivar"), QStringLiteral("&Ativar"));
+    QCOMPARE(text("txtStatus"), QStringLiteral("tonavi Desligado"));
+    QVERIFY(child<QComboBox>(m_window.get(), "cboDriver")->isEnabled());
+    const auto shown = MessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].text.contains(QStringLiteral("removido")));
+    QCOMPARE(IsRunning(m_window->capture()), 0);
+  }
+
+  // A second start of the program ends at once, showing and printing nothing.
+  void secondInstanceEndsAtOnce() {
+    const QString program = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    InstanceLock first(Tonavi::plugInLockPath());
+    QVERIFY(first.acquire());
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), ::getpid());
+    QProcess second;
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 2);
+    QCOMPARE(second.readAll(), QByteArray());
+    first.release();
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TestPlugInWindow)
+#include "tst_pluginwindow.moc"

@@ -1,0 +1,255 @@
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/InstanceLock.h"
+#include "platform/LocalMessages.h"
+#include "platform/TonaviMessages.h"
+#include "plugin-tonavi/AudioSource.h"
+#include "plugin-tonavi/DtmfSynth.h"
+#include "shell/TonaviBoxX.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+// This test program doubles as a stand-in plug-in when started with
+// TST_TONAVI_FAKE set: it announces itself, and after the first keep-alive
+// sends the records of the script; every message it gets goes to
+// TST_TONAVI_LOG. "orphan" holds the plug-in's lock and waits.
+int runFakePlugIn(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString script = qEnvironmentVariable("TST_TONAVI_FAKE");
+  InstanceLock lock(Tonavi::plugInLockPath());
+  if (!lock.acquire()) return 2;
+  if (script == QLatin1String("orphan")) {
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+  }
+  QFile log(qEnvironmentVariable("TST_TONAVI_LOG"));
+  log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+  MessageChannel* channel = MessageChannel::connectTo(Tonavi::managerSocketPath(), &app);
+  QObject::connect(channel, &MessageChannel::connected, [channel] {
+    channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0));
+  });
+  QObject::connect(channel, &MessageChannel::disconnected, &app, &QCoreApplication::quit);
+  bool sent = false;
+  QObject::connect(channel, &MessageChannel::received, [&](const LocalMessage& m) {
+    log.write(m.kind == LocalMessage::Registered ? m.name + ' ' + QByteArray::number(m.lParam) + '\n'
+                                                 : QByteArray("keep-alive\n"));
+    if (m.name == Tonavi::kClose) QCoreApplication::quit();
+    if (m.kind != LocalMessage::Data || sent) return;
+    sent = true;
+    for (const QString& t : script.split(u' ', Qt::SkipEmptyParts)) {
+      if (t == QLatin1String("CLEAR"))
+        channel->send(Tonavi::clearRecord());
+      else if (t == QLatin1String("LEVEL"))
+        channel->send(Tonavi::levelRecord(QStringLiteral("42")));
+      else
+        channel->send(Tonavi::digitRecord(t[0].toLatin1()));
+    }
+    channel->send(Tonavi::heartbeatRecord(7));
+  });
+  return app.exec();
+}
+
+QStringList logLines(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+}  // namespace
+
+class TestTonaviBox : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir m_runtime;
+  QTemporaryDir m_dir;
+  QString logFile() const { return m_dir.filePath(QStringLiteral("fake.log")); }
+
+  // The control running this program as its plug-in with the given script.
+  void runFake(TonaviBoxX& box, const QString& script, bool activate = true) {
+    QFile::remove(logFile());
+    qputenv("TST_TONAVI_FAKE", script.toUtf8());
+    qputenv("TST_TONAVI_LOG", logFile().toUtf8());
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    if (activate) box.ActivatePlugIn();
+    qunsetenv("TST_TONAVI_FAKE");
+    QTRY_VERIFY(box.plugInConnected());
+  }
+
+ private slots:
+  void initTestCase() { qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8()); }
+
+  void designValue() { QCOMPARE(TonaviBoxX().a3RootPlugIn(), QStringLiteral("Não informado")); }
+
+  void numbers_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("firstInfo");
+    QTest::newRow("caller ID") << "CLEAR A 1 1 3 3 3 3 4 4 4 4 C" << QStringList{"A1133334444C"}
+                               << QStringList{"A1133334444C", "1133334444", "A", "C"};
+    QTest::newRow("# throws the digits away") << "CLEAR A 1 2 # CLEAR B 4 5 D" << QStringList{"B45D"}
+                                              << QStringList{"B45D", "45", "B", "D"};
+    QTest::newRow("two calls") << "CLEAR A 1 2 3 C LEVEL CLEAR B 9 D" << QStringList{"A123C", "B9D"}
+                               << QStringList{"A123C", "123", "A", "C"};
+    QTest::newRow("no opening mark") << "5 5 C" << QStringList{"55C"} << QStringList{"55C", "55", "", "C"};
+    QTest::newRow("endless digits are dropped")
+        << QStringLiteral("1 ").repeated(70) + QStringLiteral("C CLEAR A 7 C") << QStringList{"A7C"}
+        << QStringList{"A7C", "7", "A", "C"};
+  }
+  void numbers() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, firstInfo);
+    TonaviBoxX box;
+    QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
+    QSignalSpy info(&box, &TonaviBoxX::OnCallInfo);
+    runFake(box, script);
+    QTRY_COMPARE(box.lastHeartbeat(), 7);
+    QStringList got;
+    for (const auto& args : number) got << args[0].toString();
+    QCOMPARE(got, numbers);
+    QCOMPARE(info.size(), numbers.size());
+    QStringList parts;
+    for (const QVariant& v : info[0]) parts << v.toString();
+    QCOMPARE(parts, firstInfo);
+    QCOMPARE(box.lastLevel(), script.contains(QStringLiteral("LEVEL")) ? QStringLiteral("42") : QString());
+    box.ClosePlugIn();
+  }
+
+  void keepAlivesOnlyOnceActivated() {
+    TonaviBoxX box;
+    box.setKeepAliveInterval(40);
+    runFake(box, QString(), false);
+    QTRY_VERIFY(logLines(logFile()).size() == 1);  // the answer
+    QVERIFY(logLines(logFile()).first().startsWith(QStringLiteral("tonavi_QUELT_START %1").arg(::getpid())));
+    QTest::qWait(150);
+    QCOMPARE(logLines(logFile()).size(), 1);
+    box.ActivatePlugIn();
+    QTRY_VERIFY(logLines(logFile()).count(QStringLiteral("keep-alive")) >= 4);
+    box.ShowPlugInConfig();
+    QTRY_VERIFY(logLines(logFile()).contains(QStringLiteral("tonavi_QUELT_CONFIG 0")));
+    const qint64 pid = box.plugInProcessId();
+    QVERIFY(pid > 0);
+    box.ClosePlugIn();
+    QVERIFY(logLines(logFile()).contains(QStringLiteral("tonavi_QUELT_CLOSE 0")));
+    QCOMPARE(box.plugInProcessId(), 0);
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+  }
+
+  // A process of this user that the control did not start gets no answer.
+  void strangerIsNotAnswered() {
+    TonaviBoxX box;
+    runFake(box, QString());
+    MessageChannel* stranger = MessageChannel::connectTo(Tonavi::managerSocketPath(), this);
+    QSignalSpy closed(stranger, &MessageChannel::disconnected);
+    QSignalSpy answers(stranger, &MessageChannel::received);
+    connect(stranger, &MessageChannel::connected, stranger,
+            [stranger] { stranger->send(LocalMessage::registered(Tonavi::kStart, 1, 0)); });
+    QVERIFY(closed.wait(2000));
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(box.plugInConnected());
+    box.ClosePlugIn();
+    delete stranger;
+  }
+
+  // A plug-in left from an earlier run holds the lock: it is ended. A
+  // process that merely bears the plug-in's name is left alone.
+  void closesTheLockHolderOnly() {
+    QProcess orphan;
+    orphan.setProcessEnvironment([] {
+      auto env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("TST_TONAVI_FAKE"), QStringLiteral("orphan"));
+      return env;
+    }());
+    orphan.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(orphan.waitForReadyRead(5000));
+    QCOMPARE(orphan.readLine(), QByteArray("locked\n"));
+    const QString decoyPath = m_dir.filePath(QStringLiteral("PlugInTonavi"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), decoyPath));
+    QProcess decoy;
+    decoy.start(decoyPath, {QStringLiteral("30")});
+    QVERIFY(decoy.waitForStarted());
+
+    TonaviBoxX box;
+    box.ClosePlugIn();
+    QVERIFY(orphan.waitForFinished(1000));
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
+    QCOMPARE(decoy.state(), QProcess::Running);
+    decoy.kill();
+    decoy.waitForFinished();
+  }
+
+  void missingProgramStartsNothing() {
+    TonaviBoxX box;
+    box.setA3RootPlugIn(m_dir.filePath(QStringLiteral("nada/PlugInTonavi")));
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    box.ShowPlugInConfig();
+    QCOMPARE(box.plugInProcessId(), 0);
+    box.ClosePlugIn();
+  }
+
+  // The whole road: a caller-ID burst played into the sound server reaches
+  // the real plug-in's capture and comes out as the caller's number.
+  void callerNumberThroughTheSoundServer() {
+    const QString fifo = qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO");
+    if (fifo.isEmpty() || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      QFAIL("no sound server: run the tests through `make test`");
+    const QString program = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    TonaviBoxX box;
+    QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
+    box.ClosePlugIn();
+    box.setA3RootPlugIn(program);
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(box.plugInConnected(), 10000);
+
+    DtmfSynthOptions o;
+    o.levelDbfs = -12;
+    o.noiseDbfs = -45;
+    o.seed = 7;
+    std::vector<DtmfStep> steps{{0, 400}};
+    for (const DtmfStep& s : dtmfBurst(QStringLiteral("A1133334444C"), 70, 70)) steps.push_back(s);
+    steps.push_back({0, 600});
+    const std::vector<int16_t> sound = synthesizeDtmf(steps, o);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread player([&] {
+      const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      const auto t0 = std::chrono::steady_clock::now();
+      constexpr size_t kChunk = kSampleRate / 50;  // 20 ms
+      for (size_t at = 0; at < sound.size() && !stop; at += kChunk) {
+        const size_t n = std::min(kChunk, sound.size() - at);
+        if (::write(fd, sound.data() + at, n * 2) != ssize_t(n * 2)) break;
+        written += int(n);
+        std::this_thread::sleep_until(t0 + std::chrono::microseconds((at + n) * 1000000 / kSampleRate));
+      }
+      ::close(fd);
+    });
+    const bool got = QTest::qWaitFor([&] { return !number.isEmpty(); }, 10000);
+    stop = true;
+    player.join();
+    QVERIFY2(got, qPrintable(QStringLiteral("%1 samples played, no number").arg(written.load())));
+    QCOMPARE(number[0][0].toString(), QStringLiteral("A1133334444C"));
+    box.ClosePlugIn();
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
+  }
+};
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet("TST_TONAVI_FAKE")) return runFakePlugIn(argc, argv);
+  initTestEnvironment();
+  QApplication app(argc, argv);
+  TestTonaviBox tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_tonavibox.moc"
