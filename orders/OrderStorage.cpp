@@ -1,5 +1,7 @@
 #include "orders/OrderStorage.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariantList>
 
 #include "shell/Money.h"
@@ -65,11 +67,14 @@ qint64 storeOrder(const PedidoDados& p, const QString& conn) {
                          "ped_Total, ped_cli_Telefone, ped_Mensagem, ped_Status) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'CONCLUIDO')"),
           order, conn);
-  for (QVariantList& item : items) {
-    item.prepend(number);
-    Executa(QStringLiteral("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"),
-            item, conn);
+  QSqlQuery insertItem(QSqlDatabase::database(conn, false));
+  if (!insertItem.prepare(QStringLiteral("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, "
+                                         "ite_Total, ite_cat) VALUES (?, ?, ?, ?, ?, ?)")))
+    throw dbError(insertItem.lastError());
+  for (const QVariantList& item : items) {
+    insertItem.bindValue(0, number);
+    for (int i = 0; i < item.size(); ++i) insertItem.bindValue(i + 1, item[i]);
+    if (!insertItem.exec()) throw dbError(insertItem.lastError());
   }
   t.commit();
   return number;

@@ -11,8 +11,10 @@ pgbin=/usr/lib/postgresql/15/bin
 pgdata="$work/pgdata"
 pgsock="$work/pgsock"
 pg_started=0
+on_exit=()  # commands of the service hooks that stop what they started
 
 cleanup() {
+  for c in "${on_exit[@]}"; do eval "$c" >/dev/null 2>&1 || true; done
   if [ "$pg_started" = 1 ]; then
     runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdata" -m immediate stop >/dev/null 2>&1 || true
   fi
