@@ -37,27 +37,40 @@ double timed(F&& f) {
 }
 
 // One 4 KiB block rewritten in place and synced: the smallest durable write.
-void BM_BareFsync(benchmark::State& state) {
-  const QByteArray file = (g_folder + QStringLiteral("/fsync.bin")).toLocal8Bit();
-  const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  std::vector<char> block(4096, 'x');
-  if (fd < 0 || ::pwrite(fd, block.data(), block.size(), 0) != ssize_t(block.size()) || ::fsync(fd) != 0) {
-    state.SkipWithError("cannot write the fsync file");
-    return;
+class BareFsync {
+ public:
+  BareFsync() {
+    const QByteArray file = (g_folder + QStringLiteral("/fsync.bin")).toLocal8Bit();
+    m_fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd >= 0 && !once()) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
   }
+  ~BareFsync() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool ok() const { return m_fd >= 0; }
+  bool once() {
+    ++m_block[0];
+    return ::pwrite(m_fd, m_block.data(), m_block.size(), 0) == ssize_t(m_block.size()) && ::fsync(m_fd) == 0;
+  }
+
+ private:
+  int m_fd = -1;
+  std::vector<char> m_block = std::vector<char>(4096, 'x');
+};
+
+void BM_BareFsync(benchmark::State& state) {
+  BareFsync f;
+  if (!f.ok()) return state.SkipWithError("cannot write the fsync file");
   std::vector<double> samples;
   for (auto _ : state) {
-    const double s = timed([&] {
-      block[0] = char(samples.size());
-      benchmark::DoNotOptimize(::pwrite(fd, block.data(), block.size(), 0));
-      ::fsync(fd);
-    });
+    const double s = timed([&] { f.once(); });
     state.SetIterationTime(s);
     samples.push_back(s * 1e6);
   }
-  ::close(fd);
-  g_fsyncMedianUs = median(samples);
-  state.counters["median_us"] = g_fsyncMedianUs;
+  state.counters["median_us"] = median(samples);
 }
 
 PedidoDados pedido(int client) {
@@ -90,10 +103,15 @@ PedidoDados pedido(int client) {
   return p;
 }
 
+// A bare fsync is timed beside each order, so that both medians come from
+// the same moments of a disk that other work may share.
 void BM_FinaliseOrder(benchmark::State& state) {
-  std::vector<double> samples;
+  BareFsync f;
+  if (!f.ok()) return state.SkipWithError("cannot write the fsync file");
+  std::vector<double> samples, fsyncs;
   for (auto _ : state) {
     const PedidoDados p = pedido(1 + int(QRandomGenerator::global()->bounded(200000)));
+    fsyncs.push_back(timed([&] { f.once(); }) * 1e6);
     const double s = timed([&] {
       try {
         storeOrder(p);
@@ -105,8 +123,10 @@ void BM_FinaliseOrder(benchmark::State& state) {
     samples.push_back(s * 1e6);
   }
   g_finaliseMedianUs = median(samples);
+  g_fsyncMedianUs = median(fsyncs);
   state.counters["median_us"] = g_finaliseMedianUs;
-  if (g_fsyncMedianUs > 0) state.counters["x_fsync"] = g_finaliseMedianUs / g_fsyncMedianUs;
+  state.counters["fsync_median_us"] = g_fsyncMedianUs;
+  state.counters["x_fsync"] = g_finaliseMedianUs / g_fsyncMedianUs;
 }
 
 }  // namespace
