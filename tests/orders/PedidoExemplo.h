@@ -2,6 +2,19 @@
 
 #include "orders/PedidoDados.h"
 
+inline ItemPedido item(const char* categoria, const char* produto, const char* quantidade, const char* preco,
+                       const char* total) {
+  return {QString::fromUtf8(categoria), QString::fromUtf8(produto), QString::fromUtf8(quantidade),
+          QString::fromUtf8(preco), QString::fromUtf8(total)};
+}
+
+// The payment boxes as the payment dialog and the items logic left them.
+inline void pagamento(PedidoDados& p, const char* total, const char* pago, const char* troco) {
+  p.total = QString::fromUtf8(total);
+  p.valorPago = QString::fromUtf8(pago);
+  p.troco = QString::fromUtf8(troco);
+}
+
 // The order most tests start from: order 125 of José da Silva taken by
 // user 3 on 12/05/2016, a pizza and two cans, paid in cash.
 inline PedidoDados pedidoExemplo() {
@@ -21,12 +34,8 @@ inline PedidoDados pedidoExemplo() {
   p.uf = QStringLiteral("SP");
   p.cep = QStringLiteral("01234-567");
   p.formaPagamento = QStringLiteral("Dinheiro");
-  p.valorPago = QStringLiteral("100,00");
-  p.troco = QStringLiteral("40,10");
-  p.total = QStringLiteral("59,90");
-  p.itens = {{QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), QStringLiteral("1"), QStringLiteral("R$ 47,90"),
-              QStringLiteral("R$ 47,90")},
-             {QStringLiteral("BEBIDAS"), QStringLiteral("REFRIGERANTE LATA"), QStringLiteral("2"), QStringLiteral("R$ 6,00"),
-              QStringLiteral("R$ 12,00")}};
+  pagamento(p, "59,90", "100,00", "40,10");
+  p.itens = {item("PIZZAS", "CALABRESA", "1", "R$ 47,90", "R$ 47,90"),
+             item("BEBIDAS", "REFRIGERANTE LATA", "2", "R$ 6,00", "R$ 12,00")};
   return p;
 }

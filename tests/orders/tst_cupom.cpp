@@ -24,10 +24,6 @@ OpcoesCupom opcoes(bool cabecalho) {
   return o;
 }
 
-ItemPedido item(const char* cat, const QString& nome, const char* qtd, const char* preco, const char* total) {
-  return {QString::fromUtf8(cat), nome, QString::fromUtf8(qtd), QString::fromUtf8(preco), QString::fromUtf8(total)};
-}
-
 QByteArray golden(const QString& name) {
   QFile f(QFINDTESTDATA("golden/" + name + ".prn"));
   if (!f.open(QIODevice::ReadOnly)) qFatal("golden %s missing", qPrintable(name));
@@ -68,23 +64,19 @@ class TstCupom : public QObject {
     if (caso == "item_longo") {
       // 36 characters: the unit price goes to the next line; a price of 11
       // characters sends the total to the next line.
-      p.itens = {item("PIZZAS", QStringLiteral("FRANGO COM CATUPIRY / QUATRO QUEIJOS"), "1", "R$ 55,90", "R$ 55,90"),
-                 item("PIZZAS", QStringLiteral("PIZZA GIGANTE DA CASA"), "1", "R$ 1.234,50", "R$ 1.234,50")};
-      p.total = QStringLiteral("1.290,40");
-      p.valorPago = QStringLiteral("1.300,00");
-      p.troco = QStringLiteral("9,60");
+      p.itens = {item("PIZZAS", "FRANGO COM CATUPIRY / QUATRO QUEIJOS", "1", "R$ 55,90", "R$ 55,90"),
+                 item("PIZZAS", "PIZZA GIGANTE DA CASA", "1", "R$ 1.234,50", "R$ 1.234,50")};
+      pagamento(p, "1.290,40", "1.300,00", "9,60");
     }
     if (caso == "cartao") {
       p.formaPagamento = QStringLiteral("Cartão Visa");
-      p.valorPago = QStringLiteral("59,90");
-      p.troco = QStringLiteral("R$ 0,00");
+      pagamento(p, "59,90", "59,90", "R$ 0,00");
     }
     if (caso == "taxa_entrega") {
-      p.itens = {item("TAXA DE ENTREGA", QStringLiteral("TAXA CENTRO"), "1", "R$ 5,00", "R$ 5,00"),
-                 item("PIZZAS", QStringLiteral("CALABRESA"), "1", "R$ 47,90", "R$ 47,90")};
-      p.total = QStringLiteral("R$ 52,90");
-      p.valorPago = QStringLiteral("60,00");
-      p.troco = QStringLiteral("7,10");
+      // The fee row wrote the total last: it carries "R$ ".
+      p.itens = {item("TAXA DE ENTREGA", "TAXA CENTRO", "1", "R$ 5,00", "R$ 5,00"),
+                 item("PIZZAS", "CALABRESA", "1", "R$ 47,90", "R$ 47,90")};
+      pagamento(p, "R$ 52,90", "60,00", "7,10");
     }
     if (caso == "mensagem")
       p.mensagem = QStringLiteral("SEM CEBOLA NA PIZZA DE CALABRESA, TROCO PARA CEM REAIS, ENTREGAR NO PORTÃO DE TRÁS, "

@@ -39,11 +39,6 @@ class Janela : public OrderWindow {
   }
 };
 
-ItemPedido item(const char* cat, const char* nome, const char* qtd, const char* preco, const char* total) {
-  return {QString::fromUtf8(cat), QString::fromUtf8(nome), QString::fromUtf8(qtd), QString::fromUtf8(preco),
-          QString::fromUtf8(total)};
-}
-
 // A delivery fee, two products and a discount, paid in cash.
 PedidoDados pedidoCompleto() {
   PedidoDados p = pedidoExemplo();
@@ -53,9 +48,7 @@ PedidoDados pedidoCompleto() {
              item("PIZZAS", "MUSSARELA / CALABRESA", "1", "R$ 47,90", "R$ 47,90"),
              item("BEBIDAS", "REFRIGERANTE 2 LITROS", "2", "R$ 1.012,00", "R$ 2.024,00"),
              item("DESCONTO", "DESCONTO", "1", "R$ -7,69", "R$ -7,69")};
-  p.total = QStringLiteral("2.069,21");
-  p.valorPago = QStringLiteral("2.100,00");
-  p.troco = QStringLiteral("30,79");
+  pagamento(p, "2.069,21", "2.100,00", "30,79");
   return p;
 }
 
