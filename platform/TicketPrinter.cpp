@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
 
@@ -89,34 +90,30 @@ Result toDevice(const QString& name, const QByteArray& bytes) {
 }
 
 Result toCups(const QString& name, const QByteArray& bytes) {
-  const QByteArray queue = name.toUtf8();
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
-  if (!dest) {
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() == IPP_STATUS_OK)
-      return failure(TicketPrinter::Unavailable, QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(name));
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http)
     return failure(TicketPrinter::Unavailable,
                    QStringLiteral("A impressora \"%1\" não foi encontrada: o serviço de impressão não respondeu (%2).")
                        .arg(name, QString::fromUtf8(cupsLastErrorString())));
-  }
+  const auto done = qScopeGuard([http] { httpClose(http); });
+  const QByteArray queue = name.toUtf8();
+  cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
+  if (!dest) return failure(TicketPrinter::Unavailable, QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(name));
   const QByteArray destName(dest->name);
   cupsFreeDests(1, dest);
   auto refused = [&] {
     return failure(TicketPrinter::DeviceIoError, QStringLiteral("A impressora \"%1\" recusou o cupom: %2")
                                                      .arg(name, QString::fromUtf8(cupsLastErrorString())));
   };
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destName.constData(), "Cupom", 0, nullptr);
+  const int job = cupsCreateJob(http, destName.constData(), "Cupom", 0, nullptr);
   if (job <= 0) return refused();
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, destName.constData(), job, "Cupom", CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    cupsCancelJob(destName.constData(), job);
-    return refused();
+  if (cupsStartDocument(http, destName.constData(), job, "Cupom", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
+      cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE ||
+      cupsFinishDocument(http, destName.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    const Result r = refused();
+    cupsCancelJob2(http, destName.constData(), job, 0);
+    return r;
   }
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, destName.constData());
-    cupsCancelJob(destName.constData(), job);
-    return refused();
-  }
-  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destName.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) return refused();
   return {};
 }
 

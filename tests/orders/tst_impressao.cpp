@@ -1,3 +1,5 @@
+#include <cups/cups.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,6 +108,17 @@ class TstImpressao : public QObject {
     // Nothing is created in the printer's place, nothing overwritten.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"ordinario.txt"});
     QCOMPARE(readFile(ordinary.fileName()), QByteArray("nada"));
+  }
+
+  void printServiceThatDoesNotAnswerIsReported() {
+    QTemporaryDir folder;
+    cupsSetServer(QFile::encodeName(folder.path() + "/nenhum.sock").constData());
+    const TicketPrinter::Result r = TicketPrinter::print("BALCAO", allBytes(), folder.path());
+    cupsSetServer(nullptr);
+    QCOMPARE(r.code, TicketPrinter::Unavailable);
+    QVERIFY2(r.message.startsWith("A impressora \"BALCAO\" não foi encontrada: o serviço de impressão não respondeu"),
+             qPrintable(r.message));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
   }
 
   void cupsQueueReceivesARawJob() {
