@@ -74,12 +74,11 @@ void BM_BareFsync(benchmark::State& state) {
 }
 
 PedidoDados pedido(int client) {
-  static const char* const kItens[][4] = {
-      {"TAXA DE ENTREGA", "TAXA BAIRROS PRÓXIMOS", "R$ 7,00", "R$ 7,00"},
-      {"PIZZAS", "MUSSARELA / CALABRESA", "R$ 47,90", "R$ 47,90"},
-      {"PIZZAS", "QUATRO QUEIJOS", "R$ 55,90", "R$ 55,90"},
-      {"BEBIDAS", "REFRIGERANTE 2 LITROS", "R$ 12,00", "R$ 12,00"},
-      {"SOBREMESAS", "PUDIM", "R$ 12,00", "R$ 12,00"}};
+  static const char* const kItens[][4] = {{"TAXA DE ENTREGA", "TAXA BAIRROS PRÓXIMOS", "R$ 7,00", "R$ 7,00"},
+                                          {"PIZZAS", "MUSSARELA / CALABRESA", "R$ 47,90", "R$ 47,90"},
+                                          {"PIZZAS", "QUATRO QUEIJOS", "R$ 55,90", "R$ 55,90"},
+                                          {"BEBIDAS", "REFRIGERANTE 2 LITROS", "R$ 12,00", "R$ 12,00"},
+                                          {"SOBREMESAS", "PUDIM", "R$ 12,00", "R$ 12,00"}};
   PedidoDados p;
   p.usuarioId = QStringLiteral("1");
   p.usuario = QStringLiteral("ADMINISTRADOR");

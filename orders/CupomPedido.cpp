@@ -11,8 +11,13 @@
 
 namespace {
 
-const QByteArray kEscF("\x1b" "F");
-const QByteArray kEscE("\x1b" "E");
+// Printer control codes (octal, so that no letter after them is read as a digit).
+const QByteArray kEscF("\033F");  // emphasised off
+const QByteArray kEscE("\033E");  // emphasised on
+const QByteArray kBel("\007");
+const QByteArray kEscW("\033w");
+const QByteArray kEscM("\033m");         // partial cut
+const QByteArray kGsV0("\035V\000", 3);  // full cut
 const QByteArray kCrLf("\r\n");
 
 QString semControles(const QString& text) {
@@ -127,10 +132,10 @@ QByteArray CupomPedido(const PedidoDados& p, const OpcoesCupom& o, const QDateTi
     for (const QString& f : fatias48(mensagem))
       if (!f.isEmpty()) t.linha(f);
   }
-  t.linha("\x07");
-  t.linha("\x1b" "w");
-  t.linha("\x1b" "m");
-  t.linha(QByteArray("\x1d" "V" "\x00", 3));
+  t.linha(kBel);
+  t.linha(kEscW);
+  t.linha(kEscM);
+  t.linha(kGsV0);
   return t.bytes();
 }
 

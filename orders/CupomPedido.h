@@ -8,10 +8,10 @@
 
 // What the order ticket takes from the configuration.
 struct OpcoesCupom {
-  bool cabecalho = false;  // key "8": the header block
-  QString empresa;         // key "2"
-  QString enderecoEmpresa; // key "4"
-  QString telefoneEmpresa; // key "3"
+  bool cabecalho = false;   // key "8": the header block
+  QString empresa;          // key "2"
+  QString enderecoEmpresa;  // key "4"
+  QString telefoneEmpresa;  // key "3"
   // Marks around the total: "**" on the ticket of a new order, "*" on the
   // reprint of a stored one.
   QString marcaTotal = QStringLiteral("**");

@@ -46,8 +46,9 @@ bool copyToClipboard(const QString& text) {
 
 void geraMensagem(const PedidoDados& pedido, bool (*copy)(const QString&)) {
   if (copy(MensagemEntregador(pedido, Clock::now())))
-    MessageBox::show(QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."),
-                     MessageBox::Information, QStringLiteral("Frumento"));
+    MessageBox::show(
+        QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."),
+        MessageBox::Information, QStringLiteral("Frumento"));
   else
     MessageBox::show(QStringLiteral("A mensagem não foi copiada para a área de transferência.\r\n"
                                     "Copie-a depois pela consulta do pedido."),

@@ -40,9 +40,8 @@ void finaliseOrder(OrderWindow& window) {
 
   const QString blanks(8, u' ');
   const QString nl = QStringLiteral("\r\n");
-  MessageBox::show(QStringLiteral("Pedido..: ") + pedido.numero + blanks + nl + nl +
-                       QStringLiteral("Cliente.: ") + pedido.nome + blanks + nl +
-                       QStringLiteral("Telefone: ") + pedido.telefone + blanks + nl +
+  MessageBox::show(QStringLiteral("Pedido..: ") + pedido.numero + blanks + nl + nl + QStringLiteral("Cliente.: ") +
+                       pedido.nome + blanks + nl + QStringLiteral("Telefone: ") + pedido.telefone + blanks + nl +
                        QStringLiteral("Data....: ") + pedido.data + blanks + nl + nl +
                        QStringLiteral("Finalizado com sucesso!!!"),
                    MessageBox::Information, kAviso);

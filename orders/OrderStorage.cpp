@@ -10,7 +10,8 @@
 namespace {
 
 AppError typeMismatch(const QString& what, const QString& text) {
-  return AppError(kErroTipo, QStringLiteral("Tipo incompatível: %1 \"%2\"").arg(what, text), QStringLiteral("Frumento"));
+  return AppError(kErroTipo, QStringLiteral("Tipo incompatível: %1 \"%2\"").arg(what, text),
+                  QStringLiteral("Frumento"));
 }
 
 QVariant money(const QString& text, const QString& what) {
@@ -54,9 +55,8 @@ qint64 storeOrder(const PedidoDados& p, const QString& conn) {
   QList<QVariantList> items;
   items.reserve(p.itens.size());
   for (const ItemPedido& i : p.itens)
-    items.append({i.produto, whole(i.quantidade, QStringLiteral("quantidade")),
-                  money(i.preco, QStringLiteral("preço")), money(i.total, QStringLiteral("total do item")),
-                  i.categoria});
+    items.append({i.produto, whole(i.quantidade, QStringLiteral("quantidade")), money(i.preco, QStringLiteral("preço")),
+                  money(i.total, QStringLiteral("total do item")), i.categoria});
 
   Transaction t(conn);
   const qint64 number = ProximaChave(QStringLiteral("TB_Pedido"), QStringLiteral("ped_Ono"), conn);

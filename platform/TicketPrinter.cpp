@@ -24,15 +24,13 @@ Result failure(TicketPrinter::Code code, const QString& message) { return {code,
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+// Written aside and renamed: the file always holds one whole ticket.
 Result toFile(const QString& file, const QByteArray& bytes) {
   QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly))
-    return failure(TicketPrinter::AccessError,
-                   QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
-  if (f.write(bytes) != bytes.size() || !f.commit())
-    return failure(TicketPrinter::AccessError,
-                   QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
-  return {};
+  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return {};
+  return failure(
+      TicketPrinter::AccessError,
+      QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
 }
 
 // Typed names come in capitals; device files have lower-case names.
@@ -55,8 +53,14 @@ Result toDevice(const QString& name, const QByteArray& bytes) {
   if (fd < 0)
     return failure(TicketPrinter::AccessError,
                    QStringLiteral("Não foi possível abrir a impressora \"%1\": %2").arg(path, systemError(errno)));
+  // What was opened is what counts (the name may have changed meanwhile).
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return failure(TicketPrinter::Unavailable,
+                   QStringLiteral("\"%1\" não é o dispositivo de uma impressora.").arg(path));
+  }
   // A serial port would turn LF into CR LF and spoil the control codes.
-  termios tio {};
+  termios tio{};
   if (::isatty(fd) && ::tcgetattr(fd, &tio) == 0 && (tio.c_oflag & OPOST)) {
     tio.c_oflag &= ~tcflag_t(OPOST);
     ::tcsetattr(fd, TCSANOW, &tio);
@@ -80,8 +84,9 @@ Result toDevice(const QString& name, const QByteArray& bytes) {
     const qint64 left = g_deviceTimeoutMs - clock.elapsed();
     pollfd p{fd, POLLOUT, 0};
     if (left <= 0 || ::poll(&p, 1, int(left)) == 0) {
-      r = failure(TicketPrinter::DeviceIoError,
-                  QStringLiteral("A impressora \"%1\" não recebeu o cupom: verifique se está ligada e com papel.").arg(path));
+      r = failure(
+          TicketPrinter::DeviceIoError,
+          QStringLiteral("A impressora \"%1\" não recebeu o cupom: verifique se está ligada e com papel.").arg(path));
       break;
     }
   }
@@ -98,12 +103,14 @@ Result toCups(const QString& name, const QByteArray& bytes) {
   const auto done = qScopeGuard([http] { httpClose(http); });
   const QByteArray queue = name.toUtf8();
   cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
-  if (!dest) return failure(TicketPrinter::Unavailable, QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(name));
+  if (!dest)
+    return failure(TicketPrinter::Unavailable, QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(name));
   const QByteArray destName(dest->name);
   cupsFreeDests(1, dest);
   auto refused = [&] {
-    return failure(TicketPrinter::DeviceIoError, QStringLiteral("A impressora \"%1\" recusou o cupom: %2")
-                                                     .arg(name, QString::fromUtf8(cupsLastErrorString())));
+    return failure(
+        TicketPrinter::DeviceIoError,
+        QStringLiteral("A impressora \"%1\" recusou o cupom: %2").arg(name, QString::fromUtf8(cupsLastErrorString())));
   };
   const int job = cupsCreateJob(http, destName.constData(), "Cupom", 0, nullptr);
   if (job <= 0) return refused();

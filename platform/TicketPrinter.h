@@ -15,10 +15,10 @@ class TicketPrinter {
   // Error numbers, as the error reporter shows them.
   enum Code {
     Ok = 0,
-    BadName = 52,       // no printer name
-    DeviceIoError = 57, // the printer refused or stopped taking the bytes
-    Unavailable = 68,   // no such printer
-    AccessError = 75,   // the printer or file could not be opened
+    BadName = 52,        // no printer name
+    DeviceIoError = 57,  // the printer refused or stopped taking the bytes
+    Unavailable = 68,    // no such printer
+    AccessError = 75,    // the printer or file could not be opened
   };
   struct Result {
     Code code = Ok;

@@ -31,7 +31,8 @@ void checkWholeOrders(const QString& file, qint64* orders) {
   QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
   // Every order has all its items (its message says how many) ...
   QVERIFY(q.exec("SELECT count(*) FROM TB_Pedido WHERE CAST(ped_Mensagem AS INTEGER) <> "
-                 "(SELECT count(*) FROM TB_Item WHERE ite_Ono = ped_Ono)") && q.next());
+                 "(SELECT count(*) FROM TB_Item WHERE ite_Ono = ped_Ono)") &&
+          q.next());
   QCOMPARE(q.value(0).toInt(), 0);
   // ... no item is without its order ...
   QVERIFY(q.exec("SELECT count(*) FROM TB_Item WHERE ite_Ono NOT IN (SELECT ped_Ono FROM TB_Pedido)") && q.next());

@@ -1,6 +1,5 @@
-#include <QFile>
-
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 
 #include "orders/CupomPedido.h"
@@ -35,9 +34,10 @@ void compareLines(const QByteArray& actual, const QByteArray& expected) {
   const QList<QByteArray> a = actual.split('\n');
   const QList<QByteArray> e = expected.split('\n');
   for (qsizetype i = 0; i < qMin(a.size(), e.size()); ++i)
-    if (a[i] != e[i]) QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
-                                           .arg(i + 1)
-                                           .arg(QString::fromLatin1(a[i].toHex(' ')), QString::fromLatin1(e[i].toHex(' ')))));
+    if (a[i] != e[i])
+      QFAIL(qPrintable(QStringLiteral("line %1: %2 instead of %3")
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(a[i].toHex(' ')), QString::fromLatin1(e[i].toHex(' ')))));
   QCOMPARE(a.size(), e.size());
   QCOMPARE(actual, expected);
 }
@@ -60,7 +60,8 @@ class TstCupom : public QObject {
     OpcoesCupom o = opcoes(caso == "cabecalho" || caso == "reimpressao");
     if (caso == "reimpressao") o.marcaTotal = QStringLiteral("*");
     if (caso == "sem_cabecalho_sem_cep") p.cep.clear();
-    if (caso == "observacao_60") p.observacao = QStringLiteral("INTERFONE QUEBRADO, CHAMAR NO PORTÃO DOS FUNDOS, CASA AZUL 1");
+    if (caso == "observacao_60")
+      p.observacao = QStringLiteral("INTERFONE QUEBRADO, CHAMAR NO PORTÃO DOS FUNDOS, CASA AZUL 1");
     if (caso == "item_longo") {
       // 36 characters: the unit price goes to the next line; a price of 11
       // characters sends the total to the next line.
@@ -79,8 +80,9 @@ class TstCupom : public QObject {
       pagamento(p, "R$ 52,90", "60,00", "7,10");
     }
     if (caso == "mensagem")
-      p.mensagem = QStringLiteral("SEM CEBOLA NA PIZZA DE CALABRESA, TROCO PARA CEM REAIS, ENTREGAR NO PORTÃO DE TRÁS, "
-                                  "NÃO TOCAR O SINO");
+      p.mensagem = QStringLiteral(
+          "SEM CEBOLA NA PIZZA DE CALABRESA, TROCO PARA CEM REAIS, ENTREGAR NO PORTÃO DE TRÁS, "
+          "NÃO TOCAR O SINO");
     if (caso == "controles") {
       p.nome = QStringLiteral("José\x1b@ da Silva");
       p.observacao = QStringLiteral("INTERFONE\r\nQUEBRADO\a TOCAR");
@@ -96,8 +98,8 @@ class TstCupom : public QObject {
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<QString>("esperado");
     const QString d48(48, u'-');
-    const QString cabeca = linhas({QString(36, u'='), "Frumento System - Frumento v3.2.0", QString(36, u'='),
-                                   "PEDIDO: 125"});
+    const QString cabeca =
+        linhas({QString(36, u'='), "Frumento System - Frumento v3.2.0", QString(36, u'='), "PEDIDO: 125"});
     const QList<ItemPedido> dois = pedidoExemplo().itens;
     QTest::newRow("sem mensagem") << QStringLiteral("José da Silva") << dois << QString()
                                   << cabeca + linhas({"CLIente: JOSÉ DA SILVA", "  ", d48, "QTD.....:1",
@@ -106,14 +108,15 @@ class TstCupom : public QObject {
                                                       "Gerado às 12/05/2016 : 19:45:10"});
     QTest::newRow("mensagem de 60") << QStringLiteral("ana") << QList<ItemPedido>{dois[0]}
                                     << QStringLiteral("SEM CEBOLA NA PIZZA DE CALABRESA E TROCO PARA CEM REAIS, OBR")
-                                    << cabeca + linhas({"CLIente: ANA", "  ", d48, "QTD.....:1", "PRODUTO.: CALABRESA",
-                                                        d48, "MENSAGEM",
-                                                        "SEM CEBOLA NA PIZZA DE CALABRESA E TROCO PARA CE",
-                                                        "M REAIS, OBR", d48, "Gerado às 12/05/2016 : 19:45:10"});
+                                    << cabeca +
+                                           linhas({"CLIente: ANA", "  ", d48, "QTD.....:1", "PRODUTO.: CALABRESA", d48,
+                                                   "MENSAGEM", "SEM CEBOLA NA PIZZA DE CALABRESA E TROCO PARA CE",
+                                                   "M REAIS, OBR", d48, "Gerado às 12/05/2016 : 19:45:10"});
     QTest::newRow("taxa, pizza e desconto")
-        << QString() << QList<ItemPedido>{item("TAXA DE ENTREGA", "TAXA CENTRO", "1", "R$ 5,00", "R$ 5,00"),
-                                          item("PIZZAS", "MUSSARELA / CALABRESA", "1", "R$ 47,90", "R$ 47,90"),
-                                          item("", "DESCONTO", "1", "R$ -4,50", "R$ -4,50")}
+        << QString()
+        << QList<ItemPedido>{item("TAXA DE ENTREGA", "TAXA CENTRO", "1", "R$ 5,00", "R$ 5,00"),
+                             item("PIZZAS", "MUSSARELA / CALABRESA", "1", "R$ 47,90", "R$ 47,90"),
+                             item("", "DESCONTO", "1", "R$ -4,50", "R$ -4,50")}
         << QString()
         << cabeca + linhas({"CLIente: ", "  ", d48, "QTD.....:1", "PRODUTO.: TAXA CENTRO", d48, "QTD.....:1",
                             "PRODUTO.: MUSSARELA / CALABRESA", d48, "QTD.....:1", "PRODUTO.: DESCONTO", d48,

@@ -86,13 +86,17 @@ class TstFinalizacao : public QObject {
     QCOMPARE(v("ped_Ono").toLongLong(), 1);
     QCOMPARE(v("ped_usu_id").toInt(), 3);
     QCOMPARE(v("ped_Data").toString(), "2016-05-12");
-    const QStringList textCols = {"ped_cli_Nome", "ped_cli_Tipo", "ped_cli_Logradouro", "ped_cli_Numero",
-                                  "ped_cli_Complemento", "ped_cli_Bairro", "ped_cli_Cidade", "ped_cli_UF",
-                                  "ped_cli_CEP", "ped_cli_Observacao", "ped_Forma_Pagamento", "ped_cli_Telefone",
-                                  "ped_Mensagem", "ped_Status"};
-    const QStringList expected = {"José da Silva", "RUA", "DAS OLIVEIRAS", "100", "APTO 12", "CENTRO", "SÃO PAULO",
-                                  "SP", "01234-567", "INTERFONE QUEBRADO", "Dinheiro", "3333-4444", "SEM CEBOLA",
-                                  "CONCLUIDO"};
+    const QStringList textCols = {
+        "ped_cli_Nome",        "ped_cli_Tipo",     "ped_cli_Logradouro", "ped_cli_Numero", "ped_cli_Complemento",
+        "ped_cli_Bairro",      "ped_cli_Cidade",   "ped_cli_UF",         "ped_cli_CEP",    "ped_cli_Observacao",
+        "ped_Forma_Pagamento", "ped_cli_Telefone", "ped_Mensagem",       "ped_Status"};
+    const QStringList expected = {"José da Silva", "RUA",
+                                  "DAS OLIVEIRAS", "100",
+                                  "APTO 12",       "CENTRO",
+                                  "SÃO PAULO",     "SP",
+                                  "01234-567",     "INTERFONE QUEBRADO",
+                                  "Dinheiro",      "3333-4444",
+                                  "SEM CEBOLA",    "CONCLUIDO"};
     for (int i = 0; i < textCols.size(); ++i) QCOMPARE(v(qPrintable(textCols[i])).toString(), expected[i]);
     QCOMPARE(Money::fromSql(v("ped_Valor_Pago")).cents(), 210000);
     QCOMPARE(Money::fromSql(v("ped_Troco")).cents(), 3079);
@@ -101,8 +105,9 @@ class TstFinalizacao : public QObject {
     QVERIFY(v("fl_sincroniza").isNull());
     QVERIFY(!q.next());
 
-    QVERIFY(q.exec("SELECT ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat, fl_sincroniza "
-                   "FROM TB_Item ORDER BY rowid"));
+    QVERIFY(
+        q.exec("SELECT ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat, fl_sincroniza "
+               "FROM TB_Item ORDER BY rowid"));
     const QList<QVariantList> items = {{1, "TAXA CENTRO", 1, 500, 500, "TAXA DE ENTREGA"},
                                        {1, "MUSSARELA / CALABRESA", 1, 4790, 4790, "PIZZAS"},
                                        {1, "REFRIGERANTE 2 LITROS", 2, 101200, 202400, "BEBIDAS"},
@@ -156,8 +161,9 @@ class TstFinalizacao : public QObject {
     std::optional<QSqlDatabase> other;
     if (what == "item") {
       // The third item fails after the order row and two items were written.
-      Executa("CREATE TEMP TRIGGER recusa BEFORE INSERT ON TB_Item WHEN NEW.ite_Nome = 'REFRIGERANTE 2 LITROS' "
-              "BEGIN SELECT RAISE(ABORT, 'item recusado'); END");
+      Executa(
+          "CREATE TEMP TRIGGER recusa BEFORE INSERT ON TB_Item WHEN NEW.ite_Nome = 'REFRIGERANTE 2 LITROS' "
+          "BEGIN SELECT RAISE(ABORT, 'item recusado'); END");
     } else if (what == "busy") {
       other = openSqlite("outro", p.databaseFile());
       QVERIFY(QSqlQuery(*other).exec("BEGIN IMMEDIATE"));
@@ -194,7 +200,8 @@ class TstFinalizacao : public QObject {
     QTest::newRow("no payment") << "sem pagamento" << QStringList{"Informe a forma de pagamento"}
                                 << QStringList{"pagamento"};
     QTest::newRow("No to the confirmation")
-        << "nao" << QStringList{"Confirma finalização do pedido?", "Pedido não foi finalizado!!! Informe a forma de pagamento"}
+        << "nao"
+        << QStringList{"Confirma finalização do pedido?", "Pedido não foi finalizado!!! Informe a forma de pagamento"}
         << QStringList{};
   }
   void stopsBeforeStoring() {

@@ -15,7 +15,7 @@ namespace {
 QByteArray allBytes() {
   QByteArray b;
   for (int i = 0; i < 256; ++i) b.append(char(i));
-  return b + "\r\n\x1d" "V" + QByteArray(1, '\0') + "\r\n";
+  return b + QByteArray("\r\n\035V\000\r\n", 7);
 }
 
 // The print service that `make test` starts, and the folder its test queue
@@ -141,7 +141,6 @@ class TstImpressao : public QObject {
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(readFile(out + "/" + jobs[0]), allBytes());
   }
-
 };
 
 FRUMENTO_TEST_MAIN(TstImpressao)
