@@ -65,13 +65,23 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
   }
   if (sqlite3* h = sqliteHandle(db)) registerSqliteFunctions(h);
   // The first read tells a file that is no database (or is locked) at once.
+  // Then the journal: counters share the file over a network folder, where
+  // WAL cannot work, so a rollback journal; kept in place between commits
+  // (no file created and deleted each time) and limited in size. Each commit
+  // syncs the journal, the database, then the cleared journal header, so a
+  // stored order survives a power cut; NORMAL syncs the journal once, which
+  // is safe as its records are checksummed.
   QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("PRAGMA schema_version"))) {
-    const AppError e = dbError(q.lastError());
-    q.finish();
-    db.close();
-    throw e;
+  for (const char* sql : {"PRAGMA schema_version", "PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=NORMAL",
+                          "PRAGMA journal_size_limit=1048576"}) {
+    if (!q.exec(QString::fromLatin1(sql))) {
+      const AppError e = dbError(q.lastError());
+      q.finish();
+      db.close();
+      throw e;
+    }
   }
+  q.finish();
   return db;
 }
 

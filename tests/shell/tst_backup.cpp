@@ -183,7 +183,10 @@ class TstBackup : public QObject {
     QCOMPARE(bytesOf(p.databaseFile()), before);
     QVERIFY(cnBanco().isOpen());
     QCOMPARE(categories(), QStringLiteral("ATUAL"));
-    QCOMPARE(QDir(p.folder() + "/DB").entryList(QDir::Files | QDir::Hidden), QStringList{"Frumento.mdb"});
+    // Nothing was put aside or left beside the database (the journal stays between writes).
+    QStringList files = QDir(p.folder() + "/DB").entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("Frumento.mdb-journal"));
+    QCOMPARE(files, QStringList{"Frumento.mdb"});
   }
 
   void restoreThatReplacesNothing_data() {

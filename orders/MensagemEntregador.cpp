@@ -1,0 +1,56 @@
+#include "orders/MensagemEntregador.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "orders/CupomPedido.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shell/Globals.h"
+
+QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora) {
+  const QString nl = QStringLiteral("\r\n");
+  const QString tracos(48, u'-');
+  const QString iguais(36, u'=');
+  QString t;
+  t += iguais + nl;
+  t += QStringLiteral("Frumento System - Frumento v") + kVersao + nl;
+  t += iguais + nl;
+  t += QStringLiteral("PEDIDO: ") + p.numero + nl;
+  t += QStringLiteral("CLIente: ") + p.nome.toUpper() + nl;
+  t += QStringLiteral("  ") + nl;
+  t += tracos + nl;
+  for (const ItemPedido& i : p.itens) {
+    t += QStringLiteral("QTD.....:") + i.quantidade + nl;
+    t += QStringLiteral("PRODUTO.: ") + i.produto + nl;
+    t += tracos + nl;
+  }
+  if (!p.mensagem.isEmpty()) {
+    t += QStringLiteral("MENSAGEM") + nl;
+    for (const QString& f : fatias48(p.mensagem))
+      if (!f.isEmpty()) t += f + nl;
+    t += tracos + nl;
+  }
+  t += QStringLiteral("Gerado às ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" : ") +
+       agora.time().toString(QStringLiteral("HH:mm:ss")) + nl;
+  return t;
+}
+
+bool copyToClipboard(const QString& text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  clipboard->setText(text);
+  return clipboard->text() == text;
+}
+
+void geraMensagem(const PedidoDados& pedido, bool (*copy)(const QString&)) {
+  if (copy(MensagemEntregador(pedido, Clock::now())))
+    MessageBox::show(
+        QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."),
+        MessageBox::Information, QStringLiteral("Frumento"));
+  else
+    MessageBox::show(QStringLiteral("A mensagem não foi copiada para a área de transferência.\r\n"
+                                    "Copie-a depois pela consulta do pedido."),
+                     MessageBox::Exclamation, QStringLiteral("Frumento"));
+}

@@ -1,0 +1,95 @@
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "shell/Dados.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+// Starts a worker that finalises count orders (0: until killed).
+QProcess* worker(const QString& file, int count, QObject* parent) {
+  auto* p = new QProcess(parent);
+  p->setProcessChannelMode(QProcess::SeparateChannels);
+  p->start(QStringLiteral(FINALISE_WORKER), {file, QString::number(count)});
+  return p;
+}
+
+QSet<qint64> numbers(const QByteArray& out) {
+  QSet<qint64> s;
+  for (const QByteArray& l : out.split('\n'))
+    if (!l.isEmpty()) s.insert(l.toLongLong());
+  return s;
+}
+
+// Opening runs the recovery of a transaction a crash left behind.
+void checkWholeOrders(const QString& file, qint64* orders) {
+  QSqlDatabase db = openSqlite(QStringLiteral("verifica"), file);
+  QSqlQuery q(db);
+  QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+  QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+  // Every order has all its items (its message says how many) ...
+  QVERIFY(q.exec("SELECT count(*) FROM TB_Pedido WHERE CAST(ped_Mensagem AS INTEGER) <> "
+                 "(SELECT count(*) FROM TB_Item WHERE ite_Ono = ped_Ono)") &&
+          q.next());
+  QCOMPARE(q.value(0).toInt(), 0);
+  // ... no item is without its order ...
+  QVERIFY(q.exec("SELECT count(*) FROM TB_Item WHERE ite_Ono NOT IN (SELECT ped_Ono FROM TB_Pedido)") && q.next());
+  QCOMPARE(q.value(0).toInt(), 0);
+  // ... and the numbers run from 1 without a gap.
+  QVERIFY(q.exec("SELECT count(*), COALESCE(min(ped_Ono), 1), COALESCE(max(ped_Ono), 0) FROM TB_Pedido") && q.next());
+  *orders = q.value(0).toLongLong();
+  QCOMPARE(q.value(1).toLongLong(), 1);
+  QCOMPARE(q.value(2).toLongLong(), *orders);
+  q.finish();
+  db.close();
+}
+}  // namespace
+
+class TstConfiabilidade : public QObject {
+  Q_OBJECT
+ private slots:
+  void killedWhileFinalisingLeavesOnlyWholeOrders() {
+    TestProgram p;
+    QSet<qint64> committed;
+    for (int round = 0; round < 5; ++round) {
+      QProcess* w = worker(p.databaseFile(), 0, this);
+      QVERIFY(w->waitForStarted());
+      // Let it store a few orders, then kill it at a random moment.
+      while (numbers(w->peek(1 << 20)).size() < 3 + round) QVERIFY(w->waitForReadyRead(10000));
+      QThread::usleep(QRandomGenerator::global()->bounded(3000));
+      w->kill();  // SIGKILL
+      QVERIFY(w->waitForFinished());
+      QCOMPARE(w->exitStatus(), QProcess::CrashExit);
+      committed += numbers(w->readAllStandardOutput());
+      delete w;
+    }
+    qint64 orders = 0;
+    checkWholeOrders(p.databaseFile(), &orders);
+    // Every order reported as stored is there.
+    for (qint64 n : committed) QVERIFY(n <= orders);
+    QVERIFY(orders >= committed.size());
+  }
+
+  void twoProcessesNeverShareANumber() {
+    TestProgram p;
+    QProcess* a = worker(p.databaseFile(), 500, this);
+    QProcess* b = worker(p.databaseFile(), 500, this);
+    for (QProcess* w : {a, b}) {
+      QVERIFY(w->waitForFinished(120000));
+      QVERIFY2(w->exitStatus() == QProcess::NormalExit && w->exitCode() == 0, w->readAllStandardError().constData());
+    }
+    const QSet<qint64> fromA = numbers(a->readAllStandardOutput());
+    const QSet<qint64> fromB = numbers(b->readAllStandardOutput());
+    QCOMPARE(fromA.size(), 500);
+    QCOMPARE(fromB.size(), 500);
+    QVERIFY(!fromA.intersects(fromB));
+    qint64 orders = 0;
+    checkWholeOrders(p.databaseFile(), &orders);
+    QCOMPARE(orders, 1000);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstConfiabilidade)
+#include "tst_confiabilidade.moc"

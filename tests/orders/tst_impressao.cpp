@@ -1,0 +1,147 @@
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include "platform/TicketPrinter.h"
+#include "tests/common/TestSupport.h"
+#include "tests/orders/Pty.h"
+
+namespace {
+// Every byte a ticket may hold, CR LF and the cut's NUL among them.
+QByteArray allBytes() {
+  QByteArray b;
+  for (int i = 0; i < 256; ++i) b.append(char(i));
+  return b + QByteArray("\r\n\035V\000\r\n", 7);
+}
+
+// The print service that `make test` starts, and the folder its test queue
+// prints into; the tests fail without it.
+const char* const kNoCups = "CUPS_SERVER is not set: run the tests through `make test`";
+QString cupsOutput() {
+  const auto env = QProcessEnvironment::systemEnvironment();
+  return env.value("CUPS_SERVER").isEmpty() ? QString() : env.value("FRUMENTO_TEST_CUPS_OUTPUT");
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class TstImpressao : public QObject {
+  Q_OBJECT
+ private slots:
+  void cupomGoesToTheProgramFolderReplacingTheLastTicket_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CUPOM") << "CUPOM";
+    QTest::newRow("cupom") << "cupom";
+    QTest::newRow("Cupom") << "Cupom";
+  }
+  void cupomGoesToTheProgramFolderReplacingTheLastTicket() {
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/Cupom.txt";
+    QVERIFY(TicketPrinter::print(name, "um cupom bem mais comprido que o segundo\r\n", folder.path()).ok());
+    const TicketPrinter::Result r = TicketPrinter::print(name, allBytes(), folder.path());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(readFile(file), allBytes());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Cupom.txt"});
+  }
+
+  void deviceReceivesTheBytesUnchanged_data() {
+    QTest::addColumn<bool>("typedInCapitals");
+    QTest::newRow("as named") << false;
+    QTest::newRow("typed in capitals") << true;
+  }
+  void deviceReceivesTheBytesUnchanged() {
+    QFETCH(bool, typedInCapitals);
+    // A terminal device left as it is would turn every LF into CR LF.
+    Pty pty;
+    const QString name = typedInCapitals ? pty.device().toUpper() : pty.device();
+    const TicketPrinter::Result r = TicketPrinter::print(name, allBytes(), QDir::tempPath());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(pty.read(), allBytes());
+  }
+
+  void printerThatStopsTakingBytesFails() {
+    Pty pty;  // nobody reads the other end
+    TicketPrinter::setDeviceTimeout(300);
+    const TicketPrinter::Result r = TicketPrinter::print(pty.device(), QByteArray(1 << 20, 'x'), QDir::tempPath());
+    TicketPrinter::setDeviceTimeout(10000);
+    QCOMPARE(r.code, TicketPrinter::DeviceIoError);
+    QVERIFY(r.message.contains(pty.device()));
+  }
+
+  void namesThatAreNoPrinterAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << int(TicketPrinter::BadName) << "Nenhuma impressora de cupom foi configurada.";
+    QTest::newRow("missing device") << "@/LPT1" << int(TicketPrinter::Unavailable)
+                                    << "A impressora \"@/LPT1\" não foi encontrada.";
+    QTest::newRow("ordinary file") << "@/ordinario.txt" << int(TicketPrinter::Unavailable)
+                                   << "\"@/ordinario.txt\" não é o dispositivo de uma impressora.";
+    QTest::newRow("unknown queue") << "IMPRESSORA_QUE_NAO_EXISTE" << int(TicketPrinter::Unavailable)
+                                   << "A impressora \"IMPRESSORA_QUE_NAO_EXISTE\" não foi encontrada.";
+    QTest::newRow("old share name") << "\\\\BALCAO\\EPSON" << int(TicketPrinter::Unavailable)
+                                    << "A impressora \"\\\\BALCAO\\EPSON\" não foi encontrada.";
+  }
+  void namesThatAreNoPrinterAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QVERIFY2(!cupsOutput().isEmpty(), kNoCups);
+    QTemporaryDir folder;
+    name.replace('@', folder.path());
+    message.replace('@', folder.path());
+    QFile ordinary(folder.path() + "/ordinario.txt");
+    QVERIFY(ordinary.open(QIODevice::WriteOnly));
+    ordinary.write("nada");
+    ordinary.close();
+    const TicketPrinter::Result r = TicketPrinter::print(name, allBytes(), folder.path());
+    QCOMPARE(int(r.code), code);
+    QCOMPARE(r.message, message);
+    // Nothing is created in the printer's place, nothing overwritten.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"ordinario.txt"});
+    QCOMPARE(readFile(ordinary.fileName()), QByteArray("nada"));
+  }
+
+  void printServiceThatDoesNotAnswerIsReported() {
+    QTemporaryDir folder;
+    cupsSetServer(QFile::encodeName(folder.path() + "/nenhum.sock").constData());
+    const TicketPrinter::Result r = TicketPrinter::print("BALCAO", allBytes(), folder.path());
+    cupsSetServer(nullptr);
+    QCOMPARE(r.code, TicketPrinter::Unavailable);
+    QVERIFY2(r.message.startsWith("A impressora \"BALCAO\" não foi encontrada: o serviço de impressão não respondeu"),
+             qPrintable(r.message));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  }
+
+  void cupsQueueReceivesARawJob() {
+    const QString out = cupsOutput();
+    QVERIFY2(!out.isEmpty(), kNoCups);
+    const QStringList before = QDir(out).entryList({"job-*.prn"}, QDir::Files);
+    // Queue names are looked up without regard to letter case.
+    const QString queue = QProcessEnvironment::systemEnvironment().value("FRUMENTO_TEST_CUPS_QUEUE").toLower();
+    const TicketPrinter::Result r = TicketPrinter::print(queue, allBytes(), QDir::tempPath());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QStringList jobs;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+      jobs = QDir(out).entryList({"job-*.prn"}, QDir::Files);
+      for (const QString& b : before) jobs.removeAll(b);
+      if (!jobs.isEmpty()) break;
+      QThread::msleep(20);
+    }
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(readFile(out + "/" + jobs[0]), allBytes());
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstImpressao)
+#include "tst_impressao.moc"
