@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 
 namespace {
@@ -33,17 +34,16 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
     case Information: mb.setIcon(QMessageBox::Information); break;
     default: mb.setIcon(QMessageBox::NoIcon); break;
   }
-  if (yesNo) {
-    mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    mb.setDefaultButton(QMessageBox::Yes);
-    mb.setButtonText(QMessageBox::Yes, QStringLiteral("&Sim"));
-    mb.setButtonText(QMessageBox::No, QStringLiteral("&Não"));
-  } else {
+  if (!yesNo) {
     mb.setStandardButtons(QMessageBox::Ok);
+    mb.exec();
+    return Ok;
   }
-  const int r = mb.exec();
-  if (yesNo) return r == QMessageBox::Yes ? Yes : No;
-  return Ok;
+  QPushButton* sim = mb.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+  mb.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+  mb.setDefaultButton(sim);
+  mb.exec();
+  return mb.clickedButton() == sim ? Yes : No;
 }
 
 void MessageBox::setProgramTitle(const QString& title) { g_title = title; }
