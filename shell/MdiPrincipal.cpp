@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -33,6 +34,7 @@
 #include "shell/MainWindowTray.h"
 #include "shell/ProgramasExternos.h"
 #include "shell/Texto.h"
+#include "shell/TonaviBoxX.h"
 
 namespace {
 
@@ -164,6 +166,12 @@ MdiPrincipal::MdiPrincipal() {
   Picture2 = new QWidget(corpo);
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setFixedHeight(0);
+  tonaviBoxX1 = new TonaviBoxX(this);
+  tonaviBoxX1->setObjectName(QStringLiteral("tonaviBoxX1"));
+  connect(tonaviBoxX1, &TonaviBoxX::OnCallerNumber, this, &MdiPrincipal::tonaviBoxX1_OnCallerNumber);
+  Command1 = new QPushButton(QStringLiteral("&J"), Picture2);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  connect(Command1, &QPushButton::clicked, tonaviBoxX1, &TonaviBoxX::ShowPlugInConfig);
   layout->addWidget(Picture1);
   layout->addWidget(mdiArea, 1);
   layout->addWidget(Picture2);
@@ -175,7 +183,7 @@ MdiPrincipal::MdiPrincipal() {
   atualizaDisponibilidade();
 
   // Every close request hides the window in the notification area.
-  m_saida.setSteps({{}, {}, [] { EncerraPrograma(); }});
+  m_saida.setSteps({[this] { tonaviBoxX1->ClosePlugIn(); }, {}, [] { EncerraPrograma(); }});
   m_bandeja = new MainWindowTray(this, &m_saida);
 
   MDIForm_Load();
@@ -458,8 +466,14 @@ QLabel* MdiPrincipal::painel(int i) const { return m_paineis.value(i - 1); }
 QString MdiPrincipal::imagemFundo() const { return static_cast<AreaFundo*>(mdiArea)->arquivo(); }
 
 void MdiPrincipal::MDIForm_Load() {
-  // 1. Caller identification: the boxes when it cannot work here.
-  VerificaIdentificacaoChamadas();
+  // 1. Caller identification: the boxes when it cannot work here, else the
+  // plug-in is started afresh.
+  if (VerificaIdentificacaoChamadas()) {
+    tonaviBoxX1->ClosePlugIn();
+    tonaviBoxX1->setA3RootPlugIn(caminhoPlugInTonavi());
+    tonaviBoxX1->RunPlugIn();
+    tonaviBoxX1->ActivatePlugIn();
+  }
   // 2. Background picture; one that cannot be read leaves the area plain.
   if (!strImagemFundo.isEmpty()) {
     const QString arquivo = ProgramFolder() + QStringLiteral("/Imagens/") + strImagemFundo;

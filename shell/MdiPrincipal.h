@@ -13,6 +13,8 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class MainWindowTray;
+class QPushButton;
+class TonaviBoxX;
 
 // The main frame window: menus, image menu bar, status bar, and the hand-off
 // of each caller's number to the order window. It stays loaded for the whole
@@ -51,6 +53,8 @@ class MdiPrincipal : public QMainWindow {
   QMdiArea* mdiArea = nullptr;
   QWidget* Picture1 = nullptr;  // the strip of the image menu bar
   QWidget* Picture2 = nullptr;  // the hidden strip for the caller-ID control
+  TonaviBoxX* tonaviBoxX1 = nullptr;
+  QPushButton* Command1 = nullptr;  // "&J": the plug-in's settings
   QMenu* mnuRel = nullptr;
 
  protected:

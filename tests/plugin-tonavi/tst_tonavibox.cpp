@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -12,6 +14,10 @@
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/AudioSource.h"
 #include "plugin-tonavi/DtmfSynth.h"
+#include "orders/FrmPedido.h"
+#include "shell/Dados.h"
+#include "shell/IdentificacaoChamadas.h"
+#include "shell/MdiPrincipal.h"
 #include "shell/TonaviBoxX.h"
 #include "tests/common/TestSupport.h"
 
@@ -196,12 +202,11 @@ class TestTonaviBox : public QObject {
     box.ClosePlugIn();
   }
 
-  // The whole road: a caller-ID burst played into the sound server reaches
-  // the real plug-in's capture and comes out as the caller's number.
+  // A caller-ID burst played into the sound server reaches the real
+  // plug-in's capture and comes out as the caller's number.
   void callerNumberThroughTheSoundServer() {
-    const QString fifo = qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO");
-    if (fifo.isEmpty() || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-      QFAIL("no sound server: run the tests through `make test`");
+    const QString fifo = soundServerFifo();
+    if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     const QString program = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     TonaviBoxX box;
     QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
@@ -210,13 +215,58 @@ class TestTonaviBox : public QObject {
     box.RunPlugIn();
     box.ActivatePlugIn();
     QTRY_VERIFY_WITH_TIMEOUT(box.plugInConnected(), 10000);
+    const int played = playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return number.isEmpty(); });
+    QVERIFY2(!number.isEmpty(), qPrintable(QStringLiteral("%1 samples played, no number").arg(played)));
+    QCOMPARE(number[0][0].toString(), QStringLiteral("A1133334444C"));
+    box.ClosePlugIn();
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
+  }
 
+  // The whole road in the main program: the main window starts the plug-in
+  // at load, the call is heard, and the order window opens with the client.
+  void callerReachesTheOrderWindow() {
+    const QString fifo = soundServerFifo();
+    if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
+    TestProgram p({{"13", "S"}});
+    QDir().mkpath(p.folder() + QStringLiteral("/TonaviPlugIn"));
+    QVERIFY(QFile::link(qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
+                        p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
+    setEntradaDeSom([] { return true; });
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    Executa(QStringLiteral("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (1, '3333-4444', 'ANA')"));
+
+    MdiPrincipal* principal = MDIPrincipal();
+    QTRY_VERIFY_WITH_TIMEOUT(principal->tonaviBoxX1->plugInConnected(), 10000);
+    QCOMPARE(RetornaFormulario(QStringLiteral("frmPedido")), nullptr);
+    auto nameShown = [] {
+      auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(QStringLiteral("frmPedido")));
+      return pedido && pedido->txtNome->text() == QStringLiteral("ANA");
+    };
+    playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return !nameShown(); });
+    QVERIFY(nameShown());
+    auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(QStringLiteral("frmPedido")));
+    QCOMPARE(pedido->mskTelefone->text(), QStringLiteral("3333-4444"));
+    QVERIFY(pedido->isVisible());
+    principal->tonaviBoxX1->ClosePlugIn();
+    setEntradaDeSom(nullptr);
+  }
+
+ private:
+  static QString soundServerFifo() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) return {};
+    return qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO");
+  }
+
+  // Plays a caller-ID burst into the sound server's pipe at real-time pace
+  // while going() holds (10 s at most); returns the samples played.
+  static int playWhile(const QString& fifo, const QString& burst, const std::function<bool()>& going) {
     DtmfSynthOptions o;
     o.levelDbfs = -12;
     o.noiseDbfs = -45;
     o.seed = 7;
     std::vector<DtmfStep> steps{{0, 400}};
-    for (const DtmfStep& s : dtmfBurst(QStringLiteral("A1133334444C"), 70, 70)) steps.push_back(s);
+    for (const DtmfStep& s : dtmfBurst(burst, 70, 70)) steps.push_back(s);
     steps.push_back({0, 600});
     const std::vector<int16_t> sound = synthesizeDtmf(steps, o);
     std::atomic<bool> stop{false};
@@ -234,13 +284,10 @@ class TestTonaviBox : public QObject {
       }
       ::close(fd);
     });
-    const bool got = QTest::qWaitFor([&] { return !number.isEmpty(); }, 10000);
+    [[maybe_unused]] const bool ended = QTest::qWaitFor([&] { return !going(); }, 10000);
     stop = true;
     player.join();
-    QVERIFY2(got, qPrintable(QStringLiteral("%1 samples played, no number").arg(written.load())));
-    QCOMPARE(number[0][0].toString(), QStringLiteral("A1133334444C"));
-    box.ClosePlugIn();
-    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
+    return written.load();
   }
 };
 
