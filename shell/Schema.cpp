@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <algorithm>
+#include <iterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -27,6 +29,48 @@ void executaScript(const QString& connectionName, const QString& sql) {
     const int primary = rc & 0xFF;
     throw AppError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErroBancoEmUso : kErroBanco, msg,
                    QStringLiteral("SQLite"));
+  }
+}
+
+namespace {
+// Step i takes a database from version i + 1 to i + 2.
+const char* const kMigracoes[] = {
+    // 1 -> 2: the online copy finds the rows it must send (flag Null or 'S')
+    // without reading whole tables. Partial indexes stay as small as what
+    // is waiting to be sent.
+    "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Cliente_Sincroniza ON TB_Cliente (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Entregador_Sincroniza ON TB_Entregador (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Item_Sincroniza ON TB_Item (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Pedido_Sincroniza ON TB_Pedido (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+    "CREATE INDEX IF NOT EXISTS IX_Produto_Sincroniza ON TB_Produto (fl_sincroniza) "
+    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';",
+};
+}  // namespace
+
+int schemaVersionAtual() { return kSchemaVersionInicial + int(std::size(kMigracoes)); }
+
+void migraBanco(const QString& connectionName) {
+  // A file older than the numbering counts as the first version.
+  for (int v = std::max(schemaVersion(connectionName), kSchemaVersionInicial); v < schemaVersionAtual(); ++v) {
+    executaScript(connectionName, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+      executaScript(connectionName, QString::fromUtf8(kMigracoes[v - kSchemaVersionInicial]) +
+                                        QStringLiteral(";PRAGMA user_version = %1;COMMIT;").arg(v + 1));
+    } catch (...) {
+      try {
+        executaScript(connectionName, QStringLiteral("ROLLBACK"));
+      } catch (...) {
+      }
+      throw;
+    }
   }
 }
 

@@ -13,3 +13,11 @@ bool criaBanco(const QString& file);
 // Runs a script of several statements on an open SQLite connection.
 void executaScript(const QString& connectionName, const QString& sql);
 int schemaVersion(const QString& connectionName);
+
+// Brings an open database up to the newest schema: each missing step runs in
+// a transaction of its own and raises PRAGMA user_version by one. Every step
+// may run again harmlessly, so steps merged from elsewhere can be renumbered.
+// Throws AppError.
+void migraBanco(const QString& connectionName);
+// The version migraBanco brings a database to.
+int schemaVersionAtual();
