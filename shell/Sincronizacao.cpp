@@ -105,13 +105,16 @@ size_t assinatura(const QVariantList& valores) {
   return qHash(b, 0);
 }
 
-// Prepared statements kept for reuse: most groups of rows have the same size.
+// Prepared statements kept for reuse: most groups of rows have the same
+// size. Lookups on the hosted tables are prepared afresh each time, because
+// a server may keep the plan it made while the table was still empty.
 class Comandos {
  public:
   Comandos(QSqlDatabase db, bool servidor) : m_db(std::move(db)), m_servidor(servidor) {}
 
-  QSqlQuery& executa(const QString& sql, const QVariantList& valores) {
+  QSqlQuery& executa(const QString& sql, const QVariantList& valores, bool reutiliza = true) {
     auto& q = m_cache[sql];
+    if (!reutiliza) q.reset();
     if (!q) {
       q = std::make_unique<QSqlQuery>(m_db);
       q->setForwardOnly(true);
@@ -182,7 +185,7 @@ class CopiaTabela {
 
   int porComando() const { return m_porComando; }
 
-  // The rows of ids that are still to be sent, as stored.
+  // The rows of ids as stored; with soPendentes, only those still to be sent.
   QVector<Linha> le(const QVector<qint64>& ids, bool soPendentes) {
     QVariantList valores(ids.cbegin(), ids.cend());
     QSqlQuery& q = m_local.executa(QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)%4 ORDER BY rowid")
@@ -215,11 +218,13 @@ class CopiaTabela {
         porId.insert(lidas[j].first, lidas[j].second);
         ids << lidas[j].first;
       }
-      for (const Linha& l : le(ids, false)) {
-        if (porId.value(l.rowid) != assinatura(l.valores)) continue;  // changed while it was sent
-        m_local.executa(QStringLiteral("UPDATE %1 SET fl_sincroniza = 'N' WHERE rowid = ?").arg(m_t.tabela),
-                        {l.rowid});
-      }
+      QVariantList enviadas;
+      for (const Linha& l : le(ids, false))
+        if (porId.value(l.rowid) == assinatura(l.valores)) enviadas << l.rowid;  // not changed since it was read
+      if (!enviadas.isEmpty())
+        m_local.executa(QStringLiteral("UPDATE %1 SET fl_sincroniza = 'N' WHERE rowid IN (%2)")
+                            .arg(m_t.tabela, marcadores(enviadas.size())),
+                        enviadas);
     }
     tr.commit();
   }
@@ -248,7 +253,7 @@ class CopiaTabela {
     if (valores.size() > 1)
       m_servidor.executa(QStringLiteral("DELETE FROM %1 WHERE Id_Empresa = ? AND %2 IN (%3)")
                              .arg(m_t.tabela, chave, marcadores(valores.size() - 1)),
-                         valores);
+                         valores, false);
     if (nula)
       m_servidor.executa(QStringLiteral("DELETE FROM %1 WHERE Id_Empresa = ? AND %2 IS NULL").arg(m_t.tabela, chave),
                          {m_empresa});
@@ -279,7 +284,8 @@ class CopiaTabela {
       QVariantList valores{m_empresa};
       valores += grupos;
       QSqlQuery& s = m_servidor.executa(
-          QStringLiteral("SELECT %1 FROM %2 WHERE Id_Empresa = ? AND %3").arg(m_lista, m_t.tabela, filtro), valores);
+          QStringLiteral("SELECT %1 FROM %2 WHERE Id_Empresa = ? AND %3").arg(m_lista, m_t.tabela, filtro), valores,
+          false);
       while (s.next()) --faltam[conteudo(s, false)];
       s.finish();
     }

@@ -2,6 +2,8 @@
 -- The copy tables hold the rows of every company side by side: Id_Empresa
 -- first, then the columns of the local table of the same name, in its order.
 -- Texts are unbounded so that a wider local column never stops the copy.
+-- The copy finds a company's rows by key: the key leads each index, so that
+-- it serves even while the planner thinks the table is small.
 -- Statements are split at semicolons: keep them out of the comments.
 
 CREATE TABLE TB_Empresa (
@@ -25,7 +27,7 @@ CREATE TABLE tb_usuario (
   usu_Autoridade INTEGER,
   fl_sincroniza  VARCHAR(1)
 );
-CREATE INDEX IX_usuario_Empresa ON tb_usuario (Id_Empresa, usu_ID);
+CREATE INDEX IX_usuario_Empresa ON tb_usuario (usu_ID, Id_Empresa);
 
 CREATE TABLE tb_categoria (
   Id_Empresa    INTEGER NOT NULL,
@@ -33,7 +35,7 @@ CREATE TABLE tb_categoria (
   cat_Categoria TEXT,
   fl_sincroniza VARCHAR(1)
 );
-CREATE INDEX IX_categoria_Empresa ON tb_categoria (Id_Empresa, cat_ID);
+CREATE INDEX IX_categoria_Empresa ON tb_categoria (cat_ID, Id_Empresa);
 
 CREATE TABLE tb_cliente (
   Id_Empresa      INTEGER NOT NULL,
@@ -54,7 +56,7 @@ CREATE TABLE tb_cliente (
   cli_Observacao  TEXT,
   fl_sincroniza   VARCHAR(1)
 );
-CREATE INDEX IX_cliente_Empresa ON tb_cliente (Id_Empresa, cli_Telefone);
+CREATE INDEX IX_cliente_Empresa ON tb_cliente (cli_Telefone, Id_Empresa);
 
 CREATE TABLE tb_entregador (
   Id_Empresa     INTEGER NOT NULL,
@@ -65,7 +67,7 @@ CREATE TABLE tb_entregador (
   ent_Observacao TEXT,
   fl_sincroniza  VARCHAR(1)
 );
-CREATE INDEX IX_entregador_Empresa ON tb_entregador (Id_Empresa, ent_Nome);
+CREATE INDEX IX_entregador_Empresa ON tb_entregador (ent_Nome, Id_Empresa);
 
 CREATE TABLE tb_item (
   Id_Empresa     INTEGER NOT NULL,
@@ -77,7 +79,7 @@ CREATE TABLE tb_item (
   ite_cat        TEXT,
   fl_sincroniza  VARCHAR(1)
 );
-CREATE INDEX IX_item_Empresa ON tb_item (Id_Empresa, ite_Ono);
+CREATE INDEX IX_item_Empresa ON tb_item (ite_Ono, Id_Empresa);
 
 CREATE TABLE tb_pedido (
   Id_Empresa          INTEGER NOT NULL,
@@ -104,7 +106,7 @@ CREATE TABLE tb_pedido (
   ped_Entregador      TEXT,
   fl_sincroniza       VARCHAR(1)
 );
-CREATE INDEX IX_pedido_Empresa ON tb_pedido (Id_Empresa, ped_Ono);
+CREATE INDEX IX_pedido_Empresa ON tb_pedido (ped_Ono, Id_Empresa);
 
 CREATE TABLE tb_produto (
   Id_Empresa        INTEGER NOT NULL,
@@ -118,4 +120,4 @@ CREATE TABLE tb_produto (
   pro_Rep_Telefone  TEXT,
   fl_sincroniza     VARCHAR(1)
 );
-CREATE INDEX IX_produto_Empresa ON tb_produto (Id_Empresa, pro_ID);
+CREATE INDEX IX_produto_Empresa ON tb_produto (pro_ID, Id_Empresa);
