@@ -126,6 +126,18 @@ void preencheOutraEmpresa(const Hospedado& h) {
          "VALUES (99, 2, 'BEBIDAS', 'COCA', 6)");
 }
 
+// The pizzeria of company 7 beside another company on the hosted side.
+struct Cenario {
+  TestProgram p;
+  Hospedado h;
+  Cenario() {
+    p.openDatabase();
+    preencheLocal();
+    preencheOutraEmpresa(h);
+    strIdEmpresa = QStringLiteral("7");
+  }
+};
+
 // The flags of a local table in rowid order ("-" for Null).
 QString flags(const QString& tabela) {
   QString out;
@@ -219,12 +231,8 @@ class TstSincroniza : public QObject {
   }
 
   void firstCopySendsEveryRowAndTheSecondNothing() {
-    TestProgram p;
-    p.openDatabase();
-    Hospedado h;
-    preencheLocal();
-    preencheOutraEmpresa(h);
-    strIdEmpresa = QStringLiteral("7");
+    Cenario c;
+    const Hospedado& h = c.h;
 
     QCOMPARE(executaJanela(), QString());
     QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
@@ -263,12 +271,8 @@ class TstSincroniza : public QObject {
   }
 
   void changedRowsReplaceTheirHostedRowOnce() {
-    TestProgram p;
-    p.openDatabase();
-    Hospedado h;
-    preencheLocal();
-    preencheOutraEmpresa(h);
-    strIdEmpresa = QStringLiteral("7");
+    Cenario c;
+    const Hospedado& h = c.h;
     QCOMPARE(executaJanela(), QString());
 
     // A client edited, an order cancelled (its items zeroed without their
@@ -326,12 +330,8 @@ class TstSincroniza : public QObject {
   }
 
   void aFailedTableIsRolledBackAndKeepsItsFlags() {
-    TestProgram p;
-    p.openDatabase();
-    Hospedado h;
-    preencheLocal();
-    preencheOutraEmpresa(h);
-    strIdEmpresa = QStringLiteral("7");
+    Cenario c;
+    const Hospedado& h = c.h;
     // More items than go in one statement; the hosted side refuses the last.
     for (int i = 0; i < 300; ++i)
       local("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade) VALUES (3, ?, 1)",
@@ -362,15 +362,12 @@ class TstSincroniza : public QObject {
     QFETCH(QString, empresa);
     QFETCH(bool, recusa);
     QFETCH(QString, falha);
-    TestProgram p;
-    p.openDatabase();
-    Hospedado h;
-    preencheLocal();
-    preencheOutraEmpresa(h);
+    Cenario c;
+    const Hospedado& h = c.h;
     if (recusa) {
-      ServidorConfig c = h.config();
-      c.port = 1;  // nothing listens there
-      c.save();
+      ServidorConfig cfg = h.config();
+      cfg.port = 1;  // nothing listens there
+      cfg.save();
     }
     strIdEmpresa = empresa;
     const QStringList antes = todasFlags();
