@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <algorithm>
 #include <iterator>
 #include <QFile>
 #include <QFileInfo>
@@ -33,44 +32,44 @@ void executaScript(const QString& connectionName, const QString& sql) {
 }
 
 namespace {
-// Step i takes a database from version i + 1 to i + 2.
-const char* const kMigracoes[] = {
-    // 1 -> 2: the online copy finds the rows it must send (flag Null or 'S')
-    // without reading whole tables. Partial indexes stay as small as what
-    // is waiting to be sent.
-    "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Cliente_Sincroniza ON TB_Cliente (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Entregador_Sincroniza ON TB_Entregador (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Item_Sincroniza ON TB_Item (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Pedido_Sincroniza ON TB_Pedido (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
-    "CREATE INDEX IF NOT EXISTS IX_Produto_Sincroniza ON TB_Produto (fl_sincroniza) "
-    "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';",
+// Each step takes a database from version `de` to de + 1. Version 2 (the
+// item and product names widened) is reached at login, before these.
+struct Passo {
+  int de;
+  const char* sql;
+};
+const Passo kPassos[] = {
+    // The online copy finds the rows it must send (flag Null or 'S') without
+    // reading whole tables; partial indexes hold only what waits to be sent.
+    {2,
+     "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Cliente_Sincroniza ON TB_Cliente (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Entregador_Sincroniza ON TB_Entregador (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Item_Sincroniza ON TB_Item (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Pedido_Sincroniza ON TB_Pedido (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Produto_Sincroniza ON TB_Produto (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"},
 };
 }  // namespace
 
-int schemaVersionAtual() { return kSchemaVersionInicial + int(std::size(kMigracoes)); }
+int schemaVersionAtual() { return std::end(kPassos)[-1].de + 1; }
 
 void migraBanco(const QString& connectionName) {
-  // A file older than the numbering counts as the first version.
-  for (int v = std::max(schemaVersion(connectionName), kSchemaVersionInicial); v < schemaVersionAtual(); ++v) {
-    executaScript(connectionName, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-      executaScript(connectionName, QString::fromUtf8(kMigracoes[v - kSchemaVersionInicial]) +
-                                        QStringLiteral(";PRAGMA user_version = %1;COMMIT;").arg(v + 1));
-    } catch (...) {
-      try {
-        executaScript(connectionName, QStringLiteral("ROLLBACK"));
-      } catch (...) {
-      }
-      throw;
-    }
+  for (const Passo& p : kPassos) {
+    if (schemaVersion(connectionName) != p.de) continue;
+    Transaction t(connectionName);
+    // Another computer may have done it while this one waited for the lock.
+    if (schemaVersion(connectionName) != p.de) continue;
+    executaScript(connectionName, QString::fromUtf8(p.sql));
+    Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
+    t.commit();
   }
 }
 

@@ -212,22 +212,27 @@ class TstSincroniza : public QObject {
   void migrationAddsTheFlagIndexesOnce() {
     TestProgram p;
     p.openDatabase();
-    QCOMPARE(schemaVersion(kCnBanco), kSchemaVersionInicial);
-    migraBanco(kCnBanco);
-    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
-    QVERIFY(schemaVersionAtual() > kSchemaVersionInicial);
     const auto indices = [] {
       return ValorUnico("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%Sincroniza'").toInt();
     };
+    // The names are widened (version 2) before.
+    migraBanco(kCnBanco);
+    QCOMPARE(schemaVersion(kCnBanco), kSchemaVersionInicial);
+    QCOMPARE(indices(), 0);
+    local("PRAGMA user_version = 2");
+    migraBanco(kCnBanco);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+    QCOMPARE(schemaVersionAtual(), 3);
     QCOMPARE(indices(), 7);
-    // Dropped by a later rebuild of a table, an index comes back with the
-    // step run again; a current database is left alone.
+    // A current database is left alone; the step run again mends what it
+    // finds missing.
     local("DROP INDEX IX_Item_Sincroniza");
     migraBanco(kCnBanco);
     QCOMPARE(indices(), 6);
-    Executa("PRAGMA user_version = 1", {}, kCnAuxiliar);
+    local("PRAGMA user_version = 2");
     migraBanco(kCnBanco);
     QCOMPARE(indices(), 7);
+    QCOMPARE(schemaVersion(kCnBanco), 3);
   }
 
   void firstCopySendsEveryRowAndTheSecondNothing() {
