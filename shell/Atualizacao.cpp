@@ -104,8 +104,7 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
     return naoGravou();
   }
   saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                       QFileDevice::ExeOther);
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
   if (!saida.commit()) return naoGravou();
   MessageBox::show(QStringLiteral("Atualização realizada com sucessso !"), MessageBox::Information, kTitulo);
   return true;
@@ -136,8 +135,8 @@ bool ProcuraAtualizacao(QWidget* parent) {
   }
   MessageBox::show(QStringLiteral("Atenção !!! Sua versão está desatualizada. Atualize para versão ") + publicada,
                    MessageBox::Information, kTitulo, parent);
-  intResposta = qint16(
-      MessageBox::show(QStringLiteral("Confirma atualização ?"), MessageBox::YesNo | MessageBox::Question, kTitulo, parent));
+  intResposta = qint16(MessageBox::show(QStringLiteral("Confirma atualização ?"),
+                                        MessageBox::YesNo | MessageBox::Question, kTitulo, parent));
   if (intResposta != MessageBox::Yes) {
     MessageBox::show(QStringLiteral("Ops. Você não atualizou seu programa Frumento."), MessageBox::Exclamation, kTitulo,
                      parent);

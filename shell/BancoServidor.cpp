@@ -15,7 +15,7 @@ AppError erroServidor(const QSqlError& error) {
 
 QStringList comandosServidor(const QString& driverName) {
   const QString name = driverName == QStringLiteral("QPSQL") ? QStringLiteral(":/hosted/postgresql.sql")
-                                                              : QStringLiteral(":/hosted/sqlserver.sql");
+                                                             : QStringLiteral(":/hosted/sqlserver.sql");
   QFile f(name);
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString text;
@@ -31,7 +31,8 @@ QStringList comandosServidor(const QString& driverName) {
 void criaTabelasServidor(const QString& connectionName) {
   QSqlDatabase db = QSqlDatabase::database(connectionName, false);
   const QStringList comandos = comandosServidor(db.driverName());
-  if (comandos.isEmpty()) throw AppError(kErroBanco, QStringLiteral("Script do servidor ausente"), QStringLiteral("Frumento"));
+  if (comandos.isEmpty())
+    throw AppError(kErroBanco, QStringLiteral("Script do servidor ausente"), QStringLiteral("Frumento"));
   for (const QString& c : comandos) {
     QSqlQuery q(db);
     if (!q.exec(c)) throw erroServidor(q.lastError());

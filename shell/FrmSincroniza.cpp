@@ -48,7 +48,8 @@ FrmSincroniza::FrmSincroniza() : Form(QStringLiteral("frmSincroniza")) {
   pbProcesso = bar("pbProcesso", int(Sincronizacao::tabelas().size()), 70);
   pbTabela = bar("pbTabela", 1, 94);
   Label1 = label("Label1", QStringLiteral("Status de Processamento"), {20, 120, 380, 20});
-  Label2 = label("Label2", QStringLiteral("Aguardo término do backup. Não interrompa este processo."), {20, 140, 380, 56});
+  Label2 =
+      label("Label2", QStringLiteral("Aguardo término do backup. Não interrompa este processo."), {20, 140, 380, 56});
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -87,7 +88,8 @@ void FrmSincroniza::SincronizaDados() {
     AbreConexao();
     int empresa = 0;
     if (!Sincronizacao::idEmpresa(strIdEmpresa, &empresa))
-      throw AppError(kErroTipo, QStringLiteral("O identificador da empresa (\"%1\") não é um número.").arg(strIdEmpresa));
+      throw AppError(kErroTipo,
+                     QStringLiteral("O identificador da empresa (\"%1\") não é um número.").arg(strIdEmpresa));
     if (!AbreConexaoServidor())
       throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
     Sincronizacao copia;

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <iterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <iterator>
 
 #include "shell/Dados.h"
 #include "shell/SqliteFunctions.h"

@@ -151,8 +151,8 @@ class CopiaTabela {
 
   QVector<qint64> pendentes() {
     QVector<qint64> ids;
-    QSqlQuery& q = m_local.executa(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(m_t.tabela, kPendente), {});
+    QSqlQuery& q =
+        m_local.executa(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(m_t.tabela, kPendente), {});
     while (q.next()) ids << q.value(0).toLongLong();
     q.finish();
     return ids;
@@ -277,8 +277,8 @@ class CopiaTabela {
     QHash<QString, int> faltam;
     if (!grupos.isEmpty()) {
       const QString filtro = QStringLiteral("%1 IN (%2)").arg(m_colunas[m_chave].nome, marcadores(grupos.size()));
-      QSqlQuery& l = m_local.executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_lista, m_t.tabela, filtro),
-                                     grupos);
+      QSqlQuery& l =
+          m_local.executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_lista, m_t.tabela, filtro), grupos);
       while (l.next()) ++faltam[conteudo(l, true)];
       l.finish();
       QVariantList valores{m_empresa};

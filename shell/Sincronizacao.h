@@ -25,7 +25,7 @@ struct TabelaSincronizada {
 class Sincronizacao {
  public:
   struct Progresso {
-    int passo = 0;        // 1 to passos
+    int passo = 0;  // 1 to passos
     int passos = 0;
     qint64 enviadas = 0;  // rows of this table dealt with so far
     qint64 total = 0;     // rows of this table to send; 0 when there are none

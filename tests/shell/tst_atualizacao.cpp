@@ -111,16 +111,26 @@ class TstAtualizacao : public QObject {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("sinal");  // 2: not versions
-    QTest::newRow("two-digit part") << "3.10.0" << "3.9.0" << 1;
-    QTest::newRow("equal") << "3.2.0" << "3.2.0" << 0;
-    QTest::newRow("blanks around") << " 3.2.0  " << "3.2.0" << 0;
-    QTest::newRow("missing part") << "3.2" << "3.2.0" << 0;
-    QTest::newRow("older") << "3.1.9" << "3.2.0" << -1;
-    QTest::newRow("longer newer") << "3.2.0.1" << "3.2.0" << 1;
-    QTest::newRow("empty") << "" << "3.2.0" << 2;
-    QTest::newRow("letters") << "3.2.0-beta" << "3.2.0" << 2;
-    QTest::newRow("empty part") << "3..2" << "3.2.0" << 2;
-    QTest::newRow("sign") << "-3.2.0" << "3.2.0" << 2;
+    QTest::newRow("two-digit part") << "3.10.0"
+                                    << "3.9.0" << 1;
+    QTest::newRow("equal") << "3.2.0"
+                           << "3.2.0" << 0;
+    QTest::newRow("blanks around") << " 3.2.0  "
+                                   << "3.2.0" << 0;
+    QTest::newRow("missing part") << "3.2"
+                                  << "3.2.0" << 0;
+    QTest::newRow("older") << "3.1.9"
+                           << "3.2.0" << -1;
+    QTest::newRow("longer newer") << "3.2.0.1"
+                                  << "3.2.0" << 1;
+    QTest::newRow("empty") << ""
+                           << "3.2.0" << 2;
+    QTest::newRow("letters") << "3.2.0-beta"
+                             << "3.2.0" << 2;
+    QTest::newRow("empty part") << "3..2"
+                                << "3.2.0" << 2;
+    QTest::newRow("sign") << "-3.2.0"
+                          << "3.2.0" << 2;
   }
   void versionsCompareAsNumbers() {
     QFETCH(QString, a);
@@ -148,13 +158,14 @@ class TstAtualizacao : public QObject {
     QTest::newRow("older") << QVariant("3.1.9") << "certa" << 200 << 0 << atual << false << false << 0;
     QTest::newRow("shorter form") << QVariant("3.2") << "certa" << 200 << 0 << atual << false << false << 0;
     QTest::newRow("no version published") << QVariant() << "certa" << 200 << 0 << QStringList() << false << false << 0;
-    QTest::newRow("newer, declined")
-        << QVariant("3.10.0") << "certa" << 200 << int(MessageBox::No)
-        << QStringList({"64 " + antiga, pergunta, "48 Ops. Você não atualizou seu programa Frumento."}) << false
-        << false << 0;
-    QTest::newRow("newer, good file")
-        << QVariant("3.10.0") << "certa" << 200 << int(MessageBox::Yes)
-        << QStringList({"64 " + antiga, pergunta, "64 Atualização realizada com sucessso !"}) << true << true << 1;
+    QTest::newRow("newer, declined") << QVariant("3.10.0") << "certa" << 200 << int(MessageBox::No)
+                                     << QStringList({"64 " + antiga, pergunta,
+                                                     "48 Ops. Você não atualizou seu programa Frumento."})
+                                     << false << false << 0;
+    QTest::newRow("newer, good file") << QVariant("3.10.0") << "certa" << 200 << int(MessageBox::Yes)
+                                      << QStringList(
+                                             {"64 " + antiga, pergunta, "64 Atualização realizada com sucessso !"})
+                                      << true << true << 1;
     const QString naoVerificado =
         QStringLiteral("48 Não foi possível verificar o arquivo da nova versão. A atualização não foi feita.");
     QTest::newRow("newer, bad checksum") << QVariant("3.10.0") << "errada" << 200 << int(MessageBox::Yes)
@@ -163,9 +174,10 @@ class TstAtualizacao : public QObject {
     QTest::newRow("newer, no checksum published")
         << QVariant("3.10.0") << "none" << 200 << int(MessageBox::Yes)
         << QStringList({"64 " + antiga, pergunta, naoVerificado}) << true << false << 0;
-    QTest::newRow("newer, server error")
-        << QVariant("3.10.0") << "certa" << 404 << int(MessageBox::Yes)
-        << QStringList({"64 " + antiga, pergunta, "48 Ocorreu um erro durante a conexão. "}) << true << false << 1;
+    QTest::newRow("newer, server error") << QVariant("3.10.0") << "certa" << 404 << int(MessageBox::Yes)
+                                         << QStringList(
+                                                {"64 " + antiga, pergunta, "48 Ocorreu um erro durante a conexão. "})
+                                         << true << false << 1;
   }
   void check() {
     QFETCH(QVariant, versao);

@@ -66,7 +66,7 @@ class Hospedado {
     if (q.next())
       for (int i = 0; i < q.record().count(); ++i) {
         const QVariant v = q.value(i);
-        out << (v.isNull() ? QStringLiteral("NULL")
+        out << (v.isNull()                           ? QStringLiteral("NULL")
                 : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
                                                      : v.toString());
       }
@@ -100,19 +100,24 @@ void preencheLocal() {
   local("INSERT INTO TB_Usuario VALUES (1, '2024-01-02', 'Ana', 'ANA', 'h1', 1, NULL)");
   local("INSERT INTO TB_Usuario VALUES (2, '2024-01-03', 'Bia', 'BIA', 'h2', 4, NULL)");
   local("INSERT INTO TB_Categoria VALUES (1, 'PIZZAS', NULL), (2, 'BEBIDAS', NULL)");
-  local("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_RG, cli_Logradouro, cli_Data_Nasc) "
-        "VALUES (1, '3333-4444', 'O''Brien', '', '  Rua A  ', '1980-05-06')");
+  local(
+      "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_RG, cli_Logradouro, cli_Data_Nasc) "
+      "VALUES (1, '3333-4444', 'O''Brien', '', '  Rua A  ', '1980-05-06')");
   local("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (2, '99999-8888', 'Maria')");
-  local("INSERT INTO TB_Entregador (ent_ID, ent_Telefone, ent_Data, ent_Nome) VALUES (1, '1111-2222', '2024-01-01', "
-        "'João')");
-  local("INSERT INTO TB_Pedido (ped_Ono, ped_usu_id, ped_Data, ped_cli_Nome, ped_Total, ped_cli_Telefone, ped_Status) "
-        "VALUES (1, 1, '2024-03-05 19:30:00', 'O''Brien', 57.5, '3333-4444', 'CONCLUIDO'), "
-        "(2, 1, '2024-03-06', 'Maria', 45.5, '99999-8888', 'CONCLUIDO')");
-  local("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) VALUES "
-        "(1, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS'), (1, 'COCA', 1, 6, 6, 'BEBIDAS'), "
-        "(1, 'COCA', 1, 6, 6, 'BEBIDAS'), (2, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS')");
-  local("INSERT INTO TB_Produto (pro_ID, pro_Categoria, pro_Produto, pro_Preco) VALUES "
-        "(1, 'PIZZAS', 'MUSSARELA', 45.5), (2, 'BEBIDAS', 'COCA', 6)");
+  local(
+      "INSERT INTO TB_Entregador (ent_ID, ent_Telefone, ent_Data, ent_Nome) VALUES (1, '1111-2222', '2024-01-01', "
+      "'João')");
+  local(
+      "INSERT INTO TB_Pedido (ped_Ono, ped_usu_id, ped_Data, ped_cli_Nome, ped_Total, ped_cli_Telefone, ped_Status) "
+      "VALUES (1, 1, '2024-03-05 19:30:00', 'O''Brien', 57.5, '3333-4444', 'CONCLUIDO'), "
+      "(2, 1, '2024-03-06', 'Maria', 45.5, '99999-8888', 'CONCLUIDO')");
+  local(
+      "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) VALUES "
+      "(1, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS'), (1, 'COCA', 1, 6, 6, 'BEBIDAS'), "
+      "(1, 'COCA', 1, 6, 6, 'BEBIDAS'), (2, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS')");
+  local(
+      "INSERT INTO TB_Produto (pro_ID, pro_Categoria, pro_Produto, pro_Preco) VALUES "
+      "(1, 'PIZZAS', 'MUSSARELA', 45.5), (2, 'BEBIDAS', 'COCA', 6)");
 }
 
 // Another company's rows with the same keys, and both companies' rows.
@@ -120,10 +125,12 @@ void preencheOutraEmpresa(const Hospedado& h) {
   h.exec("INSERT INTO TB_Empresa VALUES (7, NULL), (99, '2020-01-01 00:00:00')");
   h.exec("INSERT INTO tb_cliente (Id_Empresa, cli_ID, cli_Telefone, cli_Nome) VALUES (99, 1, '3333-4444', 'Outro')");
   h.exec("INSERT INTO tb_pedido (Id_Empresa, ped_Ono, ped_Total) VALUES (99, 1, 10)");
-  h.exec("INSERT INTO tb_item (Id_Empresa, ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
-         "VALUES (99, 1, 'COCA', 1, 6, 6, 'BEBIDAS')");
-  h.exec("INSERT INTO tb_produto (Id_Empresa, pro_ID, pro_Categoria, pro_Produto, pro_Preco) "
-         "VALUES (99, 2, 'BEBIDAS', 'COCA', 6)");
+  h.exec(
+      "INSERT INTO tb_item (Id_Empresa, ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
+      "VALUES (99, 1, 'COCA', 1, 6, 6, 'BEBIDAS')");
+  h.exec(
+      "INSERT INTO tb_produto (Id_Empresa, pro_ID, pro_Categoria, pro_Produto, pro_Preco) "
+      "VALUES (99, 2, 'BEBIDAS', 'COCA', 6)");
 }
 
 // The pizzeria of company 7 beside another company on the hosted side.
