@@ -11,6 +11,7 @@
 #include "shell/FrmImpressora.h"
 #include "shell/FrmInformacoes.h"
 #include "shell/FrmLoad.h"
+#include "shell/FrmSincroniza.h"
 #include "shell/MdiPrincipal.h"
 
 void registraJanelas() {
@@ -26,4 +27,5 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmBackup"), [] { return frmBackup(); });
   FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
   FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSincroniza"), [] { return frmSincroniza(); });
 }

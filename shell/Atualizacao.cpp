@@ -1,0 +1,147 @@
+#include "shell/Atualizacao.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "platform/MessageBox.h"
+#include "shell/AtualizacaoConfig.h"
+#include "shell/Configuracao.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+
+namespace {
+const QString kTitulo = QStringLiteral("Frumento");
+constexpr int kTempoLimiteMs = 30000;
+
+bool partes(const QString& versao, QList<qint64>* out) {
+  static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+  for (const QString& p : versao.trimmed().split(u'.')) {
+    if (!numero.match(p).hasMatch()) return false;
+    out->append(p.toLongLong());
+  }
+  return true;
+}
+
+void naoVerificado() {
+  MessageBox::show(QStringLiteral("Não foi possível verificar o arquivo da nova versão. A atualização não foi feita."),
+                   MessageBox::Exclamation, kTitulo);
+}
+}  // namespace
+
+int comparaVersoes(const QString& a, const QString& b, bool* ok) {
+  QList<qint64> pa, pb;
+  const bool validas = partes(a, &pa) && partes(b, &pb);
+  if (ok) *ok = validas;
+  if (!validas) return 0;
+  for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+    const qint64 x = pa.value(i), y = pb.value(i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+QString enderecoAtualizacao() {
+  return QStringLiteral("http://") + AtualizacaoConfig::load().host + QStringLiteral("/DemoFrumento/Frumento.exe");
+}
+
+QString arquivoAtualizacao() { return ProgramFolder() + QStringLiteral("/Frumento"); }
+
+bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256) {
+  static const QRegularExpression digest(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+  // What cannot be checked is not downloaded at all.
+  if (!digest.match(sha256.trimmed()).hasMatch()) {
+    naoVerificado();
+    return false;
+  }
+  const QByteArray esperado = QByteArray::fromHex(sha256.trimmed().toLatin1());
+  QSaveFile saida(file);
+  const auto naoGravou = [&] {
+    MessageBox::show(QStringLiteral("Não foi possível gravar o arquivo %1. A atualização não foi feita.").arg(file),
+                     MessageBox::Exclamation, kTitulo);
+    return false;
+  };
+  if (!saida.open(QIODevice::WriteOnly)) return naoGravou();
+
+  QNetworkAccessManager rede;
+  QNetworkRequest pedido{QUrl(url)};
+  pedido.setTransferTimeout(kTempoLimiteMs);
+  QNetworkReply* resposta = rede.get(pedido);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  bool gravou = true;
+  const auto recebe = [&] {
+    const QByteArray dados = resposta->readAll();
+    hash.addData(dados);
+    if (saida.write(dados) != dados.size()) gravou = false;
+  };
+  QObject::connect(resposta, &QNetworkReply::readyRead, resposta, recebe);
+  QEventLoop espera;
+  QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+  // The program waits for the download as for a box, repainting meanwhile.
+  if (!resposta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
+  recebe();
+  const bool baixou = resposta->error() == QNetworkReply::NoError &&
+                      resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+  delete resposta;
+
+  if (!baixou) {
+    saida.cancelWriting();
+    MessageBox::show(QStringLiteral("Ocorreu um erro durante a conexão. "), MessageBox::Exclamation, kTitulo);
+    return false;
+  }
+  if (hash.result() != esperado) {
+    saida.cancelWriting();
+    naoVerificado();
+    return false;
+  }
+  if (!gravou) {
+    saida.cancelWriting();
+    return naoGravou();
+  }
+  saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  if (!saida.commit()) return naoGravou();
+  MessageBox::show(QStringLiteral("Atualização realizada com sucessso !"), MessageBox::Information, kTitulo);
+  return true;
+}
+
+bool ProcuraAtualizacao(QWidget* parent) {
+  if (!AbreConexaoServidor()) return false;
+  QString publicada, sha256;
+  try {
+    strSQL = QStringLiteral("SELECT * FROM TB_PARAMETRO");
+    FechaRecordset();
+    rsDados.Open(strSQL, {}, kCnServidor);
+    if (rsDados.eof()) return false;  // nothing published
+    publicada = rsDados.text(QStringLiteral("Cd_Versao")).trimmed();
+    if (rsDados.columns().contains(QStringLiteral("Cd_Sha256"), Qt::CaseInsensitive))
+      sha256 = rsDados.text(QStringLiteral("Cd_Sha256"));
+  } catch (const AppError& e) {
+    TrataErro(e);
+    return false;
+  }
+  bool ok = false;
+  const int diferenca = comparaVersoes(publicada, kVersao, &ok);
+  if (!ok) return false;  // no version to compare with
+  if (diferenca <= 0) {
+    MessageBox::show(QStringLiteral("Sua versão está atualizada. Versão ") + kVersao, MessageBox::Information, kTitulo,
+                     parent);
+    return false;
+  }
+  MessageBox::show(QStringLiteral("Atenção !!! Sua versão está desatualizada. Atualize para versão ") + publicada,
+                   MessageBox::Information, kTitulo, parent);
+  intResposta = qint16(MessageBox::show(QStringLiteral("Confirma atualização ?"),
+                                        MessageBox::YesNo | MessageBox::Question, kTitulo, parent));
+  if (intResposta != MessageBox::Yes) {
+    MessageBox::show(QStringLiteral("Ops. Você não atualizou seu programa Frumento."), MessageBox::Exclamation, kTitulo,
+                     parent);
+    return false;
+  }
+  BaixaArquivo(enderecoAtualizacao(), arquivoAtualizacao(), sha256);
+  return true;
+}

@@ -1,0 +1,133 @@
+#include "shell/FrmSincroniza.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+
+#include "platform/FormRegistry.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+
+FrmSincroniza::FrmSincroniza() : Form(QStringLiteral("frmSincroniza")) {
+  Chrome c;
+  c.radius = 20;
+  c.draggable = false;
+  c.buttons = Buttons::None;
+  c.cancelButton = false;
+  setChrome(c);
+  setFixedSize(420, 236);
+
+  auto label = [this](const char* name, const QString& text, const QRect& r) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(r);
+    return l;
+  };
+  Label3 = label("Label3", QStringLiteral("Backup Dados "), {20, 12, 380, 24});
+  QFont f = Label3->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.3);
+  Label3->setFont(f);
+  lblProcesso = label("lblProcesso", QStringLiteral("Sincronizando"), {20, 46, 280, 20});
+  lblTabela = label("lblTabela", QStringLiteral("Tabela"), {300, 46, 100, 20});
+  lblTabela->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto bar = [this](const char* name, int max, int y) {
+    auto* b = new QProgressBar(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setRange(0, max);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setGeometry(20, y, 380, 18);
+    return b;
+  };
+  pbProcesso = bar("pbProcesso", int(Sincronizacao::tabelas().size()), 70);
+  pbTabela = bar("pbTabela", 1, 94);
+  Label1 = label("Label1", QStringLiteral("Status de Processamento"), {20, 120, 380, 20});
+  Label2 =
+      label("Label2", QStringLiteral("Aguardo término do backup. Não interrompa este processo."), {20, 140, 380, 56});
+  Label2->setWordWrap(true);
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
+  btnFechar->setObjectName(QStringLiteral("btnFechar"));
+  btnFechar->setGeometry(310, 202, 90, 24);
+  btnFechar->hide();
+  connect(btnFechar, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+FrmSincroniza* frmSincroniza() {
+  static QPointer<FrmSincroniza> p;
+  return globalForm(p);
+}
+
+void MostraSincroniza() { frmSincroniza()->showModal(); }
+
+void FrmSincroniza::Form_Activate() {
+  if (m_iniciada) return;
+  m_iniciada = true;
+  SincronizaDados();
+}
+
+void FrmSincroniza::keyPressEvent(QKeyEvent* e) {
+  if (m_falhou && e->key() == Qt::Key_Escape) {
+    unload();
+    return;
+  }
+  Form::keyPressEvent(e);
+}
+
+void FrmSincroniza::SincronizaDados() {
+  m_copiando = true;
+  QString falha;
+  try {
+    AbreConexao();
+    int empresa = 0;
+    if (!Sincronizacao::idEmpresa(strIdEmpresa, &empresa))
+      throw AppError(kErroTipo,
+                     QStringLiteral("O identificador da empresa (\"%1\") não é um número.").arg(strIdEmpresa));
+    if (!AbreConexaoServidor())
+      throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
+    Sincronizacao copia;
+    copia.setAviso([this](const Sincronizacao::Progresso& p) { mostraProgresso(p); });
+    copia.SincronizaDados(empresa);
+  } catch (const std::exception& e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  // A failed connection is opened afresh next time.
+  FechaConexaoServidor();
+  m_copiando = false;
+  if (falha.isEmpty())
+    unload();
+  else
+    mostraFalha(falha);
+}
+
+void FrmSincroniza::mostraProgresso(const Sincronizacao::Progresso& p) {
+  if (p.total == 0) {
+    pbProcesso->setValue(p.passo);
+    pbTabela->setValue(0);
+    lblProcesso->setText(QStringLiteral("Aguarde efetuando backup %1/%2").arg(p.passo).arg(pbProcesso->maximum()));
+  } else if (p.enviadas == 0) {
+    pbTabela->setMaximum(int(std::max<qint64>(p.total, 1)));
+  } else {
+    pbTabela->setValue(int(std::min<qint64>(p.enviadas, pbTabela->maximum())));
+    // Halves go to the even neighbour.
+    const long percent = std::lrint(100.0 * pbTabela->value() / pbTabela->maximum());
+    lblTabela->setText(QStringLiteral("%1 %").arg(percent));
+  }
+  QApplication::processEvents();
+}
+
+void FrmSincroniza::mostraFalha(const QString& texto) {
+  m_falhou = true;
+  lblProcesso->setText(QStringLiteral("Backup não concluído."));
+  Label2->setText(texto);
+  btnFechar->show();
+  btnFechar->setDefault(true);
+  btnFechar->setFocus();
+}

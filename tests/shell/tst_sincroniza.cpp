@@ -1,0 +1,395 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include "platform/FormRegistry.h"
+#include "shell/BancoServidor.h"
+#include "shell/Dados.h"
+#include "shell/FrmSincroniza.h"
+#include "shell/Globals.h"
+#include "shell/Schema.h"
+#include "shell/ServidorConfig.h"
+#include "shell/Sincronizacao.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+const QString kVerifica = QStringLiteral("verifica");
+const QStringList kTabelas = {"TB_Usuario", "TB_Categoria", "TB_Cliente", "TB_Entregador",
+                              "TB_Item",    "TB_Pedido",    "TB_Produto"};
+
+// A database of its own on the test PostgreSQL with the hosted tables,
+// named in cnServidor's settings, and a connection of the test to read it.
+class Hospedado {
+ public:
+  Hospedado() {
+    TestPostgres pg;
+    QString why;
+    if (!TestPostgres::available(&pg, &why)) qFatal("%s", qPrintable(why));
+    static int n = 0;
+    m_nome = QStringLiteral("frumento_sinc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+    m_cfg.driver = QStringLiteral("QPSQL");
+    m_cfg.host = pg.host;
+    m_cfg.port = pg.port;
+    m_cfg.user = pg.user;
+    m_cfg.database = pg.database;
+    m_admin = m_cfg;
+    admin(QStringLiteral("CREATE DATABASE %1").arg(m_nome));
+    m_cfg.database = m_nome;
+    m_cfg.save();
+    if (!m_cfg.open(kVerifica)) qFatal("hosted database: %s", qPrintable(m_nome));
+    criaTabelasServidor(kVerifica);
+  }
+  ~Hospedado() {
+    QSqlDatabase::database(kVerifica, false).close();
+    QSqlDatabase::removeDatabase(kVerifica);
+    FechaConexaoServidor();
+    admin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_nome));
+  }
+
+  void exec(const QString& sql, const QVariantList& valores = {}) const {
+    QSqlQuery q(QSqlDatabase::database(kVerifica, false));
+    bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (ok && !valores.isEmpty()) ok = q.exec();
+    if (!ok) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+  }
+  // The first row's values as texts: "NULL", dates as yyyy-MM-dd HH:mm:ss.
+  QStringList linha(const QString& sql) const {
+    QSqlQuery q(QSqlDatabase::database(kVerifica, false));
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QStringList out;
+    if (q.next())
+      for (int i = 0; i < q.record().count(); ++i) {
+        const QVariant v = q.value(i);
+        out << (v.isNull()                           ? QStringLiteral("NULL")
+                : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                                                     : v.toString());
+      }
+    return out;
+  }
+  int conta(const QString& sql) const { return linha(sql).value(0).toInt(); }
+
+  ServidorConfig config() const { return m_cfg; }
+
+ private:
+  void admin(const QString& sql) {
+    {
+      if (!m_admin.open(QStringLiteral("admin"))) qFatal("no admin connection");
+      QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin"), false));
+      if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::database(QStringLiteral("admin"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+  }
+
+  QString m_nome;
+  ServidorConfig m_cfg;
+  ServidorConfig m_admin;
+};
+
+void local(const QString& sql, const QVariantList& valores = {}) { Executa(sql, valores, kCnAuxiliar); }
+
+// A small pizzeria: two of everything, an apostrophe, blanks, an empty
+// text, dates with and without time, and two equal item lines in one order.
+void preencheLocal() {
+  local("INSERT INTO TB_Usuario VALUES (1, '2024-01-02', 'Ana', 'ANA', 'h1', 1, NULL)");
+  local("INSERT INTO TB_Usuario VALUES (2, '2024-01-03', 'Bia', 'BIA', 'h2', 4, NULL)");
+  local("INSERT INTO TB_Categoria VALUES (1, 'PIZZAS', NULL), (2, 'BEBIDAS', NULL)");
+  local(
+      "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_RG, cli_Logradouro, cli_Data_Nasc) "
+      "VALUES (1, '3333-4444', 'O''Brien', '', '  Rua A  ', '1980-05-06')");
+  local("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (2, '99999-8888', 'Maria')");
+  local(
+      "INSERT INTO TB_Entregador (ent_ID, ent_Telefone, ent_Data, ent_Nome) VALUES (1, '1111-2222', '2024-01-01', "
+      "'João')");
+  local(
+      "INSERT INTO TB_Pedido (ped_Ono, ped_usu_id, ped_Data, ped_cli_Nome, ped_Total, ped_cli_Telefone, ped_Status) "
+      "VALUES (1, 1, '2024-03-05 19:30:00', 'O''Brien', 57.5, '3333-4444', 'CONCLUIDO'), "
+      "(2, 1, '2024-03-06', 'Maria', 45.5, '99999-8888', 'CONCLUIDO')");
+  local(
+      "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) VALUES "
+      "(1, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS'), (1, 'COCA', 1, 6, 6, 'BEBIDAS'), "
+      "(1, 'COCA', 1, 6, 6, 'BEBIDAS'), (2, 'MUSSARELA', 1, 45.5, 45.5, 'PIZZAS')");
+  local(
+      "INSERT INTO TB_Produto (pro_ID, pro_Categoria, pro_Produto, pro_Preco) VALUES "
+      "(1, 'PIZZAS', 'MUSSARELA', 45.5), (2, 'BEBIDAS', 'COCA', 6)");
+}
+
+// Another company's rows with the same keys, and both companies' rows.
+void preencheOutraEmpresa(const Hospedado& h) {
+  h.exec("INSERT INTO TB_Empresa VALUES (7, NULL), (99, '2020-01-01 00:00:00')");
+  h.exec("INSERT INTO tb_cliente (Id_Empresa, cli_ID, cli_Telefone, cli_Nome) VALUES (99, 1, '3333-4444', 'Outro')");
+  h.exec("INSERT INTO tb_pedido (Id_Empresa, ped_Ono, ped_Total) VALUES (99, 1, 10)");
+  h.exec(
+      "INSERT INTO tb_item (Id_Empresa, ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
+      "VALUES (99, 1, 'COCA', 1, 6, 6, 'BEBIDAS')");
+  h.exec(
+      "INSERT INTO tb_produto (Id_Empresa, pro_ID, pro_Categoria, pro_Produto, pro_Preco) "
+      "VALUES (99, 2, 'BEBIDAS', 'COCA', 6)");
+}
+
+// The pizzeria of company 7 beside another company on the hosted side.
+struct Cenario {
+  TestProgram p;
+  Hospedado h;
+  Cenario() {
+    p.openDatabase();
+    preencheLocal();
+    preencheOutraEmpresa(h);
+    strIdEmpresa = QStringLiteral("7");
+  }
+};
+
+// The flags of a local table in rowid order ("-" for Null).
+QString flags(const QString& tabela) {
+  QString out;
+  Recordset rs;
+  rs.Open(QStringLiteral("SELECT fl_sincroniza FROM %1 ORDER BY rowid").arg(tabela), {}, kCnAuxiliar);
+  for (; !rs.eof(); rs.MoveNext()) out += rs.isNull("fl_sincroniza") ? QStringLiteral("-") : rs.text("fl_sincroniza");
+  return out;
+}
+
+QStringList todasFlags() {
+  QStringList out;
+  for (const QString& t : kTabelas) out << flags(t);
+  return out;
+}
+
+// Runs the copy's window as the menu does. Returns the failure it shows
+// (after closing it with its button), or an empty text when the window
+// closed by itself.
+QString executaJanela() {
+  QString falha;
+  QTimer olha;
+  olha.setInterval(20);
+  QObject::connect(&olha, &QTimer::timeout, [&] {
+    QWidget* f = FormRegistry::find(QStringLiteral("frmSincroniza"));
+    auto* fechar = f ? f->findChild<QPushButton*>(QStringLiteral("btnFechar")) : nullptr;
+    if (!fechar || !fechar->isVisible()) return;
+    falha = f->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+    QTest::mouseClick(fechar, Qt::LeftButton);
+  });
+  olha.start();
+  MostraSincroniza();
+  return falha;
+}
+
+// The columns of each CREATE TABLE of a hosted script, by table name.
+QMap<QString, QStringList> colunasDoScript(const QString& driver) {
+  QMap<QString, QStringList> out;
+  static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& c : comandosServidor(driver)) {
+    const auto m = create.match(c);
+    if (!m.hasMatch()) continue;
+    QStringList cols;
+    for (const QString& l : m.captured(2).split(u'\n'))
+      if (!l.trimmed().isEmpty()) cols << l.trimmed().section(u' ', 0, 0);
+    out.insert(m.captured(1).toLower(), cols);
+  }
+  return out;
+}
+}  // namespace
+
+class TstSincroniza : public QObject {
+  Q_OBJECT
+ private slots:
+  void hostedScriptsFollowTheLocalTables() {
+    TestProgram p;
+    p.openDatabase();
+    const auto pg = colunasDoScript(QStringLiteral("QPSQL"));
+    const auto ms = colunasDoScript(QStringLiteral("QODBC"));
+    QCOMPARE(ms, pg);
+    QCOMPARE(pg.value("tb_empresa"), QStringList({"Cd_Empresa", "Dt_Sincronizacao"}));
+    QVERIFY(pg.value("tb_parametro").contains("Cd_Versao"));
+    for (const auto& t : Sincronizacao::tabelas()) {
+      QStringList esperadas{"Id_Empresa"};
+      Recordset rs;
+      rs.Open(QStringLiteral("PRAGMA table_info(%1)").arg(t.tabela), {}, kCnBanco);
+      for (; !rs.eof(); rs.MoveNext()) esperadas << rs.text("name");
+      QCOMPARE(pg.value(t.tabela), esperadas);
+    }
+  }
+
+  void migrationAddsTheFlagIndexesOnce() {
+    TestProgram p;
+    p.openDatabase();
+    const auto indices = [] {
+      return ValorUnico("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%Sincroniza'").toInt();
+    };
+    // The names are widened (version 2) before.
+    migraBanco(kCnBanco);
+    QCOMPARE(schemaVersion(kCnBanco), kSchemaVersionInicial);
+    QCOMPARE(indices(), 0);
+    local("PRAGMA user_version = 2");
+    migraBanco(kCnBanco);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+    QCOMPARE(schemaVersionAtual(), 3);
+    QCOMPARE(indices(), 7);
+    // A current database is left alone; the step run again mends what it
+    // finds missing.
+    local("DROP INDEX IX_Item_Sincroniza");
+    migraBanco(kCnBanco);
+    QCOMPARE(indices(), 6);
+    local("PRAGMA user_version = 2");
+    migraBanco(kCnBanco);
+    QCOMPARE(indices(), 7);
+    QCOMPARE(schemaVersion(kCnBanco), 3);
+  }
+
+  void firstCopySendsEveryRowAndTheSecondNothing() {
+    Cenario c;
+    const Hospedado& h = c.h;
+
+    QCOMPARE(executaJanela(), QString());
+    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QVERIFY(!cnServidor().isOpen());
+    QCOMPARE(todasFlags(), QStringList({"NN", "NN", "NN", "N", "NNNN", "NN", "NN"}));
+    const auto hospedadas = [&] {
+      QStringList n;
+      for (const QString& t : kTabelas)
+        n << QString::number(h.conta(QStringLiteral("SELECT count(*) FROM %1 WHERE Id_Empresa = 7").arg(t.toLower())));
+      return n;
+    };
+    QCOMPARE(hospedadas(), QStringList({"2", "2", "2", "1", "4", "2", "2"}));
+
+    // Values as the hosted columns hold them.
+    QCOMPARE(h.linha("SELECT cli_Nome, cli_RG, cli_Logradouro, cli_Data_Nasc, fl_sincroniza FROM tb_cliente "
+                     "WHERE Id_Empresa = 7 AND cli_ID = 1"),
+             QStringList({"O'Brien", "NULL", "Rua A", "1980-05-06 00:00:00", "NULL"}));
+    QCOMPARE(h.linha("SELECT ped_Data, ped_Total FROM tb_pedido WHERE Id_Empresa = 7 AND ped_Ono = 1"),
+             QStringList({"2024-03-05 19:30:00", "57.5"}));
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_item WHERE Id_Empresa = 7 AND ite_Ono = 1 AND ite_Nome = 'COCA'"), 2);
+
+    // The company's date is the server's; the other company keeps its own
+    // and its rows.
+    QVERIFY(h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 "
+                    "AND Dt_Sincronizacao > CURRENT_TIMESTAMP - INTERVAL '1 minute'") == 1);
+    QCOMPARE(h.linha("SELECT Dt_Sincronizacao FROM TB_Empresa WHERE Cd_Empresa = 99"),
+             QStringList({"2020-01-01 00:00:00"}));
+    QCOMPARE(h.linha("SELECT cli_Nome FROM tb_cliente WHERE Id_Empresa = 99"), QStringList({"Outro"}));
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_item WHERE Id_Empresa = 99"), 1);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_produto WHERE Id_Empresa = 99"), 1);
+
+    h.exec("UPDATE TB_Empresa SET Dt_Sincronizacao = NULL WHERE Cd_Empresa = 7");
+    QCOMPARE(executaJanela(), QString());
+    QCOMPARE(hospedadas(), QStringList({"2", "2", "2", "1", "4", "2", "2"}));
+    QCOMPARE(h.conta("SELECT count(*) FROM TB_Empresa WHERE Dt_Sincronizacao IS NOT NULL"), 2);
+  }
+
+  void changedRowsReplaceTheirHostedRowOnce() {
+    Cenario c;
+    const Hospedado& h = c.h;
+    QCOMPARE(executaJanela(), QString());
+
+    // A client edited, an order cancelled (its items zeroed without their
+    // flag), a product saved unchanged and another with a new price, a user
+    // saved unchanged, and the marks of one order's items lost.
+    local("UPDATE TB_Cliente SET cli_Nome = 'O''Brien Jr', fl_sincroniza = 'S' WHERE cli_ID = 1");
+    local("UPDATE TB_Pedido SET ped_Status = 'CANCELADO', ped_Total = 0, fl_sincroniza = 'S' WHERE ped_Ono = 1");
+    local("UPDATE TB_Item SET ite_Quantidade = 0, ite_Preco = 0, ite_Total = 0 WHERE ite_Ono = 1");
+    local("UPDATE TB_Produto SET fl_sincroniza = 'S' WHERE pro_ID = 1");
+    local("UPDATE TB_Produto SET pro_Preco = 7, fl_sincroniza = 'S' WHERE pro_ID = 2");
+    local("UPDATE TB_Usuario SET fl_sincroniza = 'S' WHERE usu_ID = 2");
+    local("UPDATE TB_Item SET fl_sincroniza = NULL WHERE ite_Ono = 2");
+    QCOMPARE(executaJanela(), QString());
+
+    QCOMPARE(todasFlags(), QStringList({"NN", "NN", "NN", "N", "NNNN", "NN", "NN"}));
+    QCOMPARE(h.linha("SELECT count(*), max(cli_Nome), max(fl_sincroniza) FROM tb_cliente "
+                     "WHERE Id_Empresa = 7 AND cli_Telefone = '3333-4444'"),
+             QStringList({"1", "O'Brien Jr", "S"}));
+    QCOMPARE(h.linha("SELECT cli_Nome FROM tb_cliente WHERE Id_Empresa = 99"), QStringList({"Outro"}));
+    QCOMPARE(h.linha("SELECT count(*), max(ped_Status) FROM tb_pedido WHERE Id_Empresa = 7 AND ped_Ono = 1"),
+             QStringList({"1", "CANCELADO"}));
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_pedido WHERE Id_Empresa = 99"), 1);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_usuario WHERE Id_Empresa = 7"), 2);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_produto WHERE Id_Empresa = 7 AND pro_ID = 1"), 1);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_produto WHERE Id_Empresa = 7 AND pro_ID = 2"), 2);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_produto WHERE Id_Empresa = 7 AND pro_ID = 2 AND pro_Preco = 7"), 1);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_item WHERE Id_Empresa = 7"), 4);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_item WHERE Id_Empresa = 7 AND ite_Total > 0"), 4);
+  }
+
+  void aRowChangedDuringItsCopyStaysToBeSent() {
+    TestProgram p;
+    p.openDatabase();
+    Hospedado h;
+    preencheLocal();
+    QVERIFY(AbreConexaoServidor());
+    QList<int> passos;
+    Sincronizacao copia;
+    copia.setAviso([&](const Sincronizacao::Progresso& pr) {
+      if (pr.total == 0) passos << pr.passo;
+      // Another counter edits a client after the clients were sent.
+      if (pr.passo == 3 && pr.enviadas == pr.total && pr.total > 0)
+        local("UPDATE TB_Cliente SET cli_Nome = 'Maria Clara', fl_sincroniza = 'S' WHERE cli_ID = 2");
+    });
+    copia.SincronizaDados(7);
+    QCOMPARE(passos, QList<int>({1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(flags("TB_Cliente"), QStringLiteral("NS"));
+    QCOMPARE(h.linha("SELECT cli_Nome FROM tb_cliente WHERE Id_Empresa = 7 AND cli_ID = 2"), QStringList({"Maria"}));
+
+    copia.setAviso({});
+    copia.SincronizaDados(7);
+    QCOMPARE(flags("TB_Cliente"), QStringLiteral("NN"));
+    QCOMPARE(h.linha("SELECT count(*), max(cli_Nome) FROM tb_cliente WHERE Id_Empresa = 7 AND cli_ID = 2"),
+             QStringList({"1", "Maria Clara"}));
+  }
+
+  void aFailedTableIsRolledBackAndKeepsItsFlags() {
+    Cenario c;
+    const Hospedado& h = c.h;
+    // More items than go in one statement; the hosted side refuses the last.
+    for (int i = 0; i < 300; ++i)
+      local("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade) VALUES (3, ?, 1)",
+            {i == 299 ? QStringLiteral("RECUSADO") : QStringLiteral("ITEM %1").arg(i)});
+    h.exec("ALTER TABLE tb_item ADD CONSTRAINT recusa CHECK (ite_Nome <> 'RECUSADO')");
+
+    const QString falha = executaJanela();
+    QVERIFY2(falha.contains("recusa"), qPrintable(falha));
+    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    const QStringList f = todasFlags();
+    QCOMPARE(f.mid(0, 4), QStringList({"NN", "NN", "NN", "N"}));
+    QCOMPARE(f.mid(4), QStringList({QString(304, u'-'), "--", "--"}));
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_item WHERE Id_Empresa = 7"), 0);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_cliente WHERE Id_Empresa = 7"), 2);
+    QCOMPARE(h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 AND Dt_Sincronizacao IS NULL"), 1);
+  }
+
+  void aCopyThatCannotStartChangesNothing_data() {
+    QTest::addColumn<QString>("empresa");
+    QTest::addColumn<bool>("recusa");
+    QTest::addColumn<QString>("falha");
+    QTest::newRow("server refuses") << "7" << true << "Não foi possível conectar ao servidor do backup.";
+    QTest::newRow("company not a number")
+        << "7 OR 1=1" << false << "O identificador da empresa (\"7 OR 1=1\") não é um número.";
+    QTest::newRow("company empty") << "" << false << "O identificador da empresa (\"\") não é um número.";
+  }
+  void aCopyThatCannotStartChangesNothing() {
+    QFETCH(QString, empresa);
+    QFETCH(bool, recusa);
+    QFETCH(QString, falha);
+    Cenario c;
+    const Hospedado& h = c.h;
+    if (recusa) {
+      ServidorConfig cfg = h.config();
+      cfg.port = 1;  // nothing listens there
+      cfg.save();
+    }
+    strIdEmpresa = empresa;
+    const QStringList antes = todasFlags();
+    QCOMPARE(executaJanela(), falha);
+    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QCOMPARE(todasFlags(), antes);
+    QCOMPARE(h.conta("SELECT count(*) FROM tb_usuario"), 0);
+    QCOMPARE(h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 AND Dt_Sincronizacao IS NULL"), 1);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstSincroniza)
+#include "tst_sincroniza.moc"
