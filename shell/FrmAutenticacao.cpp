@@ -22,6 +22,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiPrincipal.h"
 #include "shell/Migracao.h"
+#include "shell/Schema.h"
 #include "shell/ProgramasExternos.h"
 #include "shell/Senha.h"
 
@@ -174,6 +175,8 @@ void FrmAutenticacao::US_AtualizaTamanhoNomeItem() {
   } catch (const AppError&) {
     MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
   }
+  // The later schema steps; the login goes on whatever happens here.
+  trapErrors(QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [] { migraBanco(kCnBanco); });
 }
 
 void FrmAutenticacao::Autentica() {

@@ -29,6 +29,7 @@
 #include "shell/Dados.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/Globals.h"
+#include "shell/Atualizacao.h"
 #include "shell/Encerramento.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MainWindowTray.h"
@@ -198,11 +199,6 @@ void MdiPrincipal::criaMenus() {
   const auto acao = [](const char* nome, const char* legenda, const char* atalho, void (MdiPrincipal::*a)()) {
     return Entrada{nome, legenda, atalho, nullptr, false, V::Nenhuma, a};
   };
-  // Items whose action another part of the program brings (leaving the
-  // program, the version check) stay disabled until then.
-  const auto depois = [](const char* nome, const char* legenda, const char* atalho) {
-    return Entrada{nome, legenda, atalho, nullptr, false, V::Nenhuma, nullptr};
-  };
   const Entrada sep{};
 
   struct Menu {
@@ -245,7 +241,7 @@ void MdiPrincipal::criaMenus() {
        "&Ajuda",
        {janela("mnuAju_Inf", "&Informações do Sistema", nullptr, "frmInformacoes", true),
         acao("mnuAju_Aju", "&Ajuda do Sistema", "F1", &MdiPrincipal::mnuAju_Aju_Click), sep,
-        depois("mnuProcuraAtualizacao", "&Procurar Atualizações", nullptr)}},
+        acao("mnuProcuraAtualizacao", "&Procurar Atualizações", nullptr, &MdiPrincipal::mnuProcuraAtualizacao_Click)}},
       {"mnuSai", "&Sair", {acao("mnuSai_Enc", "&Encerrar Sistema", "Ctrl+F4", &MdiPrincipal::mnuSai_Enc_Click)}},
   };
 
@@ -556,6 +552,11 @@ void MdiPrincipal::mnuAju_Aju_Click() {
 }
 
 void MdiPrincipal::mnuSai_Enc_Click() { m_saida.encerraSistema(); }
+
+void MdiPrincipal::mnuProcuraAtualizacao_Click() {
+  // After a download the program ends at once, without the exit's copies.
+  if (ProcuraAtualizacao(this)) EncerraPrograma();
+}
 
 bool MdiPrincipal::Activated() const { return m_bandeja->Activated(); }
 

@@ -43,6 +43,7 @@ class MdiPrincipal : public QMainWindow {
   void img_Menu_Usuario_Over_Click();
   // "&Encerrar Sistema" and the picture button "Sair".
   void mnuSai_Enc_Click();
+  void mnuProcuraAtualizacao_Click();
 
   // The exit sequence and the notification-area icon of this window.
   ExitSequence& saida() { return m_saida; }

@@ -289,7 +289,8 @@ class TstAutenticacao : public QObject {
     QTest::mouseClick(f->imgEntrar, Qt::LeftButton);  // empty boxes: the update runs, then the login's box
     QCOMPARE(textos(MessageBox::takeShown()), QStringList{QString::fromUtf8("Digite o usuário.")});
 
-    QCOMPARE(schemaVersion(kCnBanco), kVersaoNomeItem100);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());  // the later steps ran too
+    QVERIFY(schemaVersionAtual() >= kVersaoNomeItem100);
     QCOMPARE(tipoDeclarado("TB_Item", "ite_Nome"), QStringLiteral("VARCHAR(100)"));
     QCOMPARE(tipoDeclarado("TB_Produto", "pro_Produto"), QStringLiteral("VARCHAR(100)"));
     QCOMPARE(tipoDeclarado("TB_Item", "ite_Quantidade"), QStringLiteral("INTEGER"));
