@@ -18,6 +18,7 @@
 
 #include "orders/ConsultaTelefone.h"
 #include "orders/FrmMensagem.h"
+#include "orders/MensagemEntregador.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
@@ -320,6 +321,7 @@ void FrmPedido::montaTela() {
   connect(btnMensagem, &QPushButton::clicked, this, [this] { btnMensagem_Click(); });
   connect(btnDesconto, &QPushButton::clicked, this, [this] { btnDesconto_Click(); });
   connect(btnPagamento, &QPushButton::clicked, this, [this] { btnPagamento_Click(); });
+  connect(btnFinalizar, &QPushButton::clicked, this, [this] { btnFinalizar_Click(); });
   // textEdited comes before textChanged when the operator types.
   connect(txtQuantidade, &QLineEdit::textEdited, this, [this] { m_quantidadeDigitada = true; });
   connect(txtQuantidade, &QLineEdit::textChanged, this,
@@ -692,6 +694,15 @@ void FrmPedido::btnDesconto_Click() {
     desconto->show();
     desconto->raise();
   }
+}
+
+void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
+
+void FrmPedido::Gera_Mensagem() { geraMensagem(pedidoDados()); }
+
+void FrmPedido::showOrderNumber(const QString& number) {
+  lblPedido->setText(number);
+  lblPedido->repaint();
 }
 
 void FrmPedido::btnPagamento_Click() {

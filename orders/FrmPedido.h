@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/OrderFinalisation.h"
 #include "orders/PedidoDados.h"
 #include "orders/PedidoRascunho.h"
 #include "platform/Form.h"
@@ -20,10 +21,23 @@ struct Cliente;
 // the items grid with the total, and the payment. The dialogs of the order
 // (flavour pickers, payment, discount, message, client registration) write
 // its controls through the global instance frmPedido().
-class FrmPedido : public Form {
+class FrmPedido : public Form, public OrderWindow {
   Q_OBJECT
  public:
   FrmPedido();
+
+  // "&Finalizar": stores the order, prints its ticket and puts the kitchen
+  // message on the clipboard.
+  void btnFinalizar_Click();
+  // The kitchen message of the order shown, on the clipboard.
+  void Gera_Mensagem();
+
+  // What the finalisation reads and does on this window.
+  PedidoDados pedido() const override { return pedidoDados(); }
+  void showOrderNumber(const QString& number) override;
+  void openFlavourPicker() override { btnNovo_Click(); }
+  void openPayment() override { btnPagamento_Click(); }
+  void clearOrder() override { LimpaPedido(); }
 
   // Clears the window for the next call.
   void LimpaPedido();

@@ -1,0 +1,97 @@
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "orders/FrmPedido.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "tests/common/TestSupport.h"
+
+// "&Finalizar" on the real order window: the order shown is stored, its
+// ticket written to Cupom.txt, the kitchen text put on the clipboard, and
+// the window cleared for the next call.
+class TstFinalizaPedido : public QObject {
+  Q_OBJECT
+
+  // What the flavour picker and the payment dialog write into the window.
+  static void pickAndAdd(FrmPedido* w, const QString& category, const QString& product, const QString& price) {
+    strCategoriaItem = category;
+    w->txtProduto->setText(product);
+    w->txtPreco->setText(price);
+    w->txtQuantidade->setText(QStringLiteral("1"));
+    for (QWidget* box : {static_cast<QWidget*>(w->txtProduto), static_cast<QWidget*>(w->txtPreco),
+                         static_cast<QWidget*>(w->txtQuantidade), static_cast<QWidget*>(w->txtPreco_Total)})
+      box->setEnabled(true);
+    w->btnAdicionar->setEnabled(true);
+    QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
+  }
+
+ private slots:
+  void finalisingStoresPrintsAndClears() {
+    TestProgram p({{"6", "cupom"}, {"8", "0"}});
+    Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    Executa("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero) "
+            "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7')");
+    FrmPedido* w = frmPedido();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->mskTelefone, QStringLiteral("33334444"));
+    QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
+    QCOMPARE(w->txtNome->text(), QStringLiteral("ANA"));
+    pickAndAdd(w, QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA / CALABRESA"), QStringLiteral("R$ 47,90"));
+    pickAndAdd(w, QStringLiteral("BEBIDAS"), QStringLiteral("REFRIGERANTE"), QStringLiteral("R$ 12,00"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("59,90"));
+    w->txtFormaPagamento->setText(QStringLiteral("Dinheiro"));
+    w->txtValorPago->setText(QStringLiteral("100,00"));
+    w->txtTroco->setText(QStringLiteral("40,10"));
+
+    MessageBox::clear();
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Ok})
+      MessageBox::setNextAnswer(a);  // confirm, success, print, not again, kitchen text
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+
+    const auto boxes = MessageBox::takeShown();
+    QVERIFY2(boxes.size() == 5, qPrintable(QString::number(boxes.size())));
+    QVERIFY(boxes[1].text.startsWith(QStringLiteral("Pedido..: 1")));
+    QVERIFY(boxes[1].text.endsWith(QStringLiteral("Finalizado com sucesso!!!")));
+    QCOMPARE(boxes[4].text, QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."));
+
+    // Stored as shown.
+    rsDados.Open("SELECT * FROM TB_Pedido WHERE ped_Ono = 1", {}, kCnAuxiliar);
+    QCOMPARE(rsDados.RecordCount(), 1);
+    QCOMPARE(rsDados.text("ped_cli_Nome"), QStringLiteral("ANA"));
+    QCOMPARE(rsDados.text("ped_Data"), QStringLiteral("2026-05-12"));
+    QCOMPARE(rsDados.value("ped_Total").toDouble(), 59.9);
+    QCOMPARE(rsDados.value("ped_Troco").toDouble(), 40.1);
+    QCOMPARE(rsDados.text("ped_Status"), QStringLiteral("CONCLUIDO"));
+    QCOMPARE(ValorUnico("SELECT group_concat(ite_Nome, '|') FROM TB_Item WHERE ite_Ono = 1", {}, kCnAuxiliar).toString(),
+             QStringLiteral("MUSSARELA / CALABRESA|REFRIGERANTE"));
+    FechaRecordset();
+
+    // One ticket in Cupom.txt, the kitchen text on the clipboard.
+    QFile cupom(p.folder() + QStringLiteral("/Cupom.txt"));
+    QVERIFY(cupom.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cupom.readAll();
+    QVERIFY(bytes.startsWith("\x1b" "F\r\n12/05/2026       CUPOM NAO FISCAL      19:45:10\r\n"));
+    QVERIFY(bytes.contains("PEDIDO: 1 - ANA\r\n"));
+    QVERIFY(bytes.contains("ITEM(S) 2  TROCO R$ 40,10  ** TOTAL R$ 59,90 **\r\n"));
+    const QString kitchen = QGuiApplication::clipboard()->text();
+    QVERIFY2(kitchen.contains(QStringLiteral("PEDIDO: 1\r\nCLIente: ANA\r\n")), qPrintable(kitchen));
+    QVERIFY(kitchen.contains(QStringLiteral("PRODUTO.: REFRIGERANTE\r\n")));
+
+    // Cleared for the next call.
+    QCOMPARE(w->mskTelefone->text(), QString());
+    QCOMPARE(w->txtNome->text(), QString());
+    QCOMPARE(w->lblPedido->text(), QString());
+    w->unload();
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstFinalizaPedido)
+#include "tst_finalizapedido.moc"
