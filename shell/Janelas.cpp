@@ -2,8 +2,11 @@
 
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
+#include "orders/FrmDesconto.h"
 #include "orders/FrmMensagem.h"
+#include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
+#include "orders/FrmSelecionar_Sabor.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 
@@ -14,4 +17,10 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmCad_Cli_Ped"), [] { return frmCad_Cli_Ped(); });
   FormRegistry::registerFactory(QStringLiteral("frmCep_Ped_Cad_Cli"), [] { return frmCep_Ped_Cad_Cli(); });
   FormRegistry::registerFactory(QStringLiteral("frmTabela_Preco"), [] { return frmTabela_Preco(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor"), [] { return frmSelecionar_Sabor(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor2"), [] { return frmSelecionar_Sabor2(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor3"), [] { return frmSelecionar_Sabor3(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor4"), [] { return frmSelecionar_Sabor4(); });
+  FormRegistry::registerFactory(QStringLiteral("frmPagamento"), [] { return frmPagamento(); });
+  FormRegistry::registerFactory(QStringLiteral("frmDesconto"), [] { return frmDesconto(); });
 }
