@@ -253,10 +253,10 @@ void FrmSelecionar_Sabor::mostra(const QList<Sabores::Produto>& produtos) {
     auto* item = new QTreeWidgetItem({p.produto, p.preco});
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, Qt::UserRole, p.categoria);
-    if (m_v.caixas) {
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    if (m_v.caixas)
       item->setCheckState(0, Qt::Unchecked);
-    }
+    else
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     itens.append(item);
   }
   lstProduto->addTopLevelItems(itens);
