@@ -163,6 +163,7 @@ void FrmDesconto::btnAdicionar_Click() {
     }
     unload();
     pedido->activateWindow();
-    pedido->btnAdicionar->setFocus();
+    // Disabled while the order window's item boxes are empty.
+    if (pedido->btnAdicionar->isEnabled()) pedido->btnAdicionar->setFocus();
   });
 }

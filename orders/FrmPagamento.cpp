@@ -47,6 +47,7 @@ void FrmPagamento::montaTela() {
   setWindowTitle(QStringLiteral("Forma de Pagamento"));
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(14, 10, 14, 14);
+  raiz->setSizeConstraint(QLayout::SetNoConstraint);  // the window keeps its size as lines show and hide
 
   auto* topo = new QHBoxLayout;
   auto* icone = new QLabel(this);
