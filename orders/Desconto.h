@@ -7,11 +7,11 @@
 namespace Desconto {
 
 enum class Resultado {
-  Item,               // the item below is ready for the order window
-  SemValor,           // neither a value nor a percentage
-  ValorInvalido,      // a value not above 0 or above the total
-  PercentualInvalido, // a percentage not above 0 or above 100
-  TotalZero,          // a percentage of an order without a total
+  Item,                // the item below is ready for the order window
+  SemValor,            // neither a value nor a percentage
+  ValorInvalido,       // a value not above 0 or above the total
+  PercentualInvalido,  // a percentage not above 0 or above 100
+  TotalZero,           // a percentage of an order without a total
 };
 
 struct Calculo {

@@ -107,9 +107,9 @@ void FrmPagamento::montaTela() {
   negrito.setPointSize(negrito.pointSize() + 2);
   txtPagamento->setFont(negrito);
   txtOutros->setFont(negrito);
-  for (QWidget* w : {static_cast<QWidget*>(lblValor), static_cast<QWidget*>(txtPagamento),
-                     static_cast<QWidget*>(btnOk), static_cast<QWidget*>(lblOutros),
-                     static_cast<QWidget*>(txtOutros), static_cast<QWidget*>(btnOutros)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(lblValor), static_cast<QWidget*>(txtPagamento), static_cast<QWidget*>(btnOk),
+        static_cast<QWidget*>(lblOutros), static_cast<QWidget*>(txtOutros), static_cast<QWidget*>(btnOutros)})
     w->hide();
   auto* entrada = new QHBoxLayout;
   entrada->addWidget(lblValor);
@@ -173,14 +173,14 @@ void FrmPagamento::destaca(int metodo) {
 }
 
 void FrmPagamento::linhaDinheiro(bool visivel) {
-  for (QWidget* w : {static_cast<QWidget*>(lblValor), static_cast<QWidget*>(txtPagamento),
-                     static_cast<QWidget*>(btnOk)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(lblValor), static_cast<QWidget*>(txtPagamento), static_cast<QWidget*>(btnOk)})
     w->setVisible(visivel);
 }
 
 void FrmPagamento::linhaOutros(bool visivel) {
-  for (QWidget* w : {static_cast<QWidget*>(lblOutros), static_cast<QWidget*>(txtOutros),
-                     static_cast<QWidget*>(btnOutros)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(lblOutros), static_cast<QWidget*>(txtOutros), static_cast<QWidget*>(btnOutros)})
     w->setVisible(visivel);
 }
 

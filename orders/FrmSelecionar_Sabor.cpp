@@ -239,9 +239,8 @@ void FrmSelecionar_Sabor::cboCategoria_Click() {
 }
 
 void FrmSelecionar_Sabor::txtProduto_Change() {
-  trapErrors(objectName() + QStringLiteral(".txtProduto_Change"), [this] {
-    mostra(Sabores::busca(cboCategoria->currentText(), txtProduto->text(), m_v.buscaPorNome));
-  });
+  trapErrors(objectName() + QStringLiteral(".txtProduto_Change"),
+             [this] { mostra(Sabores::busca(cboCategoria->currentText(), txtProduto->text(), m_v.buscaPorNome)); });
 }
 
 void FrmSelecionar_Sabor::mostra(const QList<Sabores::Produto>& produtos) {

@@ -7,7 +7,10 @@ const QList<Metodo>& metodos() {
       {"imgDinheiro", "shpDinheiro", {"Dinheiro"}, {}, ":/orders/pagamento/dinheiro.svg"},
       {"imgMaster", "shpMaster", {"Master", "Débito"}, "MASTERCARD", ":/orders/pagamento/master.svg"},
       {"imgVisa", "shpVisa", {"Visa", "Débito"}, "VISA", ":/orders/pagamento/visa.svg"},
-      {"imgMasterCrédito", "shpMasterCredito", {"Master", "Crédito"}, "MASTERCARD CRÉDITO",
+      {"imgMasterCrédito",
+       "shpMasterCredito",
+       {"Master", "Crédito"},
+       "MASTERCARD CRÉDITO",
        ":/orders/pagamento/master.svg"},
       {"imgVisaCredito", "shpVisaCredito", {"Visa", "Crédito"}, "VISA CRÉDITO", ":/orders/pagamento/visa.svg"},
       {"imgAmex", "shpAmex", {"Amex"}, "AMERICAN EXPRESS", ":/orders/pagamento/amex.svg"},
@@ -20,11 +23,11 @@ const QList<Metodo>& metodos() {
 
 const QList<Nota>& notas() {
   static const QList<Nota> lista = {
-      {"5,00", ":/orders/pagamento/nota5.svg"},    {"10,00", ":/orders/pagamento/nota10.svg"},
-      {"20,00", ":/orders/pagamento/nota20.svg"},  {"50,00", ":/orders/pagamento/nota50.svg"},
+      {"5,00", ":/orders/pagamento/nota5.svg"},     {"10,00", ":/orders/pagamento/nota10.svg"},
+      {"20,00", ":/orders/pagamento/nota20.svg"},   {"50,00", ":/orders/pagamento/nota50.svg"},
       {"100,00", ":/orders/pagamento/nota100.svg"}, {"1", ":/orders/pagamento/moeda100.svg"},
-      {"0,50", ":/orders/pagamento/moeda50.svg"},  {"0,25", ":/orders/pagamento/moeda25.svg"},
-      {"0,10", ":/orders/pagamento/moeda10.svg"},  {"0,05", ":/orders/pagamento/moeda5.svg"},
+      {"0,50", ":/orders/pagamento/moeda50.svg"},   {"0,25", ":/orders/pagamento/moeda25.svg"},
+      {"0,10", ":/orders/pagamento/moeda10.svg"},   {"0,05", ":/orders/pagamento/moeda5.svg"},
   };
   return lista;
 }
