@@ -70,9 +70,6 @@ FrmDesconto* frmDesconto() {
 }
 
 FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
-  Chrome c;
-  c.radius = 20;
-  setChrome(c);
   setWindowTitle(QStringLiteral("Desconto"));
 
   txtValor_Desconto = new QLineEdit(this);

@@ -36,12 +36,7 @@ FrmPagamento* frmPagamento() {
   return globalForm(p);
 }
 
-FrmPagamento::FrmPagamento() : Form(QStringLiteral("frmPagamento")) {
-  Chrome c;
-  c.radius = 20;
-  setChrome(c);
-  montaTela();
-}
+FrmPagamento::FrmPagamento() : Form(QStringLiteral("frmPagamento")) { montaTela(); }
 
 void FrmPagamento::montaTela() {
   setWindowTitle(QStringLiteral("Forma de Pagamento"));

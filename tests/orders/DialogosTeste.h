@@ -10,10 +10,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
+#include "orders/FrmPedido.h"
+#include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
 #include "shell/Dados.h"
+#include "shell/Globals.h"
+#include "tests/common/TestSupport.h"
 
 namespace dialogos {
 
@@ -52,6 +57,39 @@ class PassoModal : public QObject {
   QElapsedTimer m_relogio;
   QTimer m_timer;
 };
+
+// A program folder with its database open, a fixed clock and no order in
+// the shared globals.
+inline std::unique_ptr<TestProgram> programa() {
+  auto p = std::make_unique<TestProgram>();
+  p->openDatabase();
+  Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
+  strUsuarioLogado = QStringLiteral("MARIA SOUZA");
+  blnAlertaAniversario = false;
+  strMensagemPedido.clear();
+  strCategoriaItem.clear();
+  strUltimaCategoria.clear();
+  strSabor1 = strSabor2 = strSabor3 = strSabor4 = QString();
+  dblPrecoSabor1 = dblPrecoSabor2 = dblPrecoSabor3 = dblPrecoSabor4 = 0;
+  return p;
+}
+
+// Ends a test: steps still waiting for a window are dropped, the windows
+// unloaded and deleted.
+inline void encerra(QObject* dono, std::unique_ptr<TestProgram>& p) {
+  qDeleteAll(dono->findChildren<PassoModal*>());
+  p.reset();
+  QTest::qWait(0);
+}
+
+// The order window on screen and active.
+inline FrmPedido* abrePedido() {
+  FrmPedido* w = frmPedido();
+  w->show();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
+  return w;
+}
 
 template <class Janela>
 void naJanela(QObject* dono, const QString& nome, std::function<void(Janela*)> passo) {

@@ -33,14 +33,6 @@ class TstDesconto : public QObject {
 
   std::unique_ptr<TestProgram> m_p;
 
-  FrmPedido* pedido() {
-    FrmPedido* w = frmPedido();
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
-    return w;
-  }
-
   // The order window with one item of this price, then the discount dialog
   // opened by its button.
   FrmDesconto* abre(FrmPedido* w, const QString& preco) {
@@ -58,17 +50,8 @@ class TstDesconto : public QObject {
   }
 
  private slots:
-  void init() {
-    m_p = std::make_unique<TestProgram>();
-    m_p->openDatabase();
-    Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
-    strCategoriaItem.clear();
-  }
-
-  void cleanup() {
-    m_p.reset();
-    QTest::qWait(0);
-  }
+  void init() { m_p = programa(); }
+  void cleanup() { encerra(this, m_p); }
 
   void desconto_data() {
     QTest::addColumn<QString>("item");  // price of the order's one item; none when empty
@@ -113,7 +96,7 @@ class TstDesconto : public QObject {
     QFETCH(QString, produto);
     QFETCH(QString, preco);
     QFETCH(QString, total);
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     FrmDesconto* d = abre(w, item);
     QVERIFY(d);
     QVERIFY(!d->isModal());
@@ -158,7 +141,7 @@ class TstDesconto : public QObject {
   }
 
   void caixasDoDialogo() {
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     FrmDesconto* d = abre(w, QStringLiteral("45,50"));
     QVERIFY(d);
     QCOMPARE(d->focusWidget(), d->txtValor_Desconto);
@@ -200,7 +183,7 @@ class TstDesconto : public QObject {
   void percentualDoTotalNoMomento() {
     // The order window stays usable; the percentage is of the total shown
     // when "&Adicionar" is pressed.
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     FrmDesconto* d = abre(w, QStringLiteral("45,50"));
     QVERIFY(d);
     QTest::keyClicks(d->txtPc_Desconto, QStringLiteral("10"));

@@ -37,10 +37,7 @@ class TstPagamento : public QObject {
 
   // The order window with this total and the payment of an earlier choice.
   FrmPedido* pedido(const QString& total) {
-    FrmPedido* w = frmPedido();
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
+    FrmPedido* w = abrePedido();
     w->txtTotal->setText(total);
     w->txtFormaPagamento->setText(QStringLiteral("CHEQUE"));
     w->txtValorPago->setText(QStringLiteral("1,00"));
@@ -66,17 +63,8 @@ class TstPagamento : public QObject {
   }
 
  private slots:
-  void init() {
-    m_p = std::make_unique<TestProgram>();
-    m_p->openDatabase();
-    Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
-  }
-
-  void cleanup() {
-    qDeleteAll(findChildren<PassoModal*>());
-    m_p.reset();
-    QTest::qWait(0);
-  }
+  void init() { m_p = programa(); }
+  void cleanup() { encerra(this, m_p); }
 
   void abertura_data() {
     QTest::addColumn<bool>("esc");

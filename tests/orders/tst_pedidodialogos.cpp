@@ -56,11 +56,7 @@ class TstPedidoDialogos : public QObject {
   // Returns the order window as the operator leaves it before finalising.
   FrmPedido* tomaPedido() {
     cardapio();
-    FrmPedido* w = frmPedido();
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
-
+    FrmPedido* w = abrePedido();
     w->mskTelefone->setFocus();
     QTest::keyClicks(w->mskTelefone, QStringLiteral("34567890"));
     QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
@@ -106,21 +102,8 @@ class TstPedidoDialogos : public QObject {
   }
 
  private slots:
-  void init() {
-    m_p = std::make_unique<TestProgram>();
-    m_p->openDatabase();
-    Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
-    strUsuarioLogado = QStringLiteral("MARIA SOUZA");
-    blnAlertaAniversario = false;
-    strMensagemPedido.clear();
-    strCategoriaItem.clear();
-  }
-
-  void cleanup() {
-    qDeleteAll(findChildren<PassoModal*>());
-    m_p.reset();
-    QTest::qWait(0);
-  }
+  void init() { m_p = programa(); }
+  void cleanup() { encerra(this, m_p); }
 
   void pedidoPelosDialogos() {
     FrmPedido* w = tomaPedido();

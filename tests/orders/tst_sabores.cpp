@@ -65,14 +65,6 @@ class TstSabores : public QObject {
 
   std::unique_ptr<TestProgram> m_p;
 
-  FrmPedido* pedido() {
-    FrmPedido* w = frmPedido();
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
-    return w;
-  }
-
   // Picks the flavours in the chain opened by the order window's "&Novo":
   // every name but the last is ticked; the last is chosen with `como`.
   void escolhe(const QStringList& escolhas, const QString& como = QStringLiteral("enter")) {
@@ -99,21 +91,8 @@ class TstSabores : public QObject {
   }
 
  private slots:
-  void init() {
-    m_p = std::make_unique<TestProgram>();
-    m_p->openDatabase();
-    Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
-    strUsuarioLogado = QStringLiteral("MARIA SOUZA");
-    strCategoriaItem.clear();
-    strSabor1 = strSabor2 = strSabor3 = strSabor4 = QString();
-    dblPrecoSabor1 = dblPrecoSabor2 = dblPrecoSabor3 = dblPrecoSabor4 = 0;
-  }
-
-  void cleanup() {
-    qDeleteAll(findChildren<PassoModal*>());
-    m_p.reset();
-    QTest::qWait(0);  // unloaded windows are deleted
-  }
+  void init() { m_p = programa(); }
+  void cleanup() { encerra(this, m_p); }
 
   void diferencas_data() {
     QTest::addColumn<int>("k");
@@ -250,7 +229,7 @@ class TstSabores : public QObject {
     strSabor1 = QStringLiteral("ANTIGO");
     dblPrecoSabor1 = 1.0;
 
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     escolhe(escolhas, como);
     QTest::mouseClick(w->btnNovo, Qt::LeftButton);
 
@@ -296,7 +275,7 @@ class TstSabores : public QObject {
     produto(QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), 30.0);
     produto(QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA"), 28.0);
     produto(QStringLiteral("PIZZAS"), QStringLiteral("LOMBO"), 31.0);
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     // What the item boxes held before the chain.
     w->txtProduto->setText(QStringLiteral("PUDIM"));
     w->txtPreco->setText(QStringLiteral("R$ 7,00"));
@@ -335,7 +314,7 @@ class TstSabores : public QObject {
     produto(QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), 30.0);
     produto(QStringLiteral("BEBIDAS"), QStringLiteral("GUARANA"), 6.0);
     produto(QStringLiteral("BEBIDAS"), QStringLiteral("AGUA"), 3.0);
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
     QCOMPARE(strUltimaCategoria, QString());
 
     // Procurar keeps the category.
@@ -426,7 +405,7 @@ class TstSabores : public QObject {
   void produtoSemPreco() {
     produto(QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), 30.0);
     produto(QStringLiteral("PIZZAS"), QStringLiteral("MISTA"), QVariant());
-    FrmPedido* w = pedido();
+    FrmPedido* w = abrePedido();
 
     // No flavour without a price, ticked or ending a chain: the picker says
     // so and stays open.
