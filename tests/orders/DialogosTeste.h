@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -122,10 +124,20 @@ inline void clica(QTreeWidget* lista, const QString& nome) {
   QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 120, r.center().y()));
 }
 
-// Ticks an entry's check box with the space bar.
-inline void marca(QTreeWidget* lista, const QString& nome) {
+// Ticks an entry's check box: a click on the box, or the space bar on the
+// entry.
+inline void marca(QTreeWidget* lista, const QString& nome, bool espaco = false) {
   clica(lista, nome);
-  QTest::keyClick(lista, Qt::Key_Space);
+  if (espaco) {
+    QTest::keyClick(lista, Qt::Key_Space);
+    return;
+  }
+  QStyleOptionViewItem opcao;
+  opcao.initFrom(lista);
+  opcao.rect = lista->visualRect(lista->currentIndex());
+  opcao.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect caixa = lista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, lista);
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, caixa.center());
 }
 
 // The entries of a list as "name|price".

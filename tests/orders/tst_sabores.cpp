@@ -283,7 +283,7 @@ class TstSabores : public QObject {
     for (int i = 0; i < marcados.size(); ++i) {
       const QString nome = marcados[i];
       naJanela<FrmSelecionar_Sabor>(this, nomeDoSabor(i + 1),
-                                    [nome](FrmSelecionar_Sabor* s) { marca(s->lstProduto, nome); });
+                                    [nome](FrmSelecionar_Sabor* s) { marca(s->lstProduto, nome, true); });
     }
     naJanela<FrmSelecionar_Sabor>(this, nomeDoSabor(int(marcados.size()) + 1), [botaoOculto](FrmSelecionar_Sabor* s) {
       if (botaoOculto)
