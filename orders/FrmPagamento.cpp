@@ -83,7 +83,7 @@ void FrmPagamento::montaTela() {
   txtPagamento = new QLineEdit(this);
   txtPagamento->setObjectName(QStringLiteral("txtPagamento"));
   KeyFilter::install(txtPagamento, KeyFilter::Family::Money);
-  btnOk = new QPushButton(QIcon::fromTheme(QStringLiteral("dialog-ok")), QString(), this);
+  btnOk = new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QString(), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   lblOutros = new QLabel(QStringLiteral("Outros"), this);
   lblOutros->setObjectName(QStringLiteral("lblOutros"));
@@ -91,7 +91,7 @@ void FrmPagamento::montaTela() {
   txtOutros->setObjectName(QStringLiteral("txtOutros"));
   txtOutros->setMaxLength(20);
   KeyFilter::install(txtOutros, KeyFilter::Family::Upper);
-  btnOutros = new QPushButton(QIcon::fromTheme(QStringLiteral("dialog-ok")), QString(), this);
+  btnOutros = new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QString(), this);
   btnOutros->setObjectName(QStringLiteral("btnOutros"));
   for (QPushButton* b : {btnOk, btnOutros}) {
     b->setAutoDefault(false);

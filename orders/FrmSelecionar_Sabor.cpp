@@ -91,7 +91,7 @@ FrmSelecionar_Sabor::FrmSelecionar_Sabor(int posicao)
 
 void FrmSelecionar_Sabor::montaTela() {
   setWindowTitle(QStringLiteral("Selecionar Sabor"));
-  m_fundo = QIcon(QStringLiteral(":/orders/fundo_sabores.svg")).pixmap(150, 150);
+  m_fundo = QIcon(QStringLiteral(":/orders/fundo_sabores.svg")).pixmap(60, 60);
 
   fraProduto = new QGroupBox(this);
   fraProduto->setObjectName(QStringLiteral("fraProduto"));
@@ -152,7 +152,7 @@ void FrmSelecionar_Sabor::montaTela() {
   }
 
   auto* raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(14, 32, 14, 14);
+  raiz->setContentsMargins(14, 74, 14, 14);  // the picture above
   auto* topo = new QHBoxLayout;
   topo->addWidget(fraProduto, 1);
   topo->addWidget(btnProcurar1, 0, Qt::AlignBottom);
@@ -172,7 +172,7 @@ void FrmSelecionar_Sabor::montaTela() {
     if (!m_semEventos) lstProduto_ItemCheck();
   });
 
-  setFixedSize(6500 / kTwips + 1300 / kTwips + 70, 440);
+  setFixedSize(6500 / kTwips + 1300 / kTwips + 70, 480);
   setTabOrder(cboCategoria, txtProduto);
   setTabOrder(txtProduto, btnProcurar1);
   setTabOrder(btnProcurar1, lstProduto);
@@ -183,8 +183,7 @@ void FrmSelecionar_Sabor::montaTela() {
 void FrmSelecionar_Sabor::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), m_v.corFundo);
-  p.setOpacity(0.35);
-  p.drawPixmap(width() - m_fundo.width() - 10, height() - m_fundo.height() - 10, m_fundo);
+  p.drawPixmap(14, 8, m_fundo);
 }
 
 // --- Loading and unloading -----------------------------------------------------
