@@ -2,8 +2,11 @@
 
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
+#include "orders/FrmDesconto.h"
 #include "orders/FrmMensagem.h"
+#include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
+#include "orders/FrmSelecionar_Sabor.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 #include "shell/FrmAutenticacao.h"
@@ -28,4 +31,10 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmImpressora"), [] { return frmImpressora(); });
   FormRegistry::registerFactory(QStringLiteral("frmInformacoes"), [] { return frmInformacoes(); });
   FormRegistry::registerFactory(QStringLiteral("frmSincroniza"), [] { return frmSincroniza(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor"), [] { return frmSelecionar_Sabor(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor2"), [] { return frmSelecionar_Sabor2(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor3"), [] { return frmSelecionar_Sabor3(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor4"), [] { return frmSelecionar_Sabor4(); });
+  FormRegistry::registerFactory(QStringLiteral("frmPagamento"), [] { return frmPagamento(); });
+  FormRegistry::registerFactory(QStringLiteral("frmDesconto"), [] { return frmDesconto(); });
 }

@@ -1,0 +1,166 @@
+#include "orders/FrmDesconto.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "orders/Controles.h"
+#include "orders/Desconto.h"
+#include "orders/FrmPedido.h"
+#include "platform/FormRegistry.h"
+#include "platform/KeyFilter.h"
+#include "platform/MessageBox.h"
+#include "shell/Globals.h"
+#include "shell/TrataErro.h"
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Frumento");
+
+// The detail box: one item text over several lines. Enter presses the
+// dialog's default button, letters become capitals, line breaks become
+// blanks, and nothing goes past the maximum.
+class CaixaDetalhe : public QPlainTextEdit {
+ public:
+  explicit CaixaDetalhe(QWidget* parent) : QPlainTextEdit(parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      e->ignore();
+      return;
+    }
+    const QString t = e->text();
+    const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (t.size() == 1 && t[0].isPrint() && !atalho) {
+      strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
+      insere(strTecla);
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    QString t = source->text().toUpper();
+    for (QChar& c : t)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    insere(t);
+  }
+
+ private:
+  void insere(const QString& t) {
+    const qsizetype livre = FrmDesconto::kMaximoDetalhe - toPlainText().size() + textCursor().selectedText().size();
+    if (livre > 0) textCursor().insertText(t.left(livre));
+  }
+};
+
+}  // namespace
+
+FrmDesconto* frmDesconto() {
+  static QPointer<FrmDesconto> p;
+  return globalForm(p);
+}
+
+FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
+  setWindowTitle(QStringLiteral("Desconto"));
+
+  txtValor_Desconto = new QLineEdit(this);
+  txtValor_Desconto->setObjectName(QStringLiteral("txtValor_Desconto"));
+  KeyFilter::install(txtValor_Desconto, KeyFilter::Family::Money);
+  txtPc_Desconto = new QLineEdit(this);
+  txtPc_Desconto->setObjectName(QStringLiteral("txtPc_Desconto"));
+  for (QLineEdit* e : {txtValor_Desconto, txtPc_Desconto}) {
+    Form::installFocusColours(e);
+    e->setFixedWidth(110);
+  }
+  txtDetalhe = new CaixaDetalhe(this);
+  txtDetalhe->setObjectName(QStringLiteral("txtDetalhe"));
+  txtDetalhe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtDetalhe->setTabChangesFocus(true);
+  txtDetalhe->setFixedHeight(3 * fontMetrics().lineSpacing() + 12);
+  btnAdicionar = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("&Adicionar"), this);
+  btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
+  btnAdicionar->setDefault(true);
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(14, 10, 14, 14);
+  auto* topo = new QHBoxLayout;
+  auto* icone = new QLabel(this);
+  icone->setPixmap(QIcon(QStringLiteral(":/orders/desconto.svg")).pixmap(22, 22));
+  topo->addWidget(icone);
+  topo->addWidget(rotuloTitulo(this, QStringLiteral("Desconto")), 1);
+  topo->addSpacing(80);  // the chrome's picture buttons
+  raiz->addLayout(topo);
+  auto* valores = new QHBoxLayout;
+  valores->addWidget(new QLabel(QStringLiteral("Valor R$"), this));
+  valores->addWidget(txtValor_Desconto);
+  valores->addSpacing(16);
+  valores->addWidget(new QLabel(QStringLiteral("%"), this));
+  valores->addWidget(txtPc_Desconto);
+  valores->addStretch();
+  raiz->addLayout(valores);
+  raiz->addWidget(new QLabel(QStringLiteral("Detalhe"), this));
+  raiz->addWidget(txtDetalhe);
+  auto* baixo = new QHBoxLayout;
+  baixo->addStretch();
+  baixo->addWidget(btnAdicionar);
+  raiz->addLayout(baixo);
+
+  setTabOrder(txtValor_Desconto, txtDetalhe);
+  setTabOrder(txtDetalhe, btnAdicionar);
+  setTabOrder(btnAdicionar, txtPc_Desconto);
+  connect(btnAdicionar, &QPushButton::clicked, this, [this] { btnAdicionar_Click(); });
+
+  txtDetalhe->setPlainText(QStringLiteral("Desconto"));
+  txtValor_Desconto->setFocus();
+  resize(420, 0);
+  adjustSize();
+  setFixedSize(size());
+}
+
+void FrmDesconto::btnAdicionar_Click() {
+  trapErrors(QStringLiteral("frmDesconto.btnAdicionar_Click"), [this] {
+    FrmPedido* pedido = frmPedido();
+    const Desconto::Calculo d = Desconto::calcula(txtValor_Desconto->text(), txtPc_Desconto->text(),
+                                                  txtDetalhe->toPlainText(), pedido->txtTotal->text());
+    switch (d.resultado) {
+      case Desconto::Resultado::SemValor:
+        MessageBox::show(QStringLiteral("Favor digitar um valor ou percentual de Desconto."), MessageBox::Critical,
+                         kTitulo, this);
+        txtValor_Desconto->setFocus();
+        return;
+      case Desconto::Resultado::ValorInvalido:
+        MessageBox::show(QStringLiteral("O desconto deve ser maior que zero e não pode passar do total do pedido."),
+                         MessageBox::Exclamation, kTitulo, this);
+        txtValor_Desconto->setFocus();
+        return;
+      case Desconto::Resultado::PercentualInvalido:
+        MessageBox::show(QStringLiteral("O percentual de desconto deve ser maior que zero e no máximo 100."),
+                         MessageBox::Exclamation, kTitulo, this);
+        txtPc_Desconto->setFocus();
+        return;
+      case Desconto::Resultado::TotalZero:
+        MessageBox::show(QStringLiteral("% de Desconto não permitido para Pedido com Total Zero."),
+                         MessageBox::Information, kTitulo, this);
+        break;
+      case Desconto::Resultado::Item:
+        pedido->txtProduto->setText(d.produto);
+        pedido->txtPreco->setText(d.preco);
+        pedido->txtQuantidade->setText(QStringLiteral("1"));
+        pedido->txtPreco_Total->setText(pedido->txtPreco->text());
+        break;
+    }
+    unload();
+    pedido->activateWindow();
+    // Disabled while the order window's item boxes are empty.
+    if (pedido->btnAdicionar->isEnabled()) pedido->btnAdicionar->setFocus();
+  });
+}
