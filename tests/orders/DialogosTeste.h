@@ -64,6 +64,7 @@ class PassoModal : public QObject {
 // the shared globals.
 inline std::unique_ptr<TestProgram> programa() {
   auto p = std::make_unique<TestProgram>();
+  if (!p->runMain()) return nullptr;  // the configuration record of the folder
   p->openDatabase();
   Clock::setFixed(QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
   strUsuarioLogado = QStringLiteral("MARIA SOUZA");

@@ -1,7 +1,10 @@
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <memory>
 
@@ -156,6 +159,44 @@ class TstPedidoDialogos : public QObject {
     QCOMPARE(campos(d.itens[0]), pizza);
     QCOMPARE(campos(d.itens[1]), suco);
     QCOMPARE(campos(d.itens[2]), desconto);
+
+    // Finalised: the stored rows hold the order value by value, and its
+    // ticket is in Cupom.txt.
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Ok})
+      MessageBox::setNextAnswer(a);  // confirm, success, print, not again, kitchen text
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 5);
+    QSqlQuery q(cnAuxiliar());
+    QVERIFY(q.exec(QStringLiteral("SELECT * FROM TB_Pedido")));
+    QVERIFY(q.next());
+    const QVariantList pedido = {1, 7, "2024-05-12", "ANA PAULA", "RUA", "DAS FLORES", "12", "APTO 3", "CENTRO",
+                                 QString::fromUtf8("SÃO PAULO"), "SP", "01001-000", QString::fromUtf8("PORTÃO AZUL"),
+                                 "DINHEIRO", 50.0, 9.05, 40.95, "3456-7890"};
+    for (int i = 0; i < pedido.size(); ++i)
+      QVERIFY2(q.value(i).toString() == pedido[i].toString(), qPrintable(q.record().fieldName(i) + " = " + q.value(i).toString()));
+    QVERIFY(q.value(QStringLiteral("ped_Mensagem")).toString().isEmpty());
+    QCOMPARE(q.value(QStringLiteral("ped_Status")).toString(), QStringLiteral("CONCLUIDO"));
+    QVERIFY(q.value(QStringLiteral("ped_Entregador")).isNull());
+    QVERIFY(q.value(QStringLiteral("fl_sincroniza")).isNull());
+    QVERIFY(!q.next());
+    QVERIFY(q.exec(QStringLiteral("SELECT ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat FROM TB_Item "
+                                  "ORDER BY rowid")));
+    const QList<QVariantList> itens = {{1, pizza[1], 1, 32.5, 32.5, pizza[0]},
+                                       {1, suco[1], 1, 13.0, 13.0, suco[0]},
+                                       {1, desconto[1], 1, -4.55, -4.55, desconto[0]}};
+    for (const QVariantList& item : itens) {
+      QVERIFY(q.next());
+      for (int i = 0; i < item.size(); ++i) QCOMPARE(q.value(i).toString(), item[i].toString());
+    }
+    QVERIFY(!q.next());
+    QFile cupom(m_p->folder() + QStringLiteral("/Cupom.txt"));
+    QVERIFY(cupom.open(QIODevice::ReadOnly));
+    const QByteArray ticket = cupom.readAll();
+    QVERIFY(ticket.contains("PEDIDO: 1 - ANA PAULA\r\n"));
+    QVERIFY(ticket.contains("1    CALABRESA / MUSSARELA / CAMAR\xc3O\r\n"));  // Windows-1252
+    QVERIFY(ticket.contains("ITEM(S) 3  TROCO R$ 9,05  ** TOTAL R$ 40,95 **\r\n"));
+    QVERIFY(ticket.contains("MODO: DINHEIRO - RECEBER: R$50,00\r\n"));
+    QCOMPARE(w->mskTelefone->text(), QString());  // cleared for the next call
   }
 };
 
