@@ -30,6 +30,9 @@ class FilterObject : public QObject {
     auto* ke = static_cast<QKeyEvent*>(event);
     const QString text = ke->text();
     if (text.size() != 1) return false;
+    // Tab and Esc move the focus or press the cancel button; they are no
+    // typed characters.
+    if (text[0] == u'\t' || text[0].unicode() == 27 || ke->key() == Qt::Key_Backtab) return false;
     if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
       // Shortcuts (copy, paste, select all) are no typed characters.
       if (text[0].unicode() != kDel) return false;

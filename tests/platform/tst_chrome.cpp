@@ -69,6 +69,20 @@ class TstChrome : public QObject {
     QCOMPARE(whole.text(), QStringLiteral("12"));
   }
 
+  void tabLeavesAFilteredBox() {
+    QWidget w;
+    auto* money = new QLineEdit(&w);
+    auto* next = new QLineEdit(&w);
+    KeyFilter::install(money, KeyFilter::Family::Money);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    money->setFocus();
+    QTest::keyClick(money, Qt::Key_Tab);
+    QTRY_VERIFY(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(money->hasFocus());
+  }
+
   void focusColoursAreBgrValues() {
     QCOMPARE(colorFromBgr(0xC0FFC0), QColor(0xC0, 0xFF, 0xC0));
     QCOMPARE(colorFromBgr(0x0000FF), QColor(255, 0, 0));
