@@ -56,6 +56,9 @@ const Passo kPassos[] = {
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
      "CREATE INDEX IF NOT EXISTS IX_Produto_Sincroniza ON TB_Produto (fl_sincroniza) "
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"},
+    // Accented letters sort with their base letter: text indexes are built
+    // again in that order.
+    {3, "REINDEX NOCASE;"},
 };
 }  // namespace
 

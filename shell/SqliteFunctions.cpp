@@ -11,17 +11,35 @@ namespace {
 
 unsigned char asciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
+int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
+
+// A letter without its accent and case: "Á" and "a" sort together.
+QChar baseLetter(QChar c) {
+  if (c.unicode() < 0x80) return QChar(char16_t(asciiLower(static_cast<unsigned char>(c.unicode()))));
+  if (c.decompositionTag() == QChar::Canonical) c = c.decomposition().front();
+  return c.toCaseFolded();
+}
+
+// Names sort by their letters first ("ÁGUA" among the A's), then accents
+// tell apart what is otherwise equal; letter case never counts.
+int compareText(const QString& s1, const QString& s2) {
+  const qsizetype n = qMin(s1.size(), s2.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c1 = baseLetter(s1[i]), c2 = baseLetter(s2[i]);
+    if (c1 != c2) return c1 < c2 ? -1 : 1;
+  }
+  if (s1.size() != s2.size()) return s1.size() < s2.size() ? -1 : 1;
+  return sign(s1.compare(s2, Qt::CaseInsensitive));
+}
+
 int nocaseCompare(void*, int n1, const void* a, int n2, const void* b) {
   const auto* p = static_cast<const unsigned char*>(a);
   const auto* q = static_cast<const unsigned char*>(b);
   const int n = n1 < n2 ? n1 : n2;
   for (int i = 0; i < n; ++i) {
-    if (p[i] >= 0x80 || q[i] >= 0x80) {
-      const QString s1 = QString::fromUtf8(reinterpret_cast<const char*>(p), n1);
-      const QString s2 = QString::fromUtf8(reinterpret_cast<const char*>(q), n2);
-      const int r = s1.compare(s2, Qt::CaseInsensitive);
-      return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
+    if (p[i] >= 0x80 || q[i] >= 0x80)
+      return compareText(QString::fromUtf8(reinterpret_cast<const char*>(p), n1),
+                         QString::fromUtf8(reinterpret_cast<const char*>(q), n2));
     const unsigned char c1 = asciiLower(p[i]), c2 = asciiLower(q[i]);
     if (c1 != c2) return c1 < c2 ? -1 : 1;
   }

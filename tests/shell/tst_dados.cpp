@@ -92,6 +92,23 @@ class TstDados : public QObject {
     MessageBox::clear();
   }
 
+  void accentedLettersSortWithTheirBaseLetter() {
+    TestProgram p;
+    p.openDatabase();
+    const QStringList names = {"banana", QString::fromUtf8("ÁGUA"), "abacaxi", QString::fromUtf8("água"), "Agua",
+                               "zebra", QString::fromUtf8("ÉCLAIR"), "ervilha", QString::fromUtf8("çoca"), "coco"};
+    int id = 0;
+    for (const QString& n : names) Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (?, ?)", {++id, n});
+    rsDados.Open("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_Categoria, cat_ID");
+    QStringList sorted;
+    for (; !rsDados.eof(); rsDados.MoveNext()) sorted << rsDados.text("cat_Categoria");
+    QCOMPARE(sorted, (QStringList{"abacaxi", "Agua", QString::fromUtf8("ÁGUA"), QString::fromUtf8("água"), "banana",
+                                  QString::fromUtf8("çoca"), "coco", QString::fromUtf8("ÉCLAIR"), "ervilha", "zebra"}));
+    // The index built in that order stays sound and finds each name.
+    QCOMPARE(ValorUnico("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Categoria WHERE cat_Categoria = ?", {QString::fromUtf8("Água")}).toInt(), 2);
+  }
+
   void valuesAreBoundNeverSpliced() {
     TestProgram p;
     p.openDatabase();

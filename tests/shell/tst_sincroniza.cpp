@@ -229,7 +229,6 @@ class TstSincroniza : public QObject {
     local("PRAGMA user_version = 2");
     migraBanco(kCnBanco);
     QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
-    QCOMPARE(schemaVersionAtual(), 3);
     QCOMPARE(indices(), 7);
     // A current database is left alone; the step run again mends what it
     // finds missing.
@@ -239,7 +238,7 @@ class TstSincroniza : public QObject {
     local("PRAGMA user_version = 2");
     migraBanco(kCnBanco);
     QCOMPARE(indices(), 7);
-    QCOMPARE(schemaVersion(kCnBanco), 3);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
   }
 
   void firstCopySendsEveryRowAndTheSecondNothing() {
