@@ -1,12 +1,16 @@
 // Storing a finalised order of five items on the demo pizzeria (200,000
 // clients, 2,000,000 orders) with the database's durable settings, beside
 // the cost of one bare fsync on the same disk: the least any durable write
-// can cost there. Prints both medians and their ratio.
+// can cost there. Prints both medians and their ratio, for the rollback
+// journal (the default, usable from a shared folder) and for the
+// write-ahead log (setting Banco/Diario=WAL, one computer only).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -17,12 +21,36 @@
 
 #include "bench/DemoData.h"
 #include "orders/OrderStorage.h"
+#include "shell/Configuracao.h"
 #include "shell/Dados.h"
 
 namespace {
 QString g_folder;
-double g_fsyncMedianUs = 0;
-double g_finaliseMedianUs = 0;
+QString g_database;
+struct Figures {
+  double finaliseUs = 0, fsyncUs = 0;
+};
+Figures g_figures[2];  // rollback journal, write-ahead log
+const char* const kModes[] = {"PERSIST", "WAL"};
+
+// Opens the database as a program folder whose setting Banco/Diario is mode.
+bool openAs(int mode) {
+  const QString folder = g_folder + QStringLiteral("/") + QString::fromLatin1(kModes[mode]);
+  QDir().mkpath(folder + QStringLiteral("/Configuracao"));
+  QFile ajustes(folder + QStringLiteral("/Configuracao/Ajustes.ini"));
+  if (!ajustes.open(QIODevice::WriteOnly)) return false;
+  ajustes.write(QByteArray("[Banco]\r\nDiario=") + kModes[mode] + "\r\n");
+  ajustes.close();
+  setProgramFolder(folder);
+  FechaConexaoAuxiliar();
+  try {
+    openSqlite(kCnAuxiliar, g_database);
+  } catch (const AppError& e) {
+    std::fprintf(stderr, "bench_finalise: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -105,6 +133,9 @@ PedidoDados pedido(int client) {
 // A bare fsync is timed beside each order, so that both medians come from
 // the same moments of a disk that other work may share.
 void BM_FinaliseOrder(benchmark::State& state) {
+  const int mode = int(state.range(0));
+  state.SetLabel(kModes[mode]);
+  if (!openAs(mode)) return state.SkipWithError("cannot open the database");
   BareFsync f;
   if (!f.ok()) return state.SkipWithError("cannot write the fsync file");
   std::vector<double> samples, fsyncs;
@@ -121,24 +152,26 @@ void BM_FinaliseOrder(benchmark::State& state) {
     state.SetIterationTime(s);
     samples.push_back(s * 1e6);
   }
-  g_finaliseMedianUs = median(samples);
-  g_fsyncMedianUs = median(fsyncs);
-  state.counters["median_us"] = g_finaliseMedianUs;
-  state.counters["fsync_median_us"] = g_fsyncMedianUs;
-  state.counters["x_fsync"] = g_finaliseMedianUs / g_fsyncMedianUs;
+  Figures& r = g_figures[mode];
+  r.finaliseUs = median(samples);
+  r.fsyncUs = median(fsyncs);
+  state.counters["median_us"] = r.finaliseUs;
+  state.counters["fsync_median_us"] = r.fsyncUs;
+  state.counters["x_fsync"] = r.finaliseUs / r.fsyncUs;
 }
 
 }  // namespace
 
 BENCHMARK(BM_BareFsync)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FinaliseOrder)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinaliseOrder)->Arg(0)->Arg(1)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   g_folder = dir.path();
-  const QString file = g_folder + QStringLiteral("/Frumento.mdb");
+  g_database = g_folder + QStringLiteral("/Frumento.mdb");
+  const QString& file = g_database;
   DemoOptions o;
   o.clients = 200000;
   o.orders = 2000000;
@@ -151,17 +184,14 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "demo pizzeria in %s: %lld ms\n", g_folder.toLocal8Bit().constData(),
                static_cast<long long>(t.elapsed()));
-  try {
-    openSqlite(kCnAuxiliar, file);
-  } catch (const AppError& e) {
-    std::fprintf(stderr, "bench_finalise: %s\n", e.what());
-    return 1;
-  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_fsyncMedianUs > 0 && g_finaliseMedianUs > 0)
-    std::fprintf(stderr, "finalise median %.0f us, bare fsync median %.0f us: %.2f times (limit 4)\n",
-                 g_finaliseMedianUs, g_fsyncMedianUs, g_finaliseMedianUs / g_fsyncMedianUs);
+  for (int mode : {0, 1}) {
+    const Figures& r = g_figures[mode];
+    if (r.fsyncUs > 0 && r.finaliseUs > 0)
+      std::fprintf(stderr, "%s: finalise median %.0f us, bare fsync median %.0f us: %.2f times (limit 4)\n",
+                   kModes[mode], r.finaliseUs, r.fsyncUs, r.finaliseUs / r.fsyncUs);
+  }
   FechaConexaoAuxiliar();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "shell/Dados.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/FormRegistry.h"
+#include "shell/Ajustes.h"
 #include "shell/Globals.h"
 #include "shell/ServidorConfig.h"
 #include "shell/SqliteFunctions.h"
@@ -30,6 +32,17 @@ AppError closedConnection(const QString& name) {
                   QStringLiteral("Frumento"));
 }
 }  // namespace
+
+bool diarioWal() {
+  // Read once per configuration folder: connections open often.
+  static QHash<QString, bool> lido;
+  const QString arquivo = Ajustes::arquivo();
+  const auto it = lido.constFind(arquivo);
+  if (it != lido.constEnd()) return *it;
+  const bool wal = Ajustes::valor(QStringLiteral("Banco"), QStringLiteral("Diario")).compare(QStringLiteral("WAL"), Qt::CaseInsensitive) == 0;
+  lido.insert(arquivo, wal);
+  return wal;
+}
 
 QString caminhoArquivoBanco() { return strCaminhoBanco + QStringLiteral("Frumento.mdb"); }
 
@@ -66,13 +79,16 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
   if (sqlite3* h = sqliteHandle(db)) registerSqliteFunctions(h);
   // The first read tells a file that is no database (or is locked) at once.
   // Then the journal: counters share the file over a network folder, where
-  // WAL cannot work, so a rollback journal; kept in place between commits
-  // (no file created and deleted each time) and limited in size. Each commit
-  // syncs the journal, the database, then the cleared journal header, so a
-  // stored order survives a power cut; NORMAL syncs the journal once, which
-  // is safe as its records are checksummed.
+  // WAL cannot work, so by default a rollback journal, kept in place between
+  // commits (no file created and deleted each time) and limited in size.
+  // Each commit syncs the journal, the database, then the cleared journal
+  // header, so a stored order survives a power cut; NORMAL syncs the journal
+  // once, which is safe as its records are checksummed. A database used by
+  // one computer only may take WAL, one sync per commit.
+  const bool wal = diarioWal();
   QSqlQuery q(db);
-  for (const char* sql : {"PRAGMA schema_version", "PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=NORMAL",
+  for (const char* sql : {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
+                          wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
                           "PRAGMA journal_size_limit=1048576"}) {
     if (!q.exec(QString::fromLatin1(sql))) {
       const AppError e = dbError(q.lastError());

@@ -26,6 +26,10 @@ inline QString strConexao;
 
 // The database file: the database folder followed by "Frumento.mdb".
 QString caminhoArquivoBanco();
+// The setting Banco/Diario of the program folder is "WAL": the database is
+// used by this computer only and commits with one sync (write-ahead log);
+// otherwise a rollback journal, which works in a shared network folder.
+bool diarioWal();
 
 QSqlDatabase cnBanco();
 QSqlDatabase cnAuxiliar();

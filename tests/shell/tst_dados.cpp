@@ -109,6 +109,27 @@ class TstDados : public QObject {
     QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Categoria WHERE cat_Categoria = ?", {QString::fromUtf8("Água")}).toInt(), 2);
   }
 
+  void journalFollowsTheSetting_data() {
+    QTest::addColumn<QByteArray>("ajustes");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("default") << QByteArray() << "persist";
+    QTest::newRow("one computer") << QByteArray("[Banco]\r\nDiario=wal\r\n") << "wal";
+    QTest::newRow("shared folder") << QByteArray("[Banco]\r\nDiario=PERSIST\r\n") << "persist";
+  }
+  void journalFollowsTheSetting() {
+    QFETCH(QByteArray, ajustes);
+    QFETCH(QString, mode);
+    TestProgram p;
+    if (!ajustes.isEmpty()) {
+      QFile f(p.folder() + "/Configuracao/Ajustes.ini");
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(ajustes);
+    }
+    p.openDatabase();
+    QCOMPARE(ValorUnico("PRAGMA journal_mode").toString(), mode);
+    QCOMPARE(ValorUnico("PRAGMA journal_mode", {}, kCnAuxiliar).toString(), mode);
+  }
+
   void valuesAreBoundNeverSpliced() {
     TestProgram p;
     p.openDatabase();
