@@ -35,14 +35,7 @@ FrmCep_Ped_Cad_Cli* frmCep_Ped_Cad_Cli() {
 
 FrmCep_Ped_Cad_Cli::FrmCep_Ped_Cad_Cli()
     : Form(QStringLiteral("frmCep_Ped_Cad_Cli")), m_consulta(new ConsultaCep(this)) {
-  // A plain system window: none of the program's own chrome.
-  Chrome c;
-  c.frameless = false;
-  c.radius = 0;
-  c.draggable = false;
-  c.buttons = Buttons::None;
-  c.cancelButton = false;
-  setChrome(c);
+  setChrome(plainWindow());
   setWindowTitle(QStringLiteral("Localizar Endereço"));
 
   fraCEP = new QGroupBox(this);

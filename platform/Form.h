@@ -31,6 +31,9 @@ class Form : public QDialog {
     bool cancelButton = true;   // Esc presses the hidden Command1
   };
 
+  // A system window with none of the program's own chrome.
+  static Chrome plainWindow() { return Chrome{false, 0, Place::Design, false, Buttons::None, false}; }
+
   explicit Form(const QString& name, QWidget* parent = nullptr);
   ~Form() override;
 

@@ -27,6 +27,20 @@ void closeConnection(const QString& name) {
   if (db.isOpen()) db.close();
 }
 
+AppError closedConnection(const QString& name);
+
+// A statement run with its bound values on an open connection. Throws AppError.
+QSqlQuery runBound(const QString& sql, const QVariantList& params, const QString& conn, bool forwardOnly) {
+  QSqlDatabase db = connection(conn);
+  if (!db.isOpen()) throw closedConnection(conn);
+  QSqlQuery q(db);
+  q.setForwardOnly(forwardOnly);
+  if (!q.prepare(sql)) throw dbError(q.lastError());
+  for (const QVariant& p : params) q.addBindValue(p);
+  if (!q.exec()) throw dbError(q.lastError());
+  return q;
+}
+
 AppError closedConnection(const QString& name) {
   return AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(name),
                   QStringLiteral("Frumento"));
@@ -142,13 +156,7 @@ QWidget* RetornaFormulario(const QString& name) { return FormRegistry::find(name
 
 void Recordset::Open(const QString& sql, const QVariantList& params, const QString& conn) {
   Close();
-  QSqlDatabase db = connection(conn);
-  if (!db.isOpen()) throw closedConnection(conn);
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw dbError(q.lastError());
-  for (const QVariant& p : params) q.addBindValue(p);
-  if (!q.exec()) throw dbError(q.lastError());
+  QSqlQuery q = runBound(sql, params, conn, true);
   const QSqlRecord rec = q.record();
   for (int i = 0; i < rec.count(); ++i) m_columns << rec.fieldName(i);
   while (q.next()) {
@@ -197,23 +205,11 @@ QVariant Recordset::value(const QString& name) const {
 // --- Commands and transactions ---------------------------------------------
 
 int Executa(const QString& sql, const QVariantList& params, const QString& conn) {
-  QSqlDatabase db = connection(conn);
-  if (!db.isOpen()) throw closedConnection(conn);
-  QSqlQuery q(db);
-  if (!q.prepare(sql)) throw dbError(q.lastError());
-  for (const QVariant& p : params) q.addBindValue(p);
-  if (!q.exec()) throw dbError(q.lastError());
-  return q.numRowsAffected();
+  return runBound(sql, params, conn, false).numRowsAffected();
 }
 
 QVariant ValorUnico(const QString& sql, const QVariantList& params, const QString& conn) {
-  QSqlDatabase db = connection(conn);
-  if (!db.isOpen()) throw closedConnection(conn);
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw dbError(q.lastError());
-  for (const QVariant& p : params) q.addBindValue(p);
-  if (!q.exec()) throw dbError(q.lastError());
+  QSqlQuery q = runBound(sql, params, conn, true);
   if (!q.next()) {
     if (q.lastError().isValid()) throw dbError(q.lastError());
     return {};

@@ -43,13 +43,7 @@ QLabel* rotulo(QWidget* parent, const char* name) {
 }  // namespace
 
 FrmBackup::FrmBackup() : Form(QStringLiteral("frmBackup")) {
-  Chrome c;
-  c.frameless = false;
-  c.radius = 0;
-  c.draggable = false;
-  c.buttons = Buttons::None;
-  c.cancelButton = false;
-  setChrome(c);
+  setChrome(plainWindow());
   setWindowTitle(QStringLiteral("Cópia de Segurança"));
 
   fra_back = new QGroupBox(QStringLiteral("Backup Atual"), this);

@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QProcessEnvironment>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -15,6 +18,7 @@
 #include "shell/Dados.h"
 #include "shell/Globals.h"
 #include "shell/Janelas.h"
+#include "shell/BancoServidor.h"
 #include "shell/PastaPrograma.h"
 
 namespace {
@@ -112,4 +116,52 @@ bool TestPostgres::available(TestPostgres* out, QString* why) {
     return false;
   }
   return true;
+}
+
+TestHostedDatabase::TestHostedDatabase(const QString& prefix) {
+  TestPostgres pg;
+  QString why;
+  if (!TestPostgres::available(&pg, &why)) qFatal("%s", qPrintable(why));
+  static int n = 0;
+  m_admin.driver = QStringLiteral("QPSQL");
+  m_admin.host = pg.host;
+  m_admin.port = pg.port;
+  m_admin.user = pg.user;
+  m_admin.database = pg.database;
+  m_cfg = m_admin;
+  m_cfg.database = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++n);
+  admin(QStringLiteral("CREATE DATABASE %1").arg(m_cfg.database));
+  if (!m_cfg.save()) qFatal("hosted settings not written");
+  const QString setup = QStringLiteral("hosted-setup");
+  if (!m_cfg.open(setup)) qFatal("hosted database: %s", qPrintable(m_cfg.database));
+  criaTabelasServidor(setup);
+  QSqlDatabase::database(setup, false).close();
+  QSqlDatabase::removeDatabase(setup);
+}
+
+TestHostedDatabase::~TestHostedDatabase() {
+  FechaConexaoServidor();
+  admin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_cfg.database));
+}
+
+void TestHostedDatabase::admin(const QString& sql) {
+  const QString name = QStringLiteral("hosted-admin");
+  {
+    if (!m_admin.open(name)) qFatal("no admin connection to the test PostgreSQL");
+    QSqlQuery q(QSqlDatabase::database(name, false));
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+  }
+  QSqlDatabase::database(name, false).close();
+  QSqlDatabase::removeDatabase(name);
+}
+
+QByteArray bytesOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <initializer_list>
 #include <utility>
+
+#include "shell/ServidorConfig.h"
 #include <QPair>
 #include <QString>
 #include <QApplication>
@@ -47,6 +49,27 @@ struct TestPostgres {
   QString database;
   static bool available(TestPostgres* out, QString* why);
 };
+
+// A database of its own on that PostgreSQL, with the hosted tables of the
+// online copy, named in the hosted-connection settings (cnServidor's).
+// Dropped again at the end. QFAIL-like fatal error when there is no server.
+class TestHostedDatabase {
+ public:
+  explicit TestHostedDatabase(const QString& prefix);
+  ~TestHostedDatabase();
+  const ServidorConfig& config() const { return m_cfg; }
+  TestHostedDatabase(const TestHostedDatabase&) = delete;
+  TestHostedDatabase& operator=(const TestHostedDatabase&) = delete;
+
+ private:
+  void admin(const QString& sql);
+  ServidorConfig m_admin;
+  ServidorConfig m_cfg;
+};
+
+// A file's bytes (empty when it cannot be read) and writing them.
+QByteArray bytesOf(const QString& file);
+void writeFile(const QString& file, const QByteArray& bytes);
 
 #define FRUMENTO_TEST_MAIN(TestObject)          \
   int main(int argc, char** argv) {             \

@@ -51,48 +51,23 @@ class ServidorHttp : public QObject {
 // as cnServidor's.
 class Hospedado {
  public:
-  Hospedado() {
-    TestPostgres pg;
-    QString why;
-    if (!TestPostgres::available(&pg, &why)) qFatal("%s", qPrintable(why));
-    m_cfg = {QStringLiteral("QPSQL"), {}, pg.host, pg.port, pg.database, pg.user, {}, 30};
-    m_nome = QStringLiteral("frumento_atual_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_n);
-    admin(QStringLiteral("CREATE DATABASE %1").arg(m_nome));
-    ServidorConfig c = m_cfg;
-    c.database = m_nome;
-    c.save();
+  Hospedado() : m_db(QStringLiteral("frumento_atual")) {
     if (!AbreConexaoServidor()) qFatal("no hosted connection");
-    criaTabelasServidor(kCnServidor);
   }
-  ~Hospedado() {
-    FechaRecordset();
-    FechaConexaoServidor();
-    admin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_nome));
-  }
+  ~Hospedado() { FechaRecordset(); }
   void publica(const QVariant& versao, const QVariant& sha256) {
     Executa(QStringLiteral("INSERT INTO TB_PARAMETRO (Cd_Versao, Cd_Sha256) VALUES (?, ?)"), {versao, sha256},
             kCnServidor);
   }
   void recusa() {
     FechaConexaoServidor();
-    ServidorConfig c = m_cfg;
+    ServidorConfig c = m_db.config();
     c.port = 1;  // nothing listens there
     c.save();
   }
 
  private:
-  void admin(const QString& sql) {
-    {
-      if (!m_cfg.open(QStringLiteral("admin"))) qFatal("no admin connection");
-      QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin"), false));
-      if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::database(QStringLiteral("admin"), false).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-  }
-  static inline int s_n = 0;
-  QString m_nome;
-  ServidorConfig m_cfg;
+  TestHostedDatabase m_db;
 };
 
 QString sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex(); }

@@ -31,17 +31,6 @@ QString categories(const QString& connection = kCnBanco) {
   return out.join(u',');
 }
 
-QByteArray bytesOf(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& file, const QByteArray& bytes) {
-  QFile f(file);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
 QSettings store() { return QSettings(QStringLiteral("Frumento"), QStringLiteral("Frumento")); }
 }  // namespace
 

@@ -26,17 +26,6 @@ const QByteArray kConfig =
     "[Outra]\r\n"
     "6=fica\r\n";
 
-QByteArray bytesOf(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& file, const QByteArray& bytes) {
-  QFile f(file);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
 FrmImpressora* openPrinter() {
   auto* f = qobject_cast<FrmImpressora*>(FormRegistry::instance(QStringLiteral("frmImpressora")));
   f->show();

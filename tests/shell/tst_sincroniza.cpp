@@ -26,29 +26,12 @@ const QStringList kTabelas = {"TB_Usuario", "TB_Categoria", "TB_Cliente", "TB_En
 // named in cnServidor's settings, and a connection of the test to read it.
 class Hospedado {
  public:
-  Hospedado() {
-    TestPostgres pg;
-    QString why;
-    if (!TestPostgres::available(&pg, &why)) qFatal("%s", qPrintable(why));
-    static int n = 0;
-    m_nome = QStringLiteral("frumento_sinc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-    m_cfg.driver = QStringLiteral("QPSQL");
-    m_cfg.host = pg.host;
-    m_cfg.port = pg.port;
-    m_cfg.user = pg.user;
-    m_cfg.database = pg.database;
-    m_admin = m_cfg;
-    admin(QStringLiteral("CREATE DATABASE %1").arg(m_nome));
-    m_cfg.database = m_nome;
-    m_cfg.save();
-    if (!m_cfg.open(kVerifica)) qFatal("hosted database: %s", qPrintable(m_nome));
-    criaTabelasServidor(kVerifica);
+  Hospedado() : m_db(QStringLiteral("frumento_sinc")) {
+    if (!m_db.config().open(kVerifica)) qFatal("hosted database: %s", qPrintable(m_db.config().database));
   }
   ~Hospedado() {
     QSqlDatabase::database(kVerifica, false).close();
     QSqlDatabase::removeDatabase(kVerifica);
-    FechaConexaoServidor();
-    admin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_nome));
   }
 
   void exec(const QString& sql, const QVariantList& valores = {}) const {
@@ -74,22 +57,10 @@ class Hospedado {
   }
   int conta(const QString& sql) const { return linha(sql).value(0).toInt(); }
 
-  ServidorConfig config() const { return m_cfg; }
+  ServidorConfig config() const { return m_db.config(); }
 
  private:
-  void admin(const QString& sql) {
-    {
-      if (!m_admin.open(QStringLiteral("admin"))) qFatal("no admin connection");
-      QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin"), false));
-      if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::database(QStringLiteral("admin"), false).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-  }
-
-  QString m_nome;
-  ServidorConfig m_cfg;
-  ServidorConfig m_admin;
+  TestHostedDatabase m_db;
 };
 
 void local(const QString& sql, const QVariantList& valores = {}) { Executa(sql, valores, kCnAuxiliar); }
