@@ -1,6 +1,8 @@
 #include "orders/Controles.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,4 +60,14 @@ QLabel* rotuloTitulo(QWidget* janela, const QString& texto) {
   f.setPointSize(f.pointSize() + 4);
   l->setFont(f);
   return l;
+}
+
+QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto) {
+  auto* linha = new QHBoxLayout;
+  auto* icone = new QLabel(janela);
+  icone->setPixmap(figura.pixmap(22, 22));
+  linha->addWidget(icone);
+  linha->addWidget(rotuloTitulo(janela, texto), 1);
+  linha->addSpacing(80);  // the chrome's picture buttons
+  return linha;
 }

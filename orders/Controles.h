@@ -3,6 +3,8 @@
 #include <QString>
 
 class QComboBox;
+class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QWidget;
 
@@ -22,3 +24,6 @@ void defineTextoLista(QComboBox* lista, const QString& texto);
 
 // The window's title label at its top left.
 QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
+// The top row of a dialog: its picture, the title, and room for the
+// chrome's picture buttons.
+QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto);

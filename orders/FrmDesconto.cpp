@@ -92,13 +92,7 @@ FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(14, 10, 14, 14);
-  auto* topo = new QHBoxLayout;
-  auto* icone = new QLabel(this);
-  icone->setPixmap(QIcon(QStringLiteral(":/orders/desconto.svg")).pixmap(22, 22));
-  topo->addWidget(icone);
-  topo->addWidget(rotuloTitulo(this, QStringLiteral("Desconto")), 1);
-  topo->addSpacing(80);  // the chrome's picture buttons
-  raiz->addLayout(topo);
+  raiz->addLayout(linhaTitulo(this, QIcon(QStringLiteral(":/orders/desconto.svg")), QStringLiteral("Desconto")));
   auto* valores = new QHBoxLayout;
   valores->addWidget(new QLabel(QStringLiteral("Valor R$"), this));
   valores->addWidget(txtValor_Desconto);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "orders/Controles.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "shell/Globals.h"
@@ -81,18 +82,7 @@ FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(14, 10, 14, 14);
-  auto* topo = new QHBoxLayout;
-  auto* figura = new QLabel(this);
-  figura->setPixmap(QIcon::fromTheme(QStringLiteral("mail-message-new")).pixmap(22, 22));
-  auto* titulo = new QLabel(QStringLiteral("Mensagem"), this);
-  QFont f = titulo->font();
-  f.setBold(true);
-  f.setPointSize(14);
-  titulo->setFont(f);
-  topo->addWidget(figura);
-  topo->addWidget(titulo, 1);
-  topo->addSpacing(80);  // the chrome's picture buttons
-  raiz->addLayout(topo);
+  raiz->addLayout(linhaTitulo(this, QIcon::fromTheme(QStringLiteral("mail-message-new")), QStringLiteral("Mensagem")));
 
   txtMensagem = new CaixaMensagem(this);
   txtMensagem->setObjectName(QStringLiteral("txtMensagem"));

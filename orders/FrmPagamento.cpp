@@ -44,13 +44,8 @@ void FrmPagamento::montaTela() {
   raiz->setContentsMargins(14, 10, 14, 14);
   raiz->setSizeConstraint(QLayout::SetNoConstraint);  // the window keeps its size as lines show and hide
 
-  auto* topo = new QHBoxLayout;
-  auto* icone = new QLabel(this);
-  icone->setPixmap(QIcon(QStringLiteral(":/orders/pagamento.svg")).pixmap(22, 22));
-  topo->addWidget(icone);
-  topo->addWidget(rotuloTitulo(this, QStringLiteral("Forma de Pagamento")), 1);
-  topo->addSpacing(80);  // the chrome's picture buttons
-  raiz->addLayout(topo);
+  raiz->addLayout(
+      linhaTitulo(this, QIcon(QStringLiteral(":/orders/pagamento.svg")), QStringLiteral("Forma de Pagamento")));
 
   auto* linhaMetodos = new QHBoxLayout;
   const QList<Pagamento::Metodo>& metodos = Pagamento::metodos();
