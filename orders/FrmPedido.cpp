@@ -36,15 +36,6 @@ AppError tipoIncompativel(const QString& origem) {
   return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), origem);
 }
 
-// Shows a window of another part of the program modally and returns when
-// it is closed.
-void exibeModal(QWidget* w) {
-  if (auto* f = qobject_cast<Form*>(w))
-    f->showModal();
-  else if (auto* d = qobject_cast<QDialog*>(w))
-    d->exec();
-}
-
 // Focus that moves inside the program, not to or from another program.
 bool focoInterno(QEvent* e) {
   const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
@@ -438,7 +429,7 @@ void FrmPedido::procura() {
     QWidget* localizar = FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente"));
     if (!localizar) return;
     localizar->setProperty("Origem", QStringLiteral("frmPedido"));
-    exibeModal(localizar);
+    FormRegistry::show(localizar, true);
     if (mskTelefone->text().isEmpty()) return;
   }
   mskTelefone->setText(FormataTelefone(mskTelefone->text()));
@@ -503,7 +494,7 @@ void FrmPedido::naoCadastrado() {
   }
   FechaRecordset();
   // The registration window fills the telephone and the client boxes when it saves.
-  if (QWidget* cadastro = FormRegistry::instance(QStringLiteral("frmCad_Cli_Ped"))) exibeModal(cadastro);
+  FormRegistry::show(QStringLiteral("frmCad_Cli_Ped"), true);
   if (mskTelefone->text().isEmpty()) return;
   AbreConexao();
   if (!ConsultaTelefone::cliente(mskTelefone->text())) {
@@ -652,7 +643,7 @@ void FrmPedido::btnNovo_Click() {
     }
     QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
     if (!sabor) return;
-    exibeModal(sabor);
+    FormRegistry::show(sabor, true);
     // The picker enables the item boxes when it placed a product.
     if (txtProduto->isEnabled()) {
       txtQuantidade->setFocus();
@@ -670,7 +661,7 @@ void FrmPedido::btnTrocar_Click() {
   trapErrors(QStringLiteral("frmPedido.btnTrocar_Click"), [this] {
     QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
     if (!sabor) return;
-    exibeModal(sabor);
+    FormRegistry::show(sabor, true);
     txtQuantidade->setFocus();
     const auto preco = Money::parse(txtPreco->text());
     const auto quantidade = PedidoRascunho::quantidade(txtQuantidade->text());
@@ -689,12 +680,7 @@ void FrmPedido::btnMensagem_Click() {
   });
 }
 
-void FrmPedido::btnDesconto_Click() {
-  if (QWidget* desconto = FormRegistry::instance(QStringLiteral("frmDesconto"))) {
-    desconto->show();
-    desconto->raise();
-  }
-}
+void FrmPedido::btnDesconto_Click() { FormRegistry::show(QStringLiteral("frmDesconto"), false); }
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
 
@@ -706,7 +692,7 @@ void FrmPedido::showOrderNumber(const QString& number) {
 }
 
 void FrmPedido::btnPagamento_Click() {
-  if (QWidget* pagamento = FormRegistry::instance(QStringLiteral("frmPagamento"))) exibeModal(pagamento);
+  FormRegistry::show(QStringLiteral("frmPagamento"), true);
 }
 
 void FrmPedido::imgLocalizaPedido_DblClick() {
@@ -714,8 +700,7 @@ void FrmPedido::imgLocalizaPedido_DblClick() {
   if (!historico) return;
   historico->setProperty("Origem", QStringLiteral("frmPedido"));
   historico->setProperty("Telefone", mskTelefone->text());
-  historico->show();
-  historico->raise();
+  FormRegistry::show(historico, false);
 }
 
 void FrmPedido::txtNome_LostFocus() {

@@ -1,6 +1,9 @@
 #include "platform/FormRegistry.h"
 
+#include <QDialog>
 #include <QHash>
+
+#include "platform/Form.h"
 
 namespace {
 QList<QPointer<QWidget>>& forms() {
@@ -48,4 +51,28 @@ bool FormRegistry::hasFactory(const QString& name) { return factories().contains
 QWidget* FormRegistry::instance(const QString& name) {
   const auto it = factories().constFind(name);
   return it == factories().constEnd() ? nullptr : (*it)();
+}
+
+void FormRegistry::show(QWidget* w, bool modal) {
+  if (modal) {
+    if (auto* f = qobject_cast<Form*>(w)) {
+      f->showModal();
+      return;
+    }
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+      d->exec();
+      return;
+    }
+    w->setWindowModality(Qt::ApplicationModal);
+  }
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+bool FormRegistry::show(const QString& name, bool modal) {
+  QWidget* w = instance(name);
+  if (!w) return false;
+  show(w, modal);
+  return true;
 }

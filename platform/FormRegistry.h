@@ -25,6 +25,13 @@ class FormRegistry {
   // The global instance of the named window, loaded when it is not; nullptr
   // when no window of that name exists in the program.
   static QWidget* instance(const QString& name);
+
+  // Shows a window modally (returns when it has closed) or not (brought
+  // to the front).
+  static void show(QWidget* window, bool modal);
+  // The named window, loaded and shown; false when the program has no
+  // window of that name.
+  static bool show(const QString& name, bool modal);
 };
 
 // The global instance held in slot, created when there is none.

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/AbreJanela.h"
 #include "shell/Configuracao.h"
 #include "shell/CopiaBanco.h"
 #include "shell/Globals.h"
@@ -32,7 +32,7 @@ void ExitSequence::encerra() {
       if (m_steps.onlineCopy)
         m_steps.onlineCopy();
       else
-        abreJanela(QStringLiteral("frmSincroniza"), true);
+        FormRegistry::show(QStringLiteral("frmSincroniza"), true);
     }
   }
   if (m_steps.endProgram)

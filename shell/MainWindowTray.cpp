@@ -7,7 +7,7 @@
 #include <QSessionManager>
 #include <QWidget>
 
-#include "shell/AbreJanela.h"
+#include "platform/FormRegistry.h"
 #include "shell/Configuracao.h"
 #include "shell/ExitSequence.h"
 #include "shell/Globals.h"
@@ -23,7 +23,7 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   m_menu->addAction(QStringLiteral("&Ajuda do Sistema"))->setObjectName(QStringLiteral("itmAjuda"));
   QAction* info = m_menu->addAction(QStringLiteral("&Informações sobre Sistema"));
   info->setObjectName(QStringLiteral("itmInformacoes"));
-  connect(info, &QAction::triggered, this, [] { abreJanela(QStringLiteral("frmInformacoes"), false); });
+  connect(info, &QAction::triggered, this, [] { FormRegistry::show(QStringLiteral("frmInformacoes"), false); });
 
   // From now on the program ends only through its exit: closing the last
   // visible window (one opened from the icon's menu) must not end it.

@@ -325,22 +325,7 @@ void MdiPrincipal::executa(const Entrada& e) {
 }
 
 void MdiPrincipal::abreJanela(const QString& nome, bool modal) {
-  trapErrors(nome, [&] {
-    QWidget* w = FormRegistry::instance(nome);
-    if (!w) return;
-    if (modal) {
-      if (auto* f = qobject_cast<Form*>(w))
-        f->showModal();
-      else if (auto* d = qobject_cast<QDialog*>(w))
-        d->exec();
-      else
-        w->show();
-      return;
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
-  });
+  trapErrors(nome, [&] { FormRegistry::show(nome, modal); });
 }
 
 void MdiPrincipal::atualizaDisponibilidade() {
