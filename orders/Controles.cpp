@@ -3,12 +3,17 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
 
+#include "platform/KeyFilter.h"
+#include "shell/Globals.h"
 #include "shell/TrataErro.h"
 
 QWidget* controleDe(QWidget* janela, const QString& nome) {
@@ -70,4 +75,43 @@ QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& te
   linha->addWidget(rotuloTitulo(janela, texto), 1);
   linha->addSpacing(80);  // the chrome's picture buttons
   return linha;
+}
+
+CaixaMaiusculas::CaixaMaiusculas(QWidget* parent, int maximo, bool quebras)
+    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {}
+
+int CaixaMaiusculas::comprimento(const QString& texto) { return int(texto.size() + texto.count(u'\n')); }
+
+bool CaixaMaiusculas::cabe(const QString& t) const {
+  QString selecionado = textCursor().selectedText();
+  selecionado.replace(QChar(0x2029), u'\n');  // a line break inside a selection's text
+  return comprimento(toPlainText()) - comprimento(selecionado) + comprimento(t) <= m_maximo;
+}
+
+void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (!m_quebras || !(e->modifiers() & Qt::ControlModifier)) {
+      e->ignore();  // the window presses its default button
+      return;
+    }
+    if (cabe(QStringLiteral("\n"))) textCursor().insertText(QStringLiteral("\n"));
+    return;
+  }
+  const QString t = e->text();
+  const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (t.size() == 1 && t[0].isPrint() && !atalho) {
+    strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
+    if (cabe(strTecla)) textCursor().insertText(strTecla);
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
+  QString t = source->text().toUpper();
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  if (!m_quebras) t.replace(u'\n', u' ');
+  while (!t.isEmpty() && !cabe(t)) t.chop(1);
+  if (!t.isEmpty()) textCursor().insertText(t);
 }

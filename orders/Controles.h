@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QPlainTextEdit>
+
 #include <QString>
 
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
+class QMimeData;
 class QIcon;
 class QLabel;
 class QWidget;
@@ -27,3 +31,24 @@ QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
 // The top row of a dialog: its picture, the title, and room for the
 // chrome's picture buttons.
 QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto);
+
+// A box of several lines whose typed and pasted letters become capitals and
+// whose text never passes maximo characters, a line break counting as two
+// (it is stored as CR LF). Enter is left to the window's default button;
+// with line breaks allowed Ctrl+Enter starts a new line, otherwise pasted
+// line breaks become blanks.
+class CaixaMaiusculas : public QPlainTextEdit {
+ public:
+  CaixaMaiusculas(QWidget* parent, int maximo, bool quebras);
+  static int comprimento(const QString& texto);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  // Inserting t in place of the selection keeps the text within the maximum.
+  bool cabe(const QString& t) const;
+  int m_maximo;
+  bool m_quebras;
+};

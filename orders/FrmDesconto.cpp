@@ -25,43 +25,6 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Frumento");
 
-// The detail box: one item text over several lines. Enter presses the
-// dialog's default button, letters become capitals, line breaks become
-// blanks, and nothing goes past the maximum.
-class CaixaDetalhe : public QPlainTextEdit {
- public:
-  explicit CaixaDetalhe(QWidget* parent) : QPlainTextEdit(parent) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      e->ignore();
-      return;
-    }
-    const QString t = e->text();
-    const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (t.size() == 1 && t[0].isPrint() && !atalho) {
-      strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
-      insere(strTecla);
-      return;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-  }
-
-  void insertFromMimeData(const QMimeData* source) override {
-    QString t = source->text().toUpper();
-    for (QChar& c : t)
-      if (c == u'\r' || c == u'\n') c = u' ';
-    insere(t);
-  }
-
- private:
-  void insere(const QString& t) {
-    const qsizetype livre = FrmDesconto::kMaximoDetalhe - toPlainText().size() + textCursor().selectedText().size();
-    if (livre > 0) textCursor().insertText(t.left(livre));
-  }
-};
-
 }  // namespace
 
 FrmDesconto* frmDesconto() {
@@ -81,7 +44,7 @@ FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
     Form::installFocusColours(e);
     e->setFixedWidth(110);
   }
-  txtDetalhe = new CaixaDetalhe(this);
+  txtDetalhe = new CaixaMaiusculas(this, kMaximoDetalhe, false);
   txtDetalhe->setObjectName(QStringLiteral("txtDetalhe"));
   txtDetalhe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtDetalhe->setTabChangesFocus(true);

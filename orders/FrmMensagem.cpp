@@ -15,59 +15,6 @@
 #include "platform/KeyFilter.h"
 #include "shell/Globals.h"
 
-namespace {
-
-constexpr QChar kParagrafo = QChar(0x2029);  // a line break inside a selection's text
-
-// The message box: Enter goes to the window's default button, Ctrl+Enter
-// starts a new line, typed and pasted letters become capitals, and nothing
-// goes past the maximum length.
-class CaixaMensagem : public QPlainTextEdit {
- public:
-  explicit CaixaMensagem(QWidget* parent) : QPlainTextEdit(parent) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      if (!(e->modifiers() & Qt::ControlModifier)) {
-        e->ignore();  // the dialog presses its default button
-        return;
-      }
-      if (cabe(QStringLiteral("\n"))) textCursor().insertText(QStringLiteral("\n"));
-      return;
-    }
-    const QString t = e->text();
-    const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (t.size() == 1 && t[0].isPrint() && !atalho) {
-      strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
-      if (cabe(strTecla)) textCursor().insertText(strTecla);
-      return;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-  }
-
-  void insertFromMimeData(const QMimeData* source) override {
-    QString t = source->text().toUpper();
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    while (!t.isEmpty() && !cabe(t)) t.chop(1);
-    if (!t.isEmpty()) textCursor().insertText(t);
-  }
-
- private:
-  // Whether inserting t in place of the selection keeps the message within
-  // the maximum.
-  bool cabe(const QString& t) const {
-    QString selecionado = textCursor().selectedText();
-    selecionado.replace(kParagrafo, u'\n');
-    return FrmMensagem::comprimento(toPlainText()) - FrmMensagem::comprimento(selecionado) +
-               FrmMensagem::comprimento(t) <=
-           FrmMensagem::kMaximo;
-  }
-};
-
-}  // namespace
-
 FrmMensagem* frmMensagem() {
   static QPointer<FrmMensagem> p;
   return globalForm(p);
@@ -84,7 +31,7 @@ FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
   raiz->setContentsMargins(14, 10, 14, 14);
   raiz->addLayout(linhaTitulo(this, QIcon::fromTheme(QStringLiteral("mail-message-new")), QStringLiteral("Mensagem")));
 
-  txtMensagem = new CaixaMensagem(this);
+  txtMensagem = new CaixaMaiusculas(this, kMaximo, true);
   txtMensagem->setObjectName(QStringLiteral("txtMensagem"));
   txtMensagem->setToolTip(QStringLiteral("Mensagem"));
   txtMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -104,7 +51,7 @@ FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
   setFixedSize(size());
 }
 
-int FrmMensagem::comprimento(const QString& texto) { return int(texto.size() + texto.count(u'\n')); }
+int FrmMensagem::comprimento(const QString& texto) { return CaixaMaiusculas::comprimento(texto); }
 
 QString FrmMensagem::mensagem() const {
   QString t = txtMensagem->toPlainText();
