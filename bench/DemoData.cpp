@@ -10,6 +10,7 @@
 #include "shell/Dados.h"
 #include "shell/Schema.h"
 #include "shell/SqliteFunctions.h"
+#include "shell/Texto.h"
 
 namespace {
 
@@ -115,12 +116,8 @@ QString telefoneDemo(int i, quint32 seed) {
   // clients, nine (starting with 9) for odd ones.
   const quint64 mixed = (quint64(i) * 2654435761ULL + seed) % 9000000ULL;
   const quint64 n = (quint64(i) * 9000000ULL + mixed) % 90000000ULL;  // unique per i below 10 million
-  if (i % 2 == 0) {
-    const QString d = QString::number(20000000ULL + n % 70000000ULL).rightJustified(8, u'0');
-    return d.left(4) + u'-' + d.right(4);
-  }
-  const QString d = QString::number(900000000ULL + n);
-  return d.left(5) + u'-' + d.right(4);
+  if (i % 2 == 0) return FormataTelefone(QString::number(20000000ULL + n % 70000000ULL));
+  return FormataTelefone(QString::number(900000000ULL + n));
 }
 
 bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
