@@ -1,10 +1,11 @@
 # make run   install what is missing, build, start the main program
 # make test  the same set-up, then every test with the services they need
 # make bench build the benchmarks (build/bench/<name>)
+# make format  format the C++ files with the .clang-format at the root
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench format check-format clean
 
 all: build
 
@@ -25,6 +26,12 @@ test: build
 
 bench: configure
 	@cmake --build $(BUILD) --target benchmarks
+
+format: setup
+	@./scripts/format.sh
+
+check-format: setup
+	@./scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD)

@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "shell/PastaPrograma.h"
+#include "core/PastaPrograma.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -3,9 +3,10 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
+#include "core/Configuracao.h"
 #include "shell/FrmAutenticacao.h"
-#include "shell/Janelas.h"
+#include "app/Janelas.h"
+#include "shell/Inicio.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

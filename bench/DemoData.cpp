@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <random>
 
-#include "shell/Dados.h"
-#include "shell/Schema.h"
-#include "shell/SqliteFunctions.h"
-#include "shell/Texto.h"
+#include "core/Dados.h"
+#include "core/Schema.h"
+#include "core/SqliteFunctions.h"
+#include "core/Texto.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/DemoData.h"
-#include "orders/OrderStorage.h"
-#include "shell/Configuracao.h"
-#include "shell/Dados.h"
+#include "core/OrderStorage.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
 
 namespace {
 QString g_folder;

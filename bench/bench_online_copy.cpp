@@ -17,11 +17,11 @@
 #include <memory>
 
 #include "bench/DemoData.h"
-#include "shell/BancoServidor.h"
-#include "shell/Dados.h"
-#include "shell/Schema.h"
-#include "shell/ServidorConfig.h"
-#include "shell/Sincronizacao.h"
+#include "core/BancoServidor.h"
+#include "core/Dados.h"
+#include "core/Schema.h"
+#include "core/ServidorConfig.h"
+#include "core/Sincronizacao.h"
 
 namespace {
 constexpr int kPedidos = 100000;

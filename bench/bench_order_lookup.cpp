@@ -10,8 +10,8 @@
 #include <random>
 
 #include "bench/DemoData.h"
-#include "orders/ConsultaTelefone.h"
-#include "shell/Dados.h"
+#include "core/ConsultaTelefone.h"
+#include "core/Dados.h"
 
 namespace {
 

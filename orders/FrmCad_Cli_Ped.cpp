@@ -14,16 +14,17 @@
 #include <QTimer>
 #include <functional>
 
-#include "orders/CadastroCliente.h"
-#include "orders/Controles.h"
+#include "core/CadastroCliente.h"
+#include "ui/Controles.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/Texto.h"
-#include "shell/TrataErro.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
+#include "ui/TrataErro.h"
+#include "ui/Formularios.h"
 
 namespace {
 
@@ -31,46 +32,6 @@ constexpr unsigned kAmareloClaro = 0xC0FFFF;
 constexpr int kTamanhoObservacao = 144;
 
 const QString kAviso = QStringLiteral("Aviso");
-
-// Runs a handler when the box loses the focus to another control of its
-// window (not when the window itself loses it, as when a box pops up).
-class AoSairDoFoco : public QObject {
- public:
-  AoSairDoFoco(QWidget* box, std::function<void()> f) : QObject(box), m_f(std::move(f)) {
-    box->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusOut) {
-      const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-      if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) m_f();
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> m_f;
-};
-
-QPushButton* botaoFigura(QWidget* parent, const char* nome, const QString& legenda, const char* icone) {
-  auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icone)), legenda, parent);
-  b->setObjectName(QString::fromLatin1(nome));
-  b->setIconSize(QSize(24, 24));
-  return b;
-}
-
-QLineEdit* caixa(QWidget* parent, const char* nome) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(nome));
-  return e;
-}
-
-QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy) {
-  auto* l = new QLabel(texto, parent);
-  l->setBuddy(buddy);
-  return l;
-}
 
 }  // namespace
 
@@ -90,31 +51,31 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
 
   fraCodigo = new QGroupBox(QStringLiteral("Codigo"), this);
   fraCodigo->setObjectName(QStringLiteral("fraCodigo"));
-  txtCodigo = caixa(fraCodigo, "txtCodigo");
+  txtCodigo = caixaTexto(fraCodigo, "txtCodigo");
   txtCodigo->setReadOnly(true);
   txtCodigo->setFocusPolicy(Qt::ClickFocus);
   (new QHBoxLayout(fraCodigo))->addWidget(txtCodigo);
 
   fraTelefone = new QGroupBox(QStringLiteral("Telefone"), this);
   fraTelefone->setObjectName(QStringLiteral("fraTelefone"));
-  mskTelefone = caixa(fraTelefone, "mskTelefone");
+  mskTelefone = caixaTexto(fraTelefone, "mskTelefone");
   (new QHBoxLayout(fraTelefone))->addWidget(mskTelefone);
 
-  txtNome = caixa(this, "txtNome");
-  txtRG = caixa(this, "txtRG");
+  txtNome = caixaTexto(this, "txtNome");
+  txtRG = caixaTexto(this, "txtRG");
   cboTipo = new QComboBox(this);
   cboTipo->setObjectName(QStringLiteral("cboTipo"));
-  txtLogradouro = caixa(this, "txtLogradouro");
-  txtNumero = caixa(this, "txtNumero");
-  txtComplemento = caixa(this, "txtComplemento");
-  txtBairro = caixa(this, "txtBairro");
-  txtCidade = caixa(this, "txtCidade");
+  txtLogradouro = caixaTexto(this, "txtLogradouro");
+  txtNumero = caixaTexto(this, "txtNumero");
+  txtComplemento = caixaTexto(this, "txtComplemento");
+  txtBairro = caixaTexto(this, "txtBairro");
+  txtCidade = caixaTexto(this, "txtCidade");
   cboUF = new QComboBox(this);
   cboUF->setObjectName(QStringLiteral("cboUF"));
-  mskCEP = caixa(this, "mskCEP");
+  mskCEP = caixaTexto(this, "mskCEP");
   btnCep = botaoFigura(this, "btnCep", QStringLiteral("&Cep"), "edit-find");
-  mskData_Nasc = caixa(this, "mskData_Nasc");
-  txtEmail = caixa(this, "txtEmail");
+  mskData_Nasc = caixaTexto(this, "mskData_Nasc");
+  txtEmail = caixaTexto(this, "txtEmail");
   txtObservacao = new QPlainTextEdit(this);
   txtObservacao->setObjectName(QStringLiteral("txtObservacao"));
   txtObservacao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -191,7 +152,7 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
     txtObservacao->setPlainText(t.left(kTamanhoObservacao));
     txtObservacao->moveCursor(QTextCursor::End);
   });
-  new AoSairDoFoco(mskTelefone, [this] { mskTelefone_LostFocus(); });
+  aoSairDoFoco(mskTelefone, [this] { mskTelefone_LostFocus(); });
   connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
   connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvar_Click(); });
   connect(btnSair, &QPushButton::clicked, this, [this] { unload(); });

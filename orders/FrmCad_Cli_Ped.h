@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "orders/CadastroCliente.h"
+#include "core/CadastroCliente.h"
 #include "platform/Form.h"
 
 class QComboBox;

@@ -10,15 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "orders/ConsultaCep.h"
-#include "orders/Controles.h"
+#include "core/ConsultaCep.h"
+#include "ui/Controles.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Texto.h"
-#include "shell/TrataErro.h"
+#include "core/Dados.h"
+#include "core/Texto.h"
+#include "ui/TrataErro.h"
+#include "ui/Formularios.h"
 
 namespace {
 void corDoTexto(QWidget* w, QPalette::ColorRole papel, unsigned bgr) {

@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "orders/Controles.h"
-#include "orders/Desconto.h"
+#include "ui/Controles.h"
+#include "core/Desconto.h"
 #include "orders/FrmPedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "orders/Controles.h"
+#include "ui/Controles.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 FrmMensagem* frmMensagem() {
   static QPointer<FrmMensagem> p;

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "orders/Controles.h"
+#include "ui/Controles.h"
 #include "orders/FrmPedido.h"
-#include "orders/Pagamento.h"
+#include "core/Pagamento.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/TrataErro.h"
+#include "ui/TrataErro.h"
 
 namespace {
 

@@ -16,17 +16,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "orders/ConsultaTelefone.h"
+#include "core/ConsultaTelefone.h"
 #include "orders/FrmMensagem.h"
-#include "orders/MensagemEntregador.h"
+#include "core/MensagemEntregador.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/Texto.h"
-#include "shell/TrataErro.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
+#include "ui/TrataErro.h"
+#include "orders/GeraMensagem.h"
 
 namespace {
 

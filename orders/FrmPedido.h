@@ -1,8 +1,8 @@
 #pragma once
 
 #include "orders/OrderFinalisation.h"
-#include "orders/PedidoDados.h"
-#include "orders/PedidoRascunho.h"
+#include "core/PedidoDados.h"
+#include "core/PedidoRascunho.h"
 #include "platform/Form.h"
 
 class QGroupBox;

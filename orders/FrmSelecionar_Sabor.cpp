@@ -17,13 +17,14 @@
 #include <QVBoxLayout>
 
 #include "orders/FrmPedido.h"
-#include "orders/TabelaPreco.h"
+#include "core/TabelaPreco.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
+#include "platform/Twips.h"
 
 // What sets the four pickers apart.
 struct FrmSelecionar_Sabor::Variante {
@@ -42,7 +43,6 @@ struct FrmSelecionar_Sabor::Variante {
 
 namespace {
 
-constexpr int kTwips = 15;
 const QColor kCinza(224, 224, 224);
 
 QPointer<FrmSelecionar_Sabor> g_sabores[FrmSelecionar_Sabor::kUltimo];
@@ -122,8 +122,8 @@ void FrmSelecionar_Sabor::montaTela() {
   lstProduto->setHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Valor")});
   lstProduto->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   lstProduto->header()->setStretchLastSection(false);
-  lstProduto->header()->resizeSection(0, 6500 / kTwips);
-  lstProduto->header()->resizeSection(1, 1300 / kTwips);
+  lstProduto->header()->resizeSection(0, 6500 / kTwipsPerPixel);
+  lstProduto->header()->resizeSection(1, 1300 / kTwipsPerPixel);
   lstProduto->setRootIsDecorated(false);
   lstProduto->setUniformRowHeights(true);
   lstProduto->setAllColumnsShowFocus(true);
@@ -172,7 +172,7 @@ void FrmSelecionar_Sabor::montaTela() {
     if (!m_semEventos) lstProduto_ItemCheck();
   });
 
-  setFixedSize(6500 / kTwips + 1300 / kTwips + 70, 480);
+  setFixedSize(6500 / kTwipsPerPixel + 1300 / kTwipsPerPixel + 70, 480);
   setTabOrder(cboCategoria, txtProduto);
   setTabOrder(txtProduto, btnProcurar1);
   setTabOrder(btnProcurar1, lstProduto);

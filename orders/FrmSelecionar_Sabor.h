@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "orders/Sabores.h"
+#include "core/Sabores.h"
 #include "platform/Form.h"
 
 class QComboBox;

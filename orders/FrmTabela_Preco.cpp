@@ -9,12 +9,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "orders/Controles.h"
-#include "orders/TabelaPreco.h"
+#include "ui/Controles.h"
+#include "core/TabelaPreco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/TrataErro.h"
+#include "core/Dados.h"
+#include "ui/TrataErro.h"
 
 FrmTabela_Preco* frmTabela_Preco() {
   static QPointer<FrmTabela_Preco> p;

@@ -1,11 +1,15 @@
 #include "orders/OrderFinalisation.h"
 
-#include "orders/CupomPedido.h"
-#include "orders/MensagemEntregador.h"
-#include "orders/OrderStorage.h"
+#include "core/CupomPedido.h"
+#include "core/MensagemEntregador.h"
+#include "core/OrderStorage.h"
+#include "core/Configuracao.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "platform/TicketPrinter.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
+#include "orders/GeraMensagem.h"
 
 namespace {
 const QString kAviso = QStringLiteral("Aviso");
@@ -51,4 +55,12 @@ void finaliseOrder(OrderWindow& window) {
   }
   geraMensagem(pedido);
   window.clearOrder();
+}
+
+bool ImprimeCupom(const PedidoDados& pedido, const OpcoesCupom& opcoes) {
+  const QByteArray cupom = CupomPedido(pedido, opcoes, Clock::now());
+  const TicketPrinter::Result r = TicketPrinter::print(strImpressora, cupom, ProgramFolder());
+  if (r.ok()) return true;
+  TrataErro(AppError(r.code, r.message, QStringLiteral("ImprimeCupom")));
+  return false;
 }

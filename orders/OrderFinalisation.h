@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include "orders/PedidoDados.h"
+#include "core/CupomPedido.h"
+#include "core/PedidoDados.h"
 
 // What finalising an order needs of the order window (frmPedido).
 class OrderWindow {
@@ -26,3 +27,8 @@ class OrderWindow {
 // When storing fails the error is reported and the window is left as it
 // was, with no number shown.
 void finaliseOrder(OrderWindow& window);
+
+// Builds the ticket with the configured options and the current time and
+// sends it to the configured printer (strImpressora). A failure is shown
+// through TrataErro; false then.
+bool ImprimeCupom(const PedidoDados& pedido, const OpcoesCupom& opcoes = opcoesCupomConfiguradas());

@@ -1,9 +1,13 @@
 #include "platform/Form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
@@ -11,10 +15,12 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
+#include "platform/Twips.h"
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 constexpr int kPictureSize = 20;
+
+QPointer<QMdiArea> g_childArea;
 
 QLabel* pictureLabel(QWidget* parent, const char* name, const QString& resource) {
   auto* l = new QLabel(parent);
@@ -102,7 +108,53 @@ void Form::Retangulo(QWidget* widget, int radius) {
 
 bool Form::unload() { return close(); }
 
-int Form::showModal() { return exec(); }
+int Form::showModal() {
+  // A child window of the main frame is never modal.
+  if (m_chrome.child && g_childArea) {
+    show();
+    return QDialog::Rejected;
+  }
+  return exec();
+}
+
+void Form::setChildArea(QMdiArea* area) { g_childArea = area; }
+
+QMdiArea* Form::childArea() { return g_childArea; }
+
+void Form::setVisible(bool visible) {
+  if (visible && m_chrome.child && g_childArea && !m_sub && !m_unloading) attachToChildArea();
+  QDialog::setVisible(visible);
+  if (!m_sub) return;
+  if (visible) {
+    m_sub->show();
+    m_sub->raise();
+    g_childArea->setActiveSubWindow(m_sub);
+  } else {
+    m_sub->hide();
+  }
+}
+
+void Form::attachToChildArea() {
+  const QPoint design = pos();
+  const QSize size = this->size();
+  m_sub = g_childArea->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
+  m_sub->setObjectName(objectName() + QStringLiteral("_Child"));
+  m_sub->setContentsMargins(0, 0, 0, 0);
+  m_sub->resize(size);
+  const QRect area = g_childArea->viewport()->rect();
+  QPoint p = placeFor(m_chrome.place, size, area);
+  if (m_chrome.place == Place::Design) p = design;
+  if (p.y() < 0) p.setY(design.y());
+  moveWithin(p);
+}
+
+void Form::moveWithin(QPoint to) {
+  if (!m_sub || !g_childArea) return;
+  const QRect area = g_childArea->viewport()->rect();
+  to.setX(std::max(0, std::min(to.x(), area.width() - m_sub->width())));
+  to.setY(std::max(0, std::min(to.y(), area.height() - m_sub->height())));
+  m_sub->move(to);
+}
 
 QPoint Form::placeFor(Place place, const QSize& size, const QRect& screen) {
   const int left = screen.x() + (screen.width() - size.width()) / 2;
@@ -129,7 +181,7 @@ void Form::imgClose_Click() { unload(); }
 void Form::applyActivation() {
   for (QWidget* frame : m_frames) Retangulo(frame, 5);
   if (m_chrome.frameless) Retangulo(this, m_chrome.radius);
-  if (m_chrome.place == Place::Design) return;
+  if (m_sub || m_chrome.place == Place::Design) return;
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s) return;
   QPoint p = placeFor(m_chrome.place, frameGeometry().size(), s->availableGeometry());
@@ -154,6 +206,10 @@ void Form::closeEvent(QCloseEvent* e) {
   e->accept();
   setProperty("frumento_unloaded", true);
   FormRegistry::remove(this);
+  if (m_sub) {
+    m_sub->hide();
+    m_sub->deleteLater();
+  }
   deleteLater();
 }
 
@@ -173,7 +229,13 @@ void Form::mousePressEvent(QMouseEvent* e) {
 
 void Form::mouseMoveEvent(QMouseEvent* e) {
   buttonsAtRest();
-  if (m_chrome.draggable && (e->buttons() & Qt::LeftButton)) move(pos() + e->position().toPoint() - m_anchor);
+  if (m_chrome.draggable && (e->buttons() & Qt::LeftButton)) {
+    const QPoint delta = e->position().toPoint() - m_anchor;
+    if (m_sub)
+      moveWithin(m_sub->pos() + delta);
+    else
+      move(pos() + delta);
+  }
   QDialog::mouseMoveEvent(e);
 }
 

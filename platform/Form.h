@@ -3,8 +3,11 @@
 #include <QDialog>
 #include <QList>
 #include <QPoint>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 class QLabel;
+class QMdiArea;
 class QPushButton;
 
 // The common base of the program's windows: one loaded instance per class
@@ -29,6 +32,10 @@ class Form : public QDialog {
     bool draggable = true;
     Buttons buttons = Buttons::All;
     bool cancelButton = true;   // Esc presses the hidden Command1
+    // A child window of the main frame: it lives in the frame's client area
+    // (see setChildArea), placed relative to it, dragged within it, never
+    // modal. Without a client area it is an ordinary window.
+    bool child = false;
   };
 
   // A system window with none of the program's own chrome.
@@ -50,6 +57,14 @@ class Form : public QDialog {
   const Chrome& chrome() const { return m_chrome; }
   // Framed groups rounded with radius 5 at each activation.
   void addRoundedFrame(QWidget* frame) { m_frames.append(frame); }
+
+  // The client area child windows live in (the main frame's); nullptr
+  // leaves them ordinary windows.
+  static void setChildArea(QMdiArea* area);
+  static QMdiArea* childArea();
+  // The frame around a child window while it lives in the client area.
+  QMdiSubWindow* subWindow() const { return m_sub; }
+  void setVisible(bool visible) override;
 
   // The fixed place of a window of the given size on the screen, in pixels.
   static QPoint placeFor(Place place, const QSize& size, const QRect& screen);
@@ -88,9 +103,12 @@ class Form : public QDialog {
   void applyActivation();
   void buttonsAtRest();
   void layoutPictureButtons();
+  void attachToChildArea();
+  void moveWithin(QPoint to);
 
   Chrome m_chrome;
   QList<QWidget*> m_frames;
   QPoint m_anchor;
   bool m_unloading = false;
+  QPointer<QMdiSubWindow> m_sub;
 };

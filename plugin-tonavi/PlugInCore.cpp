@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "platform/MessageBox.h"
 #include "platform/TonaviMessages.h"
 
 TimerTicks::TimerTicks(int periodMs, QObject* parent) : TickSource(parent) {
@@ -67,7 +66,7 @@ void PlugInCore::tick() {
     m_view->showBox(QStringLiteral("Este PlugIn deverá ser ativado atravéz de um aplicativo gerenciador... \r"
                                    "Para maiores informações consulte o arquivo 'LeiaMe.txt'\r\r"
                                    "Pressione em 'Ok' para finalizar"),
-                    MessageBox::Critical, QStringLiteral("tonavi - Quelt Zurevavidu"));
+                    PlugInView::Critical, QStringLiteral("tonavi - Quelt Zurevavidu"));
   }
   if (m_counter >= 11 && m_counter <= 14) m_managerAlive = false;
   if (m_counter > 20 && !m_managerAlive) {
@@ -76,7 +75,7 @@ void PlugInCore::tick() {
       m_view->showBox(QStringLiteral("O PlugIn tonavi não está obtendo resposta de seu gerenciador.\r"
                                      "Isto ocorre quando se fecha o aplicativo em modo forçado (Ctrl+Del)...\r\r"
                                      "Por isto, o tonavi também foi finalizado!"),
-                      MessageBox::Exclamation, QStringLiteral("tonavi - Quelt Zurevavidu"));
+                      PlugInView::Exclamation, QStringLiteral("tonavi - Quelt Zurevavidu"));
   }
   send(Tonavi::heartbeatRecord(m_counter));
   ++m_closeCounter;

@@ -60,6 +60,8 @@ class PlugInView {
   virtual void setSequenceText(const QString& text) = 0;
   // Puts text at the caret of the sequence box, over its selection.
   virtual void insertSequence(const QString& text) = 0;
+  // Styles as the message boxes number them.
+  enum BoxStyle { Critical = 16, Exclamation = 48 };
   virtual void showBox(const QString& text, int style, const QString& caption) = 0;
   // Stops the timer and ends the program with result 1 once control
   // returns to the event loop.

@@ -10,10 +10,11 @@
 #include <QUrl>
 
 #include "platform/MessageBox.h"
-#include "shell/AtualizacaoConfig.h"
-#include "shell/Configuracao.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/AtualizacaoConfig.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
 
 namespace {
 const QString kTitulo = QStringLiteral("Frumento");

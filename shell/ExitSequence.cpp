@@ -5,11 +5,11 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
-#include "shell/CopiaBanco.h"
-#include "shell/Globals.h"
-#include "shell/PastaFixa.h"
-#include "shell/TrataErro.h"
+#include "core/Configuracao.h"
+#include "core/CopiaBanco.h"
+#include "core/Globals.h"
+#include "core/PastaFixa.h"
+#include "ui/TrataErro.h"
 
 ExitSequence::ExitSequence(Steps steps) : m_steps(std::move(steps)) {}
 

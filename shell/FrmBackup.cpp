@@ -18,12 +18,12 @@
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/CopiaBanco.h"
-#include "shell/Dados.h"
-#include "shell/TrataErro.h"
+#include "core/CopiaBanco.h"
+#include "core/Dados.h"
+#include "ui/TrataErro.h"
+#include "platform/Twips.h"
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 const QString kArquivo = QStringLiteral("Frumento.mdb");
 
 QPushButton* botao(QWidget* parent, const char* name, const QString& text, const QString& tip, const char* icon) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
-#include "shell/UltimoBackup.h"
+#include "core/UltimoBackup.h"
 
 class QGroupBox;
 class QLabel;

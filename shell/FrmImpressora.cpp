@@ -10,9 +10,9 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "core/Configuracao.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
 
 namespace {
 QLabel* legenda(QWidget* parent, const QString& text, const QRect& where, int pointSize = 0) {

@@ -5,7 +5,7 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 QLabel* texto(QWidget* parent, const QString& text, int x, int y, int w, bool negrito = false, int pontos = 0) {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "platform/FormRegistry.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 

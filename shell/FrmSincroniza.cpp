@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "platform/FormRegistry.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 
 FrmSincroniza::FrmSincroniza() : Form(QStringLiteral("frmSincroniza")) {
   Chrome c;

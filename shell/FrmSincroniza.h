@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
-#include "shell/Sincronizacao.h"
+#include "core/Sincronizacao.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,8 +5,8 @@
 #include <QMediaDevices>
 
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
-#include "shell/Globals.h"
+#include "core/Configuracao.h"
+#include "core/Globals.h"
 
 namespace {
 std::function<bool()>& entradaDeSom() {

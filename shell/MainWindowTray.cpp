@@ -8,9 +8,9 @@
 #include <QWidget>
 
 #include "platform/FormRegistry.h"
-#include "shell/Configuracao.h"
+#include "core/Configuracao.h"
 #include "shell/ExitSequence.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/clsTrayIcon.h"
 
 MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)

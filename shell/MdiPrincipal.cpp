@@ -24,25 +24,28 @@
 #include "platform/FormRegistry.h"
 #include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
-#include "shell/Autoridade.h"
-#include "shell/Configuracao.h"
-#include "shell/Dados.h"
+#include "core/Autoridade.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
 #include "shell/FrmAutenticacao.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/Atualizacao.h"
-#include "shell/Encerramento.h"
+#include "core/Encerramento.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MainWindowTray.h"
-#include "shell/ProgramasExternos.h"
-#include "shell/Texto.h"
+#include "core/ProgramasExternos.h"
+#include "core/Texto.h"
 #include "shell/TonaviBoxX.h"
+#include "ui/Formularios.h"
+#include "ui/VerificaAutoridade.h"
+#include "ui/TrataErro.h"
+#include "platform/Twips.h"
 
 namespace {
 
 const QString kSuficiente = QStringLiteral("Voce não tem autoridade suficiente para executar essa ação");
 const QString kSufuciente = QStringLiteral("Voce não tem autoridade sufuciente para executar essa ação");
 const QString kFrumento = QStringLiteral("Frumento");
-constexpr int kTwipsPorPixel = 15;
 
 // The client area with the configured background picture, scaled to cover
 // it.
@@ -156,13 +159,15 @@ MdiPrincipal::MdiPrincipal() {
   layout->setSpacing(0);
   Picture1 = new QWidget(corpo);
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setFixedHeight(735 / kTwipsPorPixel);
+  Picture1->setFixedHeight(735 / kTwipsPerPixel);
   Picture1->setAttribute(Qt::WA_StyledBackground);
   Picture1->setStyleSheet(
       QStringLiteral("#Picture1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff6e6, stop:1 #f0d9b5);"
                      " border-bottom: 1px solid #b9925a; }"));
   mdiArea = new AreaFundo(corpo);
   mdiArea->setObjectName(QStringLiteral("MDIClient"));
+  // Registers and the order query live in this area.
+  Form::setChildArea(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
   Picture2 = new QWidget(corpo);
   Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -359,8 +364,8 @@ void MdiPrincipal::criaBarraImagens() {
       {"img_Menu_Lista_Preco", "Preços", "Lista de Preço - F12", "x-office-spreadsheet", "frmTabela_Preco"},
       {"img_Menu_Sair", "Sair", "Sair", "system-log-out", nullptr},
   };
-  const QSize tamanho(450 / kTwipsPorPixel, 420 / kTwipsPorPixel);
-  const int topo = 60 / kTwipsPorPixel;
+  const QSize tamanho(450 / kTwipsPerPixel, 420 / kTwipsPerPixel);
+  const int topo = 60 / kTwipsPerPixel;
   QFont calibri(QStringLiteral("Calibri"));
   calibri.setPointSize(8);
   int x = 12;

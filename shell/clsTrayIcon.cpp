@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
 
 namespace {
 const QString kFonte = QStringLiteral("clsTrayIcon");

@@ -14,12 +14,14 @@
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/Janelas.h"
-#include "shell/BancoServidor.h"
-#include "shell/PastaPrograma.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "app/Janelas.h"
+#include "core/BancoServidor.h"
+#include "core/PastaPrograma.h"
+#include "ui/Formularios.h"
+#include "shell/Inicio.h"
 
 namespace {
 QTemporaryDir* g_home = nullptr;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "shell/ServidorConfig.h"
+#include "core/ServidorConfig.h"
 #include <QPair>
 #include <QString>
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 namespace dialogos {

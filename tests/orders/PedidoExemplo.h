@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orders/PedidoDados.h"
+#include "core/PedidoDados.h"
 
 inline ItemPedido item(const char* categoria, const char* produto, const char* quantidade, const char* preco,
                        const char* total) {

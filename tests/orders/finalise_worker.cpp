@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "orders/OrderStorage.h"
-#include "shell/Dados.h"
+#include "core/OrderStorage.h"
+#include "core/Dados.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -6,14 +6,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "orders/CadastroCliente.h"
+#include "core/CadastroCliente.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/Texto.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 namespace {
 

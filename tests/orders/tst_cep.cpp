@@ -5,13 +5,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "orders/ConsultaCep.h"
+#include "core/ConsultaCep.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include "orders/FrmPedido.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 // A caller's number handed from the main window to the real order window.
 class TstChamadaPedido : public QObject {

@@ -6,7 +6,7 @@
 #include "orders/FrmPedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "tests/common/TestSupport.h"
 
 // An unknown caller registered from the order window, as the operator does it.

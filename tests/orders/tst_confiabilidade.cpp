@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

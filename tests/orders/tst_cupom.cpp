@@ -2,12 +2,13 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "orders/CupomPedido.h"
-#include "orders/MensagemEntregador.h"
+#include "core/CupomPedido.h"
+#include "core/MensagemEntregador.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
+#include "orders/GeraMensagem.h"
 
 Q_DECLARE_METATYPE(QList<ItemPedido>)
 

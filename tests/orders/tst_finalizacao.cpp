@@ -3,15 +3,15 @@
 #include <QGuiApplication>
 #include <QSqlQuery>
 
-#include "orders/CupomPedido.h"
-#include "orders/MensagemEntregador.h"
+#include "core/CupomPedido.h"
+#include "core/MensagemEntregador.h"
 #include "orders/OrderFinalisation.h"
-#include "orders/OrderStorage.h"
+#include "core/OrderStorage.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
-#include "shell/Money.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "core/Money.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
 #include "tests/orders/Pty.h"

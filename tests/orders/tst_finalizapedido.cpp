@@ -7,8 +7,8 @@
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 // "&Finalizar" on the real order window: the order shown is stored, its

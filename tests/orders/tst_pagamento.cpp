@@ -11,9 +11,10 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
+#include "ui/TrataErro.h"
 
 using namespace dialogos;
 

@@ -13,8 +13,8 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

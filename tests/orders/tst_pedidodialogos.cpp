@@ -16,8 +16,8 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
 

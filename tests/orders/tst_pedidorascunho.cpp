@@ -1,6 +1,6 @@
-#include "orders/PedidoRascunho.h"
-#include "shell/Globals.h"
-#include "shell/TrataErro.h"
+#include "core/PedidoRascunho.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 namespace {
 

@@ -15,11 +15,12 @@
 #include "plugin-tonavi/AudioSource.h"
 #include "plugin-tonavi/DtmfSynth.h"
 #include "orders/FrmPedido.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 #include "shell/TonaviBoxX.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 namespace {
 // This test program doubles as a stand-in plug-in when started with

@@ -8,9 +8,9 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "shell/Ajustes.h"
-#include "shell/Dados.h"
-#include "shell/Senha.h"
+#include "core/Ajustes.h"
+#include "core/Dados.h"
+#include "core/Senha.h"
 
 // What the tests of the login and the main window share: users and a
 // support login of their own (few hash iterations keep the tests quick; the

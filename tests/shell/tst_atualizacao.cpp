@@ -8,10 +8,10 @@
 
 #include "platform/MessageBox.h"
 #include "shell/Atualizacao.h"
-#include "shell/AtualizacaoConfig.h"
-#include "shell/BancoServidor.h"
-#include "shell/Dados.h"
-#include "shell/ServidorConfig.h"
+#include "core/AtualizacaoConfig.h"
+#include "core/BancoServidor.h"
+#include "core/Dados.h"
+#include "core/ServidorConfig.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -6,15 +6,16 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Encerramento.h"
+#include "core/Dados.h"
+#include "core/Encerramento.h"
 #include "shell/FrmAutenticacao.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/MdiPrincipal.h"
-#include "shell/Migracao.h"
-#include "shell/Schema.h"
+#include "core/Migracao.h"
+#include "core/Schema.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/LoginTeste.h"
+#include "ui/Formularios.h"
 
 using namespace LoginTeste;
 

@@ -1,9 +1,9 @@
 #include <QCheckBox>
 
-#include "shell/Autoridade.h"
-#include "shell/CaixasAutoridade.h"
-#include "shell/Globals.h"
-#include "shell/Senha.h"
+#include "core/Autoridade.h"
+#include "ui/CaixasAutoridade.h"
+#include "core/Globals.h"
+#include "core/Senha.h"
 #include "tests/common/TestSupport.h"
 
 class TstAutoridade : public QObject {

@@ -12,7 +12,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "shell/FrmBackup.h"
 #include "tests/common/TestSupport.h"
 

@@ -4,13 +4,14 @@
 #include <QSystemTrayIcon>
 
 #include "platform/FormRegistry.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "shell/ExitSequence.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/MainWindowTray.h"
-#include "shell/TrataErro.h"
+#include "ui/TrataErro.h"
 #include "shell/clsTrayIcon.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
 
 namespace {
 // The error number a call raised, or 0.

@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "shell/ExitSequence.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/MainWindowTray.h"
 #include "shell/clsTrayIcon.h"
 #include "tests/common/TestSupport.h"

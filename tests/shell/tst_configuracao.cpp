@@ -5,9 +5,10 @@
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "shell/Configuracao.h"
-#include "shell/Globals.h"
+#include "core/Configuracao.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
+#include "shell/Inicio.h"
 
 namespace {
 int g_loginOpened = 0;

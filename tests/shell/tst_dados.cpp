@@ -3,9 +3,11 @@
 
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Globals.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Formularios.h"
+#include "ui/TrataErro.h"
 
 namespace {
 class Refusing : public Form {

@@ -11,11 +11,11 @@
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
+#include "core/Dados.h"
 #include "shell/ExitSequence.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/MainWindowTray.h"
-#include "shell/SqliteFunctions.h"
+#include "core/SqliteFunctions.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

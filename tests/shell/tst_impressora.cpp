@@ -6,9 +6,9 @@
 
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Configuracao.h"
+#include "core/Configuracao.h"
 #include "shell/FrmImpressora.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/FormRegistry.h"
 #include "shell/FrmInformacoes.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 class TstInformacoes : public QObject {

@@ -1,4 +1,4 @@
-#include "shell/Money.h"
+#include "core/Money.h"
 #include "tests/common/TestSupport.h"
 
 class TstMoney : public QObject {

@@ -4,10 +4,10 @@
 #include <QSqlQuery>
 
 #include "platform/ProfileIni.h"
-#include "shell/Configuracao.h"
-#include "shell/Dados.h"
-#include "shell/PastaPrograma.h"
-#include "shell/Schema.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
+#include "core/PastaPrograma.h"
+#include "core/Schema.h"
 #include "tests/common/TestSupport.h"
 
 class TstPastaPrograma : public QObject {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,15 +13,16 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/Encerramento.h"
+#include "core/Dados.h"
+#include "core/Encerramento.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/FrmLoad.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/LoginTeste.h"
+#include "ui/Formularios.h"
 
 using namespace LoginTeste;
 
@@ -67,6 +69,19 @@ class PedidoTeste : public Form {
   }
   QLineEdit* mskTelefone;
   QTimer* tmrBtnProcurar;
+};
+
+// A register-like window that lives in the main frame's client area.
+class JanelaFilha : public Form {
+ public:
+  JanelaFilha(const QString& nome, Place lugar) : Form(nome) {
+    Chrome c;
+    c.child = true;
+    c.place = lugar;
+    setChrome(c);
+    resize(300, 200);
+    move(40, 30);
+  }
 };
 
 PedidoTeste* pedidoTeste() {
@@ -570,6 +585,57 @@ class TstPrincipal : public QObject {
     QWidget* aberta = RetornaFormulario(QStringLiteral("frmPedido"));
     QVERIFY(aberta && aberta->isVisible());
     QVERIFY(!aberta->isModal());
+  }
+
+  void childWindowsLiveInTheClientArea() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    MdiPrincipal* w = MDIPrincipal();
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QPointer<JanelaFilha> centrada = new JanelaFilha(QStringLiteral("frmFilhaCentrada"), Form::Place::CentreTop200);
+    QPointer<JanelaFilha> projeto = new JanelaFilha(QStringLiteral("frmFilhaProjeto"), Form::Place::Design);
+
+    // Shown "modally" it does not block: showModal returns at once.
+    QCOMPARE(centrada->showModal(), int(QDialog::Rejected));
+    QVERIFY(centrada->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QMdiSubWindow* sub = centrada->subWindow();
+    QVERIFY(sub);
+    QCOMPARE(sub->mdiArea(), w->mdiArea);
+    QVERIFY(!centrada->isWindow());
+    // Placed relative to the client area, not the screen.
+    const QRect area = w->mdiArea->viewport()->rect();
+    QCOMPARE(sub->pos(), QPoint((area.width() - sub->width()) / 2, 200 / 15));
+    QVERIFY(area.contains(sub->geometry()));
+
+    projeto->show();
+    QVERIFY(projeto->subWindow());
+    QCOMPARE(projeto->subWindow()->pos(), QPoint(40, 30));
+    QCOMPARE(w->mdiArea->activeSubWindow(), projeto->subWindow());
+
+    // Shown again: brought forward, not duplicated.
+    centrada->show();
+    QCOMPARE(w->mdiArea->activeSubWindow(), sub);
+    QCOMPARE(w->mdiArea->subWindowList().size(), 2);
+
+    // Dragged far to the right and down, it stays inside the client area.
+    QTest::mousePress(centrada, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    QMouseEvent arrasta(QEvent::MouseMove, QPointF(150 + 5000, 10 + 5000), centrada->mapToGlobal(QPointF(5150, 5010)),
+                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(centrada, &arrasta);
+    QTest::mouseRelease(centrada, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    QCOMPARE(sub->pos(), QPoint(area.width() - sub->width(), area.height() - sub->height()));
+
+    // Unloaded, its frame goes with it.
+    QPointer<QMdiSubWindow> frame = sub;
+    QVERIFY(centrada->unload());
+    QTRY_VERIFY(!frame);
+    QTRY_VERIFY(!centrada);
+    QCOMPARE(w->mdiArea->subWindowList().size(), 1);
+    projeto->unload();
   }
 };
 

@@ -2,8 +2,8 @@
 #include <QSqlQuery>
 
 #include "platform/MessageBox.h"
-#include "shell/Dados.h"
-#include "shell/ServidorConfig.h"
+#include "core/Dados.h"
+#include "core/ServidorConfig.h"
 #include "tests/common/TestSupport.h"
 
 class TstServidor : public QObject {

@@ -8,13 +8,13 @@
 #include <QTimer>
 
 #include "platform/FormRegistry.h"
-#include "shell/BancoServidor.h"
-#include "shell/Dados.h"
+#include "core/BancoServidor.h"
+#include "core/Dados.h"
 #include "shell/FrmSincroniza.h"
-#include "shell/Globals.h"
-#include "shell/Schema.h"
-#include "shell/ServidorConfig.h"
-#include "shell/Sincronizacao.h"
+#include "core/Globals.h"
+#include "core/Schema.h"
+#include "core/ServidorConfig.h"
+#include "core/Sincronizacao.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <QComboBox>
 
-#include "shell/Combos.h"
-#include "shell/Globals.h"
-#include "shell/Texto.h"
+#include "ui/Combos.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
 #include "tests/common/TestSupport.h"
 
 class TstTexto : public QObject {

@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "shell/TrataErro.h"
+#include "ui/TrataErro.h"
 #include "tests/common/TestSupport.h"
 
 class TstTrataErro : public QObject {

@@ -1,0 +1,116 @@
+#include "core/Configuracao.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <memory>
+
+#include "platform/Cp1252.h"
+#include "platform/ProfileIni.h"
+#include "core/Globals.h"
+
+namespace {
+QString g_programFolder;
+std::unique_ptr<QLockFile> g_instanceLock;
+
+const QString kGeral = QStringLiteral("Geral");
+}  // namespace
+
+QString ProgramFolder() {
+  if (!g_programFolder.isEmpty()) return g_programFolder;
+  return QCoreApplication::applicationDirPath();
+}
+
+void setProgramFolder(const QString& folder) {
+  g_programFolder = folder;
+  while (g_programFolder.size() > 1 && g_programFolder.endsWith(u'/')) g_programFolder.chop(1);
+}
+
+QString ArquivoConfiguracao() { return ProgramFolder() + QStringLiteral("/Configuracao/Configuracao.ini"); }
+
+QString LeINI(const QString& section, const QString& key, const QString& file) {
+  return ProfileIni::read(file, section, key, 254);
+}
+
+bool GravaINI(const QString& section, const QString& key, const QString& value, const QString& file) {
+  return ProfileIni::write(file, section, key, value);
+}
+
+namespace {
+// Blanks only, as the original's Trim: other characters may be part of a
+// scrambled value.
+QString trimBlanks(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == u' ') ++b;
+  while (e > b && s[e - 1] == u' ') --e;
+  return s.mid(b, e - b);
+}
+}  // namespace
+
+QString CodificaTexto(QString& text) {
+  text = trimBlanks(text);
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const unsigned char code = Cp1252::encodeChar(text[i]);
+    out.append(Cp1252::decodeByte(static_cast<unsigned char>((code ^ (i + 1)) & 0xFF)));
+  }
+  return out;
+}
+
+QString CodificaTexto(const QString& text) {
+  QString copy = text;
+  return CodificaTexto(copy);
+}
+
+bool acquireSingleInstance() {
+  if (g_instanceLock) return true;
+  const QByteArray id =
+      QCryptographicHash::hash(QDir(ProgramFolder()).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+  auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/Frumento-%1.lock").arg(QString::fromLatin1(id)));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) return false;
+  g_instanceLock = std::move(lock);
+  return true;
+}
+
+void releaseSingleInstance() { g_instanceLock.reset(); }
+
+bool LeConfiguracao() {
+  // 2.
+  blnServidorSQL = false;
+  // 3. Read the configuration.
+  const QString file = ArquivoConfiguracao();
+  auto key = [&](const char* k) { return LeINI(kGeral, QString::fromLatin1(k), file); };
+  strNomeRegistro = key("1");
+  strEmpresa = key("2");
+  strTelefoneEmpresa = key("3");
+  strEnderecoEmpresa = key("4");
+  strCaminhoBanco = key("5");
+  strImpressora = key("6");
+  {
+    // A missing or non-numeric value counts as "no header".
+    QString h = key("8");
+    bool ok = false;
+    const double v = h.replace(u',', u'.').toDouble(&ok);
+    blnCabecalhoCupom = ok && v == 1.0;
+  }
+  strImagemFundo = key("9");
+  strBina = key("13");
+  strIdEmpresa = key("14");
+  strBackupOnline = key("15");
+  strUF = key("16");
+  // 4. Unscramble all but "6" and "8".
+  for (QString* v : {&strNomeRegistro, &strEmpresa, &strTelefoneEmpresa, &strEnderecoEmpresa, &strCaminhoBanco,
+                     &strImagemFundo, &strBina, &strIdEmpresa, &strBackupOnline, &strUF})
+    *v = CodificaTexto(*v);
+  if (strCaminhoBanco.isEmpty()) return false;
+  // 6.
+  strServidor.clear();
+  if (strCaminhoBanco == QStringLiteral("servidor")) {
+    strCaminhoBanco = ProgramFolder() + QStringLiteral("/DB/");
+    strServidor = QStringLiteral("servidor");
+  }
+  return true;
+}

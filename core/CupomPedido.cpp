@@ -1,0 +1,139 @@
+#include "core/CupomPedido.h"
+
+#include <QStringList>
+
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/TicketPrinter.h"
+#include "core/Configuracao.h"
+#include "core/Globals.h"
+
+namespace {
+
+// Printer control codes (octal, so that no letter after them is read as a digit).
+const QByteArray kEscF("\033F");  // emphasised off
+const QByteArray kEscE("\033E");  // emphasised on
+const QByteArray kBel("\007");
+const QByteArray kEscW("\033w");
+const QByteArray kEscM("\033m");         // partial cut
+const QByteArray kGsV0("\035V\000", 3);  // full cut
+const QByteArray kCrLf("\r\n");
+
+QString semControles(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n' || c == u'\t') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out.append(u' ');
+    } else if (c.category() != QChar::Other_Control) {
+      out.append(c);
+    }
+  }
+  return out;
+}
+
+// The ticket's lines; columns count every byte written on the line.
+class Linhas {
+ public:
+  Linhas& operator<<(const QByteArray& raw) {
+    m_out += raw;
+    m_coluna += raw.size();
+    return *this;
+  }
+  // A value of the order: control characters dropped, Windows-1252.
+  Linhas& operator<<(const QString& value) { return *this << Cp1252::encode(semControles(value)); }
+  Linhas& operator<<(const char* fixed) { return *this << QByteArray(fixed); }
+  // Moves to column n (1-based); a line already past it continues on the
+  // next line at that column.
+  Linhas& tab(int n) {
+    if (m_coluna + 1 > n) fim();
+    m_out += QByteArray(n - 1 - m_coluna, ' ');
+    m_coluna = n - 1;
+    return *this;
+  }
+  Linhas& fim() {
+    m_out += kCrLf;
+    m_coluna = 0;
+    return *this;
+  }
+  Linhas& linha(const QByteArray& raw) { return (*this << raw).fim(); }
+  Linhas& linha(const QString& value) { return (*this << value).fim(); }
+  Linhas& linha(const char* fixed) { return (*this << fixed).fim(); }
+  const QByteArray& bytes() const { return m_out; }
+
+ private:
+  QByteArray m_out;
+  qsizetype m_coluna = 0;
+};
+
+}  // namespace
+
+QStringList fatias48(const QString& text) { return {text.mid(0, 48), text.mid(48, 48), text.mid(96, 48)}; }
+
+OpcoesCupom opcoesCupomConfiguradas() {
+  OpcoesCupom o;
+  o.cabecalho = blnCabecalhoCupom;
+  o.empresa = strEmpresa;
+  o.enderecoEmpresa = strEnderecoEmpresa;
+  o.telefoneEmpresa = strTelefoneEmpresa;
+  return o;
+}
+
+QByteArray CupomPedido(const PedidoDados& p, const OpcoesCupom& o, const QDateTime& agora) {
+  const QByteArray iguais(48, '=');
+  const QByteArray tracos(48, '-');
+  Linhas t;
+  t.linha(kEscF);
+  if (o.cabecalho) {
+    t.linha(iguais);
+    t.linha(QStringLiteral("Frumento System - Frumento v") + kVersao);
+    t.linha(iguais);
+    t.linha(kEscE);
+    (t << kEscE << o.empresa << kEscF).fim();
+    t.linha(QStringLiteral("RUA: ") + o.enderecoEmpresa);
+    t.linha(QStringLiteral("Tel: ") + o.telefoneEmpresa);
+    t.linha(QStringLiteral("OP.: ") + p.usuarioId + QStringLiteral(" - ") + p.usuario);
+    t.linha(tracos);
+  }
+  (t << agora.date().toString(QStringLiteral("dd/MM/yyyy"))).tab(18) << "CUPOM NAO FISCAL";
+  (t.tab(40) << agora.time().toString(QStringLiteral("HH:mm:ss"))).fim();
+  t.linha(" ");
+  t.linha(QStringLiteral("PEDIDO: ") + p.numero + QStringLiteral(" - ") + p.nome);
+  t.linha(QStringLiteral("TELEFONE: ") + p.telefone);
+  t.linha(p.tipo + QStringLiteral(": ") + p.logradouro + QStringLiteral(", ") + p.numeroEndereco);
+  t.linha(p.complemento + QStringLiteral(" - ") + p.bairro + QStringLiteral(" - ") + p.cidade);
+  if (!p.cep.isEmpty()) t.linha(QStringLiteral("CEP: ") + p.cep);
+  const QStringList obs = fatias48(semControles(p.observacao));
+  if (!obs[0].isEmpty()) {
+    t.linha(" ");
+    t.linha("OBSERVACAO");
+    for (const QString& f : obs) t.linha(f);
+  }
+  t.linha(tracos);
+  (t << "QTD.").tab(6) << "PRODUTO";
+  (t.tab(31) << "VL.ITEM").tab(40) << "TOTAL";
+  t.fim();
+  for (const ItemPedido& i : p.itens) {
+    (t << i.quantidade).tab(6) << i.produto;
+    (t.tab(31) << i.preco).tab(40) << i.total;
+    t.fim();
+  }
+  t.linha(tracos);
+  t.linha(QStringLiteral("ITEM(S) ") + QString::number(p.itens.size()) + QStringLiteral("  TROCO R$ ") + p.troco +
+          QStringLiteral("  ") + o.marcaTotal + QStringLiteral(" TOTAL R$ ") + p.total + u' ' + o.marcaTotal);
+  t.linha(QStringLiteral("MODO: ") + p.formaPagamento + QStringLiteral(" - RECEBER: R$") + p.valorPago);
+  t.linha(tracos);
+  const QString mensagem = semControles(p.mensagem);
+  if (!mensagem.isEmpty()) {
+    (t << kEscE << "MENSAGEM" << kEscF).fim();
+    for (const QString& f : fatias48(mensagem))
+      if (!f.isEmpty()) t.linha(f);
+  }
+  t.linha(kBel);
+  t.linha(kEscW);
+  t.linha(kEscM);
+  t.linha(kGsV0);
+  return t.bytes();
+}

@@ -1,0 +1,236 @@
+#include "core/Dados.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <algorithm>
+
+#include "core/Ajustes.h"
+#include "core/Globals.h"
+#include "core/ServidorConfig.h"
+#include "core/SqliteFunctions.h"
+
+namespace {
+int g_busyTimeoutMs = 5000;
+
+QSqlDatabase connection(const QString& name) {
+  return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
+}
+
+void closeConnection(const QString& name) {
+  if (!QSqlDatabase::contains(name)) return;
+  QSqlDatabase db = QSqlDatabase::database(name, false);
+  if (db.isOpen()) db.close();
+}
+
+AppError closedConnection(const QString& name);
+
+// A statement run with its bound values on an open connection. Throws AppError.
+QSqlQuery runBound(const QString& sql, const QVariantList& params, const QString& conn, bool forwardOnly) {
+  QSqlDatabase db = connection(conn);
+  if (!db.isOpen()) throw closedConnection(conn);
+  QSqlQuery q(db);
+  q.setForwardOnly(forwardOnly);
+  if (!q.prepare(sql)) throw dbError(q.lastError());
+  for (const QVariant& p : params) q.addBindValue(p);
+  if (!q.exec()) throw dbError(q.lastError());
+  return q;
+}
+
+AppError closedConnection(const QString& name) {
+  return AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(name),
+                  QStringLiteral("Frumento"));
+}
+}  // namespace
+
+bool diarioWal() {
+  // Read once per configuration folder: connections open often.
+  static QHash<QString, bool> lido;
+  const QString arquivo = Ajustes::arquivo();
+  const auto it = lido.constFind(arquivo);
+  if (it != lido.constEnd()) return *it;
+  const bool wal = Ajustes::valor(QStringLiteral("Banco"), QStringLiteral("Diario")).compare(QStringLiteral("WAL"), Qt::CaseInsensitive) == 0;
+  lido.insert(arquivo, wal);
+  return wal;
+}
+
+QString caminhoArquivoBanco() { return strCaminhoBanco + QStringLiteral("Frumento.mdb"); }
+
+QSqlDatabase cnBanco() { return connection(kCnBanco); }
+QSqlDatabase cnAuxiliar() { return connection(kCnAuxiliar); }
+QSqlDatabase cnServidor() { return connection(kCnServidor); }
+
+void setBusyTimeout(int ms) { g_busyTimeoutMs = ms; }
+int busyTimeout() { return g_busyTimeoutMs; }
+
+AppError dbError(const QSqlError& error, const QString& source) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  const int primary = ok ? (code & 0xFF) : -1;
+  const qint32 number = (primary == 5 || primary == 6) ? kErroBancoEmUso : kErroBanco;
+  QString text = error.databaseText();
+  if (text.isEmpty()) text = error.driverText();
+  return AppError(number, text, source);
+}
+
+QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
+  QSqlDatabase db =
+      QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase::addDatabase("QSQLITE", name);
+  if (db.isOpen()) db.close();
+  const QString path = QFileInfo(file).absoluteFilePath();
+  db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                     (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
+  if (!db.open()) {
+    const AppError e = dbError(db.lastError());
+    db.close();
+    throw e;
+  }
+  if (sqlite3* h = sqliteHandle(db)) registerSqliteFunctions(h);
+  // The first read tells a file that is no database (or is locked) at once.
+  // Then the journal: counters share the file over a network folder, where
+  // WAL cannot work, so by default a rollback journal, kept in place between
+  // commits (no file created and deleted each time) and limited in size.
+  // Each commit syncs the journal, the database, then the cleared journal
+  // header, so a stored order survives a power cut; NORMAL syncs the journal
+  // once, which is safe as its records are checksummed. A database used by
+  // one computer only may take WAL, one sync per commit.
+  const bool wal = diarioWal();
+  QSqlQuery q(db);
+  for (const char* sql : {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
+                          wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+                          "PRAGMA journal_size_limit=1048576"}) {
+    if (!q.exec(QString::fromLatin1(sql))) {
+      const AppError e = dbError(q.lastError());
+      q.finish();
+      db.close();
+      throw e;
+    }
+  }
+  q.finish();
+  return db;
+}
+
+void AbreConexao() {
+  if (cnBanco().isOpen()) return;
+  openSqlite(kCnBanco, caminhoArquivoBanco());
+}
+
+void AbreConexaoAuxiliar() {
+  strConexao = caminhoArquivoBanco();
+  openSqlite(kCnAuxiliar, strConexao);
+}
+
+bool AbreConexaoServidor() {
+  if (cnServidor().isOpen()) return true;
+  try {
+    const ServidorConfig cfg = ServidorConfig::load();
+    strConexao = cfg.describe();
+    return cfg.open(kCnServidor);
+  } catch (...) {
+    return false;
+  }
+}
+
+void FechaConexao() { closeConnection(kCnBanco); }
+void FechaConexaoAuxiliar() { closeConnection(kCnAuxiliar); }
+void FechaConexaoServidor() { closeConnection(kCnServidor); }
+void FechaRecordset() { rsDados.Close(); }
+void FechaRecordset2() { rsDados2.Close(); }
+
+
+// --- Recordset -------------------------------------------------------------
+
+void Recordset::Open(const QString& sql, const QVariantList& params, const QString& conn) {
+  Close();
+  QSqlQuery q = runBound(sql, params, conn, true);
+  const QSqlRecord rec = q.record();
+  for (int i = 0; i < rec.count(); ++i) m_columns << rec.fieldName(i);
+  while (q.next()) {
+    QVariantList row;
+    row.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) row << q.value(i);
+    m_rows << row;
+  }
+  if (q.lastError().isValid()) {
+    const AppError e = dbError(q.lastError());
+    Close();
+    throw e;
+  }
+  m_open = true;
+  m_pos = 0;
+}
+
+void Recordset::Close() {
+  m_columns.clear();
+  m_rows.clear();
+  m_pos = 0;
+  m_open = false;
+}
+
+int Recordset::column(const QString& name) const {
+  for (int i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant Recordset::value(int index) const {
+  if (!m_open || m_pos < 0 || m_pos >= m_rows.size())
+    throw AppError(3021, QStringLiteral("Não há registro atual."), QStringLiteral("Frumento"));
+  if (index < 0 || index >= m_columns.size())
+    throw AppError(3265, QStringLiteral("Item não encontrado na coleção."), QStringLiteral("Frumento"));
+  return m_rows[m_pos][index];
+}
+
+QVariant Recordset::value(const QString& name) const {
+  const int i = column(name);
+  if (i < 0 && m_open)
+    throw AppError(3265, QStringLiteral("Item não encontrado na coleção: %1").arg(name), QStringLiteral("Frumento"));
+  return value(i);
+}
+
+// --- Commands and transactions ---------------------------------------------
+
+int Executa(const QString& sql, const QVariantList& params, const QString& conn) {
+  return runBound(sql, params, conn, false).numRowsAffected();
+}
+
+QVariant ValorUnico(const QString& sql, const QVariantList& params, const QString& conn) {
+  QSqlQuery q = runBound(sql, params, conn, true);
+  if (!q.next()) {
+    if (q.lastError().isValid()) throw dbError(q.lastError());
+    return {};
+  }
+  return q.value(0);
+}
+
+Transaction::Transaction(const QString& conn) : m_connection(conn) { Executa(QStringLiteral("BEGIN IMMEDIATE"), {}, conn); }
+
+Transaction::~Transaction() {
+  if (m_done) return;
+  QSqlDatabase db = connection(m_connection);
+  if (db.isOpen()) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+}
+
+void Transaction::commit() {
+  Executa(QStringLiteral("COMMIT"), {}, m_connection);
+  m_done = true;
+}
+
+qint64 ProximaChave(const QString& table, const QString& column, const QString& conn) {
+  const QVariant v =
+      ValorUnico(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table), {}, conn);
+  return v.toLongLong();
+}
+
+QString escapeLike(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 4);
+  for (QChar c : text) {
+    if (c == u'\\' || c == u'%' || c == u'_') out.append(u'\\');
+    out.append(c);
+  }
+  return out;
+}

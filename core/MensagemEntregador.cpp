@@ -1,0 +1,34 @@
+#include "core/MensagemEntregador.h"
+
+
+#include "core/CupomPedido.h"
+#include "platform/Clock.h"
+#include "core/Globals.h"
+
+QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora) {
+  const QString nl = QStringLiteral("\r\n");
+  const QString tracos(48, u'-');
+  const QString iguais(36, u'=');
+  QString t;
+  t += iguais + nl;
+  t += QStringLiteral("Frumento System - Frumento v") + kVersao + nl;
+  t += iguais + nl;
+  t += QStringLiteral("PEDIDO: ") + p.numero + nl;
+  t += QStringLiteral("CLIente: ") + p.nome.toUpper() + nl;
+  t += QStringLiteral("  ") + nl;
+  t += tracos + nl;
+  for (const ItemPedido& i : p.itens) {
+    t += QStringLiteral("QTD.....:") + i.quantidade + nl;
+    t += QStringLiteral("PRODUTO.: ") + i.produto + nl;
+    t += tracos + nl;
+  }
+  if (!p.mensagem.isEmpty()) {
+    t += QStringLiteral("MENSAGEM") + nl;
+    for (const QString& f : fatias48(p.mensagem))
+      if (!f.isEmpty()) t += f + nl;
+    t += tracos + nl;
+  }
+  t += QStringLiteral("Gerado às ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" : ") +
+       agora.time().toString(QStringLiteral("HH:mm:ss")) + nl;
+  return t;
+}

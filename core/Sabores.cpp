@@ -1,0 +1,93 @@
+#include "core/Sabores.h"
+
+#include "core/TabelaPreco.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+
+namespace {
+
+const QString kColunas = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produto, pro_Preco FROM TB_Produto ");
+
+QList<Sabores::Produto> abre(const QString& sql, const QVariantList& valores) {
+  AbreConexao();
+  strSQL = sql;
+  FechaRecordset();
+  rsDados.Open(strSQL, valores);
+  QList<Sabores::Produto> lista;
+  lista.reserve(rsDados.RecordCount());
+  for (; !rsDados.eof(); rsDados.MoveNext()) {
+    const QVariant preco = rsDados.value(QStringLiteral("pro_Preco"));
+    lista.append({rsDados.text(QStringLiteral("pro_Produto")),
+                  preco.isNull() ? QString() : Money::fromSql(preco).formatReais(),
+                  rsDados.text(QStringLiteral("pro_Categoria"))});
+  }
+  FechaRecordset();
+  return lista;
+}
+
+QString& nomeSabor(int k) {
+  QString* nomes[] = {&strSabor1, &strSabor2, &strSabor3, &strSabor4};
+  return *nomes[k - 1];
+}
+
+double& precoSabor(int k) {
+  double* precos[] = {&dblPrecoSabor1, &dblPrecoSabor2, &dblPrecoSabor3, &dblPrecoSabor4};
+  return *precos[k - 1];
+}
+
+}  // namespace
+
+namespace Sabores {
+
+QStringList categorias() {
+  AbreConexao();
+  strSQL = QStringLiteral("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_Categoria");
+  FechaRecordset();
+  rsDados.Open(strSQL);
+  QStringList lista;
+  for (; !rsDados.eof(); rsDados.MoveNext()) lista.append(rsDados.text(QStringLiteral("cat_Categoria")));
+  FechaRecordset();
+  lista.append(kTodasCategorias);
+  return lista;
+}
+
+QList<Produto> daCategoria(const QString& categoria, bool todosPorCategoria) {
+  if (categoria == kTodasCategorias)
+    return abre(kColunas + (todosPorCategoria ? QStringLiteral("ORDER BY pro_Categoria, pro_Produto")
+                                              : QStringLiteral("ORDER BY pro_Produto")),
+                {});
+  return abre(kColunas + QStringLiteral("WHERE pro_Categoria LIKE ? ESCAPE '\\' ORDER BY pro_Produto"),
+              {escapeLike(categoria) + u'%'});
+}
+
+QList<Produto> busca(const QString& categoria, const QString& texto, bool porNome) {
+  const QString nome = u'%' + escapeLike(texto) + u'%';
+  QString sql = kColunas;
+  QVariantList valores;
+  if (categoria == kTodasCategorias) {
+    sql += QStringLiteral("WHERE pro_Produto LIKE ? ESCAPE '\\'");
+    valores = {nome};
+  } else {
+    sql += QStringLiteral("WHERE pro_Categoria = ? AND pro_Produto LIKE ? ESCAPE '\\'");
+    valores = {categoria, nome};
+  }
+  if (porNome) sql += QStringLiteral(" ORDER BY pro_Produto");
+  return abre(sql, valores);
+}
+
+void guardaSabor(int k, const QString& nome, Money preco) {
+  nomeSabor(k) = nome;
+  precoSabor(k) = preco.toDouble();
+}
+
+Item fecha(int k) {
+  Item item{strSabor1, Money::fromDouble(dblPrecoSabor1)};
+  for (int i = 2; i <= k; ++i) {
+    item.texto += QStringLiteral(" / ") + nomeSabor(i);
+    item.preco = std::max(item.preco, Money::fromDouble(precoSabor(i)));
+  }
+  guardaSabor(1, item.texto, item.preco);
+  return item;
+}
+
+}  // namespace Sabores

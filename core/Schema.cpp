@@ -1,0 +1,102 @@
+#include "core/Schema.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <iterator>
+
+#include "core/Dados.h"
+#include "core/SqliteFunctions.h"
+
+QString schemaSql() {
+  QFile f(QStringLiteral(":/schema.sql"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+void executaScript(const QString& connectionName, const QString& sql) {
+  sqlite3* h = sqliteHandle(QSqlDatabase::database(connectionName, false));
+  if (!h) throw AppError(kErroBanco, QStringLiteral("Conexão fechada"), QStringLiteral("SQLite"));
+  char* err = nullptr;
+  const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    const int primary = rc & 0xFF;
+    throw AppError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErroBancoEmUso : kErroBanco, msg,
+                   QStringLiteral("SQLite"));
+  }
+}
+
+namespace {
+// Each step takes a database from version `de` to de + 1. Version 2 (the
+// item and product names widened) is reached at login, before these.
+struct Passo {
+  int de;
+  const char* sql;
+};
+const Passo kPassos[] = {
+    // The online copy finds the rows it must send (flag Null or 'S') without
+    // reading whole tables; partial indexes hold only what waits to be sent.
+    {2,
+     "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Cliente_Sincroniza ON TB_Cliente (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Entregador_Sincroniza ON TB_Entregador (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Item_Sincroniza ON TB_Item (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Pedido_Sincroniza ON TB_Pedido (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
+     "CREATE INDEX IF NOT EXISTS IX_Produto_Sincroniza ON TB_Produto (fl_sincroniza) "
+     "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"},
+    // Accented letters sort with their base letter: text indexes are built
+    // again in that order.
+    {3, "REINDEX NOCASE;"},
+};
+}  // namespace
+
+int schemaVersionAtual() { return std::end(kPassos)[-1].de + 1; }
+
+void migraBanco(const QString& connectionName) {
+  for (const Passo& p : kPassos) {
+    if (schemaVersion(connectionName) != p.de) continue;
+    Transaction t(connectionName);
+    // Another computer may have done it while this one waited for the lock.
+    if (schemaVersion(connectionName) != p.de) continue;
+    executaScript(connectionName, QString::fromUtf8(p.sql));
+    Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
+    t.commit();
+  }
+}
+
+int schemaVersion(const QString& connectionName) {
+  return ValorUnico(QStringLiteral("PRAGMA user_version"), {}, connectionName).toInt();
+}
+
+bool criaBanco(const QString& file) {
+  if (QFileInfo::exists(file)) return false;
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  const QString conn = QStringLiteral("criaBanco");
+  {
+    openSqlite(conn, file, true);
+    try {
+      executaScript(conn, QStringLiteral("BEGIN;") + schemaSql() +
+                              QStringLiteral(";PRAGMA user_version = %1;COMMIT;").arg(kSchemaVersionInicial));
+    } catch (...) {
+      QSqlDatabase::database(conn, false).close();
+      QSqlDatabase::removeDatabase(conn);
+      QFile::remove(file);
+      throw;
+    }
+    QSqlDatabase::database(conn, false).close();
+  }
+  QSqlDatabase::removeDatabase(conn);
+  return true;
+}

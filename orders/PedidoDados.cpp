@@ -1,1 +1,0 @@
-#include "orders/PedidoDados.h"

@@ -1,0 +1,163 @@
+#include "ui/Controles.h"
+
+#include <QPushButton>
+
+#include <QFocusEvent>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "platform/KeyFilter.h"
+#include "core/Globals.h"
+#include "ui/TrataErro.h"
+
+QWidget* controleDe(QWidget* janela, const QString& nome) {
+  return janela ? janela->findChild<QWidget*>(nome) : nullptr;
+}
+
+QString textoDe(const QWidget* c) {
+  if (!c) return {};
+  if (auto* e = qobject_cast<const QLineEdit*>(c)) return e->text();
+  if (auto* e = qobject_cast<const QPlainTextEdit*>(c)) return e->toPlainText();
+  if (auto* e = qobject_cast<const QTextEdit*>(c)) return e->toPlainText();
+  if (auto* e = qobject_cast<const QComboBox*>(c)) return e->currentText();
+  if (auto* e = qobject_cast<const QLabel*>(c)) return e->text();
+  return c->property("text").toString();
+}
+
+void defineTexto(QWidget* c, const QString& texto) {
+  if (!c) return;
+  if (auto* e = qobject_cast<QLineEdit*>(c))
+    e->setText(texto);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(c))
+    e->setPlainText(texto);
+  else if (auto* e = qobject_cast<QTextEdit*>(c))
+    e->setPlainText(texto);
+  else if (auto* e = qobject_cast<QComboBox*>(c))
+    defineTextoLista(e, texto);
+  else if (auto* e = qobject_cast<QLabel*>(c))
+    e->setText(texto);
+  else
+    c->setProperty("text", texto);
+}
+
+void defineTextoLista(QComboBox* lista, const QString& texto) {
+  for (int i = 0; i < lista->count(); ++i) {
+    if (lista->itemText(i).compare(texto, Qt::CaseInsensitive) == 0) {
+      lista->setCurrentIndex(i);
+      return;
+    }
+  }
+  throw AppError(383, QStringLiteral("O texto \"%1\" não é uma entrada da lista %2.").arg(texto, lista->objectName()),
+                 QStringLiteral("Frumento"));
+}
+
+QLabel* rotuloTitulo(QWidget* janela, const QString& texto) {
+  auto* l = new QLabel(texto, janela);
+  l->setObjectName(QStringLiteral("lblTitulo"));
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSize(f.pointSize() + 4);
+  l->setFont(f);
+  return l;
+}
+
+QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto) {
+  auto* linha = new QHBoxLayout;
+  auto* icone = new QLabel(janela);
+  icone->setPixmap(figura.pixmap(22, 22));
+  linha->addWidget(icone);
+  linha->addWidget(rotuloTitulo(janela, texto), 1);
+  linha->addSpacing(80);  // the chrome's picture buttons
+  return linha;
+}
+
+CaixaMaiusculas::CaixaMaiusculas(QWidget* parent, int maximo, bool quebras)
+    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {}
+
+int CaixaMaiusculas::comprimento(const QString& texto) { return int(texto.size() + texto.count(u'\n')); }
+
+bool CaixaMaiusculas::cabe(const QString& t) const {
+  QString selecionado = textCursor().selectedText();
+  selecionado.replace(QChar(0x2029), u'\n');  // a line break inside a selection's text
+  return comprimento(toPlainText()) - comprimento(selecionado) + comprimento(t) <= m_maximo;
+}
+
+void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (!m_quebras || !(e->modifiers() & Qt::ControlModifier)) {
+      e->ignore();  // the window presses its default button
+      return;
+    }
+    if (cabe(QStringLiteral("\n"))) textCursor().insertText(QStringLiteral("\n"));
+    return;
+  }
+  const QString t = e->text();
+  const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (t.size() == 1 && t[0].isPrint() && !atalho) {
+    strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
+    if (cabe(strTecla)) textCursor().insertText(strTecla);
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
+  QString t = source->text().toUpper();
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  if (!m_quebras) t.replace(u'\n', u' ');
+  while (!t.isEmpty() && !cabe(t)) t.chop(1);
+  if (!t.isEmpty()) textCursor().insertText(t);
+}
+
+namespace {
+class AoSairDoFoco : public QObject {
+ public:
+  AoSairDoFoco(QWidget* box, std::function<void()> f) : QObject(box), m_f(std::move(f)) {
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) {
+      const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+      if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) m_f();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> m_f;
+};
+}  // namespace
+
+void aoSairDoFoco(QWidget* box, std::function<void()> f) { new AoSairDoFoco(box, std::move(f)); }
+
+QPushButton* botaoFigura(QWidget* parent, const char* nome, const QString& legenda, const char* icone) {
+  auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icone)), legenda, parent);
+  b->setObjectName(QString::fromLatin1(nome));
+  b->setIconSize(QSize(24, 24));
+  return b;
+}
+
+QLineEdit* caixaTexto(QWidget* parent, const char* nome) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(nome));
+  return e;
+}
+
+QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy) {
+  auto* l = new QLabel(texto, parent);
+  l->setBuddy(buddy);
+  return l;
+}

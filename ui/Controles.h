@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QHBoxLayout;
+class QKeyEvent;
+class QMimeData;
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Text of the controls of a window reached by name, whatever their kind:
+// the order window is written by other windows that do not know its class.
+
+// The control of the window with that object name, or nullptr.
+QWidget* controleDe(QWidget* janela, const QString& nome);
+// The text a box shows (line, text and plain-text edits, labels, lists).
+QString textoDe(const QWidget* controle);
+void defineTexto(QWidget* controle, const QString& texto);
+
+// A drop-down list's text: selects the entry equal to the text without
+// regard to case (accented letters included). Throws AppError when no
+// entry equals it.
+void defineTextoLista(QComboBox* lista, const QString& texto);
+
+// Runs f when the box loses the focus to another control of its window
+// (not when the window itself loses it, as when a box pops up).
+void aoSairDoFoco(QWidget* box, std::function<void()> f);
+// A push button with a theme picture and a caption.
+QPushButton* botaoFigura(QWidget* parent, const char* nome, const QString& legenda, const char* icone);
+// A one-line text box with its object name.
+QLineEdit* caixaTexto(QWidget* parent, const char* nome);
+// A label for a box (its buddy: Alt with the underlined letter focuses it).
+QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy);
+
+// The window's title label at its top left.
+QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
+// The top row of a dialog: its picture, the title, and room for the
+// chrome's picture buttons.
+QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto);
+
+// A box of several lines whose typed and pasted letters become capitals and
+// whose text never passes maximo characters, a line break counting as two
+// (it is stored as CR LF). Enter is left to the window's default button;
+// with line breaks allowed Ctrl+Enter starts a new line, otherwise pasted
+// line breaks become blanks.
+class CaixaMaiusculas : public QPlainTextEdit {
+ public:
+  CaixaMaiusculas(QWidget* parent, int maximo, bool quebras);
+  static int comprimento(const QString& texto);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  // Inserting t in place of the selection keeps the text within the maximum.
+  bool cabe(const QString& t) const;
+  int m_maximo;
+  bool m_quebras;
+};
