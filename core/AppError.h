@@ -26,4 +26,5 @@ class AppError : public std::exception {
 constexpr qint32 kErroBancoEmUso = -2147467259;  // the database is locked or in use
 constexpr qint32 kErroArquivoEmUso = 70;         // a file to be written is in use
 constexpr qint32 kErroBanco = -2147217900;       // any other database failure
+constexpr qint32 kErroChaveDuplicada = -2147217873;  // a unique key or index refused a value
 constexpr qint32 kErroTipo = 13;                 // a value of the wrong type

@@ -55,11 +55,9 @@ bool suporteEmUso() { return usuarioSuporte(strUsuarioMestre) || senhaSuporte(st
 
 std::optional<int> nivelDoUsuario(int usuId) {
   AbreConexao();
-  strSQL = QStringLiteral("SELECT * FROM TB_Usuario WHERE usu_ID = ?");
-  FechaRecordset();
-  rsDados.Open(strSQL, {usuId});
-  if (rsDados.eof()) return std::nullopt;
-  const QVariant v = rsDados.value(QStringLiteral("usu_Autoridade"));
+  const Recordset rs(QStringLiteral("SELECT usu_Autoridade FROM TB_Usuario WHERE usu_ID = ?"), {usuId});
+  if (rs.eof()) return std::nullopt;
+  const QVariant v = rs.value(QStringLiteral("usu_Autoridade"));
   if (v.isNull()) return std::nullopt;
   bool ok = false;
   const int nivel = v.toInt(&ok);

@@ -35,7 +35,7 @@ bool ehLoginSuporte(const QString& usuario, const QString& senha);
 // strSenhaMestre its password.
 bool suporteEmUso();
 
-// The level of the user usuId, read into rsDados; nothing when there is no
+// The level of the user usuId; nothing when there is no
 // such user or the level is Null. Throws AppError.
 std::optional<int> nivelDoUsuario(int usuId);
 

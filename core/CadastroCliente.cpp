@@ -12,21 +12,16 @@ QVariant dataNascimentoSql(const QString& texto) {
 }
 
 bool telefoneCadastrado(const QString& telefone, const QString& conexao) {
-  strSQL = QStringLiteral("SELECT 1 FROM TB_Cliente WHERE cli_Telefone = ?");
-  return ValorUnico(strSQL, {telefone}, conexao).isValid();
+  return ValorUnico(QStringLiteral("SELECT 1 FROM TB_Cliente WHERE cli_Telefone = ?"), {telefone}, conexao).isValid();
 }
 
 Inclusao insereCliente(qint64 codigo, const ClienteNovo& c, const QString& conexao) {
-  strSQL = QStringLiteral(
+  const QString sql = QStringLiteral(
       "INSERT INTO TB_Cliente (cli_ID,cli_Telefone,cli_Nome,cli_RG,cli_Tipo,cli_Logradouro,cli_Numero,"
       "cli_Complemento,cli_Bairro,cli_Cidade,cli_UF,cli_CEP,cli_Data_Nasc,cli_Email,cli_Observacao) "
       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  QSqlDatabase db = QSqlDatabase::database(conexao, false);
-  if (!db.isOpen())
-    throw AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(conexao),
-                   QStringLiteral("Frumento"));
-  QSqlQuery q(db);
-  if (!q.prepare(strSQL)) throw dbError(q.lastError());
+  QSqlQuery q(conexaoAberta(conexao));
+  if (!q.prepare(sql)) throw dbError(q.lastError());
   // An empty box stores an empty text, not NULL.
   auto t = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
   for (const QVariant& v : QVariantList{codigo, t(c.telefone), t(c.nome), t(c.rg), t(c.tipo), t(c.logradouro),
@@ -37,8 +32,7 @@ Inclusao insereCliente(qint64 codigo, const ClienteNovo& c, const QString& conex
   const QSqlError e = q.lastError();
   bool numero = false;
   const int codigoErro = e.nativeErrorCode().toInt(&numero);
-  constexpr int kSqliteConstraint = 19;
-  if (numero && (codigoErro & 0xFF) == kSqliteConstraint &&
+  if (numero && numeroErroSqlite(codigoErro) == kErroChaveDuplicada &&
       e.databaseText().contains(QStringLiteral("cli_Telefone"), Qt::CaseInsensitive))
     return Inclusao::TelefoneDuplicado;
   throw dbError(e);

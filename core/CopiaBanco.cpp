@@ -31,8 +31,7 @@ constexpr int kPaciencia = 5000;
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
 AppError falhaSqlite(int rc, const QString& message) {
-  const int primary = rc & 0xFF;
-  return falha(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErroBancoEmUso : kErroAcesso, message);
+  return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, message);
 }
 
 // A raw connection, closed when it goes out of scope.

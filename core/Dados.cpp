@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
+#include <sqlite3.h>
 
 #include "core/Ajustes.h"
 #include "core/Globals.h"
@@ -25,12 +26,9 @@ void closeConnection(const QString& name) {
   if (db.isOpen()) db.close();
 }
 
-AppError closedConnection(const QString& name);
-
 // A statement run with its bound values on an open connection. Throws AppError.
 QSqlQuery runBound(const QString& sql, const QVariantList& params, const QString& conn, bool forwardOnly) {
-  QSqlDatabase db = connection(conn);
-  if (!db.isOpen()) throw closedConnection(conn);
+  QSqlDatabase db = conexaoAberta(conn);
   QSqlQuery q(db);
   q.setForwardOnly(forwardOnly);
   if (!q.prepare(sql)) throw dbError(q.lastError());
@@ -39,10 +37,6 @@ QSqlQuery runBound(const QString& sql, const QVariantList& params, const QString
   return q;
 }
 
-AppError closedConnection(const QString& name) {
-  return AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(name),
-                  QStringLiteral("Frumento"));
-}
 }  // namespace
 
 bool diarioWal() {
@@ -65,11 +59,32 @@ QSqlDatabase cnServidor() { return connection(kCnServidor); }
 void setBusyTimeout(int ms) { g_busyTimeoutMs = ms; }
 int busyTimeout() { return g_busyTimeoutMs; }
 
+qint32 numeroErroSqlite(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kErroBancoEmUso;
+    case SQLITE_CONSTRAINT:
+      if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) return kErroChaveDuplicada;
+      return kErroBanco;
+    default: return kErroBanco;
+  }
+}
+
+AppError conexaoFechada(const QString& name) {
+  return AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(name),
+                  QStringLiteral("Frumento"));
+}
+
+QSqlDatabase conexaoAberta(const QString& name) {
+  QSqlDatabase db = connection(name);
+  if (!db.isOpen()) throw conexaoFechada(name);
+  return db;
+}
+
 AppError dbError(const QSqlError& error, const QString& source) {
   bool ok = false;
   const int code = error.nativeErrorCode().toInt(&ok);
-  const int primary = ok ? (code & 0xFF) : -1;
-  const qint32 number = (primary == 5 || primary == 6) ? kErroBancoEmUso : kErroBanco;
+  const qint32 number = ok ? numeroErroSqlite(code) : kErroBanco;
   QString text = error.databaseText();
   if (text.isEmpty()) text = error.driverText();
   return AppError(number, text, source);

@@ -55,12 +55,25 @@ int busyTimeout();
 // the program's text comparison. Throws AppError.
 QSqlDatabase openSqlite(const QString& connectionName, const QString& file, bool create = false);
 
+// The error number of an SQLite result code (primary or extended): locked
+// or busy, a unique key refused, or any other database failure.
+qint32 numeroErroSqlite(int code);
+// The error of a statement sent over a connection that is not open.
+AppError conexaoFechada(const QString& connection);
+// An open connection by name. Throws conexaoFechada when it is not open.
+QSqlDatabase conexaoAberta(const QString& connection);
+
 // An AppError for a failed database call.
 AppError dbError(const QSqlError& error, const QString& source = QStringLiteral("SQLite"));
 
 // A query's rows, read at once, with a current row that moves.
 class Recordset {
  public:
+  Recordset() = default;
+  // A recordset of its own, opened at once (see Open).
+  Recordset(const QString& sql, const QVariantList& params, const QString& connection = kCnBanco) {
+    Open(sql, params, connection);
+  }
   // Runs sql with its bound values over the named connection (cnBanco by
   // default), replacing what was open. Throws AppError.
   void Open(const QString& sql, const QVariantList& params = {}, const QString& connection = kCnBanco);

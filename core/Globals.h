@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/Money.h"
+
 // Module globals shared by the windows of the main program.
 
 // Configuration record, filled once by Main (key "6" is read again by the
@@ -53,5 +55,6 @@ inline QString strCategoriaItem;
 inline QString strMensagemPedido;
 inline QString strUltimaCategoria;
 inline QString strSabor1, strSabor2, strSabor3, strSabor4;
-inline double dblPrecoSabor1 = 0, dblPrecoSabor2 = 0, dblPrecoSabor3 = 0, dblPrecoSabor4 = 0;
+// Flavour prices, in cents like every amount.
+inline Money dblPrecoSabor1, dblPrecoSabor2, dblPrecoSabor3, dblPrecoSabor4;
 inline bool blnAlertaAniversario = false;

@@ -10,18 +10,15 @@ const QString kColunas = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produ
 
 QList<Sabores::Produto> abre(const QString& sql, const QVariantList& valores) {
   AbreConexao();
-  strSQL = sql;
-  FechaRecordset();
-  rsDados.Open(strSQL, valores);
+  Recordset rs(sql, valores);
   QList<Sabores::Produto> lista;
-  lista.reserve(rsDados.RecordCount());
-  for (; !rsDados.eof(); rsDados.MoveNext()) {
-    const QVariant preco = rsDados.value(QStringLiteral("pro_Preco"));
-    lista.append({rsDados.text(QStringLiteral("pro_Produto")),
+  lista.reserve(rs.RecordCount());
+  for (; !rs.eof(); rs.MoveNext()) {
+    const QVariant preco = rs.value(QStringLiteral("pro_Preco"));
+    lista.append({rs.text(QStringLiteral("pro_Produto")),
                   preco.isNull() ? QString() : Money::fromSql(preco).formatReais(),
-                  rsDados.text(QStringLiteral("pro_Categoria"))});
+                  rs.text(QStringLiteral("pro_Categoria"))});
   }
-  FechaRecordset();
   return lista;
 }
 
@@ -30,8 +27,8 @@ QString& nomeSabor(int k) {
   return *nomes[k - 1];
 }
 
-double& precoSabor(int k) {
-  double* precos[] = {&dblPrecoSabor1, &dblPrecoSabor2, &dblPrecoSabor3, &dblPrecoSabor4};
+Money& precoSabor(int k) {
+  Money* precos[] = {&dblPrecoSabor1, &dblPrecoSabor2, &dblPrecoSabor3, &dblPrecoSabor4};
   return *precos[k - 1];
 }
 
@@ -41,12 +38,9 @@ namespace Sabores {
 
 QStringList categorias() {
   AbreConexao();
-  strSQL = QStringLiteral("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_Categoria");
-  FechaRecordset();
-  rsDados.Open(strSQL);
+  Recordset rs(QStringLiteral("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_Categoria"), {});
   QStringList lista;
-  for (; !rsDados.eof(); rsDados.MoveNext()) lista.append(rsDados.text(QStringLiteral("cat_Categoria")));
-  FechaRecordset();
+  for (; !rs.eof(); rs.MoveNext()) lista.append(rs.text(QStringLiteral("cat_Categoria")));
   lista.append(kTodasCategorias);
   return lista;
 }
@@ -77,14 +71,14 @@ QList<Produto> busca(const QString& categoria, const QString& texto, bool porNom
 
 void guardaSabor(int k, const QString& nome, Money preco) {
   nomeSabor(k) = nome;
-  precoSabor(k) = preco.toDouble();
+  precoSabor(k) = preco;
 }
 
 Item fecha(int k) {
-  Item item{strSabor1, Money::fromDouble(dblPrecoSabor1)};
+  Item item{strSabor1, dblPrecoSabor1};
   for (int i = 2; i <= k; ++i) {
     item.texto += QStringLiteral(" / ") + nomeSabor(i);
-    item.preco = std::max(item.preco, Money::fromDouble(precoSabor(i)));
+    item.preco = std::max(item.preco, precoSabor(i));
   }
   guardaSabor(1, item.texto, item.preco);
   return item;

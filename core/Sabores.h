@@ -9,7 +9,7 @@
 // What the flavour pickers read and compute, without their windows: the
 // lists of products they show and the item that a chain of up to four
 // flavours makes. The lists come from TB_Produto and TB_Categoria through
-// the shared recordset on the main connection.
+// the main connection.
 namespace Sabores {
 
 // A list entry.

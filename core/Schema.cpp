@@ -19,15 +19,13 @@ QString schemaSql() {
 
 void executaScript(const QString& connectionName, const QString& sql) {
   sqlite3* h = sqliteHandle(QSqlDatabase::database(connectionName, false));
-  if (!h) throw AppError(kErroBanco, QStringLiteral("Conexão fechada"), QStringLiteral("SQLite"));
+  if (!h) throw conexaoFechada(connectionName);
   char* err = nullptr;
   const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
     sqlite3_free(err);
-    const int primary = rc & 0xFF;
-    throw AppError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErroBancoEmUso : kErroBanco, msg,
-                   QStringLiteral("SQLite"));
+    throw AppError(numeroErroSqlite(sqlite3_extended_errcode(h)), msg, QStringLiteral("SQLite"));
   }
 }
 

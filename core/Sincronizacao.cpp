@@ -41,11 +41,7 @@ QString marcadores(qsizetype n) {
 }
 
 QSqlDatabase conexao(const QString& nome) {
-  QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : QSqlDatabase();
-  if (!db.isOpen())
-    throw AppError(3704, QStringLiteral("A operação não é permitida quando a conexão %1 está fechada.").arg(nome),
-                   QStringLiteral("Frumento"));
-  return db;
+  return conexaoAberta(nome);
 }
 
 QString semBrancos(const QString& s) {

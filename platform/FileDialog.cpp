@@ -37,3 +37,8 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption
 void FileDialog::setNextFileName(const QString& name) { g_names.enqueue(name); }
 void FileDialog::setScripted(bool on) { g_scripted = on; }
 int FileDialog::pending() { return int(g_names.size()); }
+int FileDialog::clear() {
+  const int unused = int(g_names.size());
+  g_names.clear();
+  return unused;
+}

@@ -17,4 +17,6 @@ class FileDialog {
   static void setNextFileName(const QString& name);
   static void setScripted(bool on);
   static int pending();
+  // Forgets the queued names; returns how many were never taken.
+  static int clear();
 };

@@ -11,6 +11,7 @@ bool g_scripted = false;
 QQueue<int> g_answers;
 QList<MessageBox::Shown> g_shown;
 void (*g_hook)(const MessageBox::Shown&) = nullptr;
+void (*g_unused)(int) = nullptr;
 }  // namespace
 
 int MessageBox::show(const QString& text, int style, const QString& title, QWidget* parent) {
@@ -57,8 +58,12 @@ QList<MessageBox::Shown> MessageBox::takeShown() {
   s.swap(g_shown);
   return s;
 }
+int MessageBox::pendingAnswers() { return int(g_answers.size()); }
 void MessageBox::clear() {
   g_shown.clear();
+  const int unused = int(g_answers.size());
   g_answers.clear();
+  if (unused > 0 && g_unused) g_unused(unused);
 }
+void MessageBox::setUnusedAnswersHandler(void (*handler)(int count)) { g_unused = handler; }
 void MessageBox::setHook(void (*hook)(const Shown&)) { g_hook = hook; }

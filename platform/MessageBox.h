@@ -41,7 +41,12 @@ class MessageBox {
   static void setNextAnswer(int answer);
   static QList<Shown> shown();
   static QList<Shown> takeShown();
+  // Answers queued and not yet taken by a box.
+  static int pendingAnswers();
+  // Forgets the boxes shown and the answers queued; answers dropped unused
+  // are first reported to the handler set here (tests fail on them).
   static void clear();
+  static void setUnusedAnswersHandler(void (*handler)(int count));
   // Called whenever a box is shown in scripted mode, before it returns.
   static void setHook(void (*hook)(const Shown&));
 };

@@ -1,6 +1,5 @@
 #include "ui/VerificaAutoridade.h"
 
-#include "core/Dados.h"
 #include "core/Globals.h"
 #include "platform/MessageBox.h"
 #include "ui/TrataErro.h"
@@ -18,10 +17,7 @@ bool VerificaAutoridade(Direito direito, const QString& textoRecusa, bool isenta
     TrataErro(copia);
     return false;
   }
-  if (nivel && Autoridade::permite(direito, *nivel)) {
-    FechaRecordset();
-    return true;
-  }
+  if (nivel && Autoridade::permite(direito, *nivel)) return true;
   if (antesDoAviso) antesDoAviso();
   MessageBox::show(textoRecusa, MessageBox::Critical, QStringLiteral("Usuário"));
   return false;

@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QProcessEnvironment>
 #include <QFile>
@@ -25,6 +30,51 @@
 
 namespace {
 QTemporaryDir* g_home = nullptr;
+
+void falhaPorSobra(const QString& texto) {
+  if (QTest::currentTestFunction())
+    QTest::qFail(qPrintable(texto), __FILE__, __LINE__);
+  else
+    qCritical("%s", qPrintable(texto));
+}
+
+void respostasSobrando(int n) {
+  falhaPorSobra(QStringLiteral("%1 message-box answer(s) queued and never asked for").arg(n));
+}
+}  // namespace
+
+void verificaFilasUsadas() {
+  MessageBox::clear();  // reports unused answers through the handler
+  if (const int n = FileDialog::clear())
+    falhaPorSobra(QStringLiteral("%1 file name(s) queued and never asked for").arg(n));
+}
+
+int finishTests(int qtestResult) {
+  const int respostas = MessageBox::pendingAnswers();
+  const int nomes = FileDialog::pending();
+  if (respostas + nomes == 0) return qtestResult;
+  qCritical("FAIL: the last test left %d message-box answer(s) and %d file name(s) unused", respostas, nomes);
+  return qtestResult ? qtestResult : 1;
+}
+
+QStringList textos(const QList<MessageBox::Shown>& boxes) {
+  QStringList out;
+  for (const auto& b : boxes) out << b.text;
+  return out;
+}
+
+QStringList textosDaJanela(const QWidget* janela) {
+  QStringList out;
+  for (const QWidget* w : janela->findChildren<QWidget*>()) {
+    QString t;
+    if (auto* l = qobject_cast<const QLabel*>(w)) t = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w)) t = b->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w)) t = g->title();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w)) t = e->text();
+    else if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) t = p->toPlainText();
+    if (!t.isEmpty()) out << t;
+  }
+  return out;
 }
 
 void initTestEnvironment() {
@@ -50,6 +100,7 @@ void initTestEnvironment() {
   QCoreApplication::setOrganizationName(QStringLiteral("Frumento"));
   QCoreApplication::setApplicationName(QStringLiteral("Frumento"));
   MessageBox::setScripted(true);
+  MessageBox::setUnusedAnswersHandler(respostasSobrando);
   FileDialog::setScripted(true);
   setBusyTimeout(200);
   QIcon::setThemeName(QStringLiteral("Tango"));
@@ -96,7 +147,7 @@ TestProgram::~TestProgram() {
   FechaConexaoAuxiliar();
   FechaConexaoServidor();
   releaseSingleInstance();
-  MessageBox::clear();
+  verificaFilasUsadas();
   Clock::setFixed({});
 }
 

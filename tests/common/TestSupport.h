@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ServidorConfig.h"
+#include "platform/MessageBox.h"
 #include <QPair>
 #include <QString>
 #include <QApplication>
@@ -39,6 +40,9 @@ void typeText(QWidget* widget, const QString& text);
 // Per-process set-up of every test program: private configuration folders,
 // scripted message boxes and file dialogs, a short busy time-out.
 void initTestEnvironment();
+// What a test program returns: a failure when answers or file names were
+// left queued by the last test.
+int finishTests(int qtestResult);
 
 // The PostgreSQL server that `make test` starts (PGHOST/PGPORT/PGUSER).
 // QFAIL when it is not there: such tests never skip.
@@ -67,6 +71,17 @@ class TestHostedDatabase {
   ServidorConfig m_cfg;
 };
 
+// The texts of the boxes shown.
+QStringList textos(const QList<MessageBox::Shown>& boxes);
+// Every text a window shows: labels, buttons, group titles, check boxes and
+// boxes, in the order of the window's children.
+QStringList textosDaJanela(const QWidget* janela);
+
+// Fails the running test when a message-box answer or a file name was
+// queued and never asked for, and forgets them. Called when a test's
+// program folder goes and after the last test.
+void verificaFilasUsadas();
+
 // A file's bytes (empty when it cannot be read) and writing them.
 QByteArray bytesOf(const QString& file);
 void writeFile(const QString& file, const QByteArray& bytes);
@@ -77,5 +92,6 @@ void writeFile(const QString& file, const QByteArray& bytes);
     QApplication app(argc, argv);               \
     TestObject tc;                              \
     QTEST_SET_MAIN_SOURCE_PATH                  \
-    return QTest::qExec(&tc, argc, argv);       \
+    const int rc = QTest::qExec(&tc, argc, argv); \
+    return finishTests(rc);                     \
   }

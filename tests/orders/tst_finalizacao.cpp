@@ -54,11 +54,6 @@ PedidoDados pedidoCompleto() {
 
 int contagem(const QString& table) { return ValorUnico("SELECT count(*) FROM " + table).toInt(); }
 
-QStringList textos(const QList<MessageBox::Shown>& boxes) {
-  QStringList t;
-  for (const auto& b : boxes) t << b.text;
-  return t;
-}
 
 const QString kSucesso = QStringLiteral(
     "Pedido..: 1        \r\n\r\nCliente.: José da Silva        \r\nTelefone: 3333-4444        \r\n"

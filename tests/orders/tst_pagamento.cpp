@@ -85,9 +85,7 @@ class TstPagamento : public QObject {
         QCOMPARE(caixa(d, c)->lineWidth(), dinheiro ? 2 : 1);
         QCOMPARE(caixa(d, c)->palette().color(QPalette::WindowText), dinheiro ? kDestaque : QColor(Qt::black));
       }
-      QStringList legendas;
-      for (QLabel* l : d->findChildren<QLabel*>())
-        if (!l->text().isEmpty()) legendas << l->text();
+      const QStringList legendas = textosDaJanela(d);
       for (const char* t : {"Forma de Pagamento", "Dinheiro", "Master", "Visa", "Débito", "Crédito", "Amex", "Elo",
                             "Cheque", "Outros", "Valor"})
         QVERIFY2(legendas.contains(QString::fromUtf8(t)), t);

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -27,26 +28,17 @@ const QString kNaoFoiCadastrado = QStringLiteral("Cliente não foi cadastrado!!!
 const QString kInformeQuantidade = QStringLiteral("Informe a quantidade e o preço.");
 
 void cliente(const QString& telefone, const QString& nome, const QVariant& nascimento = {}) {
-  Executa(QStringLiteral("INSERT INTO TB_Cliente (cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero, "
-                         "cli_Bairro, cli_Cidade, cli_UF, cli_CEP, cli_Data_Nasc, cli_Observacao) "
-                         "VALUES (?, ?, 'RUA', 'DAS FLORES', '12', 'CENTRO', 'SÃO PAULO', 'SP', '01001-000', ?, ?)"),
-          {telefone, nome, nascimento, QStringLiteral("PORTÃO AZUL")});
+  linhaCliente(telefone, nome).sem("cli_Complemento").com("cli_Data_Nasc", nascimento).insere();
 }
 
-void pedido(int ono, const QString& telefone) {
-  Executa(QStringLiteral("INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Status) VALUES (?, ?, 'CONCLUIDO')"),
-          {ono, telefone});
-}
+void pedido(int ono, const QString& telefone) { linhaPedido(ono, telefone).insere(); }
 
 void item(int ono, const QString& nome, int quantidade, double preco, const QString& categoria) {
-  Executa(QStringLiteral("INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
-                         "VALUES (?, ?, ?, ?, ?, ?)"),
-          {ono, nome, quantidade, preco, preco * quantidade, categoria});
+  linhaItem(ono, nome, quantidade, preco, categoria).insere();
 }
 
 void produto(const QString& categoria, const QString& nome, const QVariant& preco) {
-  Executa(QStringLiteral("INSERT INTO TB_Produto (pro_Categoria, pro_Produto, pro_Preco) VALUES (?, ?, ?)"),
-          {categoria, nome, preco});
+  linhaProduto(categoria, nome, preco).insere();
 }
 
 QStringList cabecalho(QTableWidget* g) {
@@ -61,11 +53,6 @@ QStringList linha(QTableWidget* g, int r) {
   return out;
 }
 
-QStringList textos(const QList<MessageBox::Shown>& boxes) {
-  QStringList out;
-  for (const auto& b : boxes) out << b.text;
-  return out;
-}
 
 // What a flavour picker or the discount dialog leaves in the item boxes.
 void produtoEscolhido(FrmPedido* w, const QString& produto, const QString& preco) {

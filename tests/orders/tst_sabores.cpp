@@ -227,7 +227,7 @@ class TstSabores : public QObject {
     produto(QStringLiteral("BEBIDAS"), QStringLiteral("SUCO DE LARANJA"), 12.5);
     produto(QStringLiteral("BEBIDAS"), QStringLiteral("BARRIL DE CHOPE"), 1234.5);
     strSabor1 = QStringLiteral("ANTIGO");
-    dblPrecoSabor1 = 1.0;
+    dblPrecoSabor1 = Money::fromCents(100);
 
     FrmPedido* w = abrePedido();
     escolhe(escolhas, como);
@@ -242,10 +242,10 @@ class TstSabores : public QObject {
     QCOMPARE(strCategoriaItem, categoria);
     if (escolhas.size() == 1) {
       QCOMPARE(strSabor1, QStringLiteral("ANTIGO"));
-      QCOMPARE(dblPrecoSabor1, 1.0);
+      QCOMPARE(dblPrecoSabor1.formatReais(), QStringLiteral("R$ 1,00"));
     } else {
       QCOMPARE(strSabor1, texto);
-      QCOMPARE(Money::fromDouble(dblPrecoSabor1).formatReais(), preco);
+      QCOMPARE(dblPrecoSabor1.formatReais(), preco);
     }
     for (QWidget* c : caixasDoItem(w)) QVERIFY(c->isEnabled());
     QVERIFY(!w->btnNovo->isEnabled());

@@ -11,6 +11,7 @@
 #include "core/Ajustes.h"
 #include "core/Dados.h"
 #include "core/Senha.h"
+#include "tests/common/Linhas.h"
 
 // What the tests of the login and the main window share: users and a
 // support login of their own (few hash iterations keep the tests quick; the
@@ -37,16 +38,7 @@ inline void gravaAjuste(const QString& secao, const QString& chave, const QStrin
 inline void criaUsuario(int id, const QString& usuario, const QString& senha, const QString& nome,
                         const QVariant& nivel, const QVariant& senhaGuardada = QVariant()) {
   const QVariant guardada = senhaGuardada.isValid() ? senhaGuardada : QVariant(Senha::hash(senha, kIteracoes));
-  Executa(QStringLiteral("INSERT INTO TB_Usuario (usu_ID, usu_Usuario, usu_Senha, usu_Nome, usu_Autoridade) "
-                         "VALUES (?, ?, ?, ?, ?)"),
-          {id, usuario, guardada, nome, nivel});
-}
-
-// The texts of the boxes shown.
-inline QStringList textos(const QList<MessageBox::Shown>& boxes) {
-  QStringList out;
-  for (const auto& b : boxes) out << b.text;
-  return out;
+  linhaUsuario(id, usuario, nome, nivel).com("usu_Senha", guardada).insere();
 }
 
 // Unloads every window between tests; the main window, which only hides,

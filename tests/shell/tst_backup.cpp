@@ -197,7 +197,7 @@ class TstBackup : public QObject {
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
     QPointer<FrmBackup> f = openBackup();
     FileDialog::setNextFileName(chosen.isEmpty() ? QString() : backup);
-    MessageBox::setNextAnswer(answer);
+    if (!chosen.isEmpty()) MessageBox::setNextAnswer(answer);  // a cancelled dialog asks nothing
     QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), chosen.isEmpty() ? 0 : 1);  // at most the question

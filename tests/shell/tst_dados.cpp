@@ -159,6 +159,32 @@ class TstDados : public QObject {
     QCOMPARE(ValorUnico("SELECT max(ped_Ono) FROM TB_Pedido").toInt(), 1);
   }
 
+  void failuresGetTheirErrorNumber_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("numero");
+    QTest::newRow("key taken") << "INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'OUTRA')"
+                               << int(kErroChaveDuplicada);
+    QTest::newRow("no such table") << "INSERT INTO TB_Nenhuma VALUES (1)" << int(kErroBanco);
+    QTest::newRow("closed connection") << "" << 3704;
+  }
+  void failuresGetTheirErrorNumber() {
+    QFETCH(QString, sql);
+    QFETCH(int, numero);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
+    if (sql.isEmpty()) FechaConexaoAuxiliar();
+    try {
+      Executa(sql.isEmpty() ? QStringLiteral("SELECT 1") : sql);
+      QFAIL("no error");
+    } catch (const AppError& e) {
+      QCOMPARE(e.number, numero);
+      if (numero == 3704)
+        QCOMPARE(e.description, QString::fromUtf8("A operação não é permitida quando a conexão cnAuxiliar está fechada."));
+    }
+    QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria").toString(), QStringLiteral("PIZZAS"));
+  }
+
   void retornaFormulario() {
     TestProgram p;
     QCOMPARE(RetornaFormulario("frmPedido"), nullptr);

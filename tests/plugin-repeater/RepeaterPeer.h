@@ -1,0 +1,68 @@
+#pragma once
+
+// A peer of the line monitor written from the protocol alone, sharing no code
+// with the component: it frames and reads 150-byte datagrams on 127.0.0.1.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace peer {
+
+constexpr int kSize = 150;
+
+// "&&" + text + "@", then 'K' up to the 150th byte.
+inline QByteArray frame(const QByteArray& text) {
+  QByteArray d = "&&" + text + "@";
+  while (d.size() < kSize) d += 'K';
+  return d;
+}
+
+// A raw datagram (handshake, hang-up) filled with 'K' to 150 bytes.
+inline QByteArray filled(const QByteArray& raw) {
+  QByteArray d = raw;
+  while (d.size() < kSize) d += 'K';
+  return d;
+}
+
+inline QByteArray handshake(const QByteArray& address, int port, char flag) {
+  return filled("I" + address + "P" + QByteArray::number(port) + "VZ" + flag + "@");
+}
+
+inline QByteArray hangUp() { return filled("~Finalizada@"); }
+
+// A port nobody uses right now on 127.0.0.1.
+inline int freePort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
+
+// The name the component announces: its program's file name.
+inline QByteArray programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1(); }
+
+class Socket {
+ public:
+  Socket() { m_socket.bind(QHostAddress::LocalHost, 0); }
+  int port() const { return m_socket.localPort(); }
+  void send(const QByteArray& datagram, int toPort) {
+    m_socket.writeDatagram(datagram, QHostAddress::LocalHost, quint16(toPort));
+  }
+  void sendText(const QByteArray& text, int toPort) { send(frame(text), toPort); }
+  // The next datagram, or an empty array after two seconds.
+  QByteArray next(int timeoutMs = 2000) {
+    if (!m_socket.hasPendingDatagrams() &&
+        !QTest::qWaitFor([this] { return m_socket.hasPendingDatagrams(); }, timeoutMs))
+      return {};
+    return m_socket.receiveDatagram().data();
+  }
+  bool pending() { return m_socket.hasPendingDatagrams(); }
+
+ private:
+  QUdpSocket m_socket;
+};
+
+}  // namespace peer
