@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <random>
 
+#include "audio/AudioSource.h"
 #include "bench/DtmfMeasure.h"
-#include "plugin-tonavi/AudioSource.h"
 #include "plugin-tonavi/DtmfSynth.h"
 
 namespace {

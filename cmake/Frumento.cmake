@@ -22,7 +22,8 @@ function(frumento_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# Qt Test programs: every tst_*.cpp in the calling folder becomes one test.
+# Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
+# linked to LIBS (what it tests and the windows it drives).
 # Tests run offscreen, each in its own temporary folder.
 function(frumento_tests prefix)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
@@ -34,7 +35,12 @@ function(frumento_tests prefix)
     get_filename_component(_n ${_t} NAME_WE)
     set(_target ${prefix}_${_n})
     add_executable(${_target} ${_t})
-    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} frumento_testsupport Qt6::Test)
+    # Tests of the main program's windows also get its test support.
+    set(_support frumento_testbase)
+    if(frumento_main IN_LIST ARG_LIBS)
+      list(APPEND _support frumento_testsupport)
+    endif()
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${_support} Qt6::Test)
     set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin-tonavi/AudioSource.h"
+#include "audio/AudioSource.h"
 #include "plugin-tonavi/Fft.h"
 
 // The plug-in's capture: one sound input at 11025 Hz mono 16-bit, cut into

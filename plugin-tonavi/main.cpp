@@ -7,10 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "audio/QtAudioBackend.h"
 #include "platform/InstanceLock.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/PlugInWindow.h"
-#include "plugin-tonavi/QtAudioBackend.h"
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   }
 
   QtAudioBackend backend;
+  // A buffer of one detector block: a longer one only makes callers wait.
+  backend.setBufferBytes(kBlockBytes);
   TimerTicks ticks(1000);
   PlugInWindow window(&backend, &ticks);
   QObject::connect(&window, &PlugInWindow::finished, &app, [](int result) { QCoreApplication::exit(result); });

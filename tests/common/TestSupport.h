@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/ServidorConfig.h"
-#include "platform/MessageBox.h"
+#include "tests/common/TestBase.h"
 #include <QPair>
 #include <QString>
 #include <QApplication>
@@ -33,16 +33,7 @@ class TestProgram {
   QTemporaryDir m_dir;
 };
 
-// Types text into a widget key by key, as a user would; unlike
-// QTest::keyClicks it takes any character (accented letters, "ç").
-void typeText(QWidget* widget, const QString& text);
 
-// Per-process set-up of every test program: private configuration folders,
-// scripted message boxes and file dialogs, a short busy time-out.
-void initTestEnvironment();
-// What a test program returns: a failure when answers or file names were
-// left queued by the last test.
-int finishTests(int qtestResult);
 
 // The PostgreSQL server that `make test` starts (PGHOST/PGPORT/PGUSER).
 // QFAIL when it is not there: such tests never skip.
@@ -70,28 +61,3 @@ class TestHostedDatabase {
   ServidorConfig m_admin;
   ServidorConfig m_cfg;
 };
-
-// The texts of the boxes shown.
-QStringList textos(const QList<MessageBox::Shown>& boxes);
-// Every text a window shows: labels, buttons, group titles, check boxes and
-// boxes, in the order of the window's children.
-QStringList textosDaJanela(const QWidget* janela);
-
-// Fails the running test when a message-box answer or a file name was
-// queued and never asked for, and forgets them. Called when a test's
-// program folder goes and after the last test.
-void verificaFilasUsadas();
-
-// A file's bytes (empty when it cannot be read) and writing them.
-QByteArray bytesOf(const QString& file);
-void writeFile(const QString& file, const QByteArray& bytes);
-
-#define FRUMENTO_TEST_MAIN(TestObject)          \
-  int main(int argc, char** argv) {             \
-    initTestEnvironment();                      \
-    QApplication app(argc, argv);               \
-    TestObject tc;                              \
-    QTEST_SET_MAIN_SOURCE_PATH                  \
-    const int rc = QTest::qExec(&tc, argc, argv); \
-    return finishTests(rc);                     \
-  }

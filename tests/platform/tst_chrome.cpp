@@ -5,7 +5,7 @@
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 class RefusingForm : public Form {

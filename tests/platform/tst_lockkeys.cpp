@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "platform/LockKeys.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 class TstLockKeys : public QObject {
   Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/ProfileIni.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 class TstProfileIni : public QObject {
   Q_OBJECT

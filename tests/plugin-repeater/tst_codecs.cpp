@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "plugin-repeater/AcmCodecs.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 

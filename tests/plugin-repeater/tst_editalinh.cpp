@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "plugin-repeater/EditAlinh.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 

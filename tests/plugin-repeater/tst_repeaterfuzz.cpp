@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/RepeaterFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "plugin-repeater/SettingsFile.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 class TestSettingsFile : public QObject {
   Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include "plugin-tonavi/Capture.h"
 #include "plugin-tonavi/DtmfSynth.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 // The plug-in window as the capture sees it.
@@ -116,8 +116,7 @@ class TestCapture : public QObject {
     CaptureInit(&ctx, &host, &backend);
     QCOMPARE(CaptureOpen(&ctx, 0), 1);
     QTRY_VERIFY((ctx.ring.write + 1) % kRingSlots == ctx.ring.read);
-    QTest::qWait(20);
-    QCOMPARE(ctx.device->queued(), 0);
+    QTRY_COMPARE(ctx.device->queued(), 0);
     char block[kBlockBytes];
     int popped = 0;
     while (RingPop(ctx.device, &ctx.ring, block, nullptr)) ++popped;

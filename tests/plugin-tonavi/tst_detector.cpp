@@ -4,7 +4,7 @@
 #include "plugin-tonavi/Capture.h"
 #include "plugin-tonavi/Detector.h"
 #include "plugin-tonavi/DtmfSynth.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 // One 256-sample block from a token: a digit of "123A456B789C*0#D" (both its

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "plugin-tonavi/Fft.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 class TestFft : public QObject {
   Q_OBJECT

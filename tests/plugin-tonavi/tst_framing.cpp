@@ -1,6 +1,8 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,7 +11,7 @@
 
 #include "platform/LocalMessages.h"
 #include "platform/TonaviMessages.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 QByteArray le32(quint32 v) {
@@ -168,9 +170,11 @@ class TestFraming : public QObject {
       std::strncpy(addr.sun_path, native.constData(), sizeof addr.sun_path - 1);
       if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
       const QByteArray frame = LocalFrames::encode(LocalMessage::registered(Tonavi::kStart, 1, 0));
-      if (::write(fd, frame.constData(), frame.size()) != frame.size()) ::_exit(4);
+      // The server closes the connection: the write meets the closed end
+      // when the refusal came first, else the read sees it.
+      if (::send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL) != frame.size())
+        ::_exit(errno == EPIPE || errno == ECONNRESET ? 0 : 4);
       char c;
-      // The server closes the connection: read sees its end.
       ::_exit(::read(fd, &c, 1) <= 0 ? 0 : 5);
     }
     int status = 0;

@@ -4,7 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/PlugInCore.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 class FakeView : public PlugInView {
@@ -204,9 +204,13 @@ class TestPlugInCore : public QObject {
     m_manager->send(Tonavi::keepAlive(Tonavi::CallerId));
     m_manager->send(LocalMessage::registered(Tonavi::kConfig, 0, 0));
     m_manager->send(LocalMessage::registered(Tonavi::kClose, 0, 0));
-    QTest::qWait(50);
+    // The answer comes after them on the same socket: once it is taken,
+    // they were read and left alone.
+    m_manager->send(LocalMessage::registered(Tonavi::kStart, 0, 777));
+    QTRY_COMPARE(m_core->manager(), 777);
     QCOMPARE(m_core->watchdogCounter(), 1);
     QVERIFY(!m_view->visible);
+    QVERIFY(!m_core->ended());
     QCOMPARE(m_view->caption, QStringLiteral("Desativar"));
   }
 

@@ -13,7 +13,7 @@
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/DtmfSynth.h"
 #include "plugin-tonavi/PlugInWindow.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 class FakeBackend : public AudioBackend {
@@ -180,7 +180,9 @@ class TestPlugInWindow : public QObject {
     QTRY_VERIFY(m_window->isVisible());
     QTest::mouseClick(child<QPushButton>(m_window.get(), "btnOk"), Qt::LeftButton);
     QVERIFY(!m_window->isVisible());
-    QTest::qWait(20);
+    // An end would be posted to the event loop: run what is posted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 0);
     QTest::mouseClick(child<QPushButton>(m_window.get(), "btnDesativarPlugIn"), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "audio/QtAudioBackend.h"
 #include "plugin-tonavi/DtmfSynth.h"
-#include "plugin-tonavi/QtAudioBackend.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 // Real capture through the sound server that `make test` starts, from a
 // pipe source of this test's own.

@@ -12,7 +12,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/LocalMessages.h"
 #include "platform/TonaviMessages.h"
-#include "plugin-tonavi/AudioSource.h"
+#include "audio/AudioSource.h"
 #include "plugin-tonavi/DtmfSynth.h"
 #include "orders/FrmPedido.h"
 #include "core/Dados.h"

@@ -1,4 +1,4 @@
-#include "plugin-tonavi/QtAudioBackend.h"
+#include "audio/QtAudioBackend.h"
 
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -9,31 +9,34 @@
 #include <chrono>
 
 namespace {
-QAudioFormat captureFormat() {
+QAudioFormat captureFormat(const AudioFormat& format) {
   QAudioFormat f;
-  f.setSampleRate(kSampleRate);
-  f.setChannelCount(1);
+  f.setSampleRate(format.rate);
+  f.setChannelCount(format.channels);
   f.setSampleFormat(QAudioFormat::Int16);
   return f;
 }
 
 // Receives what the sound system records and hands it on.
 qint64 nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 class Sink : public QIODevice {
  public:
-  explicit Sink(AudioSource::DataFn fn) : m_fn(std::move(fn)) { QIODevice::open(QIODevice::WriteOnly); }
+  Sink(AudioSource::DataFn fn, int frameBytes) : m_fn(std::move(fn)), m_frameBytes(frameBytes) {
+    QIODevice::open(QIODevice::WriteOnly);
+  }
   qint64 lastData() const { return m_last; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 len) override {
-    // Whole samples only; an odd byte waits for its other half.
+    // Whole frames only; a part waits for the rest.
     m_last = nowMs();
     m_pending.append(data, len);
-    const qint64 whole = m_pending.size() & ~qint64(1);
+    const qint64 whole = m_pending.size() / m_frameBytes * m_frameBytes;
     if (whole > 0) {
       m_fn(m_pending.constData(), whole);
       m_pending.remove(0, whole);
@@ -43,13 +46,15 @@ class Sink : public QIODevice {
 
  private:
   AudioSource::DataFn m_fn;
+  qint64 m_frameBytes;
   QByteArray m_pending;
   std::atomic<qint64> m_last{nowMs()};
 };
 
 class QtSource : public AudioSource {
  public:
-  QtSource(const QAudioDevice& device, int silenceLimitMs) : m_device(device), m_silenceLimit(silenceLimitMs) {}
+  QtSource(const QAudioDevice& device, int silenceLimitMs, AudioFormat format, int bufferBytes)
+      : m_device(device), m_silenceLimit(silenceLimitMs), m_format(format), m_bufferBytes(bufferBytes) {}
   ~QtSource() override { stop(); }
 
   bool start(DataFn data, ErrorFn error, QString* why) override {
@@ -64,9 +69,10 @@ class QtSource : public AudioSource {
     QMetaObject::invokeMethod(
         m_anchor,
         [&, this] {
-          m_sink = new Sink(data);
-          m_source = new QAudioSource(m_device, captureFormat());
-          m_source->setBufferSize(4 * 512);
+          m_sink = new Sink(data, 2 * m_format.channels);
+          m_source = new QAudioSource(m_device, captureFormat(m_format));
+          m_source->setBufferSize(m_bufferBytes > 0 ? m_bufferBytes
+                                                    : std::max(4 * 512, m_format.rate * m_format.channels * 2 * 46 / 1000));
           QObject::connect(m_source, &QAudioSource::stateChanged, m_source, [this, error](QAudio::State state) {
             if (state == QAudio::StoppedState && m_source->error() != QAudio::NoError && !m_stopping)
               error(QStringLiteral("o dispositivo de áudio parou (erro %1)").arg(int(m_source->error())));
@@ -88,7 +94,8 @@ class QtSource : public AudioSource {
           m_watch->start();
           m_source->start(m_sink);
           ok = m_source->error() == QAudio::NoError && m_source->state() != QAudio::StoppedState;
-          if (!ok) failure = QStringLiteral("erro %1 ao abrir %2").arg(int(m_source->error())).arg(m_device.description());
+          if (!ok)
+            failure = QStringLiteral("erro %1 ao abrir %2").arg(int(m_source->error())).arg(m_device.description());
         },
         Qt::BlockingQueuedConnection);
     if (!ok) {
@@ -131,6 +138,8 @@ class QtSource : public AudioSource {
   Sink* m_sink = nullptr;
   QTimer* m_watch = nullptr;
   int m_silenceLimit;
+  AudioFormat m_format;
+  int m_bufferBytes;
   std::atomic<bool> m_stopping{false};
 };
 }  // namespace
@@ -138,7 +147,8 @@ class QtSource : public AudioSource {
 QList<AudioDeviceInfo> QtAudioBackend::devices() {
   m_devices = QMediaDevices::audioInputs();
   QList<AudioDeviceInfo> out;
-  for (const QAudioDevice& d : m_devices) out.append({d.description(), d.isFormatSupported(captureFormat())});
+  for (const QAudioDevice& d : m_devices)
+    out.append({d.description(), d.isFormatSupported(captureFormat(m_format)), d.maximumChannelCount()});
   return out;
 }
 
@@ -152,5 +162,5 @@ std::unique_ptr<AudioSource> QtAudioBackend::open(int id, QString* why) {
     if (why) *why = QStringLiteral("dispositivo %1 inexistente").arg(id);
     return nullptr;
   }
-  return std::make_unique<QtSource>(device, m_silenceLimit);
+  return std::make_unique<QtSource>(device, m_silenceLimit, m_format, m_bufferBytes);
 }

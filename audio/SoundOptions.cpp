@@ -1,0 +1,190 @@
+#include "audio/SoundOptions.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+constexpr int kVolumeStep = 655;  // 100 -> 65500
+}
+
+SoundOptions::SoundOptions(Mixer* mixer, int osLevel) : m_mixer(mixer), m_osLevel(osLevel) {}
+
+void SoundOptions::create(const QList<AudioDeviceInfo>& waveInputs) {
+  DeviceIndex = -1;
+  m_mixerIndex = -1;
+  m_destination = -1;
+  cbALLDriver.clear();
+  for (int i = 0; i < m_mixer->deviceCount(); ++i) {
+    m_mixer->setCurrentDevice(i);
+    cbALLDriver << m_mixer->productName();
+  }
+  ListBox3 = QStringList{QStringLiteral("Driver padrão (0)")};
+  for (const AudioDeviceInfo& d : waveInputs)
+    if (d.maxChannels != 1) ListBox3 << d.name;
+  cbALLDriverChange();
+}
+
+int SoundOptions::destinationNumber() const {
+  return cbDestinoIndex >= 0 && cbDestinoIndex < ListWavIn.size() ? ListWavIn[cbDestinoIndex] : -1;
+}
+
+void SoundOptions::cbALLDriverChange() {
+  CheckBuster.clear();
+  CheckBusterChecked.clear();
+  ListBoxA.clear();
+  ListBoxB.clear();
+  ListBoxC.clear();
+  Check2.clear();
+  Check2Index = -1;
+  rememberedSource = -1;
+  const bool chosen = cbALLDriverIndex >= 0 && cbALLDriverIndex < m_mixer->deviceCount();
+  if (chosen && m_mixer->setCurrentDevice(cbALLDriverIndex)) m_mixerIndex = cbALLDriverIndex;
+  const QString name = chosen ? cbALLDriver.value(cbALLDriverIndex).trimmed() : QString();
+  DeviceIndex = -1;
+  if (chosen)
+    for (int i = 0; i < ListBox3.size(); ++i)
+      if (ListBox3[i].trimmed() == name) {
+        DeviceIndex = i;
+        break;
+      }
+  cbDestino.clear();
+  ListWavIn.clear();
+  cbDestinoIndex = -1;
+  if (m_mixer->deviceCount() == 0) {
+    eventsOff = true;
+    if (showError) showError(QStringLiteral("Não há mixer presente no seu sistema !"));
+  } else {
+    const QList<MixerDestination> destinations = m_mixer->destinations();
+    for (int d = 0; d < destinations.size(); ++d) {
+      if (destinations[d].componentType == kComponentWaveIn) {
+        ListWavIn << d;
+        cbDestino << destinations[d].name;
+      } else {
+        btBustClick();
+      }
+    }
+    if (!cbDestino.isEmpty()) {
+      cbDestinoIndex = 0;
+      cbDestinoChange();
+    }
+  }
+  ComboListVisible = !name.toUpper().contains(QLatin1String("USB AUDIO CODEC"));
+}
+
+void SoundOptions::cbDestinoChange() {
+  const int dest = destinationNumber();
+  if (dest < 0) return;
+  const QList<MixerDestination> destinations = m_mixer->destinations();
+  if (dest >= destinations.size()) return;
+  const MixerDestination& d = destinations[dest];
+  ComboList = QStringList{d.name};
+  for (const MixerConnection& c : d.connections) ComboList << c.name;
+  Check2.clear();
+  ListBox1.clear();
+  for (int i = 0; i < ComboList.size(); ++i) {
+    MixerVolume v;
+    Check2 << (m_mixer->getVolume(dest, i - 1, &v) && v.selectValue != 0);
+    ListBox1 << QString::number(i);
+  }
+  m_destination = cbDestinoIndex;
+  ComboListIndex = 0;
+  ComboListChange();
+}
+
+void SoundOptions::ComboListChange() {
+  const int dest = destinationNumber();
+  if (ComboListIndex < 0 || dest < 0 || busy) return;
+  busy = true;
+  Check2Index = ComboListIndex;
+  const int connection = ComboListIndex - 1;
+  MixerVolume v;
+  if (m_mixer->getVolume(dest, connection, &v)) {
+    selectMode = v.selectMode;
+    const QString text = selectModeText(v.selectMode);
+    if (!text.isEmpty()) chkSelectCaption = text;
+  }
+  btBustClick();
+  if (m_mixer->getVolume(dest, connection, &v) && v.hasVolume && !v.volumeDisabled) rememberedSource = ComboListIndex;
+  if (m_osLevel < 6 && AutoConfigMixer && !Check2.isEmpty()) {
+    if (selectMode == 1) {
+      std::fill(Check2.begin(), Check2.end(), false);
+      Check2[ComboListIndex] = true;
+      TrackLBChange();  // still busy: the loop below sets the volumes
+    } else {
+      std::fill(Check2.begin(), Check2.end(), true);
+      Check2[ComboListIndex] = false;
+      if (rememberedSource >= 0 && rememberedSource < Check2.size()) Check2[rememberedSource] = false;
+    }
+    for (int i = 0; i < Check2.size(); ++i)
+      m_mixer->setVolume(dest, i - 1, TrackLB * kVolumeStep, TrackLB * kVolumeStep, Check2[i] ? 1 : 0);
+    Check2Index = rememberedSource;
+  }
+  busy = false;
+}
+
+void SoundOptions::TrackLBChange() {
+  const int dest = destinationNumber();
+  if (busy || Check2Index < 0 || Check2Index >= Check2.size() || dest < 0) return;
+  if (m_mixerIndex >= 0) m_mixer->setCurrentDevice(m_mixerIndex);
+  busy = true;
+  const int volume = std::clamp(TrackLB, 0, 100);
+  lbVol = QString::number(volume) + QLatin1Char('%');
+  const int select = m_osLevel <= 5 && Check2[Check2Index] ? 1 : 0;
+  m_mixer->setVolume(dest, Check2Index - 1, volume * kVolumeStep, volume * kVolumeStep, select);
+  if (m_osLevel <= 5 && !CheckBuster.isEmpty() && CheckBuster2)
+    for (int i = 0; i < CheckBuster.size(); ++i) CheckBusterClick(i);
+  busy = false;
+}
+
+void SoundOptions::btBustClick() {
+  struct Switch {
+    int destination, connection, control;
+  };
+  // Sorted by name; the first switch of a name stays.
+  std::map<QString, Switch> found;
+  const QList<MixerDestination> destinations = m_mixer->destinations();
+  for (int d = 0; d < destinations.size(); ++d) {
+    auto take = [&](const QList<MixerControl>& controls, int connection) {
+      for (int c = 0; c < controls.size(); ++c)
+        if (controls[c].type == MixerControlType::OnOff) found.try_emplace(controls[c].name, Switch{d, connection, c});
+    };
+    take(destinations[d].controls, -1);
+    for (int k = 0; k < destinations[d].connections.size(); ++k) take(destinations[d].connections[k].controls, k);
+  }
+  CheckBuster.clear();
+  CheckBusterChecked.clear();
+  ListBoxA.clear();
+  ListBoxB.clear();
+  ListBoxC.clear();
+  for (const auto& [name, s] : found) {
+    CheckBuster << QStringLiteral("%1  %2").arg(CheckBuster.size() + 1).arg(name);
+    CheckBusterChecked << false;
+    ListBoxA << s.destination;
+    ListBoxB << s.connection;
+    ListBoxC << s.control;
+  }
+  if (!CheckBuster.isEmpty() && CheckBuster2)
+    for (int i = 0; i < CheckBuster.size(); ++i) CheckBusterClick(i);
+}
+
+void SoundOptions::CheckBusterClick(int position) {
+  if (position < 0 || position >= CheckBuster.size()) return;
+  // A switch that cannot be set is left as it is.
+  m_mixer->setControlValue(ListBoxA[position], ListBoxB[position], ListBoxC[position],
+                           CheckBusterChecked[position] ? 1 : 0);
+}
+
+void SoundOptions::Check2Click(int position, bool checked) {
+  if (!AutoConfigMixer || position < 0 || position >= Check2.size()) return;
+  Check2[position] = checked;
+  Check2Index = position;
+  if (position > 0) TrackLBChange();
+  if (chkSelectCaption == QLatin1String("Selecionar")) {
+    std::fill(Check2.begin(), Check2.end(), false);
+    Check2[position] = true;
+  }
+  chkSelectChecked = Check2[position];
+  // ListBox1Click: the source list follows.
+  ComboListIndex = ListBox1.value(position).toInt();
+  TrackLBChange();
+}

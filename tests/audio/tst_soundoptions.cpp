@@ -1,0 +1,213 @@
+#include <QtTest>
+
+#include "audio/SoundOptions.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+MixerControl control(MixerControlType type, int id, const QString& name) { return {type, id, name}; }
+
+// A sound card with speakers and a recording input, and a USB codec.
+FakeMixer twoCards() {
+  FakeMixer m;
+  MixerDestination speakers{kComponentSpeakers,
+                            QStringLiteral("Alto-falantes"),
+                            {{QStringLiteral("Microfone"),
+                              {control(MixerControlType::Volume, 0, QStringLiteral("Volume")),
+                               control(MixerControlType::Mute, 1, QStringLiteral("Mudo")),
+                               control(MixerControlType::OnOff, 2, QStringLiteral("Microphone Boost"))}}},
+                            {control(MixerControlType::Volume, 0, QStringLiteral("Master")),
+                             control(MixerControlType::Mute, 1, QStringLiteral("Master Mute"))}};
+  MixerDestination recording{
+      kComponentWaveIn,
+      QStringLiteral("Gravação"),
+      {{QStringLiteral("Microfone"),
+        {control(MixerControlType::Volume, 0, QStringLiteral("Volume")),
+         control(MixerControlType::OnOff, 1, QStringLiteral("Microphone Boost"))}},
+       {QStringLiteral("Line In"), {control(MixerControlType::Volume, 0, QStringLiteral("Volume"))}},
+       {QStringLiteral("Mixagem estéreo"), {control(MixerControlType::Volume, 0, QStringLiteral("Volume"))}}},
+      {control(MixerControlType::OnOff, 0, QStringLiteral("AGC"))}};
+  m.devices.append({QStringLiteral("Realtek HD Audio"), {speakers, recording}});
+  MixerDestination usb{kComponentWaveIn,
+                       QStringLiteral("Gravação"),
+                       {{QStringLiteral("Mic"), {control(MixerControlType::Volume, 0, QStringLiteral("Volume"))}}},
+                       {}};
+  m.devices.append({QStringLiteral("USB Audio CODEC "), {usb}});
+  return m;
+}
+
+const QList<AudioDeviceInfo> kInputs{{QStringLiteral("Realtek HD Audio"), true, 2},
+                                     {QStringLiteral("USB Audio CODEC"), true, 1}};
+
+MixerVolume reading(int selectMode) {
+  MixerVolume v;
+  v.hasVolume = true;
+  v.selectMode = selectMode;
+  return v;
+}
+}  // namespace
+
+class TestSoundOptions : public QObject {
+  Q_OBJECT
+ private slots:
+  // The volume position goes to both channels as position x 655; the select
+  // or mute value is the source's check mark up to Windows XP, 0 after.
+  void volumeMapping_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("osLevel");
+    QTest::addColumn<int>("selectMode");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("selectValue");
+    QTest::newRow("0") << 0 << 6 << 0 << 0 << 0;
+    QTest::newRow("3, the least of lines 1-2") << 3 << 6 << 0 << 1965 << 0;
+    QTest::newRow("10, the first value") << 10 << 6 << 0 << 6550 << 0;
+    QTest::newRow("100") << 100 << 6 << 1 << 65500 << 0;
+    QTest::newRow("XP, single select: chosen source checked") << 50 << 5 << 1 << 32750 << 1;
+    QTest::newRow("XP, mute switches: chosen source unmuted") << 50 << 5 << 0 << 32750 << 0;
+  }
+  void volumeMapping() {
+    QFETCH(int, position);
+    QFETCH(int, osLevel);
+    QFETCH(int, selectMode);
+    QFETCH(int, sent);
+    QFETCH(int, selectValue);
+    FakeMixer mixer = twoCards();
+    mixer.reading = [selectMode](int, int) { return reading(selectMode); };
+    SoundOptions o(&mixer, osLevel);
+    o.create(kInputs);
+    o.cbALLDriverIndex = 0;
+    o.cbALLDriverChange();
+    QCOMPARE(o.ComboList, (QStringList{QStringLiteral("Gravação"), QStringLiteral("Microfone"),
+                                       QStringLiteral("Line In"), QStringLiteral("Mixagem estéreo")}));
+    QCOMPARE(o.ListBox1,
+             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    o.ComboListIndex = 2;  // Line In
+    o.ComboListChange();
+    QCOMPARE(o.chkSelectCaption, selectMode == 1 ? QStringLiteral("Selecionar") : QStringLiteral("Sem áudio"));
+    mixer.volumeCalls.clear();
+    o.TrackLB = position;
+    o.TrackLBChange();
+    QCOMPARE(o.lbVol, QString::number(position) + QLatin1Char('%'));
+    QCOMPARE(mixer.volumeCalls.size(), 1);
+    const FakeMixer::VolumeCall& c = mixer.volumeCalls[0];
+    QCOMPARE(c.destination, 1);
+    QCOMPARE(c.connection, 1);  // position 2: connection 1
+    QCOMPARE(c.left, sent);
+    QCOMPARE(c.right, sent);
+    QCOMPARE(c.selectValue, selectValue);
+  }
+
+  // Up to Windows XP choosing a source sets every source of the input: the
+  // chosen one unmuted, the others muted.
+  void xpMuteModeSetsEverySource() {
+    FakeMixer mixer = twoCards();
+    SoundOptions o(&mixer, 5);
+    o.create(kInputs);
+    o.cbALLDriverIndex = 0;
+    o.cbALLDriverChange();
+    mixer.volumeCalls.clear();
+    o.ComboListIndex = 1;
+    o.ComboListChange();
+    QCOMPARE(mixer.volumeCalls.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(mixer.volumeCalls[i].connection, i - 1);
+      QCOMPARE(mixer.volumeCalls[i].left, 6550);
+      QCOMPARE(mixer.volumeCalls[i].selectValue, i == 1 ? 0 : 1);
+    }
+    QCOMPARE(o.Check2, (QList<bool>{true, false, true, true}));
+  }
+
+  // Choosing a device switches off every on/off switch of that mixer, each
+  // name once, and nothing else; never a mute.
+  void switchesGoOffOnDeviceChoice_data() {
+    QTest::addColumn<bool>("autoOff");
+    QTest::addColumn<int>("osLevel");
+    QTest::newRow("ticked, Vista and later") << true << 6;
+    QTest::newRow("ticked, XP") << true << 5;
+    QTest::newRow("not ticked") << false << 6;
+  }
+  void switchesGoOffOnDeviceChoice() {
+    QFETCH(bool, autoOff);
+    QFETCH(int, osLevel);
+    FakeMixer mixer = twoCards();
+    SoundOptions o(&mixer, osLevel);
+    o.CheckBuster2 = autoOff;
+    o.create(kInputs);
+    o.cbALLDriverIndex = 0;
+    o.cbALLDriverChange();
+    QCOMPARE(o.CheckBuster, (QStringList{QStringLiteral("1  AGC"), QStringLiteral("2  Microphone Boost")}));
+    QCOMPARE(o.CheckBusterChecked, (QList<bool>{false, false}));
+    QCOMPARE(o.ListBoxA, (QList<int>{1, 0}));
+    QCOMPARE(o.ListBoxB, (QList<int>{-1, 0}));
+    QCOMPARE(o.ListBoxC, (QList<int>{0, 2}));
+    QSet<QString> touched;
+    for (const FakeMixer::ControlCall& c : mixer.controlCalls) {
+      QCOMPARE(c.value, 0);
+      const MixerDestination& d = mixer.devices[c.device].destinations[c.destination];
+      const MixerControl& k =
+          c.connection < 0 ? d.controls[c.control] : d.connections[c.connection].controls[c.control];
+      QCOMPARE(k.type, MixerControlType::OnOff);
+      touched << k.name;
+    }
+    QCOMPARE(touched,
+             autoOff ? (QSet<QString>{QStringLiteral("AGC"), QStringLiteral("Microphone Boost")}) : QSet<QString>{});
+  }
+
+  void captureNumbering_data() {
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("deviceIndex");
+    QTest::addColumn<bool>("sourcesShown");
+    QTest::newRow("stereo input") << 0 << 1 << true;
+    QTest::newRow("mono input is not listed") << 1 << -1 << false;
+    QTest::newRow("none chosen") << -1 << -1 << true;
+  }
+  void captureNumbering() {
+    QFETCH(int, device);
+    QFETCH(int, deviceIndex);
+    QFETCH(bool, sourcesShown);
+    FakeMixer mixer = twoCards();
+    SoundOptions o(&mixer, 6);
+    o.create(kInputs);
+    QCOMPARE(o.cbALLDriver, (QStringList{QStringLiteral("Realtek HD Audio"), QStringLiteral("USB Audio CODEC ")}));
+    QCOMPARE(o.ListBox3, (QStringList{QStringLiteral("Driver padrão (0)"), QStringLiteral("Realtek HD Audio")}));
+    o.cbALLDriverIndex = device;
+    o.cbALLDriverChange();
+    QCOMPARE(o.DeviceIndex, deviceIndex);
+    QCOMPARE(o.ComboListVisible, sourcesShown);
+  }
+
+  void noMixer() {
+    FakeMixer mixer;
+    SoundOptions o(&mixer, 6);
+    QStringList shown;
+    o.showError = [&shown](const QString& text) { shown << text; };
+    o.create(kInputs);
+    QCOMPARE(shown, QStringList{QStringLiteral("Não há mixer presente no seu sistema !")});
+    QVERIFY(o.eventsOff);
+    QVERIFY(o.cbALLDriver.isEmpty());
+    QVERIFY(o.cbDestino.isEmpty());
+    QVERIFY(o.ComboList.isEmpty());
+    o.TrackLBChange();  // nothing chosen: nothing sent
+    QVERIFY(mixer.volumeCalls.isEmpty());
+  }
+
+  // A click on a source in single-select mode leaves it the one checked.
+  void checkClickInSelectMode() {
+    FakeMixer mixer = twoCards();
+    mixer.reading = [](int, int) { return reading(1); };
+    SoundOptions o(&mixer, 5);
+    o.create(kInputs);
+    o.cbALLDriverIndex = 0;
+    o.cbALLDriverChange();
+    mixer.volumeCalls.clear();
+    o.Check2Click(3, true);
+    QCOMPARE(o.Check2, (QList<bool>{false, false, false, true}));
+    QVERIFY(o.chkSelectChecked);
+    QCOMPARE(o.ComboListIndex, 3);
+    QVERIFY(!mixer.volumeCalls.isEmpty());
+    QCOMPARE(mixer.volumeCalls.last().connection, 2);
+    QCOMPARE(mixer.volumeCalls.last().selectValue, 1);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TestSoundOptions)
+#include "tst_soundoptions.moc"

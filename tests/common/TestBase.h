@@ -1,0 +1,51 @@
+#pragma once
+
+// What every test program shares, with or without the main program: the
+// per-process set-up, scripted boxes and choosers, typing, texts shown.
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include "platform/MessageBox.h"
+
+// Per-process set-up of every test program: private configuration folders,
+// scripted message boxes and file dialogs, a short busy time-out.
+void initTestEnvironment();
+// A set-up that initTestEnvironment runs first (the main program's tests
+// register their windows with it).
+void setTestProgramSetUp(void (*preparo)());
+// What a test program returns: a failure when answers or file names were
+// left queued by the last test.
+int finishTests(int qtestResult);
+
+// Types text into a widget key by key, as a user would; unlike
+// QTest::keyClicks it takes any character (accented letters, "ç").
+void typeText(QWidget* widget, const QString& text);
+
+// The texts of the boxes shown.
+QStringList textos(const QList<MessageBox::Shown>& boxes);
+// Every text a window shows: labels, buttons, group titles, check boxes and
+// boxes, in the order of the window's children.
+QStringList textosDaJanela(const QWidget* janela);
+
+// Fails the running test when a message-box answer or a file name was
+// queued and never asked for, and forgets them. Called when a test's
+// program folder goes and after the last test.
+void verificaFilasUsadas();
+
+// A file's bytes (empty when it cannot be read) and writing them.
+QByteArray bytesOf(const QString& file);
+void writeFile(const QString& file, const QByteArray& bytes);
+
+#define FRUMENTO_TEST_MAIN(TestObject)          \
+  int main(int argc, char** argv) {             \
+    initTestEnvironment();                      \
+    QApplication app(argc, argv);               \
+    TestObject tc;                              \
+    QTEST_SET_MAIN_SOURCE_PATH                  \
+    const int rc = QTest::qExec(&tc, argc, argv); \
+    return finishTests(rc);                     \
+  }
