@@ -8,7 +8,25 @@
 #include "orders/FrmPedido.h"
 #include "orders/FrmSelecionar_Sabor.h"
 #include "orders/FrmTabela_Preco.h"
+#include "pickers/FrmLocalizar_Categoria.h"
+#include "pickers/FrmLocalizar_Cliente.h"
+#include "pickers/FrmLocalizar_Entregador.h"
+#include "pickers/FrmLocalizar_Produto.h"
+#include "pickers/FrmLocalizar_Usuario.h"
+#include "pickers/FrmSelecionar_Categoria.h"
+#include "pickers/FrmSelecionar_Cliente.h"
+#include "pickers/FrmSelecionar_Entregador.h"
+#include "pickers/FrmSelecionar_Produto.h"
+#include "pickers/FrmSelecionar_Usuario.h"
 #include "platform/FormRegistry.h"
+#include "registers/FrmCategoria.h"
+#include "registers/FrmCliente.h"
+#include "registers/FrmEntregador.h"
+#include "registers/FrmProduto.h"
+#include "registers/FrmUsuario.h"
+#include "reports/FrmExporta_Dados_Cliente.h"
+#include "reports/FrmExporta_Dados_Pedido.h"
+#include "reports/FrmExporta_Dados_Produto.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmImpressora.h"
@@ -37,4 +55,22 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor4"), [] { return frmSelecionar_Sabor4(); });
   FormRegistry::registerFactory(QStringLiteral("frmPagamento"), [] { return frmPagamento(); });
   FormRegistry::registerFactory(QStringLiteral("frmDesconto"), [] { return frmDesconto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCategoria"), [] { return frmCategoria(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Categoria"), [] { return frmLocalizar_Categoria(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Categoria"), [] { return frmSelecionar_Categoria(); });
+  FormRegistry::registerFactory(QStringLiteral("frmUsuario"), [] { return frmUsuario(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Usuario"), [] { return frmLocalizar_Usuario(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Usuario"), [] { return frmSelecionar_Usuario(); });
+  FormRegistry::registerFactory(QStringLiteral("frmCliente"), [] { return frmCliente(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Cliente"), [] { return frmLocalizar_Cliente(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Cliente"), [] { return frmSelecionar_Cliente(); });
+  FormRegistry::registerFactory(QStringLiteral("frmProduto"), [] { return frmProduto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Produto"), [] { return frmLocalizar_Produto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Produto"), [] { return frmSelecionar_Produto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmEntregador"), [] { return frmEntregador(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Entregador"), [] { return frmLocalizar_Entregador(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Entregador"), [] { return frmSelecionar_Entregador(); });
+  FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Cliente"), [] { return frmExporta_Dados_Cliente(); });
+  FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Pedido"), [] { return frmExporta_Dados_Pedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Produto"), [] { return frmExporta_Dados_Produto(); });
 }

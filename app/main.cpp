@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/Janelas.h"
+#include "core/Configuracao.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Configuracao.h"
 #include "shell/FrmAutenticacao.h"
-#include "app/Janelas.h"
 #include "shell/Inicio.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   // (the main window only hides).
   QApplication::setQuitOnLastWindowClosed(false);
   registraJanelas();
+  instalaSinaisDeEncerramento();
   setLoginOpener([] { frmAutenticacao()->show(); });
   if (!Main()) return 0;
   if (FormRegistry::openForms().isEmpty()) return 0;

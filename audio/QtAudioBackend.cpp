@@ -71,8 +71,8 @@ class QtSource : public AudioSource {
         [&, this] {
           m_sink = new Sink(data, 2 * m_format.channels);
           m_source = new QAudioSource(m_device, captureFormat(m_format));
-          m_source->setBufferSize(m_bufferBytes > 0 ? m_bufferBytes
-                                                    : std::max(4 * 512, m_format.rate * m_format.channels * 2 * 46 / 1000));
+          m_source->setBufferSize(
+              m_bufferBytes > 0 ? m_bufferBytes : std::max(4 * 512, m_format.rate * m_format.channels * 2 * 46 / 1000));
           QObject::connect(m_source, &QAudioSource::stateChanged, m_source, [this, error](QAudio::State state) {
             if (state == QAudio::StoppedState && m_source->error() != QAudio::NoError && !m_stopping)
               error(QStringLiteral("o dispositivo de áudio parou (erro %1)").arg(int(m_source->error())));

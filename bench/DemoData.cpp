@@ -14,21 +14,23 @@
 
 namespace {
 
-const QStringList kNomes = {"ANA", "BRUNO", "CARLA", "DANIEL", "EDUARDO", "FERNANDA", "GABRIEL", "HELENA", "IGOR",
-                            "JULIANA", "LUCAS", "MARIANA", "NATÁLIA", "OTÁVIO", "PAULA", "RAFAEL", "SÍLVIA", "TIAGO",
-                            "VITÓRIA", "JOÃO", "JOSÉ", "MARIA", "ANTÔNIO", "FRANCISCO", "CONCEIÇÃO", "LUÍS"};
-const QStringList kSobrenomes = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA",
-                                 "LIMA", "GOMES", "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ARAÚJO", "MELO",
-                                 "BARBOSA", "ROCHA", "DIAS", "NASCIMENTO", "DA SILVA", "DE SOUZA", "DOS SANTOS"};
-const QStringList kRuas = {"DAS OLIVEIRAS", "SÃO JOÃO", "XV DE NOVEMBRO", "DAS FLORES", "BRASIL", "PAULISTA",
-                           "DOM PEDRO II", "SETE DE SETEMBRO", "DAS PALMEIRAS", "TIRADENTES", "CONSOLAÇÃO",
-                           "DOS ANDRADAS", "SANTOS DUMONT", "GETÚLIO VARGAS", "JOSÉ BONIFÁCIO"};
+const QStringList kNomes = {"ANA",    "BRUNO",   "CARLA",     "DANIEL",    "EDUARDO", "FERNANDA", "GABRIEL",
+                            "HELENA", "IGOR",    "JULIANA",   "LUCAS",     "MARIANA", "NATÁLIA",  "OTÁVIO",
+                            "PAULA",  "RAFAEL",  "SÍLVIA",    "TIAGO",     "VITÓRIA", "JOÃO",     "JOSÉ",
+                            "MARIA",  "ANTÔNIO", "FRANCISCO", "CONCEIÇÃO", "LUÍS"};
+const QStringList kSobrenomes = {"SILVA",   "SANTOS",     "OLIVEIRA", "SOUZA",    "RODRIGUES", "FERREIRA",
+                                 "ALVES",   "PEREIRA",    "LIMA",     "GOMES",    "COSTA",     "RIBEIRO",
+                                 "MARTINS", "CARVALHO",   "ARAÚJO",   "MELO",     "BARBOSA",   "ROCHA",
+                                 "DIAS",    "NASCIMENTO", "DA SILVA", "DE SOUZA", "DOS SANTOS"};
+const QStringList kRuas = {"DAS OLIVEIRAS", "SÃO JOÃO",     "XV DE NOVEMBRO",   "DAS FLORES",     "BRASIL",
+                           "PAULISTA",      "DOM PEDRO II", "SETE DE SETEMBRO", "DAS PALMEIRAS",  "TIRADENTES",
+                           "CONSOLAÇÃO",    "DOS ANDRADAS", "SANTOS DUMONT",    "GETÚLIO VARGAS", "JOSÉ BONIFÁCIO"};
 const QStringList kTipos = {"RUA", "RUA", "RUA", "AVENIDA", "AVENIDA", "TRAVESSA", "ALAMEDA", "PRAÇA"};
-const QStringList kBairros = {"CENTRO", "VILA MARIANA", "MOOCA", "PINHEIROS", "SANTANA", "TATUAPÉ", "LAPA",
-                              "IPIRANGA", "BUTANTÃ", "JARDIM PAULISTA", "BELA VISTA", "LIBERDADE"};
+const QStringList kBairros = {"CENTRO", "VILA MARIANA", "MOOCA",   "PINHEIROS",       "SANTANA",    "TATUAPÉ",
+                              "LAPA",   "IPIRANGA",     "BUTANTÃ", "JARDIM PAULISTA", "BELA VISTA", "LIBERDADE"};
 const QStringList kComplementos = {"", "", "", "", "APTO 12", "APTO 101", "CASA 2", "FUNDOS", "BLOCO B APTO 34"};
-const QStringList kPagamentos = {"Dinheiro", "Dinheiro", "Dinheiro", "Cartão Visa", "Cartão Master",
-                                 "Cartão Elo", "Cheque", "Vale Refeição", "Outros - PIX"};
+const QStringList kPagamentos = {"Dinheiro",   "Dinheiro", "Dinheiro",      "Cartão Visa", "Cartão Master",
+                                 "Cartão Elo", "Cheque",   "Vale Refeição", "Outros - PIX"};
 
 struct Produto {
   const char* categoria;
@@ -36,17 +38,33 @@ struct Produto {
   int centavos;
 };
 const Produto kProdutos[] = {
-    {"PIZZAS", "MUSSARELA", 4550},         {"PIZZAS", "CALABRESA", 4790},     {"PIZZAS", "PORTUGUESA", 5290},
-    {"PIZZAS", "MARGUERITA", 4990},        {"PIZZAS", "QUATRO QUEIJOS", 5590}, {"PIZZAS", "FRANGO COM CATUPIRY", 5390},
-    {"PIZZAS", "NAPOLITANA", 4890},        {"PIZZAS", "ATUM", 5190},           {"PIZZAS", "BACON", 5090},
-    {"PIZZAS", "PALMITO", 5490},           {"PIZZAS", "ESCAROLA", 4990},       {"PIZZAS", "CALABRESA ACEBOLADA", 4890},
-    {"PIZZAS DOCES", "BRIGADEIRO", 4890},  {"PIZZAS DOCES", "ROMEU E JULIETA", 4690},
+    {"PIZZAS", "MUSSARELA", 4550},
+    {"PIZZAS", "CALABRESA", 4790},
+    {"PIZZAS", "PORTUGUESA", 5290},
+    {"PIZZAS", "MARGUERITA", 4990},
+    {"PIZZAS", "QUATRO QUEIJOS", 5590},
+    {"PIZZAS", "FRANGO COM CATUPIRY", 5390},
+    {"PIZZAS", "NAPOLITANA", 4890},
+    {"PIZZAS", "ATUM", 5190},
+    {"PIZZAS", "BACON", 5090},
+    {"PIZZAS", "PALMITO", 5490},
+    {"PIZZAS", "ESCAROLA", 4990},
+    {"PIZZAS", "CALABRESA ACEBOLADA", 4890},
+    {"PIZZAS DOCES", "BRIGADEIRO", 4890},
+    {"PIZZAS DOCES", "ROMEU E JULIETA", 4690},
     {"PIZZAS DOCES", "BANANA COM CANELA", 4590},
-    {"BEBIDAS", "REFRIGERANTE 2 LITROS", 1200}, {"BEBIDAS", "REFRIGERANTE LATA", 600}, {"BEBIDAS", "SUCO DE LARANJA", 900},
-    {"BEBIDAS", "ÁGUA MINERAL", 400},      {"BEBIDAS", "CERVEJA LONG NECK", 1000},
-    {"ESFIHAS", "ESFIHA DE CARNE", 550},   {"ESFIHAS", "ESFIHA DE QUEIJO", 550}, {"ESFIHAS", "ESFIHA DE ESCAROLA", 600},
-    {"SOBREMESAS", "PUDIM", 1200},         {"SOBREMESAS", "MOUSSE DE MARACUJÁ", 1000},
-    {"TAXA DE ENTREGA", "TAXA CENTRO", 500}, {"TAXA DE ENTREGA", "TAXA BAIRROS PRÓXIMOS", 700},
+    {"BEBIDAS", "REFRIGERANTE 2 LITROS", 1200},
+    {"BEBIDAS", "REFRIGERANTE LATA", 600},
+    {"BEBIDAS", "SUCO DE LARANJA", 900},
+    {"BEBIDAS", "ÁGUA MINERAL", 400},
+    {"BEBIDAS", "CERVEJA LONG NECK", 1000},
+    {"ESFIHAS", "ESFIHA DE CARNE", 550},
+    {"ESFIHAS", "ESFIHA DE QUEIJO", 550},
+    {"ESFIHAS", "ESFIHA DE ESCAROLA", 600},
+    {"SOBREMESAS", "PUDIM", 1200},
+    {"SOBREMESAS", "MOUSSE DE MARACUJÁ", 1000},
+    {"TAXA DE ENTREGA", "TAXA CENTRO", 500},
+    {"TAXA DE ENTREGA", "TAXA BAIRROS PRÓXIMOS", 700},
     {"TAXA DE ENTREGA", "TAXA BAIRROS DISTANTES", 1000},
 };
 const char* entregadores[] = {"CARLOS MOTOBOY", "MARCOS", "PEDRO HENRIQUE", "RONALDO"};
@@ -96,7 +114,8 @@ QStringList secondaryIndexes(sqlite3* db) {
   QStringList sqls;
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1, &s, nullptr);
-  while (sqlite3_step(s) == SQLITE_ROW) sqls << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  while (sqlite3_step(s) == SQLITE_ROW)
+    sqls << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   sqlite3_finalize(s);
   return sqls;
 }
@@ -158,8 +177,11 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
              "VALUES (?, ?, ?, ?, ?, 'N')");
     id = 0;
     for (const Produto& p : kProdutos)
-      ok = ok && pro.integer(1, ++id).text(2, p.categoria).text(3, p.nome).real(4, p.centavos / 100.0).text(5, p.nome).run();
-    Stmt ent(db, "INSERT INTO TB_Entregador (ent_ID, ent_Telefone, ent_Data, ent_Nome, fl_sincroniza) VALUES (?, ?, ?, ?, 'N')");
+      ok = ok &&
+           pro.integer(1, ++id).text(2, p.categoria).text(3, p.nome).real(4, p.centavos / 100.0).text(5, p.nome).run();
+    Stmt ent(
+        db,
+        "INSERT INTO TB_Entregador (ent_ID, ent_Telefone, ent_Data, ent_Nome, fl_sincroniza) VALUES (?, ?, ?, ?, 'N')");
     id = 0;
     for (const char* e : entregadores) {
       ++id;
@@ -185,10 +207,17 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
       c.numero = QByteArray::number(1 + rng() % 2500);
       c.complemento = u8(pick(kComplementos));
       c.bairro = u8(pick(kBairros));
-      c.cep = u8(QStringLiteral("%1-%2").arg(1000 + rng() % 8999, 5, 10, QLatin1Char('0')).arg(rng() % 1000, 3, 10, QLatin1Char('0')));
+      c.cep = u8(QStringLiteral("%1-%2")
+                     .arg(1000 + rng() % 8999, 5, 10, QLatin1Char('0'))
+                     .arg(rng() % 1000, 3, 10, QLatin1Char('0')));
       c.observacao = chance(10) ? QByteArray("INTERFONE QUEBRADO, CHAMAR NO PORTÃO") : QByteArray();
       cli.integer(1, i).text(2, c.telefone).text(3, c.nome).text(4, QByteArray::number(10000000 + rng() % 89999999));
-      cli.text(5, c.tipo).text(6, c.logradouro).text(7, c.numero).text(8, c.complemento).text(9, c.bairro).text(10, c.cep);
+      cli.text(5, c.tipo)
+          .text(6, c.logradouro)
+          .text(7, c.numero)
+          .text(8, c.complemento)
+          .text(9, c.bairro)
+          .text(10, c.cep);
       if (chance(70))
         cli.text(11, u8(QDate(1950 + rng() % 55, 1 + rng() % 12, 1 + rng() % 28).toString(Qt::ISODate)));
       else
@@ -222,8 +251,7 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
         const Produto& p = kProdutos[rng() % kProdutosSemTaxa];
         const int q = chance(80) ? 1 : 2;
         QByteArray nome = p.nome;
-        if (QByteArray(p.categoria) == "PIZZAS" && chance(30))
-          nome += QByteArray(" / ") + kProdutos[rng() % 12].nome;
+        if (QByteArray(p.categoria) == "PIZZAS" && chance(30)) nome += QByteArray(" / ") + kProdutos[rng() % 12].nome;
         total += qint64(p.centavos) * q;
         ite.integer(1, n).text(2, nome).integer(3, cancelado ? 0 : q).real(4, cancelado ? 0 : p.centavos / 100.0);
         ok = ite.real(5, cancelado ? 0 : p.centavos * q / 100.0).text(6, p.categoria).run();
@@ -238,7 +266,9 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
       const qint64 pago = pagamento == QStringLiteral("Dinheiro") ? ((total + 999) / 1000) * 1000 : total;
       ped.integer(1, n).text(2, u8(date.toString(Qt::ISODate))).text(3, c.nome).text(4, c.tipo).text(5, c.logradouro);
       ped.text(6, c.numero).text(7, c.complemento).text(8, c.bairro).text(9, c.cep).text(10, c.observacao);
-      ped.text(11, u8(pagamento)).real(12, cancelado ? 0 : pago / 100.0).real(13, cancelado ? 0 : (pago - total) / 100.0);
+      ped.text(11, u8(pagamento))
+          .real(12, cancelado ? 0 : pago / 100.0)
+          .real(13, cancelado ? 0 : (pago - total) / 100.0);
       ped.real(14, cancelado ? 0 : total / 100.0).text(15, c.telefone).text(16, chance(15) ? "SEM CEBOLA" : "");
       ped.text(17, cancelado ? "CANCELADO" : "CONCLUIDO");
       if (chance(80))

@@ -1,8 +1,9 @@
 #include "bench/DtmfMeasure.h"
 
+#include <spandsp.h>
+
 #include <algorithm>
 #include <cmath>
-#include <spandsp.h>
 
 #include "plugin-tonavi/Capture.h"
 #include "plugin-tonavi/Detector.h"

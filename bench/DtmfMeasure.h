@@ -17,7 +17,7 @@ QString detectSpandsp(const std::vector<int16_t>& at8000);
 
 struct DigitScore {
   int expected = 0;
-  int matched = 0;       // found in order (longest common subsequence)
-  int falseDigits = 0;   // found but not sent
+  int matched = 0;      // found in order (longest common subsequence)
+  int falseDigits = 0;  // found but not sent
 };
 DigitScore scoreDigits(const QString& sent, const QString& found);

@@ -63,7 +63,8 @@ void BM_SpandspDtmfRx(benchmark::State& state) {
   int digits = 0;
   for (auto _ : state) {
     dtmf_rx_state_t* s = dtmf_rx_init(nullptr, onDigits, &digits);
-    for (size_t at = 0; at < in.size(); at += 160) dtmf_rx(s, in.data() + at, int(std::min<size_t>(160, in.size() - at)));
+    for (size_t at = 0; at < in.size(); at += 160)
+      dtmf_rx(s, in.data() + at, int(std::min<size_t>(160, in.size() - at)));
     dtmf_rx_free(s);
   }
   setRtf(state, double(in.size()) / 8000);

@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/DemoData.h"
-#include "core/OrderStorage.h"
 #include "core/Configuracao.h"
 #include "core/Dados.h"
+#include "core/OrderStorage.h"
 
 namespace {
 QString g_folder;

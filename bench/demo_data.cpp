@@ -12,10 +12,13 @@ int main(int argc, char** argv) {
   QCommandLineParser p;
   p.setApplicationDescription(QStringLiteral("Fills a new Frumento database with a demo pizzeria."));
   p.addHelpOption();
-  p.addOption({QStringLiteral("clients"), QStringLiteral("Number of clients."), QStringLiteral("N"), QStringLiteral("1000")});
-  p.addOption({QStringLiteral("orders"), QStringLiteral("Number of orders."), QStringLiteral("M"), QStringLiteral("10000")});
+  p.addOption(
+      {QStringLiteral("clients"), QStringLiteral("Number of clients."), QStringLiteral("N"), QStringLiteral("1000")});
+  p.addOption(
+      {QStringLiteral("orders"), QStringLiteral("Number of orders."), QStringLiteral("M"), QStringLiteral("10000")});
   p.addOption({QStringLiteral("out"), QStringLiteral("Database file to create."), QStringLiteral("FILE")});
-  p.addOption({QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("20261213")});
+  p.addOption(
+      {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("20261213")});
   p.process(app);
   QTextStream err(stderr);
   if (!p.isSet(QStringLiteral("out"))) {

@@ -1,8 +1,12 @@
 // Accuracy of our DTMF detector beside spandsp's dtmf_rx on the same sound
-// (ours at 11025 Hz, spandsp on the same sound resampled to 8000 Hz): digits
-// found of those sent, and digits found that were never sent, over sweeps of
-// level, twist, frequency offset, tone and gap length and noise; then
-// talk-off on speech made by espeak-ng and on music-like sound.
+// (ours at 11025 Hz, spandsp on the same sound resampled to 8000 Hz): keys
+// found of those sent, keys found that were never sent, and whole caller-ID
+// bursts found exactly as sent, over sweeps of level, twist, frequency
+// offset, twist with offset, tone and gap length and noise; then talk-off on
+// speech made by espeak-ng and on music-like sound.
+//
+// With --wav FILE (16-bit mono WAV at any rate) it runs both detectors on
+// that recording instead and prints the keys each found.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,13 +20,21 @@
 
 namespace {
 constexpr int kRate = 11025;
+constexpr int kBursts = 16;
 
-QString randomDigits(unsigned seed) {
-  QString all;
-  for (int i = 0; i < 4; ++i) all += QStringLiteral("0123456789*#ABCD");
+// Caller-ID bursts as an adapter sends them: an opening mark, ten digits and
+// an end mark; over the 16 bursts of a row every key is sent.
+QStringList randomBursts(unsigned seed) {
   std::mt19937 rng(seed);
-  std::shuffle(all.begin(), all.end(), rng);
-  return all;
+  std::uniform_int_distribution<int> digit(0, 9);
+  QStringList bursts;
+  for (int b = 0; b < kBursts; ++b) {
+    QString s(QChar::fromLatin1("AB"[b % 2]));
+    for (int i = 0; i < 10; ++i) s += QChar(u'0' + digit(rng));
+    s += QChar::fromLatin1("CD#*"[(b / 2) % 4]);
+    bursts << s;
+  }
+  return bursts;
 }
 
 struct Case {
@@ -34,23 +46,68 @@ struct Case {
 
 void header(const char* title) {
   std::printf("\n%s\n", title);
-  std::printf("%-26s %6s | %14s %6s | %14s %6s\n", "condition", "sent", "ours found", "false", "spandsp found", "false");
-  std::printf("%s\n", QByteArray(82, '-').constData());
+  std::printf("%-30s %5s | %-30s | %-30s\n", "condition", "keys", "ours: keys found, false, bursts",
+              "spandsp: keys found, false, bursts");
+  std::printf("%s\n", QByteArray(102, '-').constData());
 }
 
+struct Tally {
+  DigitScore keys;
+  int bursts = 0;
+  void add(const QString& sent, const QString& found) {
+    const DigitScore s = scoreDigits(sent, found);
+    keys.expected += s.expected;
+    keys.matched += s.matched;
+    keys.falseDigits += s.falseDigits;
+    if (found == sent) ++bursts;
+  }
+  QString text() const {
+    return QStringLiteral("%1 (%2%) %3 %4/%5")
+        .arg(keys.matched, 4)
+        .arg(100.0 * keys.matched / keys.expected, 5, 'f', 1)
+        .arg(keys.falseDigits, 4)
+        .arg(bursts, 2)
+        .arg(kBursts);
+  }
+};
+
+// Each burst on its own, with silence around, from a fresh detector.
 void row(const Case& c, unsigned seed) {
-  const QString sent = randomDigits(seed);
-  std::vector<DtmfStep> steps{{0, 200}};
-  for (const DtmfStep& s : dtmfBurst(sent, c.toneMs, c.gapMs)) steps.push_back(s);
-  steps.push_back({0, 200});
-  DtmfSynthOptions o = c.options;
-  o.seed = seed;
-  const std::vector<int16_t> sound = synthesizeDtmf(steps, o);
-  const DigitScore ours = scoreDigits(sent, detectOurs(sound));
-  const DigitScore theirs = scoreDigits(sent, detectSpandsp(resample(sound, kRate, 8000)));
-  auto pct = [](const DigitScore& s) { return 100.0 * s.matched / s.expected; };
-  std::printf("%-26s %6d | %5d (%5.1f%%) %6d | %5d (%5.1f%%) %6d\n", qPrintable(c.label), ours.expected, ours.matched,
-              pct(ours), ours.falseDigits, theirs.matched, pct(theirs), theirs.falseDigits);
+  Tally ours, theirs;
+  int n = 0;
+  for (const QString& sent : randomBursts(seed)) {
+    std::vector<DtmfStep> steps{{0, 200}};
+    for (const DtmfStep& s : dtmfBurst(sent, c.toneMs, c.gapMs)) steps.push_back(s);
+    steps.push_back({0, 200});
+    DtmfSynthOptions o = c.options;
+    o.seed = seed * 100 + unsigned(n++);
+    const std::vector<int16_t> sound = synthesizeDtmf(steps, o);
+    ours.add(sent, detectOurs(sound));
+    theirs.add(sent, detectSpandsp(resample(sound, kRate, 8000)));
+  }
+  std::printf("%-30s %5d | %-30s | %-30s\n", qPrintable(c.label), ours.keys.expected, qPrintable(ours.text()),
+              qPrintable(theirs.text()));
+}
+
+// Both detectors on a recording of the user's own line.
+int runWav(const QString& path) {
+  std::vector<int16_t> samples;
+  int rate = 0, channels = 0;
+  QString why;
+  if (!readWav(path, &samples, &rate, &why, &channels)) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 1;
+  }
+  if (channels != 1) {
+    std::fprintf(stderr, "%s: the recording has %d channels; give a mono one\n", qPrintable(path), channels);
+    return 1;
+  }
+  const std::vector<int16_t> at11025 = rate == kRate ? samples : resample(samples, rate, kRate);
+  const std::vector<int16_t> at8000 = rate == 8000 ? samples : resample(samples, rate, 8000);
+  std::printf("%s: %.1f s at %d Hz\n", qPrintable(path), double(samples.size()) / rate, rate);
+  std::printf("ours (sensitivity 8, 11025 Hz): %s\n", qPrintable(detectOurs(at11025)));
+  std::printf("spandsp (dtmf_rx, 8000 Hz):     %s\n", qPrintable(detectSpandsp(at8000)));
+  return 0;
 }
 
 DtmfSynthOptions base() {
@@ -112,11 +169,23 @@ std::vector<int16_t> music(unsigned seed, int seconds, int voices, int harmonics
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::printf("DTMF accuracy: 64 digits per row (each of 16 four times, shuffled), both tones at the row's level,\n"
-              "200 ms of silence around; ours = this program's detector at sensitivity 8 on 11025 Hz,\n"
-              "spandsp = dtmf_rx with its default settings on the same sound resampled to 8000 Hz.\n");
-  std::printf("Defaults: level -10 dBFS per tone (peak), no twist, no offset, 70 ms tones, 70 ms gaps,\n"
-              "white noise -60 dBFS RMS.\n");
+  const QStringList args = QCoreApplication::arguments();
+  if (const qsizetype at = args.indexOf(QStringLiteral("--wav")); at >= 0) {
+    if (at + 1 >= args.size()) {
+      std::fprintf(stderr, "usage: dtmf_accuracy [--wav FILE]\n");
+      return 2;
+    }
+    return runWav(args.at(at + 1));
+  }
+  std::printf(
+      "DTMF accuracy: 16 caller-ID bursts per row (A or B, ten digits, C, D, # or *: 192 keys, every key\n"
+      "sent), each burst alone with 200 ms of silence around and both tones at the row's level;\n"
+      "keys found in order, false keys, and bursts found exactly as sent (any lost, extra or wrong key\n"
+      "makes a wrong number). ours = this program's detector at sensitivity 8 on 11025 Hz,\n"
+      "spandsp = dtmf_rx with its default settings on the same sound resampled to 8000 Hz.\n");
+  std::printf(
+      "Defaults: level -10 dBFS per tone (peak), no twist, no offset, 70 ms tones, 70 ms gaps,\n"
+      "white noise -60 dBFS RMS.\n");
   unsigned seed = 1;
 
   header("Level (per tone, peak dBFS)");
@@ -137,6 +206,15 @@ int main(int argc, char** argv) {
     c.options.freqOffset = f / 100;
     row(c, seed++);
   }
+  header("Twist with frequency offset (both tones)");
+  for (double t : {-6.0, -4.0, 4.0, 6.0})
+    for (double f : {-2.5, -1.5, 1.5, 2.5}) {
+      Case c{QStringLiteral("twist %1%2 dB, offset %3%4 %").arg(t > 0 ? "+" : "").arg(t).arg(f > 0 ? "+" : "").arg(f),
+             base()};
+      c.options.twistDb = t;
+      c.options.freqOffset = f / 100;
+      row(c, seed++);
+    }
   header("Tone length (gaps 70 ms)");
   for (int ms : {20, 30, 40, 50, 60, 70, 100}) {
     Case c{QStringLiteral("tone %1 ms").arg(ms), base()};
@@ -166,8 +244,8 @@ int main(int argc, char** argv) {
       "Obrigado, até logo. Alô, alô, está me ouvindo? Um, dois, três, quatro, cinco, seis, sete, oito, nove, zero.");
   QTemporaryDir dir;
   int spoken = 0;
-  for (const QString& voice : {QStringLiteral("pt-br"), QStringLiteral("pt-br+f3"), QStringLiteral("pt-br+m7"),
-                               QStringLiteral("en-us+f2")}) {
+  for (const QString& voice :
+       {QStringLiteral("pt-br"), QStringLiteral("pt-br+f3"), QStringLiteral("pt-br+m7"), QStringLiteral("en-us+f2")}) {
     const QString wav = dir.filePath(QStringLiteral("fala.wav"));
     QProcess espeak;
     espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("-s"), QStringLiteral("160"),
@@ -183,18 +261,21 @@ int main(int argc, char** argv) {
       std::printf("%-34s %s\n", qPrintable(voice), qPrintable(why));
       continue;
     }
-    for (double peak : {-1.0, -12.0}) talkOffRow(QStringLiteral("speech %1, peak %2 dBFS").arg(voice).arg(peak), scaled(samples, peak), rate);
+    for (double peak : {-1.0, -12.0})
+      talkOffRow(QStringLiteral("speech %1, peak %2 dBFS").arg(voice).arg(peak), scaled(samples, peak), rate);
     ++spoken;
   }
   talkOffRow(QStringLiteral("music: 3-voice chords, 6 harmonics"), scaled(music(11, 120, 3, 6, false), -1), kRate);
   talkOffRow(QStringLiteral("music: 2-voice square-ish leads"), scaled(music(12, 120, 2, 9, true), -1), kRate);
   talkOffRow(QStringLiteral("music: single sine melody"), scaled(music(13, 120, 1, 1, false), -3), kRate);
   talkOffRow(QStringLiteral("music: 5-voice pad, 3 harmonics"), scaled(music(14, 120, 5, 3, false), -1), kRate);
-  talkOffRow(QStringLiteral("white noise -10 dBFS"), synthesizeDtmf({{0, 120000}}, [] {
-               DtmfSynthOptions o;
-               o.noiseDbfs = -10;
-               return o;
-             }()),
+  talkOffRow(QStringLiteral("white noise -10 dBFS"),
+             synthesizeDtmf({{0, 120000}},
+                            [] {
+                              DtmfSynthOptions o;
+                              o.noiseDbfs = -10;
+                              return o;
+                            }()),
              kRate);
   return spoken > 0 ? 0 : 1;
 }

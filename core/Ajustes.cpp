@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "platform/ProfileIni.h"
 #include "core/Configuracao.h"
+#include "platform/ProfileIni.h"
 
 namespace Ajustes {
 

@@ -9,7 +9,10 @@
 class AppError : public std::exception {
  public:
   AppError(qint32 number, QString description, QString source = {}, int line = 0)
-      : number(number), description(std::move(description)), source(std::move(source)), line(line),
+      : number(number),
+        description(std::move(description)),
+        source(std::move(source)),
+        line(line),
         m_what(this->description.toUtf8()) {}
   const char* what() const noexcept override { return m_what.constData(); }
 
@@ -23,8 +26,8 @@ class AppError : public std::exception {
 };
 
 // Error numbers the reporter chooses its box by.
-constexpr qint32 kErroBancoEmUso = -2147467259;  // the database is locked or in use
-constexpr qint32 kErroArquivoEmUso = 70;         // a file to be written is in use
-constexpr qint32 kErroBanco = -2147217900;       // any other database failure
+constexpr qint32 kErroBancoEmUso = -2147467259;      // the database is locked or in use
+constexpr qint32 kErroArquivoEmUso = 70;             // a file to be written is in use
+constexpr qint32 kErroBanco = -2147217900;           // any other database failure
 constexpr qint32 kErroChaveDuplicada = -2147217873;  // a unique key or index refused a value
-constexpr qint32 kErroTipo = 13;                 // a value of the wrong type
+constexpr qint32 kErroTipo = 13;                     // a value of the wrong type

@@ -5,6 +5,15 @@
 
 #include "core/Texto.h"
 
+int tamanhoColunaCliente(const QString& coluna) {
+  const QString c = coluna.toLower();
+  if (c == QLatin1String("cli_telefone")) return 20;
+  if (c == QLatin1String("cli_uf")) return 2;
+  if (c == QLatin1String("cli_cep")) return 9;
+  if (c == QLatin1String("cli_observacao")) return 144;
+  return 255;
+}
+
 QVariant dataNascimentoSql(const QString& texto) {
   const QDate d = parseDateBr(texto);
   if (!d.isValid()) return QVariant(QMetaType::fromType<QString>());

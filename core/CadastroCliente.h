@@ -12,6 +12,10 @@ struct ClienteNovo {
   QString email, observacao;
 };
 
+// The characters a column of TB_Cliente holds: the width the schema
+// declares, or 255 for a text column without one (a Jet text column).
+int tamanhoColunaCliente(const QString& coluna);
+
 // The birth date as stored: "yyyy-MM-dd", or NULL when the text is empty,
 // partial or no date.
 QVariant dataNascimentoSql(const QString& texto);

@@ -1,18 +1,20 @@
 #include "core/Configuracao.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <memory>
 
-#include "platform/Cp1252.h"
-#include "platform/ProfileIni.h"
 #include "core/Globals.h"
+#include "platform/Cp1252.h"
+#include "platform/InstanceLock.h"
+#include "platform/LocalMessages.h"
+#include "platform/ProfileIni.h"
 
 namespace {
 QString g_programFolder;
-std::unique_ptr<QLockFile> g_instanceLock;
+std::unique_ptr<InstanceLock> g_instanceLock;
 
 const QString kGeral = QStringLiteral("Geral");
 }  // namespace
@@ -34,7 +36,13 @@ QString LeINI(const QString& section, const QString& key, const QString& file) {
 }
 
 bool GravaINI(const QString& section, const QString& key, const QString& value, const QString& file) {
-  return ProfileIni::write(file, section, key, value);
+  // The reader drops blanks around a value and one pair of quotes around it:
+  // such a value is written in quotes so that it reads back as it was.
+  const bool aspas =
+      !value.isEmpty() &&
+      (value.front() == u' ' || value.back() == u' ' ||
+       ((value.front() == u'"' || value.front() == u'\'') && value.size() >= 2 && value.back() == value.front()));
+  return ProfileIni::write(file, section, key, aspas ? u'"' + value + u'"' : value);
 }
 
 namespace {
@@ -50,13 +58,7 @@ QString trimBlanks(const QString& s) {
 
 QString CodificaTexto(QString& text) {
   text = trimBlanks(text);
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const unsigned char code = Cp1252::encodeChar(text[i]);
-    out.append(Cp1252::decodeByte(static_cast<unsigned char>((code ^ (i + 1)) & 0xFF)));
-  }
-  return out;
+  return DecodificaValor(text);
 }
 
 QString CodificaTexto(const QString& text) {
@@ -64,14 +66,26 @@ QString CodificaTexto(const QString& text) {
   return CodificaTexto(copy);
 }
 
+QString DecodificaValor(const QString& scrambled) {
+  QString out;
+  out.reserve(scrambled.size());
+  for (qsizetype i = 0; i < scrambled.size(); ++i) {
+    const unsigned char code = Cp1252::encodeChar(scrambled[i]);
+    out.append(Cp1252::decodeByte(static_cast<unsigned char>((code ^ (i + 1)) & 0xFF)));
+  }
+  return out;
+}
+
 bool acquireSingleInstance() {
   if (g_instanceLock) return true;
-  const QByteArray id =
-      QCryptographicHash::hash(QDir(ProgramFolder()).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/Frumento-%1.lock").arg(QString::fromLatin1(id)));
-  lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) return false;
-  g_instanceLock = std::move(lock);
+  // One copy per user session, whatever folder it starts from: the plug-in's
+  // socket and the caller-ID control are the session's, not the folder's.
+  QString lock = privateRuntimeFolder();
+  lock = lock.isEmpty() ? QDir::tempPath() + QStringLiteral("/Frumento-%1.lock").arg(::geteuid())
+                        : lock + QStringLiteral("/Frumento.lock");
+  auto l = std::make_unique<InstanceLock>(lock);
+  if (!l->acquire()) return false;
+  g_instanceLock = std::move(l);
   return true;
 }
 
@@ -101,10 +115,11 @@ bool LeConfiguracao() {
   strIdEmpresa = key("14");
   strBackupOnline = key("15");
   strUF = key("16");
-  // 4. Unscramble all but "6" and "8".
+  // 4. Unscramble all but "6" and "8". A blank at either end of a scrambled
+  // value belongs to it (it was kept by quotes): nothing is trimmed here.
   for (QString* v : {&strNomeRegistro, &strEmpresa, &strTelefoneEmpresa, &strEnderecoEmpresa, &strCaminhoBanco,
                      &strImagemFundo, &strBina, &strIdEmpresa, &strBackupOnline, &strUF})
-    *v = CodificaTexto(*v);
+    *v = DecodificaValor(*v);
   if (strCaminhoBanco.isEmpty()) return false;
   // 6.
   strServidor.clear();

@@ -230,12 +230,25 @@ void ConsultaCep::consulta(const QString& digitos, const Servico& servico) {
   m_grande = false;
   m_tempoLimiteMs = servico.tempoLimiteMs;
   m_reply = m_rede->get(req);
-  connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-    m_corpo += m_reply->readAll();
-    if (m_corpo.size() > kTamanhoMaximoRespostaCep) {
-      m_grande = true;
-      m_reply->abort();
-    }
+  // The network layer buffers no more than the cap, however fast the reply
+  // comes; a declared length or a count of bytes past it ends the reply.
+  m_reply->setReadBufferSize(kTamanhoMaximoRespostaCep + 1);
+  auto grandeDemais = [this] {
+    m_grande = true;
+    m_reply->abort();
+  };
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, grandeDemais] {
+    bool ok = false;
+    const qint64 declarado = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && declarado > kTamanhoMaximoRespostaCep) grandeDemais();
+  });
+  connect(m_reply, &QNetworkReply::downloadProgress, this, [this, grandeDemais](qint64 recebidos, qint64) {
+    if (m_reply && !m_grande && recebidos > kTamanhoMaximoRespostaCep) grandeDemais();
+  });
+  connect(m_reply, &QNetworkReply::readyRead, this, [this, grandeDemais] {
+    if (m_grande) return;
+    m_corpo += m_reply->read(kTamanhoMaximoRespostaCep + 1 - m_corpo.size());
+    if (m_corpo.size() > kTamanhoMaximoRespostaCep) grandeDemais();
   });
   connect(m_reply, &QNetworkReply::finished, this, &ConsultaCep::terminou);
   m_tempo.start(servico.tempoLimiteMs);

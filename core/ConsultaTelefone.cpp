@@ -7,7 +7,7 @@
 namespace ConsultaTelefone {
 
 namespace {
-QString texto(const Recordset& rs, const QString& coluna) { return rs.text(coluna); }
+QString texto(const Recordset& rs, const QString& coluna) { return textoCaixa(rs.value(coluna)); }
 
 // A stored whole number as the grid shows it ("2", not "2.0").
 QString numeroTexto(const QVariant& v) {
@@ -19,12 +19,18 @@ QString numeroTexto(const QVariant& v) {
 }
 }  // namespace
 
+QString textoCaixa(const QVariant& coluna) {
+  if (coluna.isNull()) return QStringLiteral(" ");
+  const QString t = coluna.toString();
+  return t.isNull() ? QStringLiteral("") : t;
+}
+
 std::optional<Cliente> cliente(const QString& telefone, const QString& conexao) {
   Recordset rs;
   rs.Open(QStringLiteral("SELECT * FROM TB_Cliente WHERE cli_Telefone = ?"), {telefone}, conexao);
   if (rs.RecordCount() == 0) return std::nullopt;
   Cliente c;
-  c.telefone = texto(rs, QStringLiteral("cli_Telefone"));
+  c.telefone = rs.text(QStringLiteral("cli_Telefone"));
   c.nome = texto(rs, QStringLiteral("cli_Nome"));
   c.tipo = texto(rs, QStringLiteral("cli_Tipo"));
   c.logradouro = texto(rs, QStringLiteral("cli_Logradouro"));
@@ -59,9 +65,9 @@ std::optional<UltimaTaxa> ultimaTaxa(const QString& telefone, const QString& con
 
 std::optional<TaxaOferecida> taxaOferecida(const UltimaTaxa& ultima, const QString& conexao) {
   // A product that is gone, or has no price, leaves today's price at 0.
-  const QVariant hoje = ValorUnico(
-      QStringLiteral("SELECT pro_Preco FROM TB_Produto WHERE pro_Categoria = ? AND pro_Produto = ?"),
-      {kCategoriaTaxa, ultima.nome}, conexao);
+  const QVariant hoje =
+      ValorUnico(QStringLiteral("SELECT pro_Preco FROM TB_Produto WHERE pro_Categoria = ? AND pro_Produto = ?"),
+                 {kCategoriaTaxa, ultima.nome}, conexao);
   Money preco = Money::fromSql(hoje);
 
   Recordset rs;

@@ -15,11 +15,16 @@ namespace ConsultaTelefone {
 
 inline const QString kCategoriaTaxa = QStringLiteral("TAXA DE ENTREGA");
 
-// The columns of a client row the order window shows; Null reads as "".
+// The columns of a client row as the order window's boxes show them: a Null
+// column as a single blank, an empty text as the empty text. The telephone
+// of a Null column is the empty text.
 struct Cliente {
   QString telefone, nome, tipo, logradouro, numero, complemento, bairro, cidade, uf, cep, observacao;
   QVariant dataNascimento;  // as stored (ISO text), Null when unknown
 };
+
+// A client column as its box shows it: " " for Null, else its text.
+QString textoCaixa(const QVariant& coluna);
 
 // The client whose cli_Telefone equals telefone (compared as the database
 // compares text), or nothing.

@@ -1,20 +1,28 @@
 #include "core/CopiaBanco.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "core/AppError.h"
 #include "core/Dados.h"
 #include "core/SqliteFunctions.h"
-#include "core/AppError.h"
 
 namespace {
 constexpr qint32 kArquivoNaoEncontrado = 53;
@@ -22,11 +30,21 @@ constexpr qint32 kErroAcesso = 75;
 constexpr qint32 kCaminhoNaoEncontrado = 76;
 const QString kFonte = QStringLiteral("CopiaBanco");
 
-const QStringList kTabelas = {"TB_Cliente", "TB_Produto", "TB_Categoria", "TB_Usuario",
-                              "TB_Entregador", "TB_Pedido", "TB_Item"};
+const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
+                              "TB_Entregador", "TB_Pedido",  "TB_Item"};
 
-// Writers get at least this long to finish before a copy gives up.
-constexpr int kPaciencia = 5000;
+// Pages read under one read lock: a few milliseconds, so a writer that asks
+// for the file waits no longer than that.
+constexpr int kPaginasPorPasso = 256;
+int g_maximoReinicios = 20;
+
+// A temporary of a copy names the copying process and computer, so that the
+// next copy can tell an abandoned one from one still being written:
+// ".<file>.<pid>@<host>.XXXXXX", with SQLite's journal beside it.
+const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+// Temporaries of earlier versions carried no owner; only old ones are removed.
+const QRegularExpression kTemporarioAntigo(QStringLiteral("^\\..+\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"));
+constexpr qint64 kIdadeAbandono = 10 * 60;
 
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
@@ -45,7 +63,7 @@ class Conexao {
       m_db = nullptr;
       throw falhaSqlite(rc, msg);
     }
-    sqlite3_busy_timeout(m_db, qMax(busyTimeout(), kPaciencia));
+    sqlite3_busy_timeout(m_db, busyTimeout());
     registerSqliteFunctions(m_db);
   }
   ~Conexao() { sqlite3_close(m_db); }
@@ -54,10 +72,6 @@ class Conexao {
 
   sqlite3* db() const { return m_db; }
   QString mensagem() const { return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"); }
-  void executa(const char* sql) {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw falhaSqlite(rc, mensagem());
-  }
 
  private:
   sqlite3* m_db = nullptr;
@@ -69,32 +83,55 @@ int flagsLeitura(const QString& file) {
   return QFileInfo(file).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
 }
 
-// Copies every page of origem into destino as one consistent snapshot,
-// waiting while a writer holds the database.
+struct Backup {
+  sqlite3_backup* b;
+  ~Backup() {
+    if (b) sqlite3_backup_finish(b);
+  }
+};
+
+// Copies every page of origem into destino as one consistent snapshot. No
+// read transaction is held between steps: a write by another connection in
+// the meantime makes SQLite start the copy over. Each start over doubles the
+// step, as long as one step holds the file no longer than a tenth of the
+// time a writer waits for it, so that a busy database is still copied.
 void snapshot(Conexao& origem, Conexao& destino) {
-  // The read transaction is taken first, through the busy handler, so that a
-  // writer's commit is waited for; the backup then copies within it.
-  origem.executa("BEGIN; SELECT count(*) FROM sqlite_master;");
-  struct Fim {
-    sqlite3* db;
-    ~Fim() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
-  } fim{origem.db()};
-  sqlite3_backup* b = sqlite3_backup_init(destino.db(), "main", origem.db(), "main");
-  if (!b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
-  QDeadlineTimer deadline(qMax(busyTimeout(), kPaciencia));
-  int rc;
+  Backup backup{sqlite3_backup_init(destino.db(), "main", origem.db(), "main")};
+  if (!backup.b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
+  int reinicios = 0;
+  int copiadas = -1;
+  int passo = kPaginasPorPasso;
+  double paginasPorMs = 0;
+  QDeadlineTimer espera(busyTimeout());
   for (;;) {
-    rc = sqlite3_backup_step(b, -1);
-    if (rc == SQLITE_DONE) break;
-    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-      sqlite3_sleep(10);
+    QElapsedTimer tempo;
+    tempo.start();
+    const int rc = sqlite3_backup_step(backup.b, passo);
+    if (rc == SQLITE_DONE) return;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (espera.hasExpired()) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+      QThread::msleep(2);
       continue;
     }
-    break;
+    if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    espera.setRemainingTime(busyTimeout());
+    // The best speed seen: a slow step was one that waited for a writer.
+    paginasPorMs = qMax(paginasPorMs, passo / qMax(tempo.nsecsElapsed() / 1e6, 0.01));
+    const int agora = sqlite3_backup_pagecount(backup.b) - sqlite3_backup_remaining(backup.b);
+    if (copiadas >= 0 && agora <= copiadas) {
+      if (++reinicios > g_maximoReinicios)
+        throw falha(kErroBancoEmUso,
+                    QStringLiteral("O banco de dados mudou %1 vezes durante a cópia; tente novamente.").arg(reinicios));
+      const double limite = paginasPorMs * busyTimeout() / 10;
+      passo = int(qBound<double>(kPaginasPorPasso, qMin<double>(passo * 2.0, limite), 1 << 30));
+    }
+    copiadas = agora;
+    // Let a writer that is waiting for the file have it.
+    QThread::yieldCurrentThread();
   }
-  sqlite3_backup_finish(b);
-  if (rc != SQLITE_DONE) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
+
+bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
 // A new file next to `alvo` that replaces it by rename once complete.
 class ArquivoNovo {
@@ -103,10 +140,14 @@ class ArquivoNovo {
     const QFileInfo fi(alvo);
     if (!fi.absoluteDir().exists())
       throw falha(kCaminhoNaoEncontrado, QStringLiteral("Caminho não encontrado: %1").arg(fi.absolutePath()));
-    m_tmp.setFileTemplate(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    CopiaBanco::removeTemporariosAbandonados(fi.absolutePath());
+    m_tmp.setFileTemplate(fi.absolutePath() + QStringLiteral("/.%1.%2@%3.XXXXXX")
+                                                  .arg(fi.fileName())
+                                                  .arg(QCoreApplication::applicationPid())
+                                                  .arg(QSysInfo::machineHostName()));
     if (!m_tmp.open())
-      throw falha(kErroAcesso, QStringLiteral("Não foi possível gravar em %1: %2").arg(fi.absolutePath(),
-                                                                                      m_tmp.errorString()));
+      throw falha(kErroAcesso,
+                  QStringLiteral("Não foi possível gravar em %1: %2").arg(fi.absolutePath(), m_tmp.errorString()));
     m_tmp.close();
   }
   QString caminho() const { return m_tmp.fileName(); }
@@ -130,6 +171,29 @@ QFileDevice::Permissions permissoesDe(const QString& file) {
 }  // namespace
 
 namespace CopiaBanco {
+
+void setMaximoReinicios(int n) { g_maximoReinicios = n; }
+
+int removeTemporariosAbandonados(const QString& pasta) {
+  const QString host = QSysInfo::machineHostName();
+  const QDateTime agora = QDateTime::currentDateTimeUtc();
+  int removidos = 0;
+  const QFileInfoList arquivos =
+      QDir(pasta).entryInfoList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QFileInfo& fi : arquivos) {
+    bool abandonado = false;
+    const QRegularExpressionMatch m = kTemporario.match(fi.fileName());
+    if (m.hasMatch()) {
+      // A copy on another computer of a shared folder cannot be asked; only its age tells.
+      abandonado = m.captured(2) == host ? !processoVivo(m.captured(1).toLongLong())
+                                         : fi.lastModified().toUTC().secsTo(agora) > 24 * 3600;
+    } else if (kTemporarioAntigo.match(fi.fileName()).hasMatch()) {
+      abandonado = fi.lastModified().toUTC().secsTo(agora) > kIdadeAbandono;
+    }
+    if (abandonado && QFile::remove(fi.absoluteFilePath())) ++removidos;
+  }
+  return removidos;
+}
 
 void copia(const QString& origem, const QString& destino) {
   if (!QFileInfo(origem).isFile())
@@ -177,29 +241,36 @@ QString verifica(const QString& arquivo) {
 void restaura(const QString& backup, const QString& banco, const QString& copiaAnterior) {
   if (!QFileInfo(backup).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(backup));
-  const bool existe = QFileInfo(banco).isFile();
-  if (existe) copia(banco, copiaAnterior);
-  ArquivoNovo novo(banco);
-  {
-    Conexao de(backup, SQLITE_OPEN_READONLY);
-    Conexao para(novo.caminho(), SQLITE_OPEN_READWRITE);
-    snapshot(de, para);
-  }
-  if (!existe) {
-    novo.substitui(permissoesDe(backup));
+  if (!QFileInfo(banco).isFile()) {
+    copia(backup, banco);
     return;
   }
-  // No writer may be half-way through a change of the old file when it is
-  // swapped; the exclusive lock also rolls back a journal a crashed writer left.
-  Conexao trava(banco, SQLITE_OPEN_READWRITE);
-  trava.executa("BEGIN EXCLUSIVE");
-  try {
-    novo.substitui(permissoesDe(banco));
-  } catch (...) {
-    sqlite3_exec(trava.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+  if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
+    throw falha(kErroAcesso, QStringLiteral("O arquivo escolhido é o próprio banco de dados: %1").arg(backup));
+  copia(banco, copiaAnterior);
+  Conexao de(backup, SQLITE_OPEN_READONLY);
+  Conexao para(banco, SQLITE_OPEN_READWRITE);
+  // All pages in one step: one write transaction of the live file, through
+  // its journal, so a crash leaves the old database and every other
+  // connection sees the new one at its next read.
+  Backup b{sqlite3_backup_init(para.db(), "main", de.db(), "main")};
+  if (!b.b) throw falhaSqlite(sqlite3_errcode(para.db()), para.mensagem());
+  QDeadlineTimer espera(busyTimeout());
+  int rc;
+  for (;;) {
+    rc = sqlite3_backup_step(b.b, -1);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !espera.hasExpired()) {
+      QThread::msleep(10);
+      continue;
+    }
+    break;
   }
-  sqlite3_exec(trava.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_DONE) {
+    const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+    throw falhaSqlite(rc, numeroErroSqlite(rc) == kErroBancoEmUso
+                              ? QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why)
+                              : QStringLiteral("%1: %2").arg(banco, why));
+  }
 }
 
 }  // namespace CopiaBanco

@@ -2,11 +2,12 @@
 
 #include <QStringList>
 
+#include "core/Configuracao.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/TicketPrinter.h"
-#include "core/Configuracao.h"
-#include "core/Globals.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ const QByteArray kEscM("\033m");         // partial cut
 const QByteArray kGsV0("\035V\000", 3);  // full cut
 const QByteArray kCrLf("\r\n");
 
+// Line breaks and tabs become blanks, other control characters go, and a
+// character outside the basic plane, which the code page lacks, becomes one
+// "?" as the code page conversion writes it for a single character.
 QString semControles(const QString& text) {
   QString out;
   out.reserve(text.size());
@@ -27,6 +31,9 @@ QString semControles(const QString& text) {
     if (c == u'\r' || c == u'\n' || c == u'\t') {
       if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       out.append(u' ');
+    } else if (c.isSurrogate()) {
+      if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+      out.append(u'?');
     } else if (c.category() != QChar::Other_Control) {
       out.append(c);
     }
@@ -70,7 +77,9 @@ class Linhas {
 
 }  // namespace
 
-QStringList fatias48(const QString& text) { return {text.mid(0, 48), text.mid(48, 48), text.mid(96, 48)}; }
+QStringList fatias48(const QString& text) {
+  return {meioCaracteres(text, 0, 48), meioCaracteres(text, 48, 48), meioCaracteres(text, 96, 48)};
+}
 
 OpcoesCupom opcoesCupomConfiguradas() {
   OpcoesCupom o;

@@ -26,7 +26,6 @@ OpcoesCupom opcoesCupomConfiguradas();
 // can drive the printer.
 QByteArray CupomPedido(const PedidoDados& pedido, const OpcoesCupom& opcoes, const QDateTime& agora);
 
-
 // Characters 1-48, 49-96 and 97-144 of a text (each may be empty); the rest
-// is not printed.
+// is not printed. A character outside the basic plane counts as one.
 QStringList fatias48(const QString& text);

@@ -1,12 +1,13 @@
 #include "core/Dados.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
-#include <sqlite3.h>
 
 #include "core/Ajustes.h"
 #include "core/Globals.h"
@@ -45,7 +46,8 @@ bool diarioWal() {
   const QString arquivo = Ajustes::arquivo();
   const auto it = lido.constFind(arquivo);
   if (it != lido.constEnd()) return *it;
-  const bool wal = Ajustes::valor(QStringLiteral("Banco"), QStringLiteral("Diario")).compare(QStringLiteral("WAL"), Qt::CaseInsensitive) == 0;
+  const bool wal = Ajustes::valor(QStringLiteral("Banco"), QStringLiteral("Diario"))
+                       .compare(QStringLiteral("WAL"), Qt::CaseInsensitive) == 0;
   lido.insert(arquivo, wal);
   return wal;
 }
@@ -62,11 +64,13 @@ int busyTimeout() { return g_busyTimeoutMs; }
 qint32 numeroErroSqlite(int code) {
   switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return kErroBancoEmUso;
+    case SQLITE_LOCKED:
+      return kErroBancoEmUso;
     case SQLITE_CONSTRAINT:
       if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) return kErroChaveDuplicada;
       return kErroBanco;
-    default: return kErroBanco;
+    default:
+      return kErroBanco;
   }
 }
 
@@ -98,8 +102,13 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
   db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
                      (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
   db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
+  // A failure to open names the file: the folder comes from the configuration.
+  auto naoAbriu = [&path](AppError e) {
+    e.description = QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, e.description);
+    return e;
+  };
   if (!db.open()) {
-    const AppError e = dbError(db.lastError());
+    const AppError e = naoAbriu(dbError(db.lastError()));
     db.close();
     throw e;
   }
@@ -114,11 +123,11 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
   // one computer only may take WAL, one sync per commit.
   const bool wal = diarioWal();
   QSqlQuery q(db);
-  for (const char* sql : {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
-                          wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
-                          "PRAGMA journal_size_limit=1048576"}) {
+  for (const char* sql :
+       {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
+        wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", "PRAGMA journal_size_limit=1048576"}) {
     if (!q.exec(QString::fromLatin1(sql))) {
-      const AppError e = dbError(q.lastError());
+      const AppError e = naoAbriu(dbError(q.lastError()));
       q.finish();
       db.close();
       throw e;
@@ -154,7 +163,6 @@ void FechaConexaoAuxiliar() { closeConnection(kCnAuxiliar); }
 void FechaConexaoServidor() { closeConnection(kCnServidor); }
 void FechaRecordset() { rsDados.Close(); }
 void FechaRecordset2() { rsDados2.Close(); }
-
 
 // --- Recordset -------------------------------------------------------------
 
@@ -221,7 +229,9 @@ QVariant ValorUnico(const QString& sql, const QVariantList& params, const QStrin
   return q.value(0);
 }
 
-Transaction::Transaction(const QString& conn) : m_connection(conn) { Executa(QStringLiteral("BEGIN IMMEDIATE"), {}, conn); }
+Transaction::Transaction(const QString& conn) : m_connection(conn) {
+  Executa(QStringLiteral("BEGIN IMMEDIATE"), {}, conn);
+}
 
 Transaction::~Transaction() {
   if (m_done) return;
@@ -235,8 +245,7 @@ void Transaction::commit() {
 }
 
 qint64 ProximaChave(const QString& table, const QString& column, const QString& conn) {
-  const QVariant v =
-      ValorUnico(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table), {}, conn);
+  const QVariant v = ValorUnico(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(column, table), {}, conn);
   return v.toLongLong();
 }
 

@@ -86,8 +86,12 @@ class Recordset {
   bool bof() const { return m_pos < 0 || m_rows.isEmpty(); }
   void MoveFirst() { m_pos = 0; }
   void MoveLast() { m_pos = m_rows.isEmpty() ? 0 : m_rows.size() - 1; }
-  void MoveNext() { if (m_pos < m_rows.size()) ++m_pos; }
-  void MovePrevious() { if (m_pos >= 0) --m_pos; }
+  void MoveNext() {
+    if (m_pos < m_rows.size()) ++m_pos;
+  }
+  void MovePrevious() {
+    if (m_pos >= 0) --m_pos;
+  }
   int AbsolutePosition() const { return int(m_pos); }
 
   // The current row's value of a column (names compare without regard to

@@ -9,20 +9,20 @@
 
 // Configuration record, filled once by Main (key "6" is read again by the
 // printer window).
-inline QString strNomeRegistro;     // "1"  owner's name
-inline QString strEmpresa;          // "2"  company name
-inline QString strTelefoneEmpresa;  // "3"  company telephone
-inline QString strEnderecoEmpresa;  // "4"  company street
-inline QString strCaminhoBanco;     // "5"  database folder, ending in a separator
-inline QString strImpressora;       // "6"  ticket printer (plain)
+inline QString strNomeRegistro;         // "1"  owner's name
+inline QString strEmpresa;              // "2"  company name
+inline QString strTelefoneEmpresa;      // "3"  company telephone
+inline QString strEnderecoEmpresa;      // "4"  company street
+inline QString strCaminhoBanco;         // "5"  database folder, ending in a separator
+inline QString strImpressora;           // "6"  ticket printer (plain)
 inline bool blnCabecalhoCupom = false;  // "8"  ticket header
-inline QString strImagemFundo;      // "9"  background picture
-inline QString strBina;             // "13" "S": caller identification by sound card
-inline QString strIdEmpresa;        // "14" company identifier on the hosted database
-inline QString strBackupOnline;     // "15" "S" or empty: online copy at exit
-inline QString strUF;               // "16" default state code of new clients
-inline QString strServidor;         // "servidor" when this computer holds the database
-inline bool blnServidorSQL = false; // SQL literals for the hosted server
+inline QString strImagemFundo;          // "9"  background picture
+inline QString strBina;                 // "13" "S": caller identification by sound card
+inline QString strIdEmpresa;            // "14" company identifier on the hosted database
+inline QString strBackupOnline;         // "15" "S" or empty: online copy at exit
+inline QString strUF;                   // "16" default state code of new clients
+inline QString strServidor;             // "servidor" when this computer holds the database
+inline bool blnServidorSQL = false;     // SQL literals for the hosted server
 
 // Register windows' modes.
 inline QVariant varInclusao;

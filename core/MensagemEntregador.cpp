@@ -1,9 +1,8 @@
 #include "core/MensagemEntregador.h"
 
-
 #include "core/CupomPedido.h"
-#include "platform/Clock.h"
 #include "core/Globals.h"
+#include "platform/Clock.h"
 
 QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora) {
   const QString nl = QStringLiteral("\r\n");

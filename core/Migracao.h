@@ -12,3 +12,9 @@ constexpr int kVersaoNomeItem100 = 2;
 // 2; false when it already was there or past it (left alone). Throws
 // AppError with nothing changed when a step fails.
 bool atualizaTamanhoNomeItem(const QString& conexao);
+
+// Text columns and indexes declared with SQLite's built-in NOCASE collation
+// are rebuilt with the program's own (kColacaoTexto), so that a tool without
+// it refuses to write through them instead of disturbing their order. Runs
+// inside the caller's transaction. Throws AppError.
+void renomeiaColacao(const QString& conexao);

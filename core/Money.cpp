@@ -4,9 +4,7 @@
 
 // Cleared of binary noise at the sixth decimal of a cent first, so that
 // 2.275 (stored as 2.27499...) rounds to 2,28 as it reads.
-Money Money::fromDouble(double value) {
-  return Money(qint64(std::llround(std::round(value * 100.0 * 1e6) / 1e6)));
-}
+Money Money::fromDouble(double value) { return Money(qint64(std::llround(std::round(value * 100.0 * 1e6) / 1e6))); }
 
 std::optional<Money> Money::parse(const QString& input) {
   QString t = input.trimmed();
@@ -23,7 +21,7 @@ std::optional<Money> Money::parse(const QString& input) {
   if (comma >= 0) {
     intPart = t.left(comma);
     frac = t.mid(comma + 1);
-    if (frac.size() > 2 || frac.contains(u',')) return std::nullopt;
+    if (frac.contains(u',')) return std::nullopt;
     for (QChar c : frac)
       if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
   }
@@ -44,7 +42,10 @@ std::optional<Money> Money::parse(const QString& input) {
   }
   qint64 cents = units * 100;
   if (frac.size() >= 1) cents += (frac[0].unicode() - u'0') * 10;
-  if (frac.size() == 2) cents += frac[1].unicode() - u'0';
+  if (frac.size() >= 2) cents += frac[1].unicode() - u'0';
+  // Further decimals round to the cent, halves away from zero, as the
+  // money format writes them; decided on the digits, not on a double.
+  if (frac.size() >= 3 && frac[2].unicode() >= u'5') ++cents;
   return Money(negative ? -cents : cents);
 }
 

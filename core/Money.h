@@ -14,8 +14,8 @@ class Money {
   static Money fromDouble(double value);
 
   // Reads "R$ 1.234,50", "1234,5", "-4,50", " 12 "; "." groups thousands
-  // (groups of three digits only) and "," marks the decimals (at most two).
-  // Nothing else parses.
+  // (groups of three digits only) and "," marks the decimals; more than two
+  // decimals round to the cent ("12,555" reads 12,56). Nothing else parses.
   static std::optional<Money> parse(const QString& text);
   // The amount stored in a NUMERIC column (a number or a numeric text).
   static Money fromSql(const QVariant& value);

@@ -21,6 +21,10 @@ QVariant money(const QString& text, const QString& what) {
   return m->toSql();
 }
 
+// A text of the window: an empty box is stored as the empty text, never as
+// Null (Qt may hand an empty box over as a null string, which binds as Null).
+QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 QVariant whole(const QString& text, const QString& what) {
   bool ok = false;
   const qlonglong n = text.trimmed().toLongLong(&ok);
@@ -36,27 +40,28 @@ qint64 storeOrder(const PedidoDados& p, const QString& conn) {
   if (!date.isValid()) throw typeMismatch(QStringLiteral("data"), p.data);
   QVariantList order = {whole(p.usuarioId, QStringLiteral("usuário")),
                         date.toString(Qt::ISODate),
-                        p.nome,
-                        p.tipo,
-                        p.logradouro,
-                        p.numeroEndereco,
-                        p.complemento,
-                        p.bairro,
-                        p.cidade,
-                        p.uf,
-                        p.cep,
-                        p.observacao,
-                        p.formaPagamento,
+                        text(p.nome),
+                        text(p.tipo),
+                        text(p.logradouro),
+                        text(p.numeroEndereco),
+                        text(p.complemento),
+                        text(p.bairro),
+                        text(p.cidade),
+                        text(p.uf),
+                        text(p.cep),
+                        text(p.observacao),
+                        text(p.formaPagamento),
                         money(p.valorPago, QStringLiteral("valor pago")),
                         money(p.troco, QStringLiteral("troco")),
                         money(p.total, QStringLiteral("total")),
-                        p.telefone,
-                        p.mensagem};
+                        text(p.telefone),
+                        text(p.mensagem)};
   QList<QVariantList> items;
   items.reserve(p.itens.size());
   for (const ItemPedido& i : p.itens)
-    items.append({i.produto, whole(i.quantidade, QStringLiteral("quantidade")), money(i.preco, QStringLiteral("preço")),
-                  money(i.total, QStringLiteral("total do item")), i.categoria});
+    items.append({text(i.produto), whole(i.quantidade, QStringLiteral("quantidade")),
+                  money(i.preco, QStringLiteral("preço")), money(i.total, QStringLiteral("total do item")),
+                  text(i.categoria)});
 
   Transaction t(conn);
   const qint64 number = ProximaChave(QStringLiteral("TB_Pedido"), QStringLiteral("ped_Ono"), conn);

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/ProfileIni.h"
+#include "core/AppError.h"
 #include "core/Configuracao.h"
 #include "core/Schema.h"
-#include "core/AppError.h"
+#include "platform/ProfileIni.h"
 
 namespace {
 const QStringList kKeys = {"1", "2", "3", "4", "5", "6", "8", "9", "13", "14", "15", "16"};
@@ -22,8 +22,8 @@ void copyResources(const QString& prefix, const QString& target) {
     const QString src = it.next();
     const QString dst = target + u'/' + QFileInfo(src).fileName();
     if (!QFileInfo::exists(dst) && QFile::copy(src, dst))
-      QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                     QFileDevice::ReadOther);
+      QFile::setPermissions(
+          dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
   }
 }
 }  // namespace
@@ -40,12 +40,12 @@ bool PastaPrograma::escreveConfiguracao(const QString& file, const QList<QPair<Q
   QDir().mkpath(QFileInfo(file).absolutePath());
   for (const auto& [key, value] : plain) {
     const QString stored = plainKey(key) ? value : CodificaTexto(value);
-    if (!ProfileIni::write(file, QStringLiteral("Geral"), key, stored)) {
+    if (!GravaINI(QStringLiteral("Geral"), key, stored, file)) {
       if (erro) *erro = QStringLiteral("não foi possível gravar %1").arg(file);
       return false;
     }
     const QString back = ProfileIni::read(file, QStringLiteral("Geral"), key, 254);
-    if ((plainKey(key) ? back : CodificaTexto(back)) != value.trimmed()) {
+    if ((plainKey(key) ? back : DecodificaValor(back)) != (plainKey(key) ? value : value.trimmed())) {
       if (erro) *erro = QStringLiteral("o valor da chave %1 não pode ser gravado embaralhado").arg(key);
       return false;
     }

@@ -1,17 +1,25 @@
 #include "core/PedidoRascunho.h"
 
-#include "core/Globals.h"
 #include "core/AppError.h"
+#include "core/Globals.h"
 
-const QStringList PedidoRascunho::kCabecalhoDesenho = {
-    QString(), QStringLiteral("CATEGORIA"), QStringLiteral("DETALHE DO ITEM"),
-    QStringLiteral("QTD"), QStringLiteral("PRC UNIT."), QStringLiteral("PRC TOTAL")};
-const QStringList PedidoRascunho::kCabecalhoLimpo = {
-    QString(), QStringLiteral("CATEGORIA"), QStringLiteral("PRODUTO DETALHES"),
-    QStringLiteral("QUANTIDADE"), QStringLiteral("PREÇO UNIT."), QStringLiteral("PREÇO TOTAL")};
+const QStringList PedidoRascunho::kCabecalhoDesenho = {QString(),
+                                                       QStringLiteral("CATEGORIA"),
+                                                       QStringLiteral("DETALHE DO ITEM"),
+                                                       QStringLiteral("QTD"),
+                                                       QStringLiteral("PRC UNIT."),
+                                                       QStringLiteral("PRC TOTAL")};
+const QStringList PedidoRascunho::kCabecalhoLimpo = {QString(),
+                                                     QStringLiteral("CATEGORIA"),
+                                                     QStringLiteral("PRODUTO DETALHES"),
+                                                     QStringLiteral("QUANTIDADE"),
+                                                     QStringLiteral("PREÇO UNIT."),
+                                                     QStringLiteral("PREÇO TOTAL")};
 
 namespace {
-AppError tipoIncompativel() { return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), QStringLiteral("frmPedido")); }
+AppError tipoIncompativel() {
+  return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), QStringLiteral("frmPedido"));
+}
 
 Money valor(const QString& texto) {
   const auto m = Money::parse(texto);
@@ -87,8 +95,8 @@ void PedidoRascunho::exclui(int r) {
 
 void PedidoRascunho::taxaEntrega(const QString& nome, const QString& quantidadeTexto, Money preco) {
   intLinhaGrid = 2;
-  m_linhas = {ItemPedido{QStringLiteral("TAXA DE ENTREGA"), nome, quantidadeTexto, preco.formatReais(),
-                         preco.formatReais()}};
+  m_linhas = {
+      ItemPedido{QStringLiteral("TAXA DE ENTREGA"), nome, quantidadeTexto, preco.formatReais(), preco.formatReais()}};
   m_totalTexto = preco.formatReais();
 }
 

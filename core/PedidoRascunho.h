@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/PedidoDados.h"
 #include "core/Money.h"
+#include "core/PedidoDados.h"
 
 // The items and the total of the order being entered: what the order
 // window's grid and total box show. Rows are numbered as on the grid: row 0
@@ -62,7 +62,7 @@ class PedidoRascunho {
   // total text and the running total are left to the caller.
   void limpaGrade();
 
-  Money dblTotalPedido;   // running total, reloaded from the total text at each addition
+  Money dblTotalPedido;    // running total, reloaded from the total text at each addition
   int intUltimaLinha = 0;  // the last item row written
 
  private:

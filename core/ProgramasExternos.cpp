@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include "core/Ajustes.h"
-#include "core/Configuracao.h"
 #include "core/AppError.h"
+#include "core/Configuracao.h"
 
 namespace {
 constexpr qint32 kErroArquivoNaoEncontrado = 53;

@@ -1,8 +1,8 @@
 #include "core/Sabores.h"
 
-#include "core/TabelaPreco.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/TabelaPreco.h"
 
 namespace {
 

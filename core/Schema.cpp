@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/Dados.h"
+#include "core/Migracao.h"
 #include "core/SqliteFunctions.h"
 
 QString schemaSql() {
@@ -35,6 +36,7 @@ namespace {
 struct Passo {
   int de;
   const char* sql;
+  void (*passo)(const QString& conexao) = nullptr;
 };
 const Passo kPassos[] = {
     // The online copy finds the rows it must send (flag Null or 'S') without
@@ -57,6 +59,8 @@ const Passo kPassos[] = {
     // Accented letters sort with their base letter: text indexes are built
     // again in that order.
     {3, "REINDEX NOCASE;"},
+    // The text collation takes a name of its own.
+    {4, "", renomeiaColacao},
 };
 }  // namespace
 
@@ -69,6 +73,7 @@ void migraBanco(const QString& connectionName) {
     // Another computer may have done it while this one waited for the lock.
     if (schemaVersion(connectionName) != p.de) continue;
     executaScript(connectionName, QString::fromUtf8(p.sql));
+    if (p.passo) p.passo(connectionName);
     Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
     t.commit();
   }

@@ -72,8 +72,8 @@ QString ServidorConfig::describe() const {
 
 bool ServidorConfig::open(const QString& name) const {
   if (!QSqlDatabase::isDriverAvailable(driver)) return false;
-  QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                 : QSqlDatabase::addDatabase(driver, name);
+  QSqlDatabase db =
+      QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase::addDatabase(driver, name);
   if (db.driverName() != driver) {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
@@ -84,7 +84,8 @@ bool ServidorConfig::open(const QString& name) const {
                            .arg(odbcDriver, host)
                            .arg(port)
                            .arg(database));
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds));
+    db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds));
   } else {
     db.setHostName(host);
     if (port > 0) db.setPort(port);

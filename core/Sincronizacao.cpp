@@ -40,9 +40,7 @@ QString marcadores(qsizetype n) {
   return s;
 }
 
-QSqlDatabase conexao(const QString& nome) {
-  return conexaoAberta(nome);
-}
+QSqlDatabase conexao(const QString& nome) { return conexaoAberta(nome); }
 
 QString semBrancos(const QString& s) {
   qsizetype b = 0, e = s.size();

@@ -121,6 +121,8 @@ void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void registerSqliteFunctions(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_collation(db, kColacaoTexto, SQLITE_UTF8, nullptr, nocaseCompare);
+  // Files from before the collation had its own name keep their order until migrated.
   sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
   sqlite3_create_function(db, "upper", 1, flags, nullptr, upperFn, nullptr, nullptr);
   sqlite3_create_function(db, "lower", 1, flags, nullptr, lowerFn, nullptr, nullptr);

@@ -3,10 +3,16 @@
 struct sqlite3;
 class QSqlDatabase;
 
+// The collation of the main database's text columns, under a name of its
+// own: a tool that lacks it refuses to write through the indexes that use
+// it rather than put rows out of their order.
+inline constexpr char kColacaoTexto[] = "FRUMENTO_NOCASE";
+
 // Text comparison of the main database: letter case is ignored, accented
 // letters included ("JOSÉ" = "josé"), as the original database compared;
 // accented letters sort with their base letter.
-// Replaces the NOCASE collation, upper(), lower() and LIKE on the handle.
+// Registers that collation as kColacaoTexto and, for files not yet brought
+// to it, in place of NOCASE; replaces upper(), lower() and LIKE on the handle.
 void registerSqliteFunctions(sqlite3* db);
 // The raw handle of an open QSQLITE connection.
 sqlite3* sqliteHandle(const QSqlDatabase& db);

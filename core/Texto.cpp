@@ -90,7 +90,8 @@ QString MontaValoresSQL(QVariantList& values) {
     switch (type) {
       case QMetaType::QString: {
         const QString t = original.toString().trimmed();
-        items << (t.isEmpty() ? QStringLiteral("Null") : u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'');
+        items << (t.isEmpty() ? QStringLiteral("Null")
+                              : u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'');
         break;
       }
       case QMetaType::QDate:
@@ -104,8 +105,12 @@ QString MontaValoresSQL(QVariantList& values) {
         break;
       }
       case QMetaType::Double:
-      case QMetaType::Float: items << numberLiteral(original.toDouble()); break;
-      default: items << original.toString().trimmed(); break;
+      case QMetaType::Float:
+        items << numberLiteral(original.toDouble());
+        break;
+      default:
+        items << original.toString().trimmed();
+        break;
     }
   }
   return items.join(u',');
@@ -126,8 +131,8 @@ bool ValidaEmail(QString& email) {
   if (dots > at) return false;
   for (QChar c : e) {
     const char16_t u = c.unicode();
-    const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                    u == u'@' || u == u'.' || u == u'-' || u == u'_';
+    const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'@' ||
+                    u == u'.' || u == u'-' || u == u'_';
     if (!ok) return false;
   }
   return true;
@@ -141,10 +146,35 @@ const QStringList& listaUF() {
 
 const QStringList& listaTipoLogradouro() {
   static const QStringList l = {
-      "ALAMEDA",  "ÁREA",     "AVENIDA",     "CAMPO",   "CHÁCARA",  "COLÔNIA",    "CONDOMÍNIO", "CONJUNTO", "DISTRITO",
-      "ESPLANADA", "ESTAÇÃO", "ESTRADA",     "FAZENDA", "FEIRA",    "JARDIM",     "LADEIRA",    "LAGO",     "LAGOA",
-      "LARGO",    "LOTEAMENTO", "MORRO",     "NÚCLEO",  "PARQUE",   "PASSARELA",  "PÁTIO",      "PRAÇA",    "QUADRA",
-      "RECANTO",  "RESIDENCIAL", "RODOVIA",  "RUA",     "SETOR",    "SÍTIO",      "TRAVESSA",   "TRECHO",   "TREVO",
-      "VALE",     "VEREDA",   "VIA",         "VIADUTO", "VIELA",    "VILA"};
+      "ALAMEDA",   "ÁREA",        "AVENIDA", "CAMPO",   "CHÁCARA", "COLÔNIA",   "CONDOMÍNIO", "CONJUNTO", "DISTRITO",
+      "ESPLANADA", "ESTAÇÃO",     "ESTRADA", "FAZENDA", "FEIRA",   "JARDIM",    "LADEIRA",    "LAGO",     "LAGOA",
+      "LARGO",     "LOTEAMENTO",  "MORRO",   "NÚCLEO",  "PARQUE",  "PASSARELA", "PÁTIO",      "PRAÇA",    "QUADRA",
+      "RECANTO",   "RESIDENCIAL", "RODOVIA", "RUA",     "SETOR",   "SÍTIO",     "TRAVESSA",   "TRECHO",   "TREVO",
+      "VALE",      "VEREDA",      "VIA",     "VIADUTO", "VIELA",   "VILA"};
   return l;
+}
+
+namespace {
+bool parSubstituto(const QString& t, qsizetype i) {
+  return t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate();
+}
+
+// The UTF-16 position of character number n (or the end).
+qsizetype posicaoCaractere(const QString& t, qsizetype n) {
+  qsizetype i = 0;
+  for (; i < t.size() && n > 0; --n) i += parSubstituto(t, i) ? 2 : 1;
+  return i;
+}
+}  // namespace
+
+int contaCaracteres(const QString& texto) {
+  int n = 0;
+  for (qsizetype i = 0; i < texto.size(); ++n) i += parSubstituto(texto, i) ? 2 : 1;
+  return n;
+}
+
+QString meioCaracteres(const QString& texto, int inicio, int n) {
+  const qsizetype de = posicaoCaractere(texto, inicio);
+  const QString resto = texto.mid(de);
+  return resto.left(posicaoCaractere(resto, n));
 }

@@ -25,5 +25,11 @@ bool ValidaEmail(QString& email);
 // an invalid QDate when it is empty, partial or impossible.
 QDate parseDateBr(const QString& text);
 
+// Characters of a text as they are stored and printed: one outside the
+// basic plane (two UTF-16 units) counts as one.
+int contaCaracteres(const QString& texto);
+// n such characters from the character at inicio (counted from 0).
+QString meioCaracteres(const QString& texto, int inicio, int n);
+
 const QStringList& listaUF();
 const QStringList& listaTipoLogradouro();

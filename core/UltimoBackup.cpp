@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "core/LojaUsuario.h"
 #include "core/AppError.h"
+#include "core/LojaUsuario.h"
 
 namespace {
 const QString kPath = QStringLiteral("Settings/BackupPath");

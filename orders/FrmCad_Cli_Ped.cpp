@@ -15,21 +15,21 @@
 #include <functional>
 
 #include "core/CadastroCliente.h"
-#include "ui/Controles.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "core/Texto.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
-#include "core/Texto.h"
-#include "ui/TrataErro.h"
+#include "ui/CamposCliente.h"
+#include "ui/Controles.h"
 #include "ui/Formularios.h"
+#include "ui/TrataErro.h"
 
 namespace {
 
 constexpr unsigned kAmareloClaro = 0xC0FFFF;
-constexpr int kTamanhoObservacao = 144;
 
 const QString kAviso = QStringLiteral("Aviso");
 
@@ -56,31 +56,25 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
   txtCodigo->setFocusPolicy(Qt::ClickFocus);
   (new QHBoxLayout(fraCodigo))->addWidget(txtCodigo);
 
-  fraTelefone = new QGroupBox(QStringLiteral("Telefone"), this);
-  fraTelefone->setObjectName(QStringLiteral("fraTelefone"));
-  mskTelefone = caixaTexto(fraTelefone, "mskTelefone");
-  (new QHBoxLayout(fraTelefone))->addWidget(mskTelefone);
-
-  txtNome = caixaTexto(this, "txtNome");
-  txtRG = caixaTexto(this, "txtRG");
-  cboTipo = new QComboBox(this);
-  cboTipo->setObjectName(QStringLiteral("cboTipo"));
-  txtLogradouro = caixaTexto(this, "txtLogradouro");
-  txtNumero = caixaTexto(this, "txtNumero");
-  txtComplemento = caixaTexto(this, "txtComplemento");
-  txtBairro = caixaTexto(this, "txtBairro");
-  txtCidade = caixaTexto(this, "txtCidade");
-  cboUF = new QComboBox(this);
-  cboUF->setObjectName(QStringLiteral("cboUF"));
-  mskCEP = caixaTexto(this, "mskCEP");
-  btnCep = botaoFigura(this, "btnCep", QStringLiteral("&Cep"), "edit-find");
-  mskData_Nasc = caixaTexto(this, "mskData_Nasc");
-  txtEmail = caixaTexto(this, "txtEmail");
-  txtObservacao = new QPlainTextEdit(this);
-  txtObservacao->setObjectName(QStringLiteral("txtObservacao"));
-  txtObservacao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txtObservacao->setTabChangesFocus(true);
-  txtObservacao->setFixedHeight(60);
+  // The client's boxes are the register's: one group for both windows.
+  campos = new CamposCliente(this, false);
+  fraTelefone = campos->fraTelefone;
+  mskTelefone = campos->mskTelefone;
+  txtNome = campos->txtNome;
+  txtRG = campos->txtRG;
+  cboTipo = campos->cboTipo;
+  txtLogradouro = campos->txtLogradouro;
+  txtNumero = campos->txtNumero;
+  txtComplemento = campos->txtComplemento;
+  txtBairro = campos->txtBairro;
+  txtCidade = campos->txtCidade;
+  cboUF = campos->cboUF;
+  mskCEP = campos->mskCEP;
+  btnCep = campos->btnCep;
+  btnCep->setText(QStringLiteral("&Cep"));
+  mskData_Nasc = campos->mskData_Nasc;
+  txtEmail = campos->txtEmail;
+  txtObservacao = campos->txtObservacao;
   btnSalvar = botaoFigura(this, "btnSalvar", QStringLiteral("&Salvar"), "document-save");
   btnSair = botaoFigura(this, "btnSair", QStringLiteral("Sai&r"), "system-log-out");
 
@@ -89,35 +83,35 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
   g->addWidget(lblTitulo, 0, 0, 1, 4);
   g->addWidget(fraCodigo, 1, 0, 1, 2);
   g->addWidget(fraTelefone, 1, 2, 1, 2);
-  g->addWidget(rotulo(this, QStringLiteral("Nome"), txtNome), 2, 0);
+  g->addWidget(campos->rotuloDe(txtNome), 2, 0);
   g->addWidget(txtNome, 2, 1, 1, 3);
-  lblRG = rotulo(this, QStringLiteral("RG"), txtRG);
+  lblRG = campos->rotuloDe(txtRG);
   g->addWidget(lblRG, 3, 0);
   g->addWidget(txtRG, 3, 1);
-  g->addWidget(rotulo(this, QStringLiteral("Tipo"), cboTipo), 4, 0);
+  g->addWidget(campos->rotuloDe(cboTipo), 4, 0);
   g->addWidget(cboTipo, 4, 1);
-  g->addWidget(rotulo(this, QStringLiteral("Endereço"), txtLogradouro), 4, 2);
+  g->addWidget(campos->rotuloDe(txtLogradouro), 4, 2);
   g->addWidget(txtLogradouro, 4, 3);
-  g->addWidget(rotulo(this, QStringLiteral("Numero"), txtNumero), 5, 0);
+  g->addWidget(campos->rotuloDe(txtNumero), 5, 0);
   g->addWidget(txtNumero, 5, 1);
-  g->addWidget(rotulo(this, QStringLiteral("Complemento"), txtComplemento), 5, 2);
+  g->addWidget(campos->rotuloDe(txtComplemento), 5, 2);
   g->addWidget(txtComplemento, 5, 3);
-  g->addWidget(rotulo(this, QStringLiteral("Bairro"), txtBairro), 6, 0);
+  g->addWidget(campos->rotuloDe(txtBairro), 6, 0);
   g->addWidget(txtBairro, 6, 1);
-  g->addWidget(rotulo(this, QStringLiteral("Cidade"), txtCidade), 6, 2);
+  g->addWidget(campos->rotuloDe(txtCidade), 6, 2);
   g->addWidget(txtCidade, 6, 3);
-  g->addWidget(rotulo(this, QStringLiteral("UF"), cboUF), 7, 0);
+  g->addWidget(campos->rotuloDe(cboUF), 7, 0);
   g->addWidget(cboUF, 7, 1);
-  g->addWidget(rotulo(this, QStringLiteral("CEP"), mskCEP), 7, 2);
+  g->addWidget(campos->rotuloDe(mskCEP), 7, 2);
   auto* cep = new QHBoxLayout;
   cep->addWidget(mskCEP);
   cep->addWidget(btnCep);
   g->addLayout(cep, 7, 3);
-  g->addWidget(rotulo(this, QStringLiteral("Data Nasc."), mskData_Nasc), 8, 0);
+  g->addWidget(campos->rotuloDe(mskData_Nasc), 8, 0);
   g->addWidget(mskData_Nasc, 8, 1);
-  g->addWidget(rotulo(this, QStringLiteral("Email"), txtEmail), 8, 2);
+  g->addWidget(campos->rotuloDe(txtEmail), 8, 2);
   g->addWidget(txtEmail, 8, 3);
-  g->addWidget(rotulo(this, QStringLiteral("Observação"), txtObservacao), 9, 0);
+  g->addWidget(campos->rotuloDe(txtObservacao), 9, 0);
   g->addWidget(txtObservacao, 9, 1, 1, 3);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();
@@ -141,17 +135,6 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
        std::initializer_list<QWidget*>{txtNome, txtRG, cboTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro,
                                        txtCidade, cboUF, mskCEP, mskData_Nasc, txtEmail, txtObservacao})
     installFocusColours(w);
-  for (QWidget* w : std::initializer_list<QWidget*>{txtNome, txtLogradouro, txtNumero, txtComplemento, txtBairro,
-                                                    txtCidade, txtObservacao})
-    KeyFilter::install(w, KeyFilter::Family::Upper);
-  KeyFilter::install(txtEmail, KeyFilter::Family::Lower);
-
-  connect(txtObservacao, &QPlainTextEdit::textChanged, this, [this] {
-    const QString t = txtObservacao->toPlainText();
-    if (t.size() <= kTamanhoObservacao) return;
-    txtObservacao->setPlainText(t.left(kTamanhoObservacao));
-    txtObservacao->moveCursor(QTextCursor::End);
-  });
   aoSairDoFoco(mskTelefone, [this] { mskTelefone_LostFocus(); });
   connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
   connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvar_Click(); });
@@ -188,37 +171,20 @@ void FrmCad_Cli_Ped::Form_Load() {
 
 void FrmCad_Cli_Ped::LimpaCampos() {
   txtCodigo->clear();
-  limpaTelefone();
-  for (QLineEdit* e : {txtNome, txtRG, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtEmail})
-    e->clear();
-  txtObservacao->clear();
-  cboTipo->clear();
-  cboUF->clear();
-  mskCEP->setInputMask(QString());
-  mskCEP->clear();
-  mskCEP->setInputMask(QStringLiteral("99999-999;_"));
-  mskData_Nasc->setInputMask(QString());
-  mskData_Nasc->clear();
-  mskData_Nasc->setInputMask(QStringLiteral("99/99/9999;_"));
+  campos->limpa();
 }
 
-void FrmCad_Cli_Ped::limpaTelefone() {
-  mskTelefone->setInputMask(QString());
-  mskTelefone->clear();
-}
+void FrmCad_Cli_Ped::limpaTelefone() { campos->limpaTelefone(); }
 
 void FrmCad_Cli_Ped::PreencheTipoLogradouro() {
-  QStringList tipos = listaTipoLogradouro();
-  tipos.insert(tipos.indexOf(QStringLiteral("ESTRADA")) + 1, QStringLiteral("FAVELA"));
-  cboTipo->addItems(tipos);
-  defineTextoLista(cboTipo, QStringLiteral("RUA"));
+  campos->carregaTipo(true);
+  campos->defineTipo(QStringLiteral("RUA"));
 }
 
+// The configured state of new clients; SP when none is configured.
 void FrmCad_Cli_Ped::PreencheUF() {
-  cboUF->addItems(listaUF());
-  // The configured state of new clients; SP when none is configured.
-  const QString uf = strUF.trimmed().toUpper();
-  defineTextoLista(cboUF, listaUF().contains(uf) ? uf : QStringLiteral("SP"));
+  campos->carregaUF();
+  campos->defineUFPadrao();
 }
 
 void FrmCad_Cli_Ped::mskTelefone_LostFocus() {

@@ -5,6 +5,7 @@
 #include "core/CadastroCliente.h"
 #include "platform/Form.h"
 
+class CamposCliente;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -25,6 +26,7 @@ class FrmCad_Cli_Ped : public Form {
   const QVariant& varInclusao() const { return m_varInclusao; }
   qint16 intModoCadastro() const { return m_intModoCadastro; }
 
+  CamposCliente* campos;
   QLabel* lblTitulo;
   QGroupBox* fraCodigo;
   QLineEdit* txtCodigo;

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 
 #include "core/ConsultaCep.h"
-#include "ui/Controles.h"
-#include "orders/FrmCad_Cli_Ped.h"
+#include "core/Dados.h"
+#include "core/Texto.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Texto.h"
-#include "ui/TrataErro.h"
+#include "ui/CamposCliente.h"
+#include "ui/Controles.h"
 #include "ui/Formularios.h"
+#include "ui/TrataErro.h"
 
 namespace {
 void corDoTexto(QWidget* w, QPalette::ColorRole papel, unsigned bgr) {
@@ -108,31 +108,21 @@ void FrmCep_Ped_Cad_Cli::LocalizaCEPOnLine(const QString& digitos) {
   m_consulta->consulta(digitos);
 }
 
+QWidget* FrmCep_Ped_Cad_Cli::destino() const {
+  return RetornaFormulario(m_origem.isEmpty() ? QStringLiteral("frmCad_Cli_Ped") : m_origem);
+}
+
 void FrmCep_Ped_Cad_Cli::recebe(const RespostaCep& resposta) {
-  auto* cad = qobject_cast<FrmCad_Cli_Ped*>(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")));
+  CamposCliente* campos = CamposCliente::de(destino());
   try {
     // Element by element, in the order the service sent them.
     for (const CampoCep& campo : resposta.campos) {
-      const QString valor = valorCampoCep(campo);
       if (campo.nome == QStringLiteral("resultado_txt")) {
+        const QString valor = valorCampoCep(campo);
         LblStatusCEP_1->setText(valor);
-        if (!cad) continue;
-        if (cepCompleto(valor)) {
-          cad->mskCEP->setText(formataCep(m_digitos));
-          corDoTexto(LblStatusCEP_1, QPalette::WindowText, 0);
-          corDoTexto(cad->mskCEP, QPalette::Text, 0);
-        } else {
-          corDoTexto(cad->mskCEP, QPalette::Text, 0x0000FF);
-          cad->mskCEP->setFocus();
-        }
-        continue;
+        if (cepCompleto(valor)) corDoTexto(LblStatusCEP_1, QPalette::WindowText, 0);
       }
-      if (!cad) continue;
-      if (campo.nome == QStringLiteral("logradouro")) cad->txtLogradouro->setText(valor);
-      if (campo.nome == QStringLiteral("uf")) defineTextoLista(cad->cboUF, valor);
-      if (campo.nome == QStringLiteral("cidade")) cad->txtCidade->setText(valor);
-      if (campo.nome == QStringLiteral("bairro")) cad->txtBairro->setText(valor);
-      if (campo.nome == QStringLiteral("tipo_logradouro")) defineTextoLista(cad->cboTipo, valor);
+      if (campos) campos->aplicaCep(campo, m_digitos);
     }
     if (resposta.falhou) throw AppError(resposta.numero, resposta.descricao, resposta.origem);
   } catch (const AppError& e) {
@@ -147,7 +137,7 @@ void FrmCep_Ped_Cad_Cli::recebe(const RespostaCep& resposta) {
 }
 
 void FrmCep_Ped_Cad_Cli::conclui() {
+  QWidget* janela = destino();
   unload();
-  if (auto* cad = qobject_cast<FrmCad_Cli_Ped*>(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped"))))
-    cad->txtNome->setFocus();
+  if (QWidget* nome = controleDe(janela, QStringLiteral("txtNome"))) nome->setFocus();
 }

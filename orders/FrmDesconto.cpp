@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/Controles.h"
 #include "core/Desconto.h"
+#include "core/Globals.h"
 #include "orders/FrmPedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Globals.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -44,7 +44,7 @@ FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
     Form::installFocusColours(e);
     e->setFixedWidth(110);
   }
-  txtDetalhe = new CaixaMaiusculas(this, kMaximoDetalhe, false);
+  txtDetalhe = new CaixaMaiusculas(this, kMaximoDetalhe, true);
   txtDetalhe->setObjectName(QStringLiteral("txtDetalhe"));
   txtDetalhe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtDetalhe->setTabChangesFocus(true);
@@ -86,8 +86,11 @@ FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
 void FrmDesconto::btnAdicionar_Click() {
   trapErrors(QStringLiteral("frmDesconto.btnAdicionar_Click"), [this] {
     FrmPedido* pedido = frmPedido();
-    const Desconto::Calculo d = Desconto::calcula(txtValor_Desconto->text(), txtPc_Desconto->text(),
-                                                  txtDetalhe->toPlainText(), pedido->txtTotal->text());
+    // Its line breaks travel as CR LF, as the message's do.
+    QString detalhe = txtDetalhe->toPlainText();
+    detalhe.replace(u'\n', QStringLiteral("\r\n"));
+    const Desconto::Calculo d =
+        Desconto::calcula(txtValor_Desconto->text(), txtPc_Desconto->text(), detalhe, pedido->txtTotal->text());
     switch (d.resultado) {
       case Desconto::Resultado::SemValor:
         MessageBox::show(QStringLiteral("Favor digitar um valor ou percentual de Desconto."), MessageBox::Critical,

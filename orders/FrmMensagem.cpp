@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/Controles.h"
+#include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
-#include "core/Globals.h"
+#include "ui/Controles.h"
 
 FrmMensagem* frmMensagem() {
   static QPointer<FrmMensagem> p;

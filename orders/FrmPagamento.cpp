@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/Controles.h"
-#include "orders/FrmPedido.h"
 #include "core/Pagamento.h"
+#include "orders/FrmPedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -84,7 +84,7 @@ void FrmPagamento::montaTela() {
   lblOutros->setObjectName(QStringLiteral("lblOutros"));
   txtOutros = new QLineEdit(this);
   txtOutros->setObjectName(QStringLiteral("txtOutros"));
-  txtOutros->setMaxLength(20);
+  limitaCaracteres(txtOutros, 20);
   KeyFilter::install(txtOutros, KeyFilter::Family::Upper);
   btnOutros = new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QString(), this);
   btnOutros->setObjectName(QStringLiteral("btnOutros"));

@@ -16,18 +16,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/CadastroCliente.h"
 #include "core/ConsultaTelefone.h"
-#include "orders/FrmMensagem.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "core/MensagemEntregador.h"
+#include "core/Texto.h"
+#include "orders/FrmMensagem.h"
+#include "orders/GeraMensagem.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
-#include "core/Texto.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
-#include "orders/GeraMensagem.h"
 
 namespace {
 
@@ -49,8 +51,6 @@ bool ehNumero(const QString& texto) {
   texto.trimmed().toDouble(&ok);
   return ok;
 }
-
-QString ouBranco(const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; }
 
 }  // namespace
 
@@ -123,6 +123,7 @@ void FrmPedido::montaTela() {
   grande.setPointSize(14);
   mskTelefone->setFont(grande);
   mskTelefone->setMinimumWidth(170);
+  limitaCaracteres(mskTelefone, tamanhoColunaCliente(QStringLiteral("cli_Telefone")));
   (new QHBoxLayout(Frame1))->addWidget(mskTelefone);
   topo->addWidget(Frame1);
   btnProcurar = botao("btnProcurar", QStringLiteral("&Procurar"), QIcon::fromTheme(QStringLiteral("edit-find")));
@@ -222,8 +223,7 @@ void FrmPedido::montaTela() {
 
   // Items grid.
   auto* dica = new QHBoxLayout;
-  Label29 =
-      new QLabel(QStringLiteral("DICA : Para EXCLUIR um registro, dê um duplo clique sobre a linha."), this);
+  Label29 = new QLabel(QStringLiteral("DICA : Para EXCLUIR um registro, dê um duplo clique sobre a linha."), this);
   Label29->setObjectName(QStringLiteral("Label29"));
   btnDesconto = botao("btnDesconto", QString(), QIcon(QStringLiteral(":/orders/desconto.svg")));
   btnDesconto->setToolTip(QStringLiteral("Desconto"));
@@ -249,6 +249,8 @@ void FrmPedido::montaTela() {
     for (int col = 1; col < 6; ++col)
       fgdPedido->setColumnWidth(col, fm.horizontalAdvance(QString(larguras[col], u'0')) + 10);
   }
+  // Tab moves on to the next control; the arrows move within the grid.
+  fgdPedido->setTabKeyNavigation(false);
   fgdPedido->setMinimumHeight(170);
   fgdPedido->installEventFilter(this);
   raiz->addWidget(fgdPedido, 1);
@@ -256,10 +258,8 @@ void FrmPedido::montaTela() {
   // Payment, message, finalisation.
   auto* rodape = new QHBoxLayout;
   btnPagamento = botao("btnPagamento", QStringLiteral("&Pagamento"), QIcon(QStringLiteral(":/orders/pagamento.svg")));
-  btnMensagem =
-      botao("btnMensagem", QStringLiteral("&Mensagem"), QIcon::fromTheme(QStringLiteral("mail-message-new")));
-  btnFinalizar =
-      botao("btnFinalizar", QStringLiteral("&Finalizar"), QIcon::fromTheme(QStringLiteral("document-save")));
+  btnMensagem = botao("btnMensagem", QStringLiteral("&Mensagem"), QIcon::fromTheme(QStringLiteral("mail-message-new")));
+  btnFinalizar = botao("btnFinalizar", QStringLiteral("&Finalizar"), QIcon::fromTheme(QStringLiteral("document-save")));
   btnLimpar = botao("btnLimpar", QStringLiteral("&Limpar"), QIcon::fromTheme(QStringLiteral("edit-clear")));
   for (QPushButton* b : {btnPagamento, btnMensagem, btnFinalizar, btnLimpar}) {
     b->setIconSize(QSize(32, 32));
@@ -359,9 +359,9 @@ void FrmPedido::Form_Unload() {
 }
 
 void FrmPedido::DesabilitaItem() {
-  for (QWidget* w : {static_cast<QWidget*>(btnTrocar), static_cast<QWidget*>(txtProduto),
-                     static_cast<QWidget*>(txtPreco), static_cast<QWidget*>(txtQuantidade),
-                     static_cast<QWidget*>(txtPreco_Total)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(btnTrocar), static_cast<QWidget*>(txtProduto), static_cast<QWidget*>(txtPreco),
+        static_cast<QWidget*>(txtQuantidade), static_cast<QWidget*>(txtPreco_Total)})
     w->setEnabled(false);
 }
 
@@ -376,7 +376,8 @@ void FrmPedido::LimpaPedido() {
   trapErrors(QStringLiteral("frmPedido.LimpaPedido"), [this] {
     lblPedido->clear();
     mskTelefone->clear();
-    for (QLineEdit* e : {txtNome, txtTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtUF, txtCep})
+    for (QLineEdit* e :
+         {txtNome, txtTipo, txtLogradouro, txtNumero, txtComplemento, txtBairro, txtCidade, txtUF, txtCep})
       e->clear();
     txtObservacao->clear();
     for (QLineEdit* e : {txtProduto, txtPreco, txtQuantidade, txtPreco_Total, txtTotal, txtValorPago, txtTroco,
@@ -422,7 +423,9 @@ void FrmPedido::closeEvent(QCloseEvent* e) {
 
 // --- Client lookup ------------------------------------------------------------
 
-void FrmPedido::btnProcurar_Click() { trapErrors(QStringLiteral("frmPedido.btnProcurar_Click"), [this] { procura(); }); }
+void FrmPedido::btnProcurar_Click() {
+  trapErrors(QStringLiteral("frmPedido.btnProcurar_Click"), [this] { procura(); });
+}
 
 void FrmPedido::procura() {
   while (mskTelefone->text().isEmpty()) {
@@ -448,16 +451,17 @@ void FrmPedido::clienteEncontrado(const ConsultaTelefone::Cliente& c, const QStr
   mskTelefone->clear();
   mskTelefone->setText(c.telefone);
   imgLocalizaPedido->show();
-  txtNome->setText(ouBranco(c.nome));
-  txtTipo->setText(ouBranco(c.tipo));
-  txtLogradouro->setText(ouBranco(c.logradouro));
-  txtNumero->setText(ouBranco(c.numero));
-  txtComplemento->setText(ouBranco(c.complemento));
-  txtBairro->setText(ouBranco(c.bairro));
-  txtCidade->setText(ouBranco(c.cidade));
-  txtUF->setText(ouBranco(c.uf));
-  txtCep->setText(ouBranco(c.cep));
-  txtObservacao->setPlainText(ouBranco(c.observacao));
+  // A Null column shows a single blank; an empty text stays empty.
+  txtNome->setText(c.nome);
+  txtTipo->setText(c.tipo);
+  txtLogradouro->setText(c.logradouro);
+  txtNumero->setText(c.numero);
+  txtComplemento->setText(c.complemento);
+  txtBairro->setText(c.bairro);
+  txtCidade->setText(c.cidade);
+  txtUF->setText(c.uf);
+  txtCep->setText(c.cep);
+  txtObservacao->setPlainText(c.observacao);
   if (blnAlertaAniversario && ConsultaTelefone::aniversario(c.dataNascimento, Clock::today()))
     MessageBox::show(QStringLiteral("ANIVERSÁRIO DO CLIENTE. Não esqueça os PARABÉNS!!!"), MessageBox::Exclamation,
                      kTitulo);
@@ -474,8 +478,8 @@ void FrmPedido::ofereceTaxa(const QString& numero) {
   const auto taxa = ConsultaTelefone::taxaOferecida(*ultima);
   if (!taxa) return;
   if (taxa->precoMudou)
-    MessageBox::show(QStringLiteral("Atenção !!! Última taxa de extrega diferente da atual !"),
-                     MessageBox::Exclamation, kTitulo);
+    MessageBox::show(QStringLiteral("Atenção !!! Última taxa de extrega diferente da atual !"), MessageBox::Exclamation,
+                     kTitulo);
   m_pedido.taxaEntrega(taxa->nome, taxa->quantidade, taxa->preco);
   mostraGrade();
   mostraTotal();
@@ -548,7 +552,8 @@ void FrmPedido::txtPreco_LostFocus() {
   trapErrors(QStringLiteral("frmPedido.txtPreco_LostFocus"), [this] {
     const QString preco = txtPreco->text();
     const QString quantidade = txtQuantidade->text().isEmpty() ? QStringLiteral("1") : txtQuantidade->text();
-    if (!PedidoRascunho::totalLinha(preco, quantidade)) throw tipoIncompativel(QStringLiteral("frmPedido.txtPreco_LostFocus"));
+    if (!PedidoRascunho::totalLinha(preco, quantidade))
+      throw tipoIncompativel(QStringLiteral("frmPedido.txtPreco_LostFocus"));
     txtPreco->setText(preco.isEmpty() ? QStringLiteral("R$ ") : Money::parse(preco)->formatReais());
     regraAdicionar();
   });
@@ -618,8 +623,9 @@ void FrmPedido::mostraGrade() {
         fgdPedido->setItem(i, col, it);
       }
       it->setText(textos[col]);
-      it->setTextAlignment(col == 3 ? Qt::AlignCenter : col >= 4 ? Qt::AlignRight | Qt::AlignVCenter
-                                                                 : Qt::AlignLeft | Qt::AlignTop);
+      it->setTextAlignment(col == 3   ? Qt::AlignCenter
+                           : col >= 4 ? Qt::AlignRight | Qt::AlignVCenter
+                                      : Qt::AlignLeft | Qt::AlignTop);
     }
   }
   if (atual >= 0) fgdPedido->setCurrentCell(qMin(atual, fgdPedido->rowCount() - 1), coluna);
@@ -658,6 +664,11 @@ void FrmPedido::btnNovo_Click() {
   });
 }
 
+void FrmPedido::mostraPrimeiroSabor() {
+  trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
+             [] { FormRegistry::show(QStringLiteral("frmSelecionar_Sabor"), true); });
+}
+
 void FrmPedido::btnTrocar_Click() {
   trapErrors(QStringLiteral("frmPedido.btnTrocar_Click"), [this] {
     QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
@@ -692,9 +703,7 @@ void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->repaint();
 }
 
-void FrmPedido::btnPagamento_Click() {
-  FormRegistry::show(QStringLiteral("frmPagamento"), true);
-}
+void FrmPedido::btnPagamento_Click() { FormRegistry::show(QStringLiteral("frmPagamento"), true); }
 
 void FrmPedido::imgLocalizaPedido_DblClick() {
   QWidget* historico = FormRegistry::instance(QStringLiteral("frmLocalizar_Pedido"));
@@ -728,7 +737,8 @@ bool FrmPedido::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return Form::eventFilter(watched, e);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "orders/OrderFinalisation.h"
 #include "core/PedidoDados.h"
 #include "core/PedidoRascunho.h"
+#include "orders/OrderFinalisation.h"
 #include "platform/Form.h"
 
 class QGroupBox;
@@ -35,7 +35,7 @@ class FrmPedido : public Form, public OrderWindow {
   // What the finalisation reads and does on this window.
   PedidoDados pedido() const override { return pedidoDados(); }
   void showOrderNumber(const QString& number) override;
-  void openFlavourPicker() override { btnNovo_Click(); }
+  void openFlavourPicker() override { mostraPrimeiroSabor(); }
   void openPayment() override { btnPagamento_Click(); }
   void clearOrder() override { LimpaPedido(); }
 
@@ -127,6 +127,9 @@ class FrmPedido : public Form, public OrderWindow {
 
   void btnLimpar_Click();
   void btnNovo_Click();
+  // The first flavour picker, modal, as finalisation shows it for an order
+  // without items.
+  void mostraPrimeiroSabor();
   void btnTrocar_Click();
   void btnMensagem_Click();
   void btnDesconto_Click();

@@ -16,15 +16,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "orders/FrmPedido.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "core/TabelaPreco.h"
+#include "orders/FrmPedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
-#include "ui/TrataErro.h"
 #include "platform/Twips.h"
+#include "ui/TrataErro.h"
 
 // What sets the four pickers apart.
 struct FrmSelecionar_Sabor::Variante {

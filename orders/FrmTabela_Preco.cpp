@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/Controles.h"
+#include "core/Dados.h"
 #include "core/TabelaPreco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 FrmTabela_Preco* frmTabela_Preco() {

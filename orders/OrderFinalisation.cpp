@@ -1,15 +1,15 @@
 #include "orders/OrderFinalisation.h"
 
+#include "core/Configuracao.h"
 #include "core/CupomPedido.h"
+#include "core/Globals.h"
 #include "core/MensagemEntregador.h"
 #include "core/OrderStorage.h"
-#include "core/Configuracao.h"
+#include "orders/GeraMensagem.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TicketPrinter.h"
-#include "core/Globals.h"
 #include "ui/TrataErro.h"
-#include "orders/GeraMensagem.h"
 
 namespace {
 const QString kAviso = QStringLiteral("Aviso");

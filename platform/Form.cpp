@@ -1,7 +1,5 @@
 #include "platform/Form.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +10,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
@@ -33,9 +32,7 @@ QLabel* pictureLabel(QWidget* parent, const char* name, const QString& resource)
 
 class FocusColours : public QObject {
  public:
-  FocusColours(QWidget* box, unsigned int lostBgr) : QObject(box), m_lost(colorFromBgr(lostBgr)) {
-    set(box, m_lost);
-  }
+  FocusColours(QWidget* box, unsigned int lostBgr) : QObject(box), m_lost(colorFromBgr(lostBgr)) { set(box, m_lost); }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -159,11 +156,15 @@ void Form::moveWithin(QPoint to) {
 QPoint Form::placeFor(Place place, const QSize& size, const QRect& screen) {
   const int left = screen.x() + (screen.width() - size.width()) / 2;
   switch (place) {
-    case Place::CentreTop200: return {left, screen.y() + 200 / kTwipsPerPixel};
-    case Place::CentreTop500: return {left, screen.y() + 500 / kTwipsPerPixel};
-    case Place::CentreBoth: return {left, screen.y() + (screen.height() - size.height()) / 2};
+    case Place::CentreTop200:
+      return {left, screen.y() + 200 / kTwipsPerPixel};
+    case Place::CentreTop500:
+      return {left, screen.y() + 500 / kTwipsPerPixel};
+    case Place::CentreBoth:
+      return {left, screen.y() + (screen.height() - size.height()) / 2};
     case Place::CentreH:
-    case Place::Design: break;
+    case Place::Design:
+      break;
   }
   return {left, -1};
 }
@@ -246,8 +247,8 @@ void Form::resizeEvent(QResizeEvent* e) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* e) {
-  const bool picture = watched == imgClose_Over || watched == imgClose || watched == imgMax_Over ||
-                       watched == imgMax || watched == imgMin_Over || watched == imgMin;
+  const bool picture = watched == imgClose_Over || watched == imgClose || watched == imgMax_Over || watched == imgMax ||
+                       watched == imgMin_Over || watched == imgMin;
   if (!picture) return QDialog::eventFilter(watched, e);
   if (e->type() == QEvent::MouseMove) {
     auto hover = [this](QLabel* rest, QLabel* lit) {

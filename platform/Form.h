@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPoint>
 #include <QMdiSubWindow>
+#include <QPoint>
 #include <QPointer>
 
 class QLabel;
@@ -17,21 +17,21 @@ class Form : public QDialog {
   Q_OBJECT
  public:
   enum class Place {
-    Design,         // where the caller or the design puts it
-    CentreTop200,   // centred horizontally, 200 twips from the top
-    CentreTop500,   // centred horizontally, 500 twips from the top
+    Design,        // where the caller or the design puts it
+    CentreTop200,  // centred horizontally, 200 twips from the top
+    CentreTop500,  // centred horizontally, 500 twips from the top
     CentreBoth,
-    CentreH,        // centred horizontally only
+    CentreH,  // centred horizontally only
   };
   enum class Buttons { None, CloseOnly, All };
 
   struct Chrome {
     bool frameless = true;
-    int radius = 20;            // 0: square corners
+    int radius = 20;  // 0: square corners
     Place place = Place::Design;
     bool draggable = true;
     Buttons buttons = Buttons::All;
-    bool cancelButton = true;   // Esc presses the hidden Command1
+    bool cancelButton = true;  // Esc presses the hidden Command1
     // A child window of the main frame: it lives in the frame's client area
     // (see setChildArea), placed relative to it, dragged within it, never
     // modal. Without a client area it is an ordinary window.

@@ -16,7 +16,9 @@ QHash<QString, FormRegistry::Factory>& factories() {
   return map;
 }
 
-void prune() { forms().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); }); }
+void prune() {
+  forms().removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+}
 }  // namespace
 
 QList<QWidget*> FormRegistry::openForms() {
@@ -44,7 +46,9 @@ QWidget* FormRegistry::find(const QString& name) {
   return nullptr;
 }
 
-void FormRegistry::registerFactory(const QString& name, Factory factory) { factories().insert(name, std::move(factory)); }
+void FormRegistry::registerFactory(const QString& name, Factory factory) {
+  factories().insert(name, std::move(factory));
+}
 
 bool FormRegistry::hasFactory(const QString& name) { return factories().contains(name); }
 

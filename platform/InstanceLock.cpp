@@ -1,10 +1,11 @@
 #include "platform/InstanceLock.h"
 
-#include <QFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
 
 quint64 processStartTime(pid_t pid) {
   QFile f(QStringLiteral("/proc/%1/stat").arg(pid));

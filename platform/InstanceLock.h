@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <sys/types.h>
+
+#include <QString>
 
 // A lock file that one process holds while it runs (an advisory lock on the
 // open file, released by the system when the process ends). The file records

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -26,10 +27,12 @@ class FilterObject : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || m_busy) return false;
+    if (m_busy) return false;
+    if (event->type() == QEvent::InputMethod) return inputMethod(watched, static_cast<QInputMethodEvent*>(event));
+    if (event->type() != QEvent::KeyPress) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     const QString text = ke->text();
-    if (text.size() != 1) return false;
+    if (text.isEmpty()) return false;
     // Tab and Esc move the focus or press the cancel button; they are no
     // typed characters.
     if (text[0] == u'\t' || text[0].unicode() == 27 || ke->key() == Qt::Key_Backtab) return false;
@@ -37,18 +40,33 @@ class FilterObject : public QObject {
       // Shortcuts (copy, paste, select all) are no typed characters.
       if (text[0].unicode() != kDel) return false;
     }
-    const QChar out = KeyFilter::apply(m_family, text[0]);
-    if (out.isNull()) return true;
-    if (out == text[0]) return false;
-    QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(), QString(out), ke->isAutoRepeat(),
-                      ushort(ke->count()));
-    m_busy = true;
-    QCoreApplication::sendEvent(watched, &changed);
-    m_busy = false;
+    const QString out = KeyFilter::apply(m_family, text);
+    if (out.isEmpty()) return true;
+    if (out == text) return false;
+    QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(), out, ke->isAutoRepeat(), ushort(ke->count()));
+    resend(watched, &changed);
     return true;
   }
 
  private:
+  // Text composed with dead keys or compose is committed, not typed.
+  bool inputMethod(QObject* watched, QInputMethodEvent* e) {
+    const QString commit = e->commitString();
+    if (commit.isEmpty()) return false;
+    const QString out = KeyFilter::apply(m_family, commit);
+    if (out == commit) return false;
+    QInputMethodEvent changed(e->preeditString(), e->attributes());
+    changed.setCommitString(out, e->replacementStart(), e->replacementLength());
+    resend(watched, &changed);
+    return true;
+  }
+
+  void resend(QObject* watched, QEvent* e) {
+    m_busy = true;
+    QCoreApplication::sendEvent(watched, e);
+    m_busy = false;
+  }
+
   KeyFilter::Family m_family;
   bool m_busy = false;
 };
@@ -60,17 +78,41 @@ namespace KeyFilter {
 QChar apply(Family family, QChar c) {
   const char16_t u = c.unicode();
   switch (family) {
-    case Family::Upper: return c.toUpper();
-    case Family::Lower: return c.toLower();
-    case Family::PlainUpper: return plainUpper(c);
+    case Family::Upper:
+      return c.toUpper();
+    case Family::Lower:
+      return c.toLower();
+    case Family::PlainUpper:
+      return plainUpper(c);
     case Family::Search:
       if (editingKey(u) || (u >= 43 && u <= 46) || digit(u) || u == u' ' || asciiLetter(u)) return plainUpper(c);
       return {};
-    case Family::WholeNumber: return (digit(u) || editingKey(u)) ? c : QChar();
+    case Family::WholeNumber:
+      return (digit(u) || editingKey(u)) ? c : QChar();
     case Family::Money:
       return (digit(u) || editingKey(u) || u == u'.' || u == u',' || u == u' ') ? c : QChar();
   }
   return c;
+}
+
+QString apply(Family family, const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      // No filter but the case ones lets such a character through.
+      char32_t u = QChar::surrogateToUcs4(c, text[++i]);
+      if (family == Family::Upper) u = QChar::toUpper(u);
+      if (family == Family::Lower) u = QChar::toLower(u);
+      if (family == Family::Upper || family == Family::Lower || family == Family::PlainUpper)
+        out += QString::fromUcs4(&u, 1);
+      continue;
+    }
+    const QChar f = apply(family, c);
+    if (!f.isNull()) out += f;
+  }
+  return out;
 }
 
 void install(QWidget* box, Family family) {

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -19,9 +20,13 @@ enum class Family {
 };
 
 QChar apply(Family family, QChar c);
+// A text filtered character by character (a character outside the basic
+// plane is one character): swallowed ones are left out.
+QString apply(Family family, const QString& text);
 
-// Filters every character typed into the box (line edits, text edits, combo
-// box editors). Keys without text (arrows, Delete) are not touched.
+// Filters every character that reaches the box (line edits, text edits,
+// combo box editors), typed as keys or committed by an input method (dead
+// keys, compose). Keys without text (arrows, Delete) are not touched.
 void install(QWidget* box, Family family);
 
 }  // namespace KeyFilter

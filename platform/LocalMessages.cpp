@@ -1,13 +1,16 @@
 #include "platform/LocalMessages.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QtEndian>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 LocalMessage LocalMessage::registered(const QByteArray& name, qint64 wParam, qint64 lParam) {
   LocalMessage m;
@@ -132,16 +135,21 @@ QString privateRuntimeFolder(QString* error) {
   };
   QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) return fail(QStringLiteral("no runtime folder for this user"));
+  if (base.isEmpty()) return fail(QStringLiteral("Não há pasta de execução (XDG_RUNTIME_DIR) para este usuário."));
   const QString folder = QDir(base).absoluteFilePath(QStringLiteral("frumento"));
   const QByteArray path = QFile::encodeName(folder);
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-    return fail(QStringLiteral("cannot create %1").arg(folder));
+    return fail(QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) return fail(QStringLiteral("cannot read %1").arg(folder));
-  if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("%1 is not a folder").arg(folder));
-  if (st.st_uid != ::geteuid()) return fail(QStringLiteral("%1 belongs to another user").arg(folder));
-  if ((st.st_mode & 0777) != 0700) return fail(QStringLiteral("%1 is open to other users").arg(folder));
+  if (::lstat(path.constData(), &st) != 0) return fail(QStringLiteral("Não foi possível ler a pasta %1.").arg(folder));
+  if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("%1 não é uma pasta (é um atalho ou um arquivo).").arg(folder));
+  if (st.st_uid != ::geteuid())
+    return fail(QStringLiteral("A pasta %1 pertence a outro usuário (uid %2).").arg(folder).arg(st.st_uid));
+  if ((st.st_mode & 0777) != 0700)
+    return fail(QStringLiteral("A pasta %1 está aberta a outros usuários (permissões %2; devem ser 700).")
+                    .arg(folder)
+                    .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
   return folder;
 }
 

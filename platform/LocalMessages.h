@@ -1,10 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -16,11 +17,11 @@ class QLocalSocket;
 struct LocalMessage {
   enum Kind : quint8 { Registered = 1, Data = 2 };
   Kind kind = Registered;
-  QByteArray name;     // Registered: the message's name, printable ASCII
+  QByteArray name;  // Registered: the message's name, printable ASCII
   qint64 wParam = 0;
-  qint64 lParam = 0;   // Registered only
-  quint32 tag = 0;     // Data only
-  QByteArray data;     // Data only
+  qint64 lParam = 0;  // Registered only
+  quint32 tag = 0;    // Data only
+  QByteArray data;    // Data only
 
   static LocalMessage registered(const QByteArray& name, qint64 wParam, qint64 lParam);
   static LocalMessage record(qint64 wParam, quint32 tag, const QByteArray& data);
@@ -51,7 +52,8 @@ class Reader {
 
 // A private folder of this user for our sockets and locks: <runtime>/frumento,
 // created with mode 0700; refused when it exists with another owner, other
-// access bits or as a link. Empty (and *error set) when it cannot be had.
+// access bits or as a link. Empty (and *error set, a sentence for the
+// operator naming the folder and what is wrong) when it cannot be had.
 QString privateRuntimeFolder(QString* error = nullptr);
 
 // The user and process at the other end of a connected local socket.

@@ -29,11 +29,21 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
   mb.setWindowTitle(box.title);
   mb.setText(text);
   switch (style & 0x70) {
-    case Critical: mb.setIcon(QMessageBox::Critical); break;
-    case Question: mb.setIcon(QMessageBox::Question); break;
-    case Exclamation: mb.setIcon(QMessageBox::Warning); break;
-    case Information: mb.setIcon(QMessageBox::Information); break;
-    default: mb.setIcon(QMessageBox::NoIcon); break;
+    case Critical:
+      mb.setIcon(QMessageBox::Critical);
+      break;
+    case Question:
+      mb.setIcon(QMessageBox::Question);
+      break;
+    case Exclamation:
+      mb.setIcon(QMessageBox::Warning);
+      break;
+    case Information:
+      mb.setIcon(QMessageBox::Information);
+      break;
+    default:
+      mb.setIcon(QMessageBox::NoIcon);
+      break;
   }
   if (!yesNo) {
     mb.setStandardButtons(QMessageBox::Ok);

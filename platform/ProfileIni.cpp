@@ -1,8 +1,8 @@
 #include "platform/ProfileIni.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QList>
+#include <QSaveFile>
 
 #include "platform/Cp1252.h"
 
@@ -121,8 +121,7 @@ bool ProfileIni::write(const QString& file, const QString& section, const QStrin
     const QString existingKey = trimBlanks(line.left(line.indexOf(u'=')));
     lines[keyAt].text = Cp1252::encode(existingKey + u'=' + value);
   } else {
-    if (!lines.isEmpty() && lines.back().eol.isEmpty() && !lines.back().text.isEmpty())
-      lines.back().eol = eolDefault;
+    if (!lines.isEmpty() && lines.back().eol.isEmpty() && !lines.back().text.isEmpty()) lines.back().eol = eolDefault;
     const Line entry{Cp1252::encode(key + u'=' + value), eolDefault};
     if (sectionAt >= 0) {
       if (lines[lastContent].eol.isEmpty()) lines[lastContent].eol = eolDefault;

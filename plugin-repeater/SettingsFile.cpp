@@ -1,8 +1,11 @@
 #include "plugin-repeater/SettingsFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <limits>
 
+#include "platform/Cp1252.h"
 #include "platform/ProfileIni.h"
 
 namespace {
@@ -22,7 +25,85 @@ bool parseInteger(const QString& text, int* out) {
   return true;
 }
 
+// The lines of a file with the section each belongs to ("" before the first).
+struct IniLine {
+  QByteArray bytes;  // with its line end
+  QString section;
+  QString key;  // null for lines that hold no key
+};
+
+QList<IniLine> iniLines(const QString& fileName) {
+  QList<IniLine> out;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray data = f.readAll();
+  QString section;
+  qsizetype pos = 0;
+  while (pos < data.size()) {
+    qsizetype end = data.indexOf('\n', pos);
+    end = end < 0 ? data.size() : end + 1;
+    IniLine line{data.mid(pos, end - pos), {}, {}};
+    const QString text = Cp1252::decode(line.bytes).trimmed();
+    if (text.startsWith(u'[') && text.contains(u']')) {
+      section = text.mid(1, text.indexOf(u']') - 1).trimmed();
+    } else if (text.contains(u'=') && !text.startsWith(u';')) {
+      line.key = text.left(text.indexOf(u'=')).trimmed();
+    }
+    line.section = section;
+    out.append(line);
+    pos = end;
+  }
+  return out;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 }  // namespace
+
+QStringList SettingsFile::keys(const QString& section) const {
+  QStringList out;
+  for (const IniLine& l : iniLines(m_fileName))
+    if (!l.key.isNull() && sameName(l.section, section)) out << l.key;
+  return out;
+}
+
+bool SettingsFile::hasSection(const QString& section) const {
+  for (const IniLine& l : iniLines(m_fileName))
+    if (sameName(l.section, section)) return true;
+  return false;
+}
+
+namespace {
+
+// Writes the file without the lines `drop` picks; true when nothing was dropped.
+template <class Drop>
+bool rewriteWithout(const QString& fileName, Drop drop) {
+  QByteArray out;
+  bool found = false;
+  for (const IniLine& l : iniLines(fileName)) {
+    if (drop(l)) {
+      found = true;
+      continue;
+    }
+    out += l.bytes;
+  }
+  if (!found) return true;
+  QSaveFile f(fileName);
+  if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size()) return false;
+  return f.commit();
+}
+
+}  // namespace
+
+bool SettingsFile::deleteKey(const QString& section, const QString& key) const {
+  return rewriteWithout(m_fileName, [&](const IniLine& l) {
+    return !l.key.isNull() && sameName(l.section, section) && sameName(l.key, key);
+  });
+}
+
+bool SettingsFile::deleteSection(const QString& section) const {
+  return rewriteWithout(m_fileName, [&](const IniLine& l) { return sameName(l.section, section); });
+}
 
 QString SettingsFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
   // A missing key reads as the null string, a key without a value as "".

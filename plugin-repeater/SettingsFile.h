@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One settings file of the line monitor, as the original's INI-file objects
 // read and wrote it: through the profile functions, so every write reaches
@@ -19,6 +20,13 @@ class SettingsFile {
   bool writeString(const QString& section, const QString& key, const QString& value) const;
   bool writeInteger(const QString& section, const QString& key, int value) const;
   bool writeBool(const QString& section, const QString& key, bool value) const;
+  // The keys of a section in file order; empty when it is missing.
+  QStringList keys(const QString& section) const;
+  bool hasSection(const QString& section) const;
+  // Removes the key's line; true also when there was none.
+  bool deleteKey(const QString& section, const QString& key) const;
+  // Removes the section with its keys; true also when there was none.
+  bool deleteSection(const QString& section) const;
 
  private:
   QString m_fileName;

@@ -161,6 +161,8 @@ void TZeltoRepeater::setAddressReader(AddressReader reader) {
 
 void TZeltoRepeater::setListenAddress(const QHostAddress& address) { listenAddress() = address; }
 
+bool TZeltoRepeater::hostAddress(QString* hostName, QString* address) { return addressReader()(hostName, address); }
+
 bool TZeltoRepeater::readHostAddress(QString* hostName, QString* address) {
   for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
     const auto flags = i.flags();

@@ -103,6 +103,8 @@ class TZeltoRepeater : public QObject {
   using AddressReader = std::function<bool(QString* hostName, QString* address)>;
   static void setAddressReader(AddressReader reader);
   static bool readHostAddress(QString* hostName, QString* address);
+  // Through the reader set (the default one unless a test set its own).
+  static bool hostAddress(QString* hostName, QString* address);
   // Address the port is bound on (every IPv4 interface unless set).
   static void setListenAddress(const QHostAddress& address);
 

@@ -1,9 +1,10 @@
 #include "plugin-tonavi/Capture.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <system_error>
-#include <time.h>
 
 #include "plugin-tonavi/Detector.h"
 #include "plugin-tonavi/TonaviSettings.h"
@@ -38,14 +39,14 @@ quint32 TickCount() {
   return static_cast<quint32>(quint64(ts.tv_sec) * 1000u + quint64(ts.tv_nsec) / 1000000u);
 }
 
-#define ACCESSOR(Set, Get, field, type)            \
-  void Set(CaptureContext* ctx, type v) {          \
-    std::lock_guard<std::mutex> g(ctx->lock);      \
-    ctx->field = v;                                \
-  }                                                \
-  type Get(CaptureContext* ctx) {                  \
-    std::lock_guard<std::mutex> g(ctx->lock);      \
-    return ctx->field;                             \
+#define ACCESSOR(Set, Get, field, type)       \
+  void Set(CaptureContext* ctx, type v) {     \
+    std::lock_guard<std::mutex> g(ctx->lock); \
+    ctx->field = v;                           \
+  }                                           \
+  type Get(CaptureContext* ctx) {             \
+    std::lock_guard<std::mutex> g(ctx->lock); \
+    return ctx->field;                        \
   }
 ACCESSOR(SetSensitivity, GetSensitivity, sensitivity, int)
 ACCESSOR(SetThreshold, GetThreshold, threshold, int32_t)
@@ -100,7 +101,8 @@ int CaptureStart(CaptureContext* ctx, int deviceId) {
   ctx->previousRowMask = 0;
   ctx->previousColumnMask = 0;
   if (!CaptureOpen(ctx, deviceId)) {
-    ctx->window->warn(QStringLiteral("Não foi possível abrir o dispositivo de áudio"), QStringLiteral("tonavi - Quelt"));
+    ctx->window->warn(QStringLiteral("Não foi possível abrir o dispositivo de áudio"),
+                      QStringLiteral("tonavi - Quelt"));
     return 0;
   }
   SetStarting(ctx, 1);

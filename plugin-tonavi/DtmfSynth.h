@@ -13,10 +13,10 @@ struct DtmfStep {
 
 struct DtmfSynthOptions {
   int rate = 11025;
-  double levelDbfs = -10;    // peak of the low tone against full scale
-  double twistDb = 0;        // the high tone against the low tone
-  double freqOffset = 0;     // relative shift of both tones (0.02 = 2 % high)
-  double noiseDbfs = -200;   // RMS of white noise against full scale
+  double levelDbfs = -10;   // peak of the low tone against full scale
+  double twistDb = 0;       // the high tone against the low tone
+  double freqOffset = 0;    // relative shift of both tones (0.02 = 2 % high)
+  double noiseDbfs = -200;  // RMS of white noise against full scale
   unsigned seed = 1;
 };
 

@@ -10,12 +10,12 @@
 // root. The arithmetic is exact integer arithmetic so that every machine
 // finds the same digits in the same sound.
 struct FftState {
-  std::mutex lock;        // guards max
+  std::mutex lock;  // guards max
   int32_t n = 0;
   std::vector<int16_t> bitReverse;  // n entries
   int32_t max = 0;
-  std::vector<int16_t> twiddles;    // n pairs (S, C); the first n/2 are filled
-  std::vector<int16_t> window;      // n entries
+  std::vector<int16_t> twiddles;  // n pairs (S, C); the first n/2 are filled
+  std::vector<int16_t> window;    // n entries
 };
 
 int FftInit(FftState* state, int n);

@@ -19,6 +19,9 @@ namespace {
 const QString kAtivar = QStringLiteral("&Ativar");
 const QString kDesativar = QStringLiteral("Desativar");
 const QString kAguarde = QStringLiteral("Aguarde...");
+const QString kLigado = QStringLiteral("tonavi Ligado");
+const QString kDesligado = QStringLiteral("tonavi Desligado");
+const QString kSemSom = QStringLiteral("tonavi Aguardando áudio");
 
 template <class W>
 W* place(W* w, const char* name, int x, int y, int width, int height) {
@@ -105,6 +108,7 @@ PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* pa
   connect(m_end, &QPushButton::clicked, &m_core, &PlugInCore::end);
   connect(m_sensitivityBar, &QScrollBar::actionTriggered, this, &PlugInWindow::sensitivityAction);
   connect(m_ticks, &TickSource::tick, &m_core, &PlugInCore::tick);
+  connect(m_ticks, &TickSource::tick, this, &PlugInWindow::reopenLostCapture);
 }
 
 PlugInWindow::~PlugInWindow() {
@@ -127,6 +131,7 @@ int PlugInWindow::selectedDeviceId() const {
 }
 
 void PlugInWindow::stopCapture() {
+  m_lost = false;
   CaptureStop(&m_ctx);
   CaptureClose(&m_ctx);
   m_ctx.event.reset();
@@ -136,7 +141,7 @@ void PlugInWindow::startCapture() {
   if (CaptureStart(&m_ctx, selectedDeviceId())) {
     m_onOff->setText(kDesativar);
     m_devices->setEnabled(false);
-    m_status->setText(QStringLiteral("tonavi Ligado"));
+    m_status->setText(kLigado);
   }
 }
 
@@ -145,7 +150,7 @@ void PlugInWindow::onOffClicked() {
     stopCapture();
     m_onOff->setText(kAtivar);
     m_devices->setEnabled(true);
-    m_status->setText(QStringLiteral("tonavi Desligado"));
+    m_status->setText(kDesligado);
     return;
   }
   startCapture();
@@ -158,7 +163,7 @@ void PlugInWindow::saveClicked() {
     stopCapture();
     m_onOff->setText(kAguarde);
     m_devices->setEnabled(true);
-    m_status->setText(QStringLiteral("tonavi Desligado"));
+    m_status->setText(kDesligado);
   }
   // The waits let the sound system let go of the input before it reopens.
   QTimer::singleShot(m_saveDelay, this, [this] {
@@ -194,6 +199,7 @@ void PlugInWindow::sensitivityAction(int action) {
 
 void PlugInWindow::redraw() {
   if (!IsRunning(&m_ctx)) return;
+  if (m_status->text() == kSemSom) m_status->setText(kLigado);
   const int32_t t = GetThreshold(&m_ctx);
   const auto m = GetSpectrum(&m_ctx);
   const int32_t scale = std::max({FftGetMax(&m_ctx.fft), t, int32_t(10000)});
@@ -205,14 +211,22 @@ void PlugInWindow::redraw() {
   m_core.levelReport(level, m_level->text());
 }
 
-void PlugInWindow::captureLost(const QString& why) {
-  if (m_onOff->text() != kDesativar) return;
+void PlugInWindow::captureLost(const QString&) {
+  // A lost input of a capture switched off or already stopped changes nothing.
+  if (m_onOff->text() != kDesativar || (!IsStarting(&m_ctx) && !IsRunning(&m_ctx))) return;
   stopCapture();
-  m_onOff->setText(kAtivar);
-  m_devices->setEnabled(true);
-  m_status->setText(QStringLiteral("tonavi Desligado"));
-  showBox(QStringLiteral("O dispositivo de áudio deixou de funcionar (%1); a captura foi desligada.").arg(why),
-          MessageBox::Exclamation, QStringLiteral("tonavi - Quelt"));
+  m_lost = true;
+  m_status->setText(kSemSom);
+}
+
+void PlugInWindow::reopenLostCapture() {
+  if (!m_lost || m_finished || m_onOff->text() != kDesativar) return;
+  m_quiet = true;
+  const bool opened = CaptureStart(&m_ctx, selectedDeviceId());
+  m_quiet = false;
+  // Until sound arrives the status keeps saying that it waits for it; an
+  // input that opens and stays silent is lost again and reopened.
+  if (opened) m_lost = false;
 }
 
 // --- CaptureHost ---------------------------------------------------------
@@ -228,17 +242,23 @@ void PlugInWindow::fillDevices(const QList<std::pair<QString, int>>& listed, int
 }
 
 void PlugInWindow::warn(const QString& text, const QString& caption) {
+  if (m_quiet) return;
   showBox(text, MessageBox::Exclamation, caption);
 }
 
 void PlugInWindow::postDigit(char digit, quint32) {
-  QMetaObject::invokeMethod(this, [this, digit] { m_core.digit(digit); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, digit] { m_core.digit(digit); }, Qt::QueuedConnection);
 }
 
-void PlugInWindow::postRedraw() { QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection); }
+void PlugInWindow::postRedraw() {
+  QMetaObject::invokeMethod(
+      this, [this] { redraw(); }, Qt::QueuedConnection);
+}
 
 void PlugInWindow::postCaptureLost(const QString& why) {
-  QMetaObject::invokeMethod(this, [this, why] { captureLost(why); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, why] { captureLost(why); }, Qt::QueuedConnection);
 }
 
 // --- PlugInView ----------------------------------------------------------

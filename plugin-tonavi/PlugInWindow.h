@@ -80,6 +80,7 @@ class PlugInWindow : public QDialog, public CaptureHost, public PlugInView {
   void sensitivityAction(int action);
   void redraw();
   void captureLost(const QString& why);
+  void reopenLostCapture();
   void stopCapture();
   void startCapture();
   int selectedDeviceId() const;
@@ -106,6 +107,10 @@ class PlugInWindow : public QDialog, public CaptureHost, public PlugInView {
 
   int m_saveDelay = 500;
   bool m_saving = false;
+  // The input stopped while capture was on: it is reopened every tick until
+  // sound comes again.
+  bool m_lost = false;
+  bool m_quiet = false;  // no warning boxes while reopening
   int m_boxDepth = 0;
   bool m_endPending = false;
   bool m_finished = false;

@@ -4,7 +4,6 @@
 
 namespace TonaviSettings {
 
-
 std::unique_ptr<QSettings> store() {
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"),
                                      QStringLiteral("tonavi"));

@@ -1,11 +1,12 @@
 // PlugInTonavi: finds the DTMF digits of caller identification in one sound
 // input and relays them to its manager, the caller-ID control of Frumento.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "audio/QtAudioBackend.h"
 #include "platform/InstanceLock.h"

@@ -9,11 +9,11 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "platform/MessageBox.h"
 #include "core/AtualizacaoConfig.h"
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "platform/MessageBox.h"
 #include "ui/TrataErro.h"
 
 namespace {

@@ -3,15 +3,25 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
 #include "ui/TrataErro.h"
 
-ExitSequence::ExitSequence(Steps steps) : m_steps(std::move(steps)) {}
+namespace {
+ExitSequence* g_atual = nullptr;
+}  // namespace
+
+ExitSequence::ExitSequence(Steps steps) : m_steps(std::move(steps)) { g_atual = this; }
+
+ExitSequence::~ExitSequence() {
+  if (g_atual == this) g_atual = nullptr;
+}
+
+ExitSequence* ExitSequence::atual() { return g_atual; }
 
 bool ExitSequence::encerraSistema() {
   if (MessageBox::show(QStringLiteral("Deseja encerrar o sistema?"), MessageBox::YesNo | MessageBox::Information,

@@ -16,6 +16,13 @@ class ExitSequence {
   };
 
   explicit ExitSequence(Steps steps = {});
+  ~ExitSequence();
+  ExitSequence(const ExitSequence&) = delete;
+  ExitSequence& operator=(const ExitSequence&) = delete;
+
+  // The sequence of the main window while it is loaded, else null: what a
+  // request to end from outside (a signal) runs.
+  static ExitSequence* atual();
 
   // "&Encerrar Sistema" and "Sair": only a Yes to "Deseja encerrar o
   // sistema?" leaves. True when the program is ending.

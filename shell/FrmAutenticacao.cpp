@@ -1,5 +1,6 @@
 #include "shell/FrmAutenticacao.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -12,19 +13,19 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-#include "platform/FormRegistry.h"
-#include "platform/KeyFilter.h"
-#include "platform/MessageBox.h"
 #include "core/Autoridade.h"
 #include "core/Dados.h"
 #include "core/Encerramento.h"
-#include "shell/FrmLoad.h"
 #include "core/Globals.h"
-#include "shell/MdiPrincipal.h"
 #include "core/Migracao.h"
-#include "core/Schema.h"
 #include "core/ProgramasExternos.h"
+#include "core/Schema.h"
 #include "core/Senha.h"
+#include "platform/FormRegistry.h"
+#include "platform/KeyFilter.h"
+#include "platform/MessageBox.h"
+#include "shell/FrmLoad.h"
+#include "shell/MdiPrincipal.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -120,10 +121,21 @@ void FrmAutenticacao::Form_Load() {
   lblIdEmpresa->setText(strIdEmpresa);
   txtUsuario->clear();
   txtSenha->clear();
-  trapErrors(QStringLiteral("frmAutenticacao"), [] {
+  abreBanco();
+}
+
+bool FrmAutenticacao::abreBanco() {
+  if (cnBanco().isOpen() && cnAuxiliar().isOpen()) return true;
+  return trapErrors(QStringLiteral("frmAutenticacao"), [] {
     AbreConexao();
     AbreConexaoAuxiliar();
   });
+}
+
+void FrmAutenticacao::closeEvent(QCloseEvent* e) {
+  const bool deFora = !m_descarregando;
+  Form::closeEvent(e);
+  if (deFora && e->isAccepted()) EncerraPrograma();
 }
 
 bool FrmAutenticacao::eventFilter(QObject* watched, QEvent* e) {
@@ -166,6 +178,9 @@ void FrmAutenticacao::paintEvent(QPaintEvent*) {
 }
 
 void FrmAutenticacao::imgEntrar_Click() {
+  // Nobody logs in, the support login included, while no database is open:
+  // the open is tried again, its failure shown once, and the window stays.
+  if (!abreBanco()) return;
   US_AtualizaTamanhoNomeItem();
   Autentica();
 }
@@ -243,6 +258,7 @@ void FrmAutenticacao::Autentica() {
 void FrmAutenticacao::tentativaFalhou() {
   ++intTentativas;
   if (intTentativas < 3) return;
+  m_descarregando = true;  // the program ends here, once
   MessageBox::show(QStringLiteral("O Programa será fechado por exceder o numero de tentativas.   \r\n"
                                   "Caso não consiga entrar no sistema entre em\r\n"
                                   "contato com o ADMINISTRADOR do sistema.\r\n"),
@@ -251,6 +267,7 @@ void FrmAutenticacao::tentativaFalhou() {
 }
 
 void FrmAutenticacao::entra(const QString& nome) {
+  m_descarregando = true;
   unload();
   frmLoad()->show();
   strUsuarioLogado = nome;
@@ -258,9 +275,13 @@ void FrmAutenticacao::entra(const QString& nome) {
   MDIPrincipal()->painel(8)->setText(strUsuarioLogado);
 }
 
-void FrmAutenticacao::imgCancelar_Click() { EncerraPrograma(); }
+void FrmAutenticacao::imgCancelar_Click() {
+  m_descarregando = true;
+  EncerraPrograma();
+}
 
 void FrmAutenticacao::Command1_Click() {
+  m_descarregando = true;
   unload();
   if (FormRegistry::openForms().isEmpty()) EncerraPrograma();
 }

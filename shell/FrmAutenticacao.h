@@ -31,6 +31,9 @@ class FrmAutenticacao : public Form {
   void Command1_Click() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  // Closed by the window manager (Alt+F4, the title bar): the program ends,
+  // as by the cancel picture; unloads of the program's own do not.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void Form_Load();
@@ -39,6 +42,11 @@ class FrmAutenticacao : public Form {
   // the user's name.
   void entra(const QString& nome);
   void tentativaFalhou();
+  // Opens both connections when they are not open; a failure is reported
+  // (naming the file) and false returned.
+  bool abreBanco();
+
+  bool m_descarregando = false;  // unloaded by the program, not closed from outside
 };
 
 FrmAutenticacao* frmAutenticacao();

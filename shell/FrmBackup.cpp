@@ -14,14 +14,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/CopiaBanco.h"
+#include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/CopiaBanco.h"
-#include "core/Dados.h"
-#include "ui/TrataErro.h"
 #include "platform/Twips.h"
+#include "ui/TrataErro.h"
 
 namespace {
 const QString kArquivo = QStringLiteral("Frumento.mdb");
@@ -57,12 +57,12 @@ FrmBackup::FrmBackup() : Form(QStringLiteral("frmBackup")) {
   btnProcurar->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
   btnProcurar->setText(QStringLiteral("..."));
   btnProcurar->setToolTip(QStringLiteral("Selecione o Diretório"));
-  btnSalvar = botao(fra_back, "btnSalvar", QStringLiteral("&Backup"), QStringLiteral("Iniciar o Backup"),
-                    "document-save");
-  btnRestaurar = botao(fra_back, "btnRestaurar", QStringLiteral("&Restaurar"),
-                       QStringLiteral("Iniciar a restauração"), "edit-undo");
-  btnCancelar = botao(fra_back, "btnCancelar", QStringLiteral("&Cancelar"), QStringLiteral("Cancelar / Sair"),
-                      "process-stop");
+  btnSalvar =
+      botao(fra_back, "btnSalvar", QStringLiteral("&Backup"), QStringLiteral("Iniciar o Backup"), "document-save");
+  btnRestaurar = botao(fra_back, "btnRestaurar", QStringLiteral("&Restaurar"), QStringLiteral("Iniciar a restauração"),
+                       "edit-undo");
+  btnCancelar =
+      botao(fra_back, "btnCancelar", QStringLiteral("&Cancelar"), QStringLiteral("Cancelar / Sair"), "process-stop");
   auto* pasta = new QHBoxLayout;
   pasta->addWidget(Dir1, 1);
   pasta->addWidget(btnProcurar);
@@ -113,9 +113,8 @@ void FrmBackup::Form_Load() {
   m_ultimo = UltimoBackup::le();
   // The destination starts at the last backup's folder, else the home folder.
   const QString anterior = QFileInfo(m_ultimo.BackupPath).absolutePath();
-  Dir1->setText(QDir::toNativeSeparators(!m_ultimo.BackupPath.isEmpty() && QFileInfo(anterior).isDir()
-                                             ? anterior
-                                             : QDir::homePath()));
+  Dir1->setText(QDir::toNativeSeparators(
+      !m_ultimo.BackupPath.isEmpty() && QFileInfo(anterior).isDir() ? anterior : QDir::homePath()));
   lbl_Status->setText(QStringLiteral("Selecione o caminho de destino e pressione o botão : Inicia Backup"));
   if (!m_ultimo.BackupPath.isEmpty()) {
     lbl_destino->setText(m_ultimo.BackupPath);
@@ -184,10 +183,12 @@ void FrmBackup::btnRestaurar_Click() {
   const QString anterior = QFileInfo(atual).absolutePath() +
                            Clock::now().toString(QStringLiteral("'/Frumento_anterior_'yyyyMMdd_HHmmss'.mdb'"));
   bool restaurado = true;
+  bool emUso = false;
   try {
     CopiaBanco::restaura(escolhido, atual, anterior);
-  } catch (const AppError&) {
+  } catch (const AppError& e) {
     restaurado = false;
+    emUso = e.number == kErroBancoEmUso;
   }
   // Connected again to whichever file is in place now.
   trapErrors(QStringLiteral("frmBackup"), [&] {
@@ -195,7 +196,11 @@ void FrmBackup::btnRestaurar_Click() {
     if (auxiliar) AbreConexaoAuxiliar();
   });
   if (!restaurado) {
-    MessageBox::show(recusa, MessageBox::Information, QStringLiteral("Backup"));
+    // Another counter held the database the whole time: nothing was replaced.
+    MessageBox::show(emUso ? QStringLiteral("Banco de dados em uso por outro processo.\r\n"
+                                            "Nenhum dado foi restaurado; tente novamente.")
+                           : recusa,
+                     MessageBox::Information, QStringLiteral("Backup"));
     return;
   }
   const QString nl = QStringLiteral("\r\n");

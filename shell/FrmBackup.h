@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Form.h"
 #include "core/UltimoBackup.h"
+#include "platform/Form.h"
 
 class QGroupBox;
 class QLabel;

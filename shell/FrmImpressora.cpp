@@ -7,11 +7,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "core/Configuracao.h"
+#include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Configuracao.h"
-#include "core/Globals.h"
 #include "ui/TrataErro.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Globals.h"
 
 namespace {
 QLabel* texto(QWidget* parent, const QString& text, int x, int y, int w, bool negrito = false, int pontos = 0) {

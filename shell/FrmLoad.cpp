@@ -1,5 +1,6 @@
 #include "shell/FrmLoad.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -7,8 +8,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-#include "platform/FormRegistry.h"
+#include "core/Encerramento.h"
 #include "core/Globals.h"
+#include "platform/FormRegistry.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 
@@ -84,7 +86,14 @@ void FrmLoad::Timer1_Timer() {
   if (pb1->value() < 100) return;
   Timer1->stop();
   MDIPrincipal()->show();
+  m_descarregando = true;
   unload();
+}
+
+void FrmLoad::closeEvent(QCloseEvent* e) {
+  const bool deFora = !m_descarregando;
+  Form::closeEvent(e);
+  if (deFora && e->isAccepted()) EncerraPrograma();
 }
 
 void FrmLoad::paintEvent(QPaintEvent*) {

@@ -24,9 +24,14 @@ class FrmLoad : public Form {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // Closed by the window manager before the main window shows: the program
+  // ends, as it does when the login is cancelled.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void Form_Load();
+
+  bool m_descarregando = false;
 };
 
 FrmLoad* frmLoad();

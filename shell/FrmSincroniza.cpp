@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "platform/FormRegistry.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "platform/FormRegistry.h"
 
 FrmSincroniza::FrmSincroniza() : Form(QStringLiteral("frmSincroniza")) {
   Chrome c;

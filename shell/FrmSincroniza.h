@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Form.h"
 #include "core/Sincronizacao.h"
+#include "platform/Form.h"
 
 class QLabel;
 class QProgressBar;

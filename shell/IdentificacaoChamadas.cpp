@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 
-#include "platform/MessageBox.h"
 #include "core/Configuracao.h"
 #include "core/Globals.h"
+#include "platform/MessageBox.h"
 
 namespace {
 std::function<bool()>& entradaDeSom() {

@@ -1,16 +1,50 @@
 #include "shell/Inicio.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
+
 #include "core/Configuracao.h"
+#include "core/Encerramento.h"
 #include "platform/MessageBox.h"
+#include "shell/ExitSequence.h"
 
 namespace {
 void (*g_loginOpener)() = nullptr;
+int g_sinais[2] = {-1, -1};
+
+void aoSinal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_sinais[1], &c, 1);
+}
 }  // namespace
 
 void setLoginOpener(void (*opener)()) { g_loginOpener = opener; }
 
+void instalaSinaisDeEncerramento() {
+  if (g_sinais[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sinais) != 0) return;
+  auto* aviso = new QSocketNotifier(g_sinais[0], QSocketNotifier::Read);
+  QObject::connect(aviso, &QSocketNotifier::activated, aviso, [] {
+    char buf[16];
+    while (::read(g_sinais[0], buf, sizeof buf) > 0) {
+    }
+    if (ExitSequence* saida = ExitSequence::atual())
+      saida->encerra();
+    else
+      EncerraPrograma();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = aoSinal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
+
 bool Main() {
-  // 1. One copy per program folder.
+  // 1. One copy per user session.
   if (!acquireSingleInstance()) {
     MessageBox::show(QStringLiteral("Atenção !!! Frumento já esta sendo executado. "), MessageBox::OkOnly);
     return false;

@@ -6,3 +6,9 @@
 bool Main();
 // What Main opens at its last step (the login window).
 void setLoginOpener(void (*opener)());
+
+// SIGTERM, SIGINT and SIGHUP end the program as a log-out does: the exit
+// sequence of the main window runs without its question (before the main
+// window exists the program just ends). The signal is handled from the event
+// loop, never inside the signal handler.
+void instalaSinaisDeEncerramento();

@@ -7,10 +7,10 @@
 #include <QSessionManager>
 #include <QWidget>
 
-#include "platform/FormRegistry.h"
 #include "core/Configuracao.h"
-#include "shell/ExitSequence.h"
 #include "core/Globals.h"
+#include "platform/FormRegistry.h"
+#include "shell/ExitSequence.h"
 #include "shell/clsTrayIcon.h"
 
 MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
@@ -93,6 +93,7 @@ bool MainWindowTray::eventFilter(QObject* watched, QEvent* event) {
       // Brought back by other means than the icon (the task bar, after minimising).
       if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }

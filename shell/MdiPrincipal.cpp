@@ -7,39 +7,39 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/Autoridade.h"
+#include "core/Configuracao.h"
+#include "core/Dados.h"
+#include "core/Encerramento.h"
+#include "core/Globals.h"
+#include "core/ProgramasExternos.h"
+#include "core/Texto.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
-#include "core/Autoridade.h"
-#include "core/Configuracao.h"
-#include "core/Dados.h"
-#include "shell/FrmAutenticacao.h"
-#include "core/Globals.h"
+#include "platform/Twips.h"
 #include "shell/Atualizacao.h"
-#include "core/Encerramento.h"
+#include "shell/FrmAutenticacao.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MainWindowTray.h"
-#include "core/ProgramasExternos.h"
-#include "core/Texto.h"
 #include "shell/TonaviBoxX.h"
 #include "ui/Formularios.h"
-#include "ui/VerificaAutoridade.h"
 #include "ui/TrataErro.h"
-#include "platform/Twips.h"
+#include "ui/VerificaAutoridade.h"
 
 namespace {
 
@@ -340,7 +340,8 @@ void MdiPrincipal::atualizaDisponibilidade() {
     acao->setEnabled(ok);
   }
   for (const BotaoImagem& b : m_botoes) {
-    const bool ok = !b.janela.isEmpty() && FormRegistry::hasFactory(b.janela);
+    // "Sair" opens no window and is always there.
+    const bool ok = b.janela.isEmpty() || FormRegistry::hasFactory(b.janela);
     b.normal->setEnabled(ok);
     b.realce->setEnabled(ok);
   }

@@ -1,15 +1,18 @@
 #include "shell/TonaviBoxX.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/InstanceLock.h"
 #include "platform/LocalMessages.h"
+#include "platform/MessageBox.h"
 #include "platform/TonaviMessages.h"
 
 namespace {
@@ -26,6 +29,11 @@ TonaviBoxX::TonaviBoxX(QObject* parent) : QObject(parent), m_server(new MessageS
   m_keepAlive.setInterval(5000);
   connect(&m_keepAlive, &QTimer::timeout, this, &TonaviBoxX::sendKeepAlive);
   connect(m_server, &MessageServer::newChannel, this, &TonaviBoxX::onChannel);
+  m_vigia.setInterval(500);
+  connect(&m_vigia, &QTimer::timeout, this, &TonaviBoxX::watch);
+  // However the program ends, the plug-in it started does not linger.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TonaviBoxX::closeStarted);
 }
 
 TonaviBoxX::~TonaviBoxX() { closeStarted(); }
@@ -42,7 +50,9 @@ void TonaviBoxX::ClosePlugIn() {
 
 void TonaviBoxX::closeStarted() {
   m_keepAlive.stop();
+  m_vigia.stop();
   m_active = false;
+  m_fechando = true;
   if (m_process && m_process->state() != QProcess::NotRunning) {
     // Ask first: the plug-in lets go of the sound input and ends by itself.
     if (plugInConnected()) {
@@ -60,6 +70,7 @@ void TonaviBoxX::closeStarted() {
   }
   if (m_bound) m_bound->deleteLater();
   m_bound = nullptr;
+  if (m_process) m_process->disconnect(this);
   delete m_process;
   m_process = nullptr;
   m_number.clear();
@@ -84,15 +95,73 @@ void TonaviBoxX::RunPlugIn() {
   if (m_process && m_process->state() != QProcess::NotRunning) return;
   const QFileInfo program(m_root);
   if (!program.isFile() || !program.isExecutable()) return;
-  const QString path = Tonavi::managerSocketPath();
-  if (path.isEmpty() || (!m_server->isListening() && !m_server->listen(path))) return;
+  QString why;
+  const QString path = Tonavi::managerSocketPath(&why);
+  if (path.isEmpty() || (!m_server->isListening() && !m_server->listen(path, &why))) {
+    // Without its socket the plug-in cannot reach us: say so rather than run without caller ID.
+    MessageBox::show(QStringLiteral("A identificação automática de chamadas não pode ser iniciada.\r\n") + why,
+                     MessageBox::Exclamation);
+    return;
+  }
+  m_fechando = false;
+  m_desistiu = false;
+  m_reinicios = 0;
+  startProcess();
+}
+
+bool TonaviBoxX::startProcess() {
+  if (m_process) m_process->disconnect(this);
   delete m_process;
+  if (m_bound) m_bound->deleteLater();
+  m_bound = nullptr;
+  m_number.clear();
+  const QFileInfo program(m_root);
   m_process = new QProcess(this);
   m_process->setProgram(program.absoluteFilePath());
   m_process->setWorkingDirectory(program.absolutePath());
   m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+  connect(m_process, &QProcess::finished, this, &TonaviBoxX::plugInEnded);
+  connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) plugInEnded();
+  });
   m_process->start();
-  m_process->waitForStarted(5000);
+  m_ultimaMensagem.start();
+  m_desdeInicio.start();
+  m_vigia.start();
+  return m_process->waitForStarted(5000);
+}
+
+void TonaviBoxX::plugInEnded() {
+  if (m_fechando || m_desistiu) return;
+  m_vigia.stop();
+  if (m_bound) m_bound->deleteLater();
+  m_bound = nullptr;
+  // A plug-in that ran a good while before it ended starts a fresh count.
+  if (m_desdeInicio.isValid() && m_desdeInicio.elapsed() > 10 * 60 * 1000) m_reinicios = 0;
+  if (m_reinicios >= m_maxReinicios) {
+    m_desistiu = true;
+    MessageBox::show(QStringLiteral("A identificação automática de chamadas foi desligada: o componente "
+                                    "PlugInTonavi parou %1 vezes.\r\n"
+                                    "Feche e abra o Frumento para identificar as chamadas novamente.")
+                         .arg(m_reinicios + 1),
+                     MessageBox::Exclamation);
+    return;
+  }
+  ++m_reinicios;
+  QTimer::singleShot(m_esperaReinicio, this, [this] {
+    if (m_fechando || m_desistiu) return;
+    if (m_process && m_process->state() != QProcess::NotRunning) return;
+    startProcess();
+  });
+}
+
+void TonaviBoxX::watch() {
+  if (!m_process || m_process->state() != QProcess::Running) return;
+  // Hung: it neither beats nor ends. Its end starts it again.
+  if (m_ultimaMensagem.elapsed() > m_silencioMaximo) {
+    m_vigia.stop();
+    m_process->kill();
+  }
 }
 
 void TonaviBoxX::ActivatePlugIn() {
@@ -122,6 +191,7 @@ void TonaviBoxX::onChannel(MessageChannel* channel) {
 }
 
 void TonaviBoxX::onMessage(MessageChannel* channel, const LocalMessage& m) {
+  m_ultimaMensagem.start();
   if (m.kind == LocalMessage::Registered) {
     if (m.name == Tonavi::kStart && m.lParam == 0) {
       if (m_bound && m_bound != channel) m_bound->close();

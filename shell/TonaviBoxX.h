@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,7 +13,9 @@ struct LocalMessage;
 
 // The caller-identification control of the main window: starts the DTMF
 // plug-in, keeps it alive, builds each caller's number from the digits it
-// relays and raises OnCallerNumber with it.
+// relays and raises OnCallerNumber with it. It watches the plug-in: one that
+// ends or falls silent is started again, a bounded number of times, and the
+// operator is told when caller identification stops for good or cannot start.
 //
 // The main window's start sequence is
 //   box->ClosePlugIn();
@@ -44,6 +47,17 @@ class TonaviBoxX : public QObject {
 
   // The time between keep-alives; the plug-in gives up after 15 s of silence.
   void setKeepAliveInterval(int ms) { m_keepAlive.setInterval(ms); }
+  // A plug-in that sends nothing (it beats every second) for this long is
+  // taken for hung and ended.
+  void setSilenceLimit(int ms) { m_silencioMaximo = ms; }
+  // How often a plug-in that ended is started again, and after how long.
+  void setRestartPolicy(int maxRestarts, int delayMs) {
+    m_maxReinicios = maxRestarts;
+    m_esperaReinicio = delayMs;
+  }
+  int restarts() const { return m_reinicios; }
+  // True once caller identification was given up (box shown).
+  bool gaveUp() const { return m_desistiu; }
   // True once the plug-in this control started has announced itself.
   bool plugInConnected() const;
   qint64 plugInProcessId() const;
@@ -65,6 +79,9 @@ class TonaviBoxX : public QObject {
   void sendKeepAlive();
   void closeStarted();
   void closeLockHolder();
+  bool startProcess();
+  void plugInEnded();
+  void watch();
 
   QString m_root = QStringLiteral("Não informado");
   MessageServer* m_server;
@@ -76,4 +93,14 @@ class TonaviBoxX : public QObject {
   bool m_overrun = false;
   int m_heartbeat = 0;
   QString m_level;
+
+  QTimer m_vigia;                  // looks for a silent plug-in
+  QElapsedTimer m_ultimaMensagem;  // since the plug-in last spoke (or started)
+  QElapsedTimer m_desdeInicio;     // since the plug-in was started
+  int m_silencioMaximo = 15000;
+  int m_maxReinicios = 3;
+  int m_esperaReinicio = 1000;
+  int m_reinicios = 0;
+  bool m_fechando = false;  // the end of the plug-in is ours
+  bool m_desistiu = false;
 };

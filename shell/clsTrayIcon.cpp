@@ -16,10 +16,14 @@ AppError naoAtivo() { return AppError(516, QStringLiteral("O objeto não está a
 
 QSystemTrayIcon::MessageIcon messageIcon(int balloonIcon) {
   switch (balloonIcon) {
-    case 1: return QSystemTrayIcon::Information;
-    case 2: return QSystemTrayIcon::Warning;
-    case 3: return QSystemTrayIcon::Critical;
-    default: return QSystemTrayIcon::NoIcon;
+    case 1:
+      return QSystemTrayIcon::Information;
+    case 2:
+      return QSystemTrayIcon::Warning;
+    case 3:
+      return QSystemTrayIcon::Critical;
+    default:
+      return QSystemTrayIcon::NoIcon;
   }
 }
 }  // namespace
@@ -67,8 +71,8 @@ void clsTrayIcon::hf_FillData() {
   m_icon->setToolTip(m_toolTip);
 }
 
-void clsTrayIcon::fn_MouseMove(QWidget* window, QSystemTrayIcon::ActivationReason reason,
-                               Qt::WindowStates restoreState, QMenu* menu) {
+void clsTrayIcon::fn_MouseMove(QWidget* window, QSystemTrayIcon::ActivationReason reason, Qt::WindowStates restoreState,
+                               QMenu* menu) {
   switch (reason) {
     case QSystemTrayIcon::DoubleClick:
       if (!window) return;
@@ -81,6 +85,7 @@ void clsTrayIcon::fn_MouseMove(QWidget* window, QSystemTrayIcon::ActivationReaso
     case QSystemTrayIcon::Context:
       if (menu) menu->popup(QCursor::pos());
       return;
-    default: return;
+    default:
+      return;
   }
 }

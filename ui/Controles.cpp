@@ -1,23 +1,24 @@
 #include "ui/Controles.h"
 
-#include <QPushButton>
-
-#include <QFocusEvent>
-
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QValidator>
 #include <QWidget>
 
-#include "platform/KeyFilter.h"
 #include "core/Globals.h"
+#include "core/Texto.h"
+#include "platform/KeyFilter.h"
 #include "ui/TrataErro.h"
 
 QWidget* controleDe(QWidget* janela, const QString& nome) {
@@ -81,10 +82,66 @@ QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& te
   return linha;
 }
 
+namespace {
+
+// A key's text that is one printable character (one outside the basic plane
+// arrives as two UTF-16 units).
+bool imprimivel(const QString& t) {
+  if (t.isEmpty() || contaCaracteres(t) != 1) return false;
+  return QChar::isPrint(t.toUcs4().value(0));
+}
+
+// Drops the last character, both halves of one outside the basic plane.
+void tiraUltimo(QString& t) {
+  const bool par = t.size() >= 2 && t.back().isLowSurrogate() && t[t.size() - 2].isHighSurrogate();
+  t.chop(par ? 2 : 1);
+}
+
+// Leaves out of the characters just inserted before pos those that pass
+// the maximum.
+class LimiteCaracteres : public QValidator {
+ public:
+  LimiteCaracteres(int maximo, QObject* parent) : QValidator(parent), m_maximo(maximo) {}
+  State validate(QString& texto, int& pos) const override {
+    while (contaCaracteres(texto) > m_maximo && pos > 0) {
+      QString antes = texto.left(pos);
+      tiraUltimo(antes);
+      texto = antes + texto.mid(pos);
+      pos = int(antes.size());
+    }
+    while (contaCaracteres(texto) > m_maximo) tiraUltimo(texto);
+    return Acceptable;
+  }
+
+ private:
+  int m_maximo;
+};
+
+}  // namespace
+
+void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
+
+void limitaCaracteres(QPlainTextEdit* box, int maximo) {
+  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximo] {
+    const QString t = box->toPlainText();
+    if (contaCaracteres(t) <= maximo) return;
+    // The characters just inserted stand before the cursor.
+    const int pos = box->textCursor().position();
+    QString antes = t.left(pos);
+    QString depois = t.mid(pos);
+    while (contaCaracteres(antes) + contaCaracteres(depois) > maximo && !antes.isEmpty()) tiraUltimo(antes);
+    while (contaCaracteres(antes) + contaCaracteres(depois) > maximo) tiraUltimo(depois);
+    box->setPlainText(antes + depois);
+    QTextCursor c = box->textCursor();
+    c.setPosition(int(antes.size()));
+    box->setTextCursor(c);
+  });
+}
+
 CaixaMaiusculas::CaixaMaiusculas(QWidget* parent, int maximo, bool quebras)
     : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {}
 
-int CaixaMaiusculas::comprimento(const QString& texto) { return int(texto.size() + texto.count(u'\n')); }
+int CaixaMaiusculas::comprimento(const QString& texto) { return contaCaracteres(texto) + int(texto.count(u'\n')); }
 
 bool CaixaMaiusculas::cabe(const QString& t) const {
   QString selecionado = textCursor().selectedText();
@@ -103,12 +160,25 @@ void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
   }
   const QString t = e->text();
   const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (t.size() == 1 && t[0].isPrint() && !atalho) {
-    strTecla = QString(KeyFilter::apply(KeyFilter::Family::Upper, t[0]));
+  if (imprimivel(t) && !atalho) {
+    strTecla = KeyFilter::apply(KeyFilter::Family::Upper, t);
     if (cabe(strTecla)) textCursor().insertText(strTecla);
     return;
   }
   QPlainTextEdit::keyPressEvent(e);
+}
+
+void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
+  QString t = KeyFilter::apply(KeyFilter::Family::Upper, e->commitString());
+  if (!m_quebras) t.replace(u'\n', u' ');
+  while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
+  if (t == e->commitString()) {
+    QPlainTextEdit::inputMethodEvent(e);
+    return;
+  }
+  QInputMethodEvent cabido(e->preeditString(), e->attributes());
+  cabido.setCommitString(t, e->replacementStart(), e->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&cabido);
 }
 
 void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
@@ -116,7 +186,7 @@ void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(u'\r', u'\n');
   if (!m_quebras) t.replace(u'\n', u' ');
-  while (!t.isEmpty() && !cabe(t)) t.chop(1);
+  while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
   if (!t.isEmpty()) textCursor().insertText(t);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPlainTextEdit>
-
 #include <QString>
 #include <functional>
 
@@ -10,6 +9,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QMimeData;
 class QIcon;
+class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,17 +39,26 @@ QLineEdit* caixaTexto(QWidget* parent, const char* nome);
 // A label for a box (its buddy: Alt with the underlined letter focuses it).
 QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy);
 
+// The box takes at most maximo characters as they are stored and printed
+// (one outside the basic plane counts as one), however they arrive: typed,
+// pasted, committed by an input method or written by the program. What does
+// not fit is left out of the insertion.
+void limitaCaracteres(QLineEdit* box, int maximo);
+// The same for a box of several lines; a line break counts as one.
+void limitaCaracteres(QPlainTextEdit* box, int maximo);
+
 // The window's title label at its top left.
 QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
 // The top row of a dialog: its picture, the title, and room for the
 // chrome's picture buttons.
 QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& texto);
 
-// A box of several lines whose typed and pasted letters become capitals and
-// whose text never passes maximo characters, a line break counting as two
-// (it is stored as CR LF). Enter is left to the window's default button;
-// with line breaks allowed Ctrl+Enter starts a new line, otherwise pasted
-// line breaks become blanks.
+// A box of several lines whose typed, committed and pasted letters become
+// capitals and whose text never passes maximo characters, a line break
+// counting as two (it is stored as CR LF) and a character outside the basic
+// plane as one. Enter is left to the window's default button; with line
+// breaks allowed Ctrl+Enter starts a new line, otherwise pasted line breaks
+// become blanks.
 class CaixaMaiusculas : public QPlainTextEdit {
  public:
   CaixaMaiusculas(QWidget* parent, int maximo, bool quebras);
@@ -57,6 +66,7 @@ class CaixaMaiusculas : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:

@@ -34,8 +34,7 @@ void descartaPassos(QObject* dono) { qDeleteAll(dono->findChildren<PassoModal*>(
 
 void fechaPelaImagem(Form* f) {
   const QPoint p(5, 5);
-  QMouseEvent move(QEvent::MouseMove, p, f->imgClose_Over->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, p, f->imgClose_Over->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(f->imgClose_Over, &move);
   QVERIFY(f->imgClose->isVisible());
   QTest::mouseClick(f->imgClose, Qt::LeftButton);

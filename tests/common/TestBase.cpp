@@ -1,6 +1,7 @@
 #include "tests/common/TestBase.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
@@ -57,11 +58,16 @@ QStringList textosDaJanela(const QWidget* janela) {
   QStringList out;
   for (const QWidget* w : janela->findChildren<QWidget*>()) {
     QString t;
-    if (auto* l = qobject_cast<const QLabel*>(w)) t = l->text();
-    else if (auto* b = qobject_cast<const QAbstractButton*>(w)) t = b->text();
-    else if (auto* g = qobject_cast<const QGroupBox*>(w)) t = g->title();
-    else if (auto* e = qobject_cast<const QLineEdit*>(w)) t = e->text();
-    else if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) t = p->toPlainText();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+      t = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+      t = b->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w))
+      t = g->title();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+      t = e->text();
+    else if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+      t = p->toPlainText();
     if (!t.isEmpty()) out << t;
   }
   return out;
@@ -76,6 +82,11 @@ void initTestEnvironment() {
   qputenv("XDG_CONFIG_HOME", home + "/config");
   qputenv("XDG_DATA_HOME", home + "/data");
   qputenv("XDG_CACHE_HOME", home + "/cache");
+  // Sockets and locks of "this user's session" too, so test programs run side by side.
+  QDir().mkpath(g_home->path() + QStringLiteral("/run"));
+  QFile::setPermissions(g_home->path() + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", home + "/run");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setOrganizationName(QStringLiteral("Frumento"));
   QCoreApplication::setApplicationName(QStringLiteral("Frumento"));

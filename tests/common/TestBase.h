@@ -40,12 +40,12 @@ void verificaFilasUsadas();
 QByteArray bytesOf(const QString& file);
 void writeFile(const QString& file, const QByteArray& bytes);
 
-#define FRUMENTO_TEST_MAIN(TestObject)          \
-  int main(int argc, char** argv) {             \
-    initTestEnvironment();                      \
-    QApplication app(argc, argv);               \
-    TestObject tc;                              \
-    QTEST_SET_MAIN_SOURCE_PATH                  \
+#define FRUMENTO_TEST_MAIN(TestObject)            \
+  int main(int argc, char** argv) {               \
+    initTestEnvironment();                        \
+    QApplication app(argc, argv);                 \
+    TestObject tc;                                \
+    QTEST_SET_MAIN_SOURCE_PATH                    \
     const int rc = QTest::qExec(&tc, argc, argv); \
-    return finishTests(rc);                     \
+    return finishTests(rc);                       \
   }

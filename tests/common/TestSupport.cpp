@@ -1,39 +1,32 @@
 #include "tests/common/TestSupport.h"
 
-#include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QProcessEnvironment>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
+#include <cstdlib>
 
-#include "platform/Clock.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "app/Janelas.h"
+#include "core/BancoServidor.h"
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
-#include "app/Janelas.h"
-#include "core/BancoServidor.h"
 #include "core/PastaPrograma.h"
-#include "ui/Formularios.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "shell/Inicio.h"
-
-
-
-
-
-
-
+#include "ui/Formularios.h"
 
 namespace {
 void preparaPrograma() {
@@ -140,5 +133,3 @@ void TestHostedDatabase::admin(const QString& sql) {
   QSqlDatabase::database(name, false).close();
   QSqlDatabase::removeDatabase(name);
 }
-
-

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QApplication>
 #include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
 #include <initializer_list>
 #include <utility>
 
 #include "core/ServidorConfig.h"
 #include "tests/common/TestBase.h"
-#include <QPair>
-#include <QString>
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QtTest>
 
 // A program folder of its own for a test: configuration, empty database,
 // and the program's globals pointed at it.
@@ -32,8 +32,6 @@ class TestProgram {
  private:
   QTemporaryDir m_dir;
 };
-
-
 
 // The PostgreSQL server that `make test` starts (PGHOST/PGPORT/PGUSER).
 // QFAIL when it is not there: such tests never skip.

@@ -14,18 +14,17 @@
 #include <functional>
 #include <memory>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 
 namespace dialogos {
-
 
 // A program folder with its database open, a fixed clock and no order in
 // the shared globals.
@@ -98,7 +97,6 @@ inline QStringList entradas(QTreeWidget* lista) {
     out << lista->topLevelItem(i)->text(0) + u'|' + lista->topLevelItem(i)->text(1);
   return out;
 }
-
 
 inline void categoria(const QString& nome) { linhaCategoria(nome).insere(); }
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "core/OrderStorage.h"
 #include "core/Dados.h"
+#include "core/OrderStorage.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -7,12 +7,12 @@
 #include <QSqlRecord>
 
 #include "core/CadastroCliente.h"
-#include "orders/FrmCad_Cli_Ped.h"
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "core/Texto.h"
+#include "orders/FrmCad_Cli_Ped.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
 

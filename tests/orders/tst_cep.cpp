@@ -6,11 +6,11 @@
 #include <QTcpSocket>
 
 #include "core/ConsultaCep.h"
+#include "core/Dados.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
 

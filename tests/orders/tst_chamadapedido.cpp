@@ -1,8 +1,8 @@
 #include <QLineEdit>
 
+#include "core/Dados.h"
 #include "orders/FrmPedido.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
@@ -15,9 +15,15 @@ class TstChamadaPedido : public QObject {
     QTest::addColumn<QString>("open");  // "": closed; else the number already typed
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("name");
-    QTest::newRow("closed window") << "" << "3333-4444" << "ANA";
-    QTest::newRow("open and empty") << "-" << "3333-4444" << "ANA";
-    QTest::newRow("order being taken") << "98765-4321" << "98765-4321" << "";
+    QTest::newRow("closed window") << ""
+                                   << "3333-4444"
+                                   << "ANA";
+    QTest::newRow("open and empty") << "-"
+                                    << "3333-4444"
+                                    << "ANA";
+    QTest::newRow("order being taken") << "98765-4321"
+                                       << "98765-4321"
+                                       << "";
   }
   void callerNumberReachesTheOrderWindow() {
     QFETCH(QString, open);

@@ -4,11 +4,11 @@
 
 #include "core/CupomPedido.h"
 #include "core/MensagemEntregador.h"
+#include "orders/GeraMensagem.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
-#include "orders/GeraMensagem.h"
 
 Q_DECLARE_METATYPE(QList<ItemPedido>)
 
@@ -123,6 +123,35 @@ class TstCupom : public QObject {
                             "PRODUTO.: MUSSARELA / CALABRESA", d48, "QTD.....:1", "PRODUTO.: DESCONTO", d48,
                             "Gerado às 12/05/2016 : 19:45:10"});
   }
+  // Slices count characters, not UTF-16 units: a character outside the
+  // basic plane is one character.
+  void kitchenMessageOutsideTheBasicPlane() {
+    const QString e = QString::fromUtf8("\xF0\x9F\x8D\x95");
+    PedidoDados p = pedidoExemplo();
+    p.itens = {p.itens[0]};
+    p.mensagem = e.repeated(100);
+    const QString m = MensagemEntregador(p, kAgora);
+    QVERIFY2(m.contains(linhas({"MENSAGEM", e.repeated(48), e.repeated(48), e.repeated(4), QString(48, u'-')})),
+             qPrintable(m));
+  }
+
+  // Windows-1252 has no such character: each prints as one "?", and the
+  // slices of 48 characters stay lines of 48.
+  void ticketOutsideTheBasicPlane() {
+    const QString e = QString::fromUtf8("\xF0\x9F\x8D\x95");
+    PedidoDados p = pedidoExemplo();
+    p.observacao = e.repeated(50);
+    p.mensagem = e.repeated(144);
+    const QByteArray t = CupomPedido(p, opcoes(false), kAgora);
+    const QByteArray q48(48, '?');
+    QVERIFY(t.contains("\r\nOBSERVACAO\r\n" + q48 + "\r\n??\r\n\r\n---"));
+    QVERIFY(
+        t.contains("\x1b"
+                   "EMENSAGEM\x1b"
+                   "F\r\n" +
+                   q48 + "\r\n" + q48 + "\r\n" + q48 + "\r\n\x07"));
+  }
+
   void kitchenMessage() {
     QFETCH(QString, nome);
     QFETCH(QList<ItemPedido>, itens);

@@ -4,13 +4,13 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "core/Globals.h"
 #include "orders/FrmDesconto.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
 
@@ -62,30 +62,124 @@ class TstDesconto : public QObject {
     QTest::addColumn<QString>("produto");
     QTest::addColumn<QString>("preco");
     QTest::addColumn<QString>("total");  // after the discount is added
-    QTest::newRow("value") << "45,50" << "5" << "" << "" << "" << "Desconto" << "R$ -5,00" << "40,50";
-    QTest::newRow("percentage") << "45,50" << "" << "10" << "cliente fiel" << "" << "% CLIENTE FIEL"
-                                << "R$ -4,55" << "40,95";
-    QTest::newRow("percentage of thousands") << "1.234,00" << "" << "10" << "" << "" << "% Desconto"
-                                             << "R$ -123,40" << "1.110,60";
-    QTest::newRow("half a cent rounds away from zero")
-        << "45,50" << "" << "5" << "" << "" << "% Desconto" << "R$ -2,28" << "43,22";
-    QTest::newRow("decimal percentage") << "80,00" << "" << "12,5" << "" << "" << "% Desconto" << "R$ -10,00"
+    QTest::newRow("value") << "45,50"
+                           << "5"
+                           << ""
+                           << ""
+                           << ""
+                           << "Desconto"
+                           << "R$ -5,00"
+                           << "40,50";
+    QTest::newRow("percentage") << "45,50"
+                                << ""
+                                << "10"
+                                << "cliente fiel"
+                                << ""
+                                << "% CLIENTE FIEL"
+                                << "R$ -4,55"
+                                << "40,95";
+    QTest::newRow("percentage of thousands") << "1.234,00"
+                                             << ""
+                                             << "10"
+                                             << ""
+                                             << ""
+                                             << "% Desconto"
+                                             << "R$ -123,40"
+                                             << "1.110,60";
+    QTest::newRow("half a cent rounds away from zero") << "45,50"
+                                                       << ""
+                                                       << "5"
+                                                       << ""
+                                                       << ""
+                                                       << "% Desconto"
+                                                       << "R$ -2,28"
+                                                       << "43,22";
+    QTest::newRow("decimal percentage") << "80,00"
+                                        << ""
+                                        << "12,5"
+                                        << ""
+                                        << ""
+                                        << "% Desconto"
+                                        << "R$ -10,00"
                                         << "70,00";
-    QTest::newRow("the value wins") << "45,50" << "2" << "10" << "" << "" << "Desconto" << "R$ -2,00" << "43,50";
-    QTest::newRow("the whole total") << "45,50" << "45,50" << "" << "" << "" << "Desconto" << "R$ -45,50"
+    QTest::newRow("the value wins") << "45,50"
+                                    << "2"
+                                    << "10"
+                                    << ""
+                                    << ""
+                                    << "Desconto"
+                                    << "R$ -2,00"
+                                    << "43,50";
+    QTest::newRow("the whole total") << "45,50"
+                                     << "45,50"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "Desconto"
+                                     << "R$ -45,50"
                                      << "0,00";
-    QTest::newRow("a hundred percent") << "45,50" << "" << "100" << "" << "" << "% Desconto" << "R$ -45,50"
+    QTest::newRow("a hundred percent") << "45,50"
+                                       << ""
+                                       << "100"
+                                       << ""
+                                       << ""
+                                       << "% Desconto"
+                                       << "R$ -45,50"
                                        << "0,00";
-    QTest::newRow("nothing typed") << "45,50" << "" << "" << "" << kSemValor << "" << "" << "";
-    QTest::newRow("percentage not a number") << "45,50" << "" << "abc" << "" << kSemValor << "" << "" << "";
-    QTest::newRow("value of zero") << "45,50" << "0" << "10" << "" << kValorInvalido << "" << "" << "";
-    QTest::newRow("value above the total") << "45,50" << "45,51" << "" << "" << kValorInvalido << "" << "" << "";
-    QTest::newRow("value with no total") << "" << "5" << "" << "" << kValorInvalido << "" << "" << "";
-    QTest::newRow("percentage of zero") << "45,50" << "" << "0" << "" << kPercentualInvalido << "" << "" << "";
-    QTest::newRow("percentage above 100") << "45,50" << "" << "100,5" << "" << kPercentualInvalido << "" << ""
+    QTest::newRow("nothing typed") << "45,50"
+                                   << ""
+                                   << ""
+                                   << "" << kSemValor << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("percentage not a number") << "45,50"
+                                             << ""
+                                             << "abc"
+                                             << "" << kSemValor << ""
+                                             << ""
+                                             << "";
+    QTest::newRow("value of zero") << "45,50"
+                                   << "0"
+                                   << "10"
+                                   << "" << kValorInvalido << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("value above the total") << "45,50"
+                                           << "45,51"
+                                           << ""
+                                           << "" << kValorInvalido << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("value with no total") << ""
+                                         << "5"
+                                         << ""
+                                         << "" << kValorInvalido << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("percentage of zero") << "45,50"
+                                        << ""
+                                        << "0"
+                                        << "" << kPercentualInvalido << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("percentage above 100") << "45,50"
+                                          << ""
+                                          << "100,5"
+                                          << "" << kPercentualInvalido << ""
+                                          << ""
                                           << "";
-    QTest::newRow("negative percentage") << "45,50" << "" << "-10" << "" << kPercentualInvalido << "" << "" << "";
-    QTest::newRow("percentage with no total") << "" << "" << "10" << "" << kTotalZero << "" << "" << "";
+    QTest::newRow("negative percentage") << "45,50"
+                                         << ""
+                                         << "-10"
+                                         << "" << kPercentualInvalido << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("percentage with no total") << ""
+                                              << ""
+                                              << "10"
+                                              << "" << kTotalZero << ""
+                                              << ""
+                                              << "";
   }
   void desconto() {
     QFETCH(QString, item);
@@ -163,7 +257,7 @@ class TstDesconto : public QObject {
       QCOMPARE(d->focusWidget(), proximo);
     }
 
-    // The detail: capitals, no line breaks, at most 144 characters.
+    // The detail: capitals, at most 144 characters.
     d->txtDetalhe->setFocus();
     d->txtDetalhe->selectAll();
     typeText(d->txtDetalhe, QStringLiteral("cortesia ção "));

@@ -4,14 +4,14 @@
 #include <QSqlQuery>
 
 #include "core/CupomPedido.h"
-#include "core/MensagemEntregador.h"
-#include "orders/OrderFinalisation.h"
-#include "core/OrderStorage.h"
-#include "platform/Clock.h"
-#include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/MensagemEntregador.h"
 #include "core/Money.h"
+#include "core/OrderStorage.h"
+#include "orders/OrderFinalisation.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
 #include "tests/orders/Pty.h"
@@ -53,7 +53,6 @@ PedidoDados pedidoCompleto() {
 }
 
 int contagem(const QString& table) { return ValorUnico("SELECT count(*) FROM " + table).toInt(); }
-
 
 const QString kSucesso = QStringLiteral(
     "Pedido..: 1        \r\n\r\nCliente.: José da Silva        \r\nTelefone: 3333-4444        \r\n"
@@ -137,6 +136,27 @@ class TstFinalizacao : public QObject {
     storeOrder(o);
     QVERIFY(ValorUnico("SELECT ped_Valor_Pago FROM TB_Pedido").isNull());
     QCOMPARE(Money::fromSql(ValorUnico("SELECT ped_Troco FROM TB_Pedido")).cents(), 0);
+  }
+
+  // The window's empty boxes hand over texts that Qt may hold as null
+  // strings; the order stores them as empty texts all the same.
+  void emptyTextsAreStoredEmpty() {
+    TestProgram p;
+    p.openDatabase();
+    PedidoDados o = pedidoExemplo();
+    o.mensagem = QString();
+    o.complemento = QString();
+    o.observacao = QString();
+    o.itens[0].categoria = QString();
+    storeOrder(o);
+    for (const char* c : {"ped_Mensagem", "ped_cli_Complemento", "ped_cli_Observacao"}) {
+      const QVariant v = ValorUnico(QStringLiteral("SELECT %1 FROM TB_Pedido").arg(QLatin1String(c)));
+      QVERIFY2(!v.isNull(), c);
+      QCOMPARE(v.toString(), QString());
+    }
+    const QVariant categoria = ValorUnico("SELECT ite_cat FROM TB_Item WHERE ite_Nome = 'CALABRESA'");
+    QVERIFY(!categoria.isNull());
+    QCOMPARE(categoria.toString(), QString());
   }
 
   void failureLeavesNoRow_data() {

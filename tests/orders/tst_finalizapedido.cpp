@@ -2,13 +2,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 // "&Finalizar" on the real order window: the order shown is stored, its
@@ -36,8 +37,9 @@ class TstFinalizaPedido : public QObject {
     Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
     QVERIFY(p.runMain());
     p.openDatabase();
-    Executa("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero) "
-            "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7')");
+    Executa(
+        "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero) "
+        "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7')");
     FrmPedido* w = frmPedido();
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -60,7 +62,8 @@ class TstFinalizaPedido : public QObject {
     QVERIFY2(boxes.size() == 5, qPrintable(QString::number(boxes.size())));
     QVERIFY(boxes[1].text.startsWith(QStringLiteral("Pedido..: 1")));
     QVERIFY(boxes[1].text.endsWith(QStringLiteral("Finalizado com sucesso!!!")));
-    QCOMPARE(boxes[4].text, QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."));
+    QCOMPARE(boxes[4].text,
+             QStringLiteral("Mensagem Gerada com Sucesso.\r\nVincule o ENTREGADOR quando o Produto estiver pronto."));
 
     // Stored as shown.
     rsDados.Open("SELECT * FROM TB_Pedido WHERE ped_Ono = 1", {}, kCnAuxiliar);
@@ -70,15 +73,18 @@ class TstFinalizaPedido : public QObject {
     QCOMPARE(rsDados.value("ped_Total").toDouble(), 59.9);
     QCOMPARE(rsDados.value("ped_Troco").toDouble(), 40.1);
     QCOMPARE(rsDados.text("ped_Status"), QStringLiteral("CONCLUIDO"));
-    QCOMPARE(ValorUnico("SELECT group_concat(ite_Nome, '|') FROM TB_Item WHERE ite_Ono = 1", {}, kCnAuxiliar).toString(),
-             QStringLiteral("MUSSARELA / CALABRESA|REFRIGERANTE"));
+    QCOMPARE(
+        ValorUnico("SELECT group_concat(ite_Nome, '|') FROM TB_Item WHERE ite_Ono = 1", {}, kCnAuxiliar).toString(),
+        QStringLiteral("MUSSARELA / CALABRESA|REFRIGERANTE"));
     FechaRecordset();
 
     // One ticket in Cupom.txt, the kitchen text on the clipboard.
     QFile cupom(p.folder() + QStringLiteral("/Cupom.txt"));
     QVERIFY(cupom.open(QIODevice::ReadOnly));
     const QByteArray bytes = cupom.readAll();
-    QVERIFY(bytes.startsWith("\x1b" "F\r\n12/05/2026       CUPOM NAO FISCAL      19:45:10\r\n"));
+    QVERIFY(
+        bytes.startsWith("\x1b"
+                         "F\r\n12/05/2026       CUPOM NAO FISCAL      19:45:10\r\n"));
     QVERIFY(bytes.contains("PEDIDO: 1 - ANA\r\n"));
     QVERIFY(bytes.contains("ITEM(S) 2  TROCO R$ 40,10  ** TOTAL R$ 59,90 **\r\n"));
     const QString kitchen = QGuiApplication::clipboard()->text();
@@ -89,6 +95,56 @@ class TstFinalizaPedido : public QObject {
     QCOMPARE(w->mskTelefone->text(), QString());
     QCOMPARE(w->txtNome->text(), QString());
     QCOMPARE(w->lblPedido->text(), QString());
+    w->unload();
+  }
+
+  // A column holding an empty text is no Null: its box stays empty, the
+  // order stores it empty and the ticket prints no block for it. Only a
+  // Null column gets the single blank.
+  void emptyTextsAreNoNull() {
+    TestProgram p({{"6", "cupom"}, {"8", "0"}});
+    Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    Executa(
+        "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero, "
+        "cli_Complemento, cli_Bairro, cli_Cidade, cli_CEP, cli_Observacao) "
+        "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7', NULL, '', 'SANTOS', '', '')");
+    FrmPedido* w = frmPedido();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->mskTelefone, QStringLiteral("33334444"));
+    QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
+    QCOMPARE(w->txtNome->text(), QStringLiteral("ANA"));
+    QCOMPARE(w->txtComplemento->text(), QStringLiteral(" "));
+    QCOMPARE(w->txtUF->text(), QStringLiteral(" "));
+    QCOMPARE(w->txtBairro->text(), QString());
+    QCOMPARE(w->txtCep->text(), QString());
+    QCOMPARE(w->txtObservacao->toPlainText(), QString());
+    pickAndAdd(w, QStringLiteral("PIZZAS"), QStringLiteral("ATUM"), QStringLiteral("R$ 40,00"));
+    w->txtFormaPagamento->setText(QStringLiteral("VISA"));
+    w->txtValorPago->setText(QStringLiteral("40,00"));
+    w->txtTroco->setText(QStringLiteral("R$ 0,00"));
+
+    MessageBox::clear();
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Ok})
+      MessageBox::setNextAnswer(a);  // confirm, success, print, not again, kitchen text
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 5);
+
+    rsDados.Open("SELECT * FROM TB_Pedido WHERE ped_Ono = 1", {}, kCnAuxiliar);
+    QCOMPARE(rsDados.RecordCount(), 1);
+    for (const char* vazia : {"ped_cli_Bairro", "ped_cli_CEP", "ped_cli_Observacao", "ped_Mensagem"}) {
+      QVERIFY2(!rsDados.isNull(vazia), vazia);
+      QCOMPARE(rsDados.text(vazia), QString());
+    }
+    QCOMPARE(rsDados.text("ped_cli_Complemento"), QStringLiteral(" "));
+    FechaRecordset();
+
+    const QByteArray ticket = bytesOf(p.folder() + QStringLiteral("/Cupom.txt"));
+    QVERIFY(ticket.contains("RUA: DAS FLORES, 7\r\n  -  - SANTOS\r\n----"));
+    QVERIFY(!ticket.contains("CEP:"));
+    QVERIFY(!ticket.contains("OBSERVACAO"));
     w->unload();
   }
 };

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <memory>
 
+#include "core/Globals.h"
 #include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
 #include "ui/TrataErro.h"
@@ -77,8 +77,8 @@ class TstPagamento : public QObject {
     FrmPedido* w = pedido(QStringLiteral("45,50"));
     paga(w, [esc](FrmPagamento* d) {
       QVERIFY(d->isModal());
-      const char* caixas[] = {"shpDinheiro", "shpMaster",       "shpVisa", "shpMasterCredito", "shpVisaCredito",
-                              "shpAmex",     "shpElo",          "shpCheque", "shpOutros"};
+      const char* caixas[] = {"shpDinheiro", "shpMaster", "shpVisa",   "shpMasterCredito", "shpVisaCredito",
+                              "shpAmex",     "shpElo",    "shpCheque", "shpOutros"};
       for (const char* c : caixas) {
         const bool dinheiro = QByteArray(c) == "shpDinheiro";
         QVERIFY2(caixa(d, c), c);
@@ -108,14 +108,30 @@ class TstPagamento : public QObject {
     QTest::addColumn<QString>("figura");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("forma");
-    QTest::newRow("Master debit") << "imgMaster" << "32,00" << "MASTERCARD";
-    QTest::newRow("Visa debit") << "imgVisa" << "32,00" << "VISA";
-    QTest::newRow("Master credit") << "imgMasterCrédito" << "32,00" << "MASTERCARD CRÉDITO";
-    QTest::newRow("Visa credit") << "imgVisaCredito" << "1.234,50" << "VISA CRÉDITO";
-    QTest::newRow("Amex") << "imgAmex" << "32,00" << "AMERICAN EXPRESS";
-    QTest::newRow("Elo") << "imgElo" << "32,00" << "ELO";
-    QTest::newRow("Cheque, total as the fee row wrote it") << "imgCheque" << "R$ 5,00" << "CHEQUE";
-    QTest::newRow("Elo, empty total") << "imgElo" << "" << "ELO";
+    QTest::newRow("Master debit") << "imgMaster"
+                                  << "32,00"
+                                  << "MASTERCARD";
+    QTest::newRow("Visa debit") << "imgVisa"
+                                << "32,00"
+                                << "VISA";
+    QTest::newRow("Master credit") << "imgMasterCrédito"
+                                   << "32,00"
+                                   << "MASTERCARD CRÉDITO";
+    QTest::newRow("Visa credit") << "imgVisaCredito"
+                                 << "1.234,50"
+                                 << "VISA CRÉDITO";
+    QTest::newRow("Amex") << "imgAmex"
+                          << "32,00"
+                          << "AMERICAN EXPRESS";
+    QTest::newRow("Elo") << "imgElo"
+                         << "32,00"
+                         << "ELO";
+    QTest::newRow("Cheque, total as the fee row wrote it") << "imgCheque"
+                                                           << "R$ 5,00"
+                                                           << "CHEQUE";
+    QTest::newRow("Elo, empty total") << "imgElo"
+                                      << ""
+                                      << "ELO";
   }
   void cartoes() {
     QFETCH(QString, figura);
@@ -167,12 +183,24 @@ class TstPagamento : public QObject {
     QTest::addColumn<bool>("enter");
     QTest::addColumn<QString>("pago");
     QTest::addColumn<QString>("troco");
-    QTest::newRow("change") << "45,50" << "50" << true << "50,00" << "4,50";
-    QTest::newRow("exact amount") << "45,50" << "45,50" << false << "45,50" << "0,00";
-    QTest::newRow("empty total") << "" << "20" << false << "20,00" << "20,00";
-    QTest::newRow("thousands") << "45,50" << "1234,5" << true << "1.234,50" << "1.189,00";
-    QTest::newRow("total with the currency sign") << "R$ 5,00" << "10" << true << "10,00" << "5,00";
-    QTest::newRow("letters are not typed") << "1.234,00" << "2x0a00" << true << "2.000,00" << "766,00";
+    QTest::newRow("change") << "45,50"
+                            << "50" << true << "50,00"
+                            << "4,50";
+    QTest::newRow("exact amount") << "45,50"
+                                  << "45,50" << false << "45,50"
+                                  << "0,00";
+    QTest::newRow("empty total") << ""
+                                 << "20" << false << "20,00"
+                                 << "20,00";
+    QTest::newRow("thousands") << "45,50"
+                               << "1234,5" << true << "1.234,50"
+                               << "1.189,00";
+    QTest::newRow("total with the currency sign") << "R$ 5,00"
+                                                  << "10" << true << "10,00"
+                                                  << "5,00";
+    QTest::newRow("letters are not typed") << "1.234,00"
+                                           << "2x0a00" << true << "2.000,00"
+                                           << "766,00";
   }
   void dinheiro() {
     QFETCH(QString, total);
@@ -200,11 +228,14 @@ class TstPagamento : public QObject {
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<int>("estilo");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("no amount") << "" << "Informe o valor à pagar" << int(MessageBox::Information) << "Aviso";
-    QTest::newRow("less than the total")
-        << "40" << "O valor pago é menor que o total do pedido." << int(MessageBox::Exclamation) << "Aviso";
-    QTest::newRow("no number") << "," << errorBoxFor(AppError(kErroTipo, "Tipos incompatíveis", "frmPagamento.btnOk_Click")).text
-                               << int(MessageBox::Critical) << "Frumento";
+    QTest::newRow("no amount") << ""
+                               << "Informe o valor à pagar" << int(MessageBox::Information) << "Aviso";
+    QTest::newRow("less than the total") << "40"
+                                         << "O valor pago é menor que o total do pedido."
+                                         << int(MessageBox::Exclamation) << "Aviso";
+    QTest::newRow("no number")
+        << "," << errorBoxFor(AppError(kErroTipo, "Tipos incompatíveis", "frmPagamento.btnOk_Click")).text
+        << int(MessageBox::Critical) << "Frumento";
   }
   void dinheiroRecusado() {
     QFETCH(QString, digitado);
@@ -230,10 +261,14 @@ class TstPagamento : public QObject {
   void outros_data() {
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("forma");  // empty: refused
-    QTest::newRow("typed in capitals") << "vale" << "VALE";
-    QTest::newRow("at most 20 characters") << "vale refeição da empresa" << "VALE REFEIÇÃO DA EMP";
-    QTest::newRow("no name") << "" << "";
-    QTest::newRow("blanks only") << "   " << "";
+    QTest::newRow("typed in capitals") << "vale"
+                                       << "VALE";
+    QTest::newRow("at most 20 characters") << "vale refeição da empresa"
+                                           << "VALE REFEIÇÃO DA EMP";
+    QTest::newRow("no name") << ""
+                             << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
   }
   void outros() {
     QFETCH(QString, digitado);

@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmMensagem.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
 
@@ -52,7 +52,6 @@ QStringList linha(QTableWidget* g, int r) {
   for (int c = 1; c < g->columnCount(); ++c) out << (g->item(r - 1, c) ? g->item(r - 1, c)->text() : QString());
   return out;
 }
-
 
 // What a flavour picker or the discount dialog leaves in the item boxes.
 void produtoEscolhido(FrmPedido* w, const QString& produto, const QString& preco) {
@@ -155,9 +154,15 @@ class TstPedido : public QObject {
     QTest::addColumn<QString>("logado");
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("id");
-    QTest::newRow("registered") << "MARIA SOUZA" << "MARIA SOUZA" << "7";
-    QTest::newRow("not in the user table") << "JOSÉ DA SILVA" << "ADMINISTRADOR" << "0";
-    QTest::newRow("support login") << "ADMINISTRADOR" << "ADMINISTRADOR" << "0";
+    QTest::newRow("registered") << "MARIA SOUZA"
+                                << "MARIA SOUZA"
+                                << "7";
+    QTest::newRow("not in the user table") << "JOSÉ DA SILVA"
+                                           << "ADMINISTRADOR"
+                                           << "0";
+    QTest::newRow("support login") << "ADMINISTRADOR"
+                                   << "ADMINISTRADOR"
+                                   << "0";
   }
   void usuarioLogado() {
     QFETCH(QString, logado);
@@ -179,9 +184,9 @@ class TstPedido : public QObject {
     QVERIFY(w->btnProcurar->isDefault());
     QVERIFY(w->btnNovo->isEnabled());
     QVERIFY(!w->btnAdicionar->isEnabled());
-    for (QWidget* b : {static_cast<QWidget*>(w->btnTrocar), static_cast<QWidget*>(w->txtProduto),
-                       static_cast<QWidget*>(w->txtPreco), static_cast<QWidget*>(w->txtQuantidade),
-                       static_cast<QWidget*>(w->txtPreco_Total)})
+    for (QWidget* b :
+         {static_cast<QWidget*>(w->btnTrocar), static_cast<QWidget*>(w->txtProduto), static_cast<QWidget*>(w->txtPreco),
+          static_cast<QWidget*>(w->txtQuantidade), static_cast<QWidget*>(w->txtPreco_Total)})
       QVERIFY(!b->isEnabled());
     QVERIFY(!w->imgLocalizaPedido->isVisible());
     QVERIFY(!w->tmrBtnProcurar->isActive());
@@ -200,10 +205,14 @@ class TstPedido : public QObject {
   void procuraPreencheOCliente_data() {
     QTest::addColumn<QString>("guardado");
     QTest::addColumn<QString>("digitado");
-    QTest::newRow("eight digits") << "3456-7890" << "34567890";
-    QTest::newRow("eight digits with a blank") << "3456-7890" << "3456 7890";
-    QTest::newRow("nine digits") << "91234-5678" << "912345678";
-    QTest::newRow("area code stays as typed") << "(11)91234-5678" << "(11)91234-5678";
+    QTest::newRow("eight digits") << "3456-7890"
+                                  << "34567890";
+    QTest::newRow("eight digits with a blank") << "3456-7890"
+                                               << "3456 7890";
+    QTest::newRow("nine digits") << "91234-5678"
+                                 << "912345678";
+    QTest::newRow("area code stays as typed") << "(11)91234-5678"
+                                              << "(11)91234-5678";
   }
   void procuraPreencheOCliente() {
     QFETCH(QString, guardado);
@@ -264,12 +273,11 @@ class TstPedido : public QObject {
                                    << QStringList{taxa, "TAXA CENTRO", "1", "R$ 7,00", "R$ 7,00"} << true;
     QTest::newRow("product gone") << "TAXA ANTIGA" << 1 << QVariant() << int(MessageBox::Yes)
                                   << QStringList{taxa, "TAXA ANTIGA", "1", "R$ 5,00", "R$ 5,00"} << false;
-    QTest::newRow("product without price") << "TAXA CENTRO" << 1 << QVariant(QMetaType(QMetaType::Double))
-                                           << int(MessageBox::Yes)
-                                           << QStringList{taxa, "TAXA CENTRO", "1", "R$ 5,00", "R$ 5,00"} << false;
+    QTest::newRow("product without price")
+        << "TAXA CENTRO" << 1 << QVariant(QMetaType(QMetaType::Double)) << int(MessageBox::Yes)
+        << QStringList{taxa, "TAXA CENTRO", "1", "R$ 5,00", "R$ 5,00"} << false;
     QTest::newRow("name in other letter case") << "taxa centro" << 1 << QVariant(6.5) << int(MessageBox::Yes)
-                                               << QStringList{taxa, "taxa centro", "1", "R$ 6,50", "R$ 6,50"}
-                                               << true;
+                                               << QStringList{taxa, "taxa centro", "1", "R$ 6,50", "R$ 6,50"} << true;
     QTest::newRow("quantity two") << "TAXA CENTRO" << 2 << QVariant(5.0) << int(MessageBox::Yes)
                                   << QStringList{taxa, "TAXA CENTRO", "2", "R$ 5,00", "R$ 5,00"} << false;
     QTest::newRow("declined") << "TAXA CENTRO" << 1 << QVariant(7.0) << int(MessageBox::No) << QStringList() << false;
@@ -559,15 +567,87 @@ class TstPedido : public QObject {
     QCOMPARE(w->txtPreco_Total->text(), QStringLiteral("R$ 0,00"));
   }
 
+  // A price with more than two decimals is rounded to the cent, as the
+  // money format writes it.
+  void precoComMaisDeDuasCasas() {
+    FrmPedido* w = abre();
+    strCategoriaItem = QStringLiteral("PIZZAS");
+    produtoEscolhido(w, QStringLiteral("ATUM"), QString());
+    w->txtPreco->setFocus();
+    QTest::keyClicks(w->txtPreco, QStringLiteral("12,555"));
+    QTest::keyClick(w->txtPreco, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->txtQuantidade);
+    QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ 12,56"));
+    w->txtQuantidade->selectAll();
+    QTest::keyClicks(w->txtQuantidade, QStringLiteral("2"));
+    QCOMPARE(w->txtPreco_Total->text(), QStringLiteral("R$ 25,12"));
+    w->txtPreco->setText(QStringLiteral("7,005"));  // as another window may write it
+    QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+    QCOMPARE(linha(w->fgdPedido, 1), QStringList({"PIZZAS", "ATUM", "2", "R$ 7,01", "R$ 14,02"}));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("14,02"));
+  }
+
+  // With no item the finalisation shows the first flavour picker, and only
+  // that: not the "&Novo" button's checks and states.
+  void finalizarSemItensMostraOPrimeiroSabor_data() {
+    QTest::addColumn<bool>("escolhe");
+    QTest::newRow("closed without a choice") << false;
+    QTest::newRow("product chosen") << true;
+  }
+  void finalizarSemItensMostraOPrimeiroSabor() {
+    QFETCH(bool, escolhe);
+    int vezes = 0;
+    auto sabor = substituta(QStringLiteral("frmSelecionar_Sabor"), [&](JanelaSubstituta* d) {
+      ++vezes;
+      if (escolhe) {
+        FrmPedido* p = frmPedido();
+        p->txtProduto->setText(QStringLiteral("ATUM"));
+        p->txtPreco->setText(QStringLiteral("R$ 50,00"));
+        p->txtQuantidade->setText(QStringLiteral("1"));
+        for (QWidget* b : {static_cast<QWidget*>(p->btnTrocar), static_cast<QWidget*>(p->txtProduto),
+                           static_cast<QWidget*>(p->txtPreco), static_cast<QWidget*>(p->txtQuantidade),
+                           static_cast<QWidget*>(p->txtPreco_Total), static_cast<QWidget*>(p->btnAdicionar)})
+          b->setEnabled(true);
+        p->btnNovo->setEnabled(false);
+        p->btnAdicionar->setDefault(true);
+      }
+      d->close();
+    });
+    FrmPedido* w = abre();  // no product in the table
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(textos(boxes), QStringList{QStringLiteral("Não existem produtos adicionados ao pedido")});
+    QCOMPARE(vezes, 1);
+    QVERIFY(sabor->modal);
+    QVERIFY(w->btnDesconto->isEnabled());
+    QCOMPARE(w->btnNovo->isEnabled(), !escolhe);
+    QCOMPARE(w->txtProduto->text(), escolhe ? QStringLiteral("ATUM") : QString());
+    FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor"), []() -> QWidget* { return nullptr; });
+    delete sabor;
+  }
+
   void adicaoRecusada_data() {
     QTest::addColumn<QString>("preco");
     QTest::addColumn<QString>("quantidade");
     QTest::addColumn<QString>("precoTotal");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("empty quantity") << "R$ 5,00" << "" << "R$ 0,00" << "txtQuantidade";
-    QTest::newRow("empty line total") << "R$ 5,00" << "1" << "" << "txtQuantidade";
-    QTest::newRow("price is only the sign") << "R$ " << "1" << "R$ 5,00" << "txtPreco";
-    QTest::newRow("price with two commas") << "5,0,0" << "1" << "R$ 5,00" << "txtPreco";
+    QTest::newRow("empty quantity") << "R$ 5,00"
+                                    << ""
+                                    << "R$ 0,00"
+                                    << "txtQuantidade";
+    QTest::newRow("empty line total") << "R$ 5,00"
+                                      << "1"
+                                      << ""
+                                      << "txtQuantidade";
+    QTest::newRow("price is only the sign") << "R$ "
+                                            << "1"
+                                            << "R$ 5,00"
+                                            << "txtPreco";
+    QTest::newRow("price with two commas") << "5,0,0"
+                                           << "1"
+                                           << "R$ 5,00"
+                                           << "txtPreco";
   }
   void adicaoRecusada() {
     QFETCH(QString, preco);
@@ -639,10 +719,18 @@ class TstPedido : public QObject {
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("saida");  // "adicionar", "esc" or "fechar"
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("added") << "tocar a campainha" << "adicionar" << "TOCAR A CAMPAINHA";
-    QTest::newRow("empty box clears") << "" << "adicionar" << "";
-    QTest::newRow("Esc keeps") << "outra" << "esc" << "ANTERIOR";
-    QTest::newRow("close picture keeps") << "outra" << "fechar" << "ANTERIOR";
+    QTest::newRow("added") << "tocar a campainha"
+                           << "adicionar"
+                           << "TOCAR A CAMPAINHA";
+    QTest::newRow("empty box clears") << ""
+                                      << "adicionar"
+                                      << "";
+    QTest::newRow("Esc keeps") << "outra"
+                               << "esc"
+                               << "ANTERIOR";
+    QTest::newRow("close picture keeps") << "outra"
+                                         << "fechar"
+                                         << "ANTERIOR";
   }
   void mensagemMantidaOuSubstituida() {
     QFETCH(QString, digitado);

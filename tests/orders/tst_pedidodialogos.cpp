@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmDesconto.h"
 #include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
@@ -16,8 +18,6 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
 
@@ -44,7 +44,8 @@ class TstPedidoDialogos : public QObject {
 
   // A client, the user at the counter and the products of the menu.
   void cardapio() {
-    Executa(QStringLiteral("INSERT INTO TB_Usuario (usu_ID, usu_Nome, usu_Usuario) VALUES (7, 'MARIA SOUZA', 'MARIA')"));
+    Executa(
+        QStringLiteral("INSERT INTO TB_Usuario (usu_ID, usu_Nome, usu_Usuario) VALUES (7, 'MARIA SOUZA', 'MARIA')"));
     cliente(QStringLiteral("3456-7890"), QStringLiteral("ANA PAULA"));
     for (const char* c : {"BEBIDAS", "PIZZAS", "PIZZAS ESPECIAIS"}) categoria(QString::fromLatin1(c));
     produto(QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA"), 28.0);
@@ -169,18 +170,35 @@ class TstPedidoDialogos : public QObject {
     QSqlQuery q(cnAuxiliar());
     QVERIFY(q.exec(QStringLiteral("SELECT * FROM TB_Pedido")));
     QVERIFY(q.next());
-    const QVariantList pedido = {1, 7, "2024-05-12", "ANA PAULA", "RUA", "DAS FLORES", "12", "APTO 3", "CENTRO",
-                                 QString::fromUtf8("SÃO PAULO"), "SP", "01001-000", QString::fromUtf8("PORTÃO AZUL"),
-                                 "DINHEIRO", 50.0, 9.05, 40.95, "3456-7890"};
+    const QVariantList pedido = {1,
+                                 7,
+                                 "2024-05-12",
+                                 "ANA PAULA",
+                                 "RUA",
+                                 "DAS FLORES",
+                                 "12",
+                                 "APTO 3",
+                                 "CENTRO",
+                                 QString::fromUtf8("SÃO PAULO"),
+                                 "SP",
+                                 "01001-000",
+                                 QString::fromUtf8("PORTÃO AZUL"),
+                                 "DINHEIRO",
+                                 50.0,
+                                 9.05,
+                                 40.95,
+                                 "3456-7890"};
     for (int i = 0; i < pedido.size(); ++i)
-      QVERIFY2(q.value(i).toString() == pedido[i].toString(), qPrintable(q.record().fieldName(i) + " = " + q.value(i).toString()));
+      QVERIFY2(q.value(i).toString() == pedido[i].toString(),
+               qPrintable(q.record().fieldName(i) + " = " + q.value(i).toString()));
     QVERIFY(q.value(QStringLiteral("ped_Mensagem")).toString().isEmpty());
     QCOMPARE(q.value(QStringLiteral("ped_Status")).toString(), QStringLiteral("CONCLUIDO"));
     QVERIFY(q.value(QStringLiteral("ped_Entregador")).isNull());
     QVERIFY(q.value(QStringLiteral("fl_sincroniza")).isNull());
     QVERIFY(!q.next());
-    QVERIFY(q.exec(QStringLiteral("SELECT ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat FROM TB_Item "
-                                  "ORDER BY rowid")));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat FROM TB_Item "
+                              "ORDER BY rowid")));
     const QList<QVariantList> itens = {{1, pizza[1], 1, 32.5, 32.5, pizza[0]},
                                        {1, suco[1], 1, 13.0, 13.0, suco[0]},
                                        {1, desconto[1], 1, -4.55, -4.55, desconto[0]}};

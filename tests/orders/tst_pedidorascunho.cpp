@@ -1,7 +1,7 @@
-#include "core/PedidoRascunho.h"
 #include "core/Globals.h"
-#include "ui/TrataErro.h"
+#include "core/PedidoRascunho.h"
 #include "tests/common/TestSupport.h"
+#include "ui/TrataErro.h"
 
 namespace {
 ItemPedido item(const QString& nome, const QString& total) {
@@ -24,14 +24,30 @@ class TstPedidoRascunho : public QObject {
     QTest::addColumn<QString>("preco");
     QTest::addColumn<QString>("quantidade");
     QTest::addColumn<QString>("total");  // empty: no number
-    QTest::newRow("example") << "12,5" << "2" << "R$ 25,00";
-    QTest::newRow("picker text") << "R$ 1.234,50" << "3" << "R$ 3.703,50";
-    QTest::newRow("empty quantity") << "R$ 5,00" << "" << "R$ 0,00";
-    QTest::newRow("empty price") << "" << "4" << "R$ 0,00";
-    QTest::newRow("discount") << "R$ -4,55" << "1" << "R$ -4,55";
-    QTest::newRow("only the sign") << "R$ " << "1" << "";
-    QTest::newRow("two commas") << "1,,5" << "1" << "";
-    QTest::newRow("quantity beyond range") << "R$ 5,00" << "99999999999999999" << "";
+    QTest::newRow("example") << "12,5"
+                             << "2"
+                             << "R$ 25,00";
+    QTest::newRow("picker text") << "R$ 1.234,50"
+                                 << "3"
+                                 << "R$ 3.703,50";
+    QTest::newRow("empty quantity") << "R$ 5,00"
+                                    << ""
+                                    << "R$ 0,00";
+    QTest::newRow("empty price") << ""
+                                 << "4"
+                                 << "R$ 0,00";
+    QTest::newRow("discount") << "R$ -4,55"
+                              << "1"
+                              << "R$ -4,55";
+    QTest::newRow("only the sign") << "R$ "
+                                   << "1"
+                                   << "";
+    QTest::newRow("two commas") << "1,,5"
+                                << "1"
+                                << "";
+    QTest::newRow("quantity beyond range") << "R$ 5,00"
+                                           << "99999999999999999"
+                                           << "";
   }
   void totalDaLinha() {
     QFETCH(QString, preco);

@@ -6,13 +6,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmPedido.h"
 #include "orders/FrmSelecionar_Sabor.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
 
@@ -28,7 +28,7 @@ QString nomeDoSabor(int k) {
 
 FrmSelecionar_Sabor* sabor(int k) {
   FrmSelecionar_Sabor* (*const instancias[])() = {frmSelecionar_Sabor, frmSelecionar_Sabor2, frmSelecionar_Sabor3,
-                                                   frmSelecionar_Sabor4};
+                                                  frmSelecionar_Sabor4};
   return instancias[k - 1]();
 }
 
@@ -112,8 +112,8 @@ class TstSabores : public QObject {
     const QStringList buscaNaTabela = {"CALDO DE CANA", "CALABRESA"};
     const QString e = QStringLiteral("Selecione o PRODUTO e Tecle ENTER");
     const QColor cinza(224, 224, 224);
-    QTest::newRow("picker 1") << 1 << "Selecione o PRODUTO Tecle ENTER" << true << QColor() << QColor(Qt::white)
-                              << true << porNome << buscaPorNome << "Produto" << true << false;
+    QTest::newRow("picker 1") << 1 << "Selecione o PRODUTO Tecle ENTER" << true << QColor() << QColor(Qt::white) << true
+                              << porNome << buscaPorNome << "Produto" << true << false;
     QTest::newRow("picker 2") << 2 << e << true << QColor(192, 255, 192) << cinza << true << porCategoria
                               << buscaNaTabela << "Produto" << false << false;
     QTest::newRow("picker 3") << 3 << e << true << QColor(255, 224, 192) << cinza << true << porCategoria
@@ -199,19 +199,30 @@ class TstSabores : public QObject {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("preco");
     QTest::addColumn<QString>("categoria");
-    QTest::newRow("single product, Procurar") << QStringList{"SUCO DE LARANJA"} << "procurar" << "SUCO DE LARANJA"
-                                              << "R$ 12,50" << "BEBIDAS";
-    QTest::newRow("thousands in the price") << QStringList{"BARRIL DE CHOPE"} << "duplo" << "BARRIL DE CHOPE"
-                                            << "R$ 1.234,50" << "BEBIDAS";
-    QTest::newRow("two flavours") << QStringList{"CALABRESA", "MUSSARELA"} << "enter" << "CALABRESA / MUSSARELA"
-                                  << "R$ 30,00" << "PIZZAS";
+    QTest::newRow("single product, Procurar") << QStringList{"SUCO DE LARANJA"} << "procurar"
+                                              << "SUCO DE LARANJA"
+                                              << "R$ 12,50"
+                                              << "BEBIDAS";
+    QTest::newRow("thousands in the price") << QStringList{"BARRIL DE CHOPE"} << "duplo"
+                                            << "BARRIL DE CHOPE"
+                                            << "R$ 1.234,50"
+                                            << "BEBIDAS";
+    QTest::newRow("two flavours") << QStringList{"CALABRESA", "MUSSARELA"} << "enter"
+                                  << "CALABRESA / MUSSARELA"
+                                  << "R$ 30,00"
+                                  << "PIZZAS";
     QTest::newRow("equal prices") << QStringList{"PORTUGUESA", "CALABRESA"} << "procurar"
-                                  << "PORTUGUESA / CALABRESA" << "R$ 30,00" << "PIZZAS";
-    QTest::newRow("three flavours, the dearest last")
-        << QStringList{"CALABRESA", "MUSSARELA", "CAMARÃO"} << "enter" << "CALABRESA / MUSSARELA / CAMARÃO"
-        << "R$ 32,50" << "PIZZAS ESPECIAIS";
+                                  << "PORTUGUESA / CALABRESA"
+                                  << "R$ 30,00"
+                                  << "PIZZAS";
+    QTest::newRow("three flavours, the dearest last") << QStringList{"CALABRESA", "MUSSARELA", "CAMARÃO"} << "enter"
+                                                      << "CALABRESA / MUSSARELA / CAMARÃO"
+                                                      << "R$ 32,50"
+                                                      << "PIZZAS ESPECIAIS";
     QTest::newRow("four flavours") << QStringList{"MUSSARELA", "LOMBO", "CALABRESA", "PORTUGUESA"} << "duplo"
-                                   << "MUSSARELA / LOMBO / CALABRESA / PORTUGUESA" << "R$ 31,00" << "PIZZAS";
+                                   << "MUSSARELA / LOMBO / CALABRESA / PORTUGUESA"
+                                   << "R$ 31,00"
+                                   << "PIZZAS";
   }
   void cadeia() {
     QFETCH(QStringList, escolhas);

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include "core/Dados.h"
+#include "core/Globals.h"
 #include "orders/FrmTabela_Preco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
 

@@ -27,27 +27,44 @@ class TstChrome : public QObject {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");  // empty: swallowed
     QTest::newRow("upper c-cedilla") << int(F::Upper) << QString::fromUtf8("ç") << QString::fromUtf8("Ç");
-    QTest::newRow("upper digit") << int(F::Upper) << "7" << "7";
+    QTest::newRow("upper digit") << int(F::Upper) << "7"
+                                 << "7";
     QTest::newRow("lower") << int(F::Lower) << QString::fromUtf8("É") << QString::fromUtf8("é");
-    QTest::newRow("plain upper letter") << int(F::PlainUpper) << "a" << "A";
+    QTest::newRow("plain upper letter") << int(F::PlainUpper) << "a"
+                                        << "A";
     QTest::newRow("plain upper keeps accent") << int(F::PlainUpper) << QString::fromUtf8("ç") << QString::fromUtf8("ç");
-    QTest::newRow("search letter") << int(F::Search) << "z" << "Z";
-    QTest::newRow("search comma") << int(F::Search) << "," << ",";
-    QTest::newRow("search blank") << int(F::Search) << " " << " ";
-    QTest::newRow("search slash") << int(F::Search) << "/" << "";
+    QTest::newRow("search letter") << int(F::Search) << "z"
+                                   << "Z";
+    QTest::newRow("search comma") << int(F::Search) << ","
+                                  << ",";
+    QTest::newRow("search blank") << int(F::Search) << " "
+                                  << " ";
+    QTest::newRow("search slash") << int(F::Search) << "/"
+                                  << "";
     QTest::newRow("search accent") << int(F::Search) << QString::fromUtf8("ã") << "";
-    QTest::newRow("search backspace") << int(F::Search) << "\b" << "\b";
-    QTest::newRow("whole digit") << int(F::WholeNumber) << "5" << "5";
-    QTest::newRow("whole letter") << int(F::WholeNumber) << "a" << "";
-    QTest::newRow("whole comma") << int(F::WholeNumber) << "," << "";
-    QTest::newRow("whole backspace") << int(F::WholeNumber) << "\b" << "\b";
-    QTest::newRow("whole enter") << int(F::WholeNumber) << "\r" << "\r";
+    QTest::newRow("search backspace") << int(F::Search) << "\b"
+                                      << "\b";
+    QTest::newRow("whole digit") << int(F::WholeNumber) << "5"
+                                 << "5";
+    QTest::newRow("whole letter") << int(F::WholeNumber) << "a"
+                                  << "";
+    QTest::newRow("whole comma") << int(F::WholeNumber) << ","
+                                 << "";
+    QTest::newRow("whole backspace") << int(F::WholeNumber) << "\b"
+                                     << "\b";
+    QTest::newRow("whole enter") << int(F::WholeNumber) << "\r"
+                                 << "\r";
     QTest::newRow("whole 127") << int(F::WholeNumber) << QString(QChar(127)) << QString(QChar(127));
-    QTest::newRow("money comma") << int(F::Money) << "," << ",";
-    QTest::newRow("money dot") << int(F::Money) << "." << ".";
-    QTest::newRow("money blank") << int(F::Money) << " " << " ";
-    QTest::newRow("money minus") << int(F::Money) << "-" << "";
-    QTest::newRow("money letter") << int(F::Money) << "R" << "";
+    QTest::newRow("money comma") << int(F::Money) << ","
+                                 << ",";
+    QTest::newRow("money dot") << int(F::Money) << "."
+                               << ".";
+    QTest::newRow("money blank") << int(F::Money) << " "
+                                 << " ";
+    QTest::newRow("money minus") << int(F::Money) << "-"
+                                 << "";
+    QTest::newRow("money letter") << int(F::Money) << "R"
+                                  << "";
   }
   void keyFilters() {
     QFETCH(int, family);

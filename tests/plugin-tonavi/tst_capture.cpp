@@ -146,11 +146,26 @@ class TestCapture : public QObject {
     QTest::addColumn<int>("used");
     QTest::addColumn<int>("selected");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("in range") << "12" << "0" << "0" << "12" << 12 << 0 << false;
-    QTest::newRow("30 is brought to 20") << "30" << "1" << "1" << "20" << 20 << 1 << true;
-    QTest::newRow("1 is brought to 2") << "1" << "1" << "1" << "2" << 2 << 1 << true;
-    QTest::newRow("not a number keeps 8") << "oito" << "x" << "sim" << "oito" << 8 << 0 << true;
-    QTest::newRow("position past the list") << "8" << "5" << "0" << "8" << 8 << 5 << false;
+    QTest::newRow("in range") << "12"
+                              << "0"
+                              << "0"
+                              << "12" << 12 << 0 << false;
+    QTest::newRow("30 is brought to 20") << "30"
+                                         << "1"
+                                         << "1"
+                                         << "20" << 20 << 1 << true;
+    QTest::newRow("1 is brought to 2") << "1"
+                                       << "1"
+                                       << "1"
+                                       << "2" << 2 << 1 << true;
+    QTest::newRow("not a number keeps 8") << "oito"
+                                          << "x"
+                                          << "sim"
+                                          << "oito" << 8 << 0 << true;
+    QTest::newRow("position past the list") << "8"
+                                            << "5"
+                                            << "0"
+                                            << "8" << 8 << 5 << false;
   }
   // Inputs that cannot record 11025 Hz mono 16-bit are left out, so the
   // stored position counts listed inputs only.
@@ -163,7 +178,9 @@ class TestCapture : public QObject {
                    {QStringLiteral("MostrarAvisos"), mostrarAvisos}});
     FakeHost host;
     FakeBackend backend;
-    backend.list = {{QStringLiteral("A"), true}, {QStringLiteral("B"), false}, {QStringLiteral("C"), false},
+    backend.list = {{QStringLiteral("A"), true},
+                    {QStringLiteral("B"), false},
+                    {QStringLiteral("C"), false},
                     {QStringLiteral("D"), true}};
     CaptureContext ctx;
     CaptureInit(&ctx, &host, &backend);
@@ -201,7 +218,8 @@ class TestCapture : public QObject {
     CaptureContext ctx;
     CaptureInit(&ctx, &host, &backend);
     QCOMPARE(CaptureStart(&ctx, 2), 0);
-    QCOMPARE(host.warnings, QStringList{QStringLiteral("tonavi - Quelt: Não foi possível abrir o dispositivo de áudio")});
+    QCOMPARE(host.warnings,
+             QStringList{QStringLiteral("tonavi - Quelt: Não foi possível abrir o dispositivo de áudio")});
     QCOMPARE(IsStarting(&ctx), 0);
     QCOMPARE(IsRunning(&ctx), 0);
   }

@@ -59,18 +59,29 @@ class TestDetector : public QObject {
   void posting_data() {
     QTest::addColumn<QString>("blocks");
     QTest::addColumn<QString>("posted");
-    QTest::newRow("one block is never posted") << "5 . ." << "";
-    QTest::newRow("two blocks post once") << "5 5" << "5";
+    QTest::newRow("one block is never posted") << "5 . ."
+                                               << "";
+    QTest::newRow("two blocks post once") << "5 5"
+                                          << "5";
     QTest::newRow("fifty blocks post once") << QString(QStringLiteral("5 ").repeated(50)) << "5";
-    QTest::newRow("5 5 with a silent block between") << "5 5 . 5 5" << "55";
-    QTest::newRow("5 5 with no gap") << "5 5 5 5 5 5" << "5";
-    QTest::newRow("single blocks apart") << "1 . 1 . 1" << "";
-    QTest::newRow("two rows clear the digit") << "5 5 R 5 5" << "55";
-    QTest::newRow("two columns clear the digit") << "5 5 = 5 5" << "55";
-    QTest::newRow("another digit in between") << "1 1 2 2 1 1" << "121";
-    QTest::newRow("941 with 1477 is #") << "# #" << "#";
-    QTest::newRow("697 with 1633 is A") << "A A" << "A";
-    QTest::newRow("noise alone") << "n n n n n n" << "";
+    QTest::newRow("5 5 with a silent block between") << "5 5 . 5 5"
+                                                     << "55";
+    QTest::newRow("5 5 with no gap") << "5 5 5 5 5 5"
+                                     << "5";
+    QTest::newRow("single blocks apart") << "1 . 1 . 1"
+                                         << "";
+    QTest::newRow("two rows clear the digit") << "5 5 R 5 5"
+                                              << "55";
+    QTest::newRow("two columns clear the digit") << "5 5 = 5 5"
+                                                 << "55";
+    QTest::newRow("another digit in between") << "1 1 2 2 1 1"
+                                              << "121";
+    QTest::newRow("941 with 1477 is #") << "# #"
+                                        << "#";
+    QTest::newRow("697 with 1633 is A") << "A A"
+                                        << "A";
+    QTest::newRow("noise alone") << "n n n n n n"
+                                 << "";
     QString all;
     for (char d : QByteArray("123A456B789C*0#D")) all += QStringLiteral("%1 %1 . ").arg(QChar::fromLatin1(d));
     QTest::newRow("every digit") << all << "123A456B789C*0#D";

@@ -76,7 +76,8 @@ class TestFft : public QObject {
   void scaleCheck() {
     std::vector<int16_t> x(256);
     for (int i = 0; i < 256; ++i)
-      x[i] = int16_t(std::lround(8000 * std::sin(2 * M_PI * 697 * i / 11025.0) + 8000 * std::sin(2 * M_PI * 1209 * i / 11025.0)));
+      x[i] = int16_t(
+          std::lround(8000 * std::sin(2 * M_PI * 697 * i / 11025.0) + 8000 * std::sin(2 * M_PI * 1209 * i / 11025.0)));
     const auto m = transform(x);
     std::vector<int> order(128);
     for (int i = 0; i < 128; ++i) order[i] = i;
@@ -124,6 +125,55 @@ class TestFft : public QObject {
       QVERIFY2(std::abs(exact - m[k]) < 0.03 * exact + 16 * 8,
                qPrintable(QStringLiteral("bin %1: %2 against %3").arg(k).arg(m[k]).arg(exact)));
     }
+  }
+
+  // Whole blocks against fft_blocks.txt, which golden/fft_blocks.py computes
+  // from the written algorithm on its own: every value of the transformed
+  // block and every magnitude, so that a changed rounding anywhere shows.
+  void goldenBlocks_data() {
+    QTest::addColumn<QList<int>>("in");
+    QTest::addColumn<QList<int>>("out");
+    QTest::addColumn<QList<int>>("mag");
+    QFile f(QFINDTESTDATA("golden/fft_blocks.txt"));
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QByteArray name;
+    QMap<QByteArray, QList<int>> v;
+    auto numbers = [](const QByteArray& line) {
+      QList<int> out;
+      for (const QByteArray& t : line.split(' ')) out << t.toInt();
+      return out;
+    };
+    int blocks = 0;
+    while (!f.atEnd()) {
+      const QByteArray line = f.readLine().trimmed();
+      if (line.startsWith("block ")) {
+        name = line.mid(6);
+      } else if (!line.startsWith('#') && line.contains(' ')) {
+        const QByteArray key = line.left(line.indexOf(' '));
+        v[key] = numbers(line.mid(key.size() + 1));
+        if (key == "mag") {
+          QTest::newRow(name.constData()) << v["in"] << v["out"] << v["mag"];
+          ++blocks;
+        }
+      }
+    }
+    QCOMPARE(blocks, 7);
+  }
+  void goldenBlocks() {
+    QFETCH(QList<int>, in);
+    QFETCH(QList<int>, out);
+    QFETCH(QList<int>, mag);
+    QCOMPARE(in.size(), 256);
+    QCOMPARE(out.size(), 256);
+    QCOMPARE(mag.size(), 128);
+    std::vector<int16_t> x(in.begin(), in.end());
+    std::vector<int32_t> m(128);
+    FftTransform(&m_state, x.data(), m.data());
+    for (int i = 0; i < 256; ++i)
+      QVERIFY2(x[i] == out[i], qPrintable(QStringLiteral("value %1: %2 against %3").arg(i).arg(x[i]).arg(out[i])));
+    for (int k = 0; k < 128; ++k)
+      QVERIFY2(m[k] == mag[k], qPrintable(QStringLiteral("bin %1: %2 against %3").arg(k).arg(m[k]).arg(mag[k])));
+    QCOMPARE(FftGetMax(&m_state), *std::max_element(mag.begin(), mag.end()));
   }
 
   void integerRoot_data() {

@@ -1,13 +1,14 @@
-#include <QLocalSocket>
-#include <QSignalSpy>
-#include <QtTest>
-#include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/LocalMessages.h"
 #include "platform/TonaviMessages.h"
@@ -63,12 +64,23 @@ class TestFraming : public QObject {
     QTest::newRow("huge length") << QList<QByteArray>{start + le32(0xFFFFFFFF)} << 1 << true;
     QTest::newRow("just over the limit") << QList<QByteArray>{le32(LocalFrames::kMaxFrame + 1)} << 0 << true;
     QTest::newRow("unknown kind") << QList<QByteArray>{le32(3) + QByteArray("\x07xy")} << 0 << true;
-    QTest::newRow("name with a control character")
-        << QList<QByteArray>{le32(2 + 2 + 16) + QByteArray("\x01\x02" "a\n", 4) + QByteArray(16, '\0')} << 0 << true;
-    QTest::newRow("name longer than its frame")
-        << QList<QByteArray>{le32(2 + 2 + 16) + QByteArray("\x01\x09" "ab", 4) + QByteArray(16, '\0')} << 0 << true;
-    QTest::newRow("record shorter than its header") << QList<QByteArray>{le32(5) + QByteArray("\x02" "abcd")} << 0 << true;
-    QTest::newRow("garbage after a good frame") << QList<QByteArray>{start + QByteArray("GET / HTTP/1.1\r\n\r\n")} << 1 << true;
+    QTest::newRow("name with a control character") << QList<QByteArray>{le32(2 + 2 + 16) +
+                                                                        QByteArray("\x01\x02"
+                                                                                   "a\n",
+                                                                                   4) +
+                                                                        QByteArray(16, '\0')}
+                                                   << 0 << true;
+    QTest::newRow("name longer than its frame") << QList<QByteArray>{le32(2 + 2 + 16) +
+                                                                     QByteArray("\x01\x09"
+                                                                                "ab",
+                                                                                4) +
+                                                                     QByteArray(16, '\0')}
+                                                << 0 << true;
+    QTest::newRow("record shorter than its header") << QList<QByteArray>{le32(5) + QByteArray("\x02"
+                                                                                              "abcd")}
+                                                    << 0 << true;
+    QTest::newRow("garbage after a good frame")
+        << QList<QByteArray>{start + QByteArray("GET / HTTP/1.1\r\n\r\n")} << 1 << true;
   }
   void reader() {
     QFETCH(QList<QByteArray>, chunks);
@@ -87,7 +99,8 @@ class TestFraming : public QObject {
 
   void roundTrip() {
     const QList<LocalMessage> sent{LocalMessage::registered(Tonavi::kClose, -1, 1234567890123),
-                                   Tonavi::heartbeatRecord(21), Tonavi::clearRecord(), Tonavi::levelRecord(QStringLiteral("123"))};
+                                   Tonavi::heartbeatRecord(21), Tonavi::clearRecord(),
+                                   Tonavi::levelRecord(QStringLiteral("123"))};
     LocalFrames::Reader r;
     for (const auto& m : sent) r.feed(LocalFrames::encode(m));
     for (const auto& m : sent) {
@@ -194,7 +207,7 @@ class TestFraming : public QObject {
     // Opened up by someone: refused rather than used.
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     QVERIFY(privateRuntimeFolder(&error).isEmpty());
-    QVERIFY(error.contains(QStringLiteral("open to other users")));
+    QVERIFY(error.contains(QString::fromUtf8("aberta a outros usuários")));
     QVERIFY(Tonavi::managerSocketPath().isEmpty());
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     // A link in its place is refused too.

@@ -52,7 +52,8 @@ class Manager : public QObject {
     for (const LocalMessage& m : got) {
       if (m.kind != LocalMessage::Data || m.wParam == Tonavi::Heartbeat) continue;
       if (m.wParam == Tonavi::Clear) out << QStringLiteral("CLEAR");
-      if (m.wParam == Tonavi::Digit) out << (Tonavi::recordText(m).isEmpty() ? QStringLiteral("''") : Tonavi::recordText(m));
+      if (m.wParam == Tonavi::Digit)
+        out << (Tonavi::recordText(m).isEmpty() ? QStringLiteral("''") : Tonavi::recordText(m));
       if (m.wParam == Tonavi::Level) out << QStringLiteral("L") + Tonavi::recordText(m);
     }
     return out;
@@ -120,7 +121,8 @@ class TestPlugInCore : public QObject {
     QCOMPARE(m_view->boxes.size(), 1);
     QCOMPARE(m_view->boxes[0].style, int(MessageBox::Critical));
     QCOMPARE(m_view->boxes[0].title, QStringLiteral("tonavi - Quelt Zurevavidu"));
-    QVERIFY(m_view->boxes[0].text.startsWith(QStringLiteral("Este PlugIn deverá ser ativado atravéz de um aplicativo gerenciador... \r")));
+    QVERIFY(m_view->boxes[0].text.startsWith(
+        QStringLiteral("Este PlugIn deverá ser ativado atravéz de um aplicativo gerenciador... \r")));
     // Once ended, the timer's late ticks change nothing.
     m_core->tick();
     QCOMPARE(m_view->boxes.size(), 1);
@@ -165,7 +167,8 @@ class TestPlugInCore : public QObject {
     keepAlive();
     int ended = 0;
     for (int t = 1; t <= 60 && !ended; ++t) {
-      if (ticksToEnd(1)) ended = t;
+      if (ticksToEnd(1))
+        ended = t;
       else if (t % every == 0)
         keepAlive();
     }
@@ -222,17 +225,17 @@ class TestPlugInCore : public QObject {
     QTest::addColumn<QString>("sequenceBox");
     QTest::newRow("A123C") << true << false << "A123C" << QStringList{"CLEAR", "A", "1", "2", "3", "C"}
                            << " - CLEAR BUFFERA123C";
-    QTest::newRow("after # a B..D sequence") << true << false << "#B45D" << QStringList{"CLEAR", "B", "4", "5", "D"}
-                                             << " - CLEAR BUFFERB45D";
-    QTest::newRow("# closing goes as an empty text") << true << false << "A12#" << QStringList{"CLEAR", "A", "1", "2", "''"}
-                                                     << "";
+    QTest::newRow("after # a B..D sequence")
+        << true << false << "#B45D" << QStringList{"CLEAR", "B", "4", "5", "D"} << " - CLEAR BUFFERB45D";
+    QTest::newRow("# closing goes as an empty text")
+        << true << false << "A12#" << QStringList{"CLEAR", "A", "1", "2", "''"} << "";
     QTest::newRow("* closing too") << true << false << "B9*" << QStringList{"CLEAR", "B", "9", "''"} << "";
     QTest::newRow("digits outside a sequence") << true << false << "123" << QStringList{} << "";
-    QTest::newRow("digits after the end mark") << true << false << "A1C55" << QStringList{"CLEAR", "A", "1", "C"}
-                                               << " - CLEAR BUFFERA1C";
+    QTest::newRow("digits after the end mark")
+        << true << false << "A1C55" << QStringList{"CLEAR", "A", "1", "C"} << " - CLEAR BUFFERA1C";
     QTest::newRow("detector mode relays all") << true << true << "12#3" << QStringList{"1", "2", "''", "3"} << "3";
-    QTest::newRow("nothing before the first keep-alive") << false << false << "A123C" << QStringList{"CLEAR"}
-                                                         << " - CLEAR BUFFERA123C";
+    QTest::newRow("nothing before the first keep-alive")
+        << false << false << "A123C" << QStringList{"CLEAR"} << " - CLEAR BUFFERA123C";
   }
   void sequences() {
     QFETCH(bool, keepAlive);

@@ -18,17 +18,23 @@
 namespace {
 class FakeBackend : public AudioBackend {
  public:
-  QList<AudioDeviceInfo> list{{QStringLiteral("Microfone"), true}, {QStringLiteral("Saída"), false},
-                              {QStringLiteral("Linha"), true}};
+  QList<AudioDeviceInfo> list{
+      {QStringLiteral("Microfone"), true}, {QStringLiteral("Saída"), false}, {QStringLiteral("Linha"), true}};
   std::vector<int16_t> sound = std::vector<int16_t>(kSampleRate * 20, 0);
   double speed = 1;
   QList<int> opened;
   QPointer<QObject> dummy;
   ThreadedSource* last = nullptr;
+  int refuse = 0;  // opens that fail from now on, as an input that is gone
 
   QList<AudioDeviceInfo> devices() override { return list; }
-  std::unique_ptr<AudioSource> open(int id, QString*) override {
+  std::unique_ptr<AudioSource> open(int id, QString* why) override {
     opened << id;
+    if (refuse > 0) {
+      --refuse;
+      *why = QStringLiteral("não existe");
+      return nullptr;
+    }
     auto s = sampleSource(sound, speed);
     last = s.get();
     return s;
@@ -87,13 +93,20 @@ class TestPlugInWindow : public QObject {
   void startsHiddenAndCapturing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("on/off") << "btnAtivar" << "Desativar";
-    QTest::newRow("status") << "txtStatus" << "tonavi Ligado";
-    QTest::newRow("sensitivity") << "txtSensibilidade" << "8";
-    QTest::newRow("save") << "btnSalvar" << "&Salvar";
-    QTest::newRow("ok") << "btnOk" << "&Ok";
-    QTest::newRow("end") << "btnDesativarPlugIn" << "&Desativar PlugIn";
-    QTest::newRow("warnings") << "chkMostrarAvisos" << "Sempre mostrar aviso de finalização forçada do tonavi";
+    QTest::newRow("on/off") << "btnAtivar"
+                            << "Desativar";
+    QTest::newRow("status") << "txtStatus"
+                            << "tonavi Ligado";
+    QTest::newRow("sensitivity") << "txtSensibilidade"
+                                 << "8";
+    QTest::newRow("save") << "btnSalvar"
+                          << "&Salvar";
+    QTest::newRow("ok") << "btnOk"
+                        << "&Ok";
+    QTest::newRow("end") << "btnDesativarPlugIn"
+                         << "&Desativar PlugIn";
+    QTest::newRow("warnings") << "chkMostrarAvisos"
+                              << "Sempre mostrar aviso de finalização forçada do tonavi";
   }
   void startsHiddenAndCapturing() {
     QFETCH(QString, name);
@@ -161,7 +174,8 @@ class TestPlugInWindow : public QObject {
     startWindow();
     // The store's file cannot be written when a folder stands in its place.
     const QString file =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi")).fileName();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelt"), QStringLiteral("tonavi"))
+            .fileName();
     QFile::remove(file);
     QVERIFY(QDir().mkpath(file));
     QTest::mouseClick(child<QPushButton>(m_window.get(), "btnSalvar"), Qt::LeftButton);
@@ -211,28 +225,74 @@ class TestPlugInWindow : public QObject {
     QCOMPARE(text("txtDigito"), QStringLiteral("C"));
     QString relayed;
     QTRY_VERIFY((relayed.clear(), std::count_if(got.begin(), got.end(), [&relayed](const LocalMessage& m) {
-                   if (m.wParam == Tonavi::Digit) relayed += Tonavi::recordText(m);
-                   return m.wParam == Tonavi::Digit;
-                 }) == 5));
+                                    if (m.wParam == Tonavi::Digit) relayed += Tonavi::recordText(m);
+                                    return m.wParam == Tonavi::Digit;
+                                  }) == 5));
     QCOMPARE(relayed, QStringLiteral("A123C"));
     QVERIFY(!text("txtNivel").isEmpty());
   }
 
-  void lostInputStopsTheCapture() {
+  // An input that stops sending is reopened every tick, without a box,
+  // until it opens again; the capture then goes on by itself and the status
+  // says what happens.
+  void lostInputComesBack() {
+    DtmfSynthOptions o;
+    o.noiseDbfs = -45;
+    std::vector<DtmfStep> steps = dtmfBurst(QStringLiteral("A123C"), 70, 70);
+    steps.push_back({0, 20000});
+    m_backend->sound = synthesizeDtmf(steps, o);
+    m_backend->speed = 6;
+    startWindow();
+    QTRY_COMPARE(text("txtSequencia"), QStringLiteral(" - CLEAR BUFFERA123C"));
+    m_backend->refuse = 2;
+    m_backend->last->failAfter(0, QStringLiteral("removido"));
+    QTRY_COMPARE(text("txtStatus"), QStringLiteral("tonavi Aguardando áudio"));
+    QCOMPARE(IsRunning(m_window->capture()), 0);
+    QCOMPARE(text("btnAtivar"), QStringLiteral("Desativar"));
+    m_ticks->fire();
+    m_ticks->fire();
+    QCOMPARE(m_backend->opened, (QList<int>{0, 0, 0}));
+    QCOMPARE(text("txtStatus"), QStringLiteral("tonavi Aguardando áudio"));
+    child<QLineEdit>(m_window.get(), "txtSequencia")->clear();
+    m_ticks->fire();
+    QCOMPARE(m_backend->opened, (QList<int>{0, 0, 0, 0}));
+    // The reopened input plays the burst again: its digits are found anew.
+    QTRY_COMPARE(text("txtStatus"), QStringLiteral("tonavi Ligado"));
+    QTRY_COMPARE(text("txtSequencia"), QStringLiteral(" - CLEAR BUFFERA123C"));
+    QVERIFY(IsRunning(m_window->capture()));
+    m_ticks->fire();
+    QCOMPARE(m_backend->opened.size(), 4);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // Switching capture off, or saving, ends the reopening.
+  void switchingOffEndsTheReopening_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QList<int>>("opened");
+    QTest::newRow("on/off") << "btnAtivar"
+                            << "tonavi Desligado" << QList<int>{0};
+    QTest::newRow("save") << "btnSalvar"
+                          << "tonavi Ligado" << QList<int>{0, 0};
+  }
+  void switchingOffEndsTheReopening() {
+    QFETCH(QString, button);
     startWindow();
     m_backend->last->failAfter(0, QStringLiteral("removido"));
-    QTRY_COMPARE(text("btnAtivar"), QStringLiteral("&Ativar"));
-    QCOMPARE(text("txtStatus"), QStringLiteral("tonavi Desligado"));
-    QVERIFY(child<QComboBox>(m_window.get(), "cboDriver")->isEnabled());
-    const auto shown = MessageBox::takeShown();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].text.contains(QStringLiteral("removido")));
-    QCOMPARE(IsRunning(m_window->capture()), 0);
+    QTRY_COMPARE(text("txtStatus"), QStringLiteral("tonavi Aguardando áudio"));
+    child<QPushButton>(m_window.get(), button.toLatin1().constData())->click();
+    QTRY_VERIFY(!m_window->saving());
+    m_ticks->fire();
+    m_ticks->fire();
+    QTEST(text("txtStatus"), "status");
+    QTEST(m_backend->opened, "opened");
+    QVERIFY(MessageBox::shown().isEmpty());
   }
 
   // A second start of the program ends at once, showing and printing nothing.
   void secondInstanceEndsAtOnce() {
-    const QString program = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    const QString program =
+        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     InstanceLock first(Tonavi::plugInLockPath());
     QVERIFY(first.acquire());

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -5,17 +8,16 @@
 #include <QtTest>
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
+#include "audio/AudioSource.h"
+#include "core/Dados.h"
+#include "orders/FrmPedido.h"
 #include "platform/InstanceLock.h"
 #include "platform/LocalMessages.h"
+#include "platform/MessageBox.h"
 #include "platform/TonaviMessages.h"
-#include "audio/AudioSource.h"
 #include "plugin-tonavi/DtmfSynth.h"
-#include "orders/FrmPedido.h"
-#include "core/Dados.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 #include "shell/TonaviBoxX.h"
@@ -40,18 +42,29 @@ int runFakePlugIn(int argc, char** argv) {
   QFile log(qEnvironmentVariable("TST_TONAVI_LOG"));
   log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
   MessageChannel* channel = MessageChannel::connectTo(Tonavi::managerSocketPath(), &app);
-  QObject::connect(channel, &MessageChannel::connected, [channel] {
-    channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0));
-  });
+  QObject::connect(channel, &MessageChannel::connected,
+                   [channel] { channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0)); });
   QObject::connect(channel, &MessageChannel::disconnected, &app, &QCoreApplication::quit);
+  // "DIE": ends at its first keep-alive; "DIE_ONCE <script>": only the first
+  // time (a marker beside the log), then runs the script; "MUTE": never sends.
+  QString rest = script;
+  bool die = script == QLatin1String("DIE");
+  if (script.startsWith(QLatin1String("DIE_ONCE"))) {
+    rest = script.mid(8);
+    QFile marker(log.fileName() + QStringLiteral(".died"));
+    die = !marker.exists();
+    if (die) marker.open(QIODevice::WriteOnly);
+  }
   bool sent = false;
   QObject::connect(channel, &MessageChannel::received, [&](const LocalMessage& m) {
     log.write(m.kind == LocalMessage::Registered ? m.name + ' ' + QByteArray::number(m.lParam) + '\n'
                                                  : QByteArray("keep-alive\n"));
     if (m.name == Tonavi::kClose) QCoreApplication::quit();
     if (m.kind != LocalMessage::Data || sent) return;
+    if (die) ::_exit(1);
+    if (script == QLatin1String("MUTE")) return;
     sent = true;
-    for (const QString& t : script.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& t : rest.split(u' ', Qt::SkipEmptyParts)) {
       if (t == QLatin1String("CLEAR"))
         channel->send(Tonavi::clearRecord());
       else if (t == QLatin1String("LEVEL"))
@@ -101,14 +114,13 @@ class TestTonaviBox : public QObject {
     QTest::addColumn<QStringList>("firstInfo");
     QTest::newRow("caller ID") << "CLEAR A 1 1 3 3 3 3 4 4 4 4 C" << QStringList{"A1133334444C"}
                                << QStringList{"A1133334444C", "1133334444", "A", "C"};
-    QTest::newRow("# throws the digits away") << "CLEAR A 1 2 # CLEAR B 4 5 D" << QStringList{"B45D"}
-                                              << QStringList{"B45D", "45", "B", "D"};
+    QTest::newRow("# throws the digits away")
+        << "CLEAR A 1 2 # CLEAR B 4 5 D" << QStringList{"B45D"} << QStringList{"B45D", "45", "B", "D"};
     QTest::newRow("two calls") << "CLEAR A 1 2 3 C LEVEL CLEAR B 9 D" << QStringList{"A123C", "B9D"}
                                << QStringList{"A123C", "123", "A", "C"};
     QTest::newRow("no opening mark") << "5 5 C" << QStringList{"55C"} << QStringList{"55C", "55", "", "C"};
-    QTest::newRow("endless digits are dropped")
-        << QStringLiteral("1 ").repeated(70) + QStringLiteral("C CLEAR A 7 C") << QStringList{"A7C"}
-        << QStringList{"A7C", "7", "A", "C"};
+    QTest::newRow("endless digits are dropped") << QStringLiteral("1 ").repeated(70) + QStringLiteral("C CLEAR A 7 C")
+                                                << QStringList{"A7C"} << QStringList{"A7C", "7", "A", "C"};
   }
   void numbers() {
     QFETCH(QString, script);
@@ -193,6 +205,80 @@ class TestTonaviBox : public QObject {
     decoy.waitForFinished();
   }
 
+  // A plug-in that ends is started again, and goes on relaying calls.
+  void plugInThatEndsIsStartedAgain() {
+    MessageBox::clear();
+    QFile::remove(logFile() + QStringLiteral(".died"));
+    TonaviBoxX box;
+    box.setRestartPolicy(3, 50);
+    QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
+    QFile::remove(logFile());
+    qputenv("TST_TONAVI_FAKE", "DIE_ONCE CLEAR A 1 2 C");
+    qputenv("TST_TONAVI_LOG", logFile().toUtf8());
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    QTRY_COMPARE_WITH_TIMEOUT(number.size(), 1, 10000);
+    qunsetenv("TST_TONAVI_FAKE");
+    QCOMPARE(number[0][0].toString(), QStringLiteral("A12C"));
+    QCOMPARE(box.restarts(), 1);
+    QCOMPARE(logLines(logFile()).filter(QStringLiteral("tonavi_QUELT_START")).size(), 2);
+    QVERIFY(MessageBox::shown().isEmpty());
+    box.ClosePlugIn();
+  }
+
+  // A plug-in that keeps ending, or hangs without a word, is started again a
+  // bounded number of times; then the operator is told that caller
+  // identification is off.
+  void plugInThatKeepsFailingIsGivenUp_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("ends") << "DIE";
+    QTest::newRow("hangs") << "MUTE";
+  }
+  void plugInThatKeepsFailingIsGivenUp() {
+    QFETCH(QString, script);
+    MessageBox::clear();
+    TonaviBoxX box;
+    box.setRestartPolicy(2, 50);
+    box.setSilenceLimit(800);
+    QFile::remove(logFile());
+    qputenv("TST_TONAVI_FAKE", script.toUtf8());
+    qputenv("TST_TONAVI_LOG", logFile().toUtf8());
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(box.gaveUp(), 15000);
+    qunsetenv("TST_TONAVI_FAKE");
+    QCOMPARE(logLines(logFile()).filter(QStringLiteral("tonavi_QUELT_START")).size(), 3);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("PlugInTonavi parou 3 vezes")), qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].style, int(MessageBox::Exclamation));
+    QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);  // none left running
+    box.ClosePlugIn();
+  }
+
+  // A runtime folder that is refused (open to others, another owner) turns
+  // caller identification off with a word naming the folder.
+  void refusedRuntimeFolderIsShown() {
+    MessageBox::clear();
+    const QString folder = m_runtime.filePath(QStringLiteral("frumento"));
+    QVERIFY(!privateRuntimeFolder().isEmpty());
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther));
+    TonaviBoxX box;
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(box.plugInProcessId(), 0);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(folder), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains(QString::fromUtf8("aberta a outros usuários")), qPrintable(boxes[0].text));
+    box.ClosePlugIn();
+  }
+
   void missingProgramStartsNothing() {
     TonaviBoxX box;
     box.setA3RootPlugIn(m_dir.filePath(QStringLiteral("nada/PlugInTonavi")));
@@ -208,7 +294,8 @@ class TestTonaviBox : public QObject {
   void callerNumberThroughTheSoundServer() {
     const QString fifo = soundServerFifo();
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
-    const QString program = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    const QString program =
+        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     TonaviBoxX box;
     QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
     box.ClosePlugIn();
@@ -230,8 +317,9 @@ class TestTonaviBox : public QObject {
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     TestProgram p({{"13", "S"}});
     QDir().mkpath(p.folder() + QStringLiteral("/TonaviPlugIn"));
-    QVERIFY(QFile::link(qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
-                        p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
+    QVERIFY(
+        QFile::link(qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
+                    p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
     setEntradaDeSom([] { return true; });
     QVERIFY(p.runMain());
     p.openDatabase();

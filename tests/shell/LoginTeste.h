@@ -5,12 +5,12 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
-#include "platform/ProfileIni.h"
 #include "core/Ajustes.h"
 #include "core/Dados.h"
 #include "core/Senha.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileIni.h"
 #include "tests/common/Linhas.h"
 
 // What the tests of the login and the main window share: users and a

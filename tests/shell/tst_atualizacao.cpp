@@ -6,12 +6,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "platform/MessageBox.h"
-#include "shell/Atualizacao.h"
 #include "core/AtualizacaoConfig.h"
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
 #include "core/ServidorConfig.h"
+#include "platform/MessageBox.h"
+#include "shell/Atualizacao.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

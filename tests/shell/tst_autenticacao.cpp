@@ -4,15 +4,15 @@
 #include <QPointer>
 #include <QSqlQuery>
 
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/Encerramento.h"
-#include "shell/FrmAutenticacao.h"
 #include "core/Globals.h"
-#include "shell/MdiPrincipal.h"
 #include "core/Migracao.h"
 #include "core/Schema.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/FrmAutenticacao.h"
+#include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
@@ -335,6 +335,83 @@ class TstAutenticacao : public QObject {
 
     QSqlDatabase::database(QStringLiteral("outro")).close();
     QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+  }
+
+  // A database that cannot be opened: its cause is shown once, naming the
+  // file, at the window's load and at each try; nobody gets in, not even the
+  // support login, until a database opens.
+  void loginStaysUntilADatabaseOpens() {
+    QTemporaryDir share;
+    const QString pasta = share.path() + QStringLiteral("/servidor/");
+    TestProgram p({{"5", pasta}});
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    const QString arquivo = pasta + QStringLiteral("Frumento.mdb");
+    auto umaCausa = [&] {
+      const auto boxes = MessageBox::takeShown();
+      QCOMPARE(boxes.size(), 1);
+      QVERIFY2(boxes[0].text.contains(arquivo), qPrintable(boxes[0].text));
+    };
+    umaCausa();
+    for (int i = 0; i < 2; ++i) {
+      tenta(f, kSuporteUsuario, kSuporteSenha);
+      umaCausa();
+      QVERIFY(f && f->isVisible());
+      QVERIFY(!RetornaFormulario(QStringLiteral("frmLoad")));
+      QVERIFY(strUsuarioLogado.isEmpty());
+    }
+    QCOMPARE(intTentativas, qint16(0));
+    // The share comes back: the next try opens it and logs in.
+    QVERIFY(criaBanco(arquivo));
+    tenta(f, kSuporteUsuario, kSuporteSenha);
+    QCOMPARE(textos(MessageBox::shown()), QStringList());
+    QTRY_VERIFY(f.isNull());
+    QCOMPARE(strUsuarioLogado, QStringLiteral("ADMINISTRADOR"));
+  }
+
+  // Closed through the window manager (Alt+F4, the title bar) the login and
+  // the splash end the program, as the cancel picture does; handing over to
+  // the splash and to the main window does not.
+  void closedByTheWindowManager_data() {
+    QTest::addColumn<QString>("janela");
+    QTest::newRow("login") << "frmAutenticacao";
+    QTest::newRow("splash") << "frmLoad";
+  }
+  void closedByTheWindowManager() {
+    QFETCH(QString, janela);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    if (janela == "frmLoad") {
+      tenta(f, kSuporteUsuario, kSuporteSenha);
+      QTRY_VERIFY(f.isNull());
+      QCOMPARE(g_encerrou, 0);
+    }
+    QPointer<QWidget> w = RetornaFormulario(janela);
+    QVERIFY(w);
+    QVERIFY(w->close());  // what the window manager's close asks
+    QCOMPARE(g_encerrou, 1);
+    QTRY_VERIFY(w.isNull());
+  }
+
+  // The splash hands over to the main window without ending anything.
+  void splashHandsOverWithoutEnding() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, kSuporteUsuario, kSuporteSenha);
+    QTRY_VERIFY(f.isNull());
+    QPointer<QWidget> splash = RetornaFormulario(QStringLiteral("frmLoad"));
+    QVERIFY(splash);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    QVERIFY(MDIPrincipal()->isVisible());
+    QCOMPARE(g_encerrou, 0);
   }
 };
 

@@ -1,10 +1,10 @@
 #include <QCheckBox>
 
 #include "core/Autoridade.h"
-#include "ui/CaixasAutoridade.h"
 #include "core/Globals.h"
 #include "core/Senha.h"
 #include "tests/common/TestSupport.h"
+#include "ui/CaixasAutoridade.h"
 
 class TstAutoridade : public QObject {
   Q_OBJECT

@@ -8,13 +8,14 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
 #include "shell/FrmBackup.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/Balcao.h"
 
 namespace {
 FrmBackup* openBackup() {
@@ -57,10 +58,12 @@ class TstBackup : public QObject {
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
-    QTest::newRow("afternoon") << QDateTime(QDate(2024, 1, 5), QTime(15, 4, 5)) << "05, jan, 2024" << "03:04:05 PM";
+    QTest::newRow("afternoon") << QDateTime(QDate(2024, 1, 5), QTime(15, 4, 5)) << "05, jan, 2024"
+                               << "03:04:05 PM";
     QTest::newRow("after midnight") << QDateTime(QDate(2023, 12, 31), QTime(0, 30, 9)) << "31, dez, 2023"
                                     << "12:30:09 AM";
-    QTest::newRow("noon") << QDateTime(QDate(2024, 5, 9), QTime(12, 0, 0)) << "09, mai, 2024" << "12:00:00 PM";
+    QTest::newRow("noon") << QDateTime(QDate(2024, 5, 9), QTime(12, 0, 0)) << "09, mai, 2024"
+                          << "12:00:00 PM";
   }
   void backupAndRestoreRoundTrip() {
     QFETCH(QDateTime, at);
@@ -140,8 +143,9 @@ class TstBackup : public QObject {
     TestProgram p;
     p.openDatabase();
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
-    Executa("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-            "INSERT INTO TB_Cliente (cli_Telefone, cli_Nome) SELECT 30000000 + i, 'CLIENTE DE NOME LONGO' FROM n");
+    Executa(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO TB_Cliente (cli_Telefone, cli_Nome) SELECT 30000000 + i, 'CLIENTE DE NOME LONGO' FROM n");
     QTemporaryDir dir;
     const QString chosen = dir.filePath("Escolhido.mdb");
     if (kind == "text") writeFile(chosen, "CREATE TABLE TB_Cliente (x);\nnot a database\n");
@@ -211,8 +215,10 @@ class TstBackup : public QObject {
   void backupFailureShowsTheErrorAndKeepsTheSettings_data() {
     QTest::addColumn<QString>("folder");  // relative to the program folder
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing folder") << "no such folder" << "76 - ";
-    QTest::newRow("the database's own folder") << "DB" << "75 - ";
+    QTest::newRow("missing folder") << "no such folder"
+                                    << "76 - ";
+    QTest::newRow("the database's own folder") << "DB"
+                                               << "75 - ";
   }
   void backupFailureShowsTheErrorAndKeepsTheSettings() {
     QFETCH(QString, folder);
@@ -238,6 +244,43 @@ class TstBackup : public QObject {
     QCOMPARE(categories(QStringLiteral("novo")), QStringLiteral("ATUAL,AINDA"));
     QSqlDatabase::database(QStringLiteral("novo"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("novo"));
+  }
+
+  // Another counter that holds the database's write lock the whole time:
+  // the window says the database is in use, and nothing is replaced.
+  void restoreWhileAnotherCounterHoldsTheDatabase() {
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTES')");
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("Frumento.mdb");
+    QVERIFY(QFile::copy(p.databaseFile(), backup));
+    Executa("UPDATE TB_Categoria SET cat_Categoria = 'DEPOIS'");
+    Balcao outro(p.databaseFile(), 2000);
+    QCOMPARE(outro.comando(QStringLiteral("trava")), QStringLiteral("ok"));
+    setBusyTimeout(300);
+    QPointer<FrmBackup> f = openBackup();
+    FileDialog::setNextFileName(backup);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    setBusyTimeout(5000);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, QString::fromUtf8("Banco de dados em uso por outro processo.\r\n"
+                                              "Nenhum dado foi restaurado; tente novamente."));
+    QCOMPARE(boxes[1].style, 64);
+    QCOMPARE(boxes[1].title, QStringLiteral("Backup"));
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(outro.comando(QStringLiteral("solta")), QStringLiteral("ok"));
+    QCOMPARE(categories(), QStringLiteral("DEPOIS"));
+    // The restore goes through once the other counter lets go, and reaches it.
+    FileDialog::setNextFileName(backup);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 2);
+    QCOMPARE(outro.comando(QStringLiteral("le")), QStringLiteral("ANTES"));
+    QCOMPARE(outro.comando(QStringLiteral("insere NOVA")), QStringLiteral("ok"));
+    QCOMPARE(categories(), QStringLiteral("ANTES,NOVA"));
   }
 };
 

@@ -3,15 +3,15 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "platform/FormRegistry.h"
 #include "core/Dados.h"
-#include "shell/ExitSequence.h"
 #include "core/Globals.h"
+#include "platform/FormRegistry.h"
+#include "shell/ExitSequence.h"
 #include "shell/MainWindowTray.h"
-#include "ui/TrataErro.h"
 #include "shell/clsTrayIcon.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
+#include "ui/TrataErro.h"
 
 namespace {
 // The error number a call raised, or 0.

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
-#include "shell/ExitSequence.h"
 #include "core/Globals.h"
+#include "shell/ExitSequence.h"
 #include "shell/MainWindowTray.h"
 #include "shell/clsTrayIcon.h"
 #include "tests/common/TestSupport.h"
@@ -100,9 +100,9 @@ class TstBandejaXvfb : public QObject {
 
     // Xvfb picks a free display and writes its number to standard output.
     QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
     QByteArray number;
     for (int i = 0; i < 100 && !number.endsWith('\n'); ++i) {

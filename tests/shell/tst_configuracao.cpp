@@ -2,13 +2,13 @@
 #include <QLockFile>
 #include <QProcess>
 
+#include "core/Configuracao.h"
+#include "core/Globals.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "core/Configuracao.h"
-#include "core/Globals.h"
-#include "tests/common/TestSupport.h"
 #include "shell/Inicio.h"
+#include "tests/common/TestSupport.h"
 
 namespace {
 int g_loginOpened = 0;
@@ -53,6 +53,45 @@ class TstConfiguracao : public QObject {
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(strCaminhoBanco, local ? p.folder() + "/DB/" : key5);
     QCOMPARE(strServidor, local ? QStringLiteral("servidor") : QString());
+  }
+
+  // Scrambled forms that begin or end with a blank: "!" at position 1 and
+  // "/" at position 15 both turn into a blank. Such values are kept in
+  // quotes and read back whole.
+  void valuesWhoseScrambledFormHasEdgeBlanks_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("folder of 15 characters ending in /") << "5"
+                                                         << "/srv/frumento1/";
+    QTest::newRow("owner beginning with !") << "1"
+                                            << "!Pizzaria Bella";
+    QTest::newRow("both ends") << "2"
+                               << "!Bella Napoli 1/";
+  }
+  void valuesWhoseScrambledFormHasEdgeBlanks() {
+    QFETCH(QString, key);
+    QFETCH(QString, plain);
+    // Scrambled here by the rule itself: each code XOR its position from 1.
+    QByteArray scrambled;
+    for (int i = 0; i < plain.size(); ++i) scrambled.append(char(plain.toLatin1().at(i) ^ (i + 1)));
+    QVERIFY(scrambled.startsWith(' ') || scrambled.endsWith(' '));
+
+    // Written by the program's own writer, and by hand in quotes.
+    for (bool byHand : {false, true}) {
+      TestProgram p({{key, plain}});
+      if (byHand) {
+        QByteArray ini = bytesOf(p.configFile());
+        const QByteArray line = key.toLatin1() + "=\"" + scrambled + "\"";
+        const qsizetype at = ini.indexOf("\n" + key.toLatin1() + "=");
+        QVERIFY(at >= 0);
+        ini.replace(at + 1, ini.indexOf('\r', at + 1) - at - 1, line);
+        writeFile(p.configFile(), ini);
+      }
+      QVERIFY(bytesOf(p.configFile()).contains(key.toLatin1() + "=\"" + scrambled + "\"\r\n"));
+      QVERIFY(p.runMain());
+      const QString read = key == "5" ? strCaminhoBanco : key == "1" ? strNomeRegistro : strEmpresa;
+      QCOMPARE(read, plain);
+    }
   }
 
   void mainEndsWithoutADatabaseFolder_data() {
@@ -142,15 +181,19 @@ class TstConfiguracao : public QObject {
 
   void secondCopyIsRefused_data() {
     QTest::addColumn<bool>("killed");
-    QTest::newRow("other copy running") << false;
-    QTest::newRow("other copy crashed") << true;
+    QTest::addColumn<bool>("otherFolder");
+    QTest::newRow("other copy running") << false << false;
+    QTest::newRow("other copy crashed") << true << false;
+    QTest::newRow("other copy from another program folder") << false << true;
   }
   void secondCopyIsRefused() {
     QFETCH(bool, killed);
+    QFETCH(bool, otherFolder);
     TestProgram p;
+    QTemporaryDir another;
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FRUMENTO_HOLD_LOCK"), p.folder());
+    env.insert(QStringLiteral("FRUMENTO_HOLD_LOCK"), otherFolder ? another.path() : p.folder());
     other.setProcessEnvironment(env);
     other.start(QCoreApplication::applicationFilePath());
     QVERIFY(other.waitForReadyRead(10000));

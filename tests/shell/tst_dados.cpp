@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "platform/Form.h"
-#include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "platform/Form.h"
+#include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
 #include "ui/TrataErro.h"
@@ -97,8 +97,8 @@ class TstDados : public QObject {
   void accentedLettersSortWithTheirBaseLetter() {
     TestProgram p;
     p.openDatabase();
-    const QStringList names = {"banana", QString::fromUtf8("ÁGUA"), "abacaxi", QString::fromUtf8("água"), "Agua",
-                               "zebra", QString::fromUtf8("ÉCLAIR"), "ervilha", QString::fromUtf8("çoca"), "coco"};
+    const QStringList names = {"banana", QString::fromUtf8("ÁGUA"),   "abacaxi", QString::fromUtf8("água"), "Agua",
+                               "zebra",  QString::fromUtf8("ÉCLAIR"), "ervilha", QString::fromUtf8("çoca"), "coco"};
     int id = 0;
     for (const QString& n : names) Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (?, ?)", {++id, n});
     rsDados.Open("SELECT cat_Categoria FROM TB_Categoria ORDER BY cat_Categoria, cat_ID");
@@ -108,7 +108,9 @@ class TstDados : public QObject {
                                   QString::fromUtf8("çoca"), "coco", QString::fromUtf8("ÉCLAIR"), "ervilha", "zebra"}));
     // The index built in that order stays sound and finds each name.
     QCOMPARE(ValorUnico("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Categoria WHERE cat_Categoria = ?", {QString::fromUtf8("Água")}).toInt(), 2);
+    QCOMPARE(
+        ValorUnico("SELECT count(*) FROM TB_Categoria WHERE cat_Categoria = ?", {QString::fromUtf8("Água")}).toInt(),
+        2);
   }
 
   void journalFollowsTheSetting_data() {
@@ -180,7 +182,8 @@ class TstDados : public QObject {
     } catch (const AppError& e) {
       QCOMPARE(e.number, numero);
       if (numero == 3704)
-        QCOMPARE(e.description, QString::fromUtf8("A operação não é permitida quando a conexão cnAuxiliar está fechada."));
+        QCOMPARE(e.description,
+                 QString::fromUtf8("A operação não é permitida quando a conexão cnAuxiliar está fechada."));
     }
     QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria").toString(), QStringLiteral("PIZZAS"));
   }
@@ -218,8 +221,8 @@ class TstDados : public QObject {
     QTest::addColumn<QString>("firstLine");
     QTest::newRow("missing file") << "missing" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
     QTest::newRow("missing folder") << "folder" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
-    QTest::newRow("no trailing separator") << "glued" << 16
-                                           << QString::fromUtf8("O programa não pode executar essa ação.");
+    QTest::newRow("no trailing separator")
+        << "glued" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
     QTest::newRow("not a database") << "garbage" << 16 << QString::fromUtf8("O programa não pode executar essa ação.");
     QTest::newRow("locked") << "locked" << 64 << "Banco de dados em uso por outro processo.";
   }
@@ -245,6 +248,8 @@ class TstDados : public QObject {
     const auto box = boxOf([] { AbreConexao(); });
     QCOMPARE(box.style, style);
     QVERIFY2(box.text.startsWith(firstLine), qPrintable(box.text));
+    // The cause names the file that was tried.
+    if (kind != "locked") QVERIFY2(box.text.contains(caminhoArquivoBanco()), qPrintable(box.text));
     QVERIFY(!cnBanco().isOpen());
     if (kind == "missing") QVERIFY(!QFile::exists(p.databaseFile()));  // never created by the open
     if (locker.isValid()) {

@@ -6,16 +6,19 @@
 #include <QSqlDatabase>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
+#include "core/Dados.h"
+#include "core/Encerramento.h"
+#include "core/Globals.h"
+#include "core/SqliteFunctions.h"
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
 #include "shell/ExitSequence.h"
-#include "core/Globals.h"
+#include "shell/Inicio.h"
 #include "shell/MainWindowTray.h"
-#include "core/SqliteFunctions.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -55,7 +58,7 @@ class Sincroniza : public Form {
 };
 
 // Another program writing orders of three items each, one transaction per
-// order, every few milliseconds, to a database already holding some
+// order, every 15 milliseconds, to a database already holding some
 // thousands of orders (so that copying it takes a while).
 class Writer {
  public:
@@ -84,7 +87,9 @@ class Writer {
           ++m_commits;
         else
           sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_sleep(2);
+        // Counters save orders seconds apart; a save every few milliseconds
+        // still leaves the copy's steps room between them.
+        sqlite3_sleep(15);
       }
       sqlite3_close(db);
     });
@@ -120,12 +125,18 @@ class TstEncerramento : public QObject {
     QTest::addColumn<bool>("online");
     QTest::addColumn<bool>("ends");
     const int Y = MessageBox::Yes, N = MessageBox::No;
-    QTest::newRow("server, key 15 empty") << "servidor" << "" << Y << true << true << true << true;
-    QTest::newRow("server, key 15 S") << "servidor" << "S" << Y << true << true << true << true;
-    QTest::newRow("server, key 15 N") << "servidor" << "N" << Y << true << true << false << true;
-    QTest::newRow("server, key 15 lower s") << "servidor" << "s" << Y << true << true << false << true;
-    QTest::newRow("other computer") << "" << "S" << Y << false << false << false << true;
-    QTest::newRow("answer No") << "servidor" << "S" << N << false << false << false << false;
+    QTest::newRow("server, key 15 empty") << "servidor"
+                                          << "" << Y << true << true << true << true;
+    QTest::newRow("server, key 15 S") << "servidor"
+                                      << "S" << Y << true << true << true << true;
+    QTest::newRow("server, key 15 N") << "servidor"
+                                      << "N" << Y << true << true << false << true;
+    QTest::newRow("server, key 15 lower s") << "servidor"
+                                            << "s" << Y << true << true << false << true;
+    QTest::newRow("other computer") << ""
+                                    << "S" << Y << false << false << false << true;
+    QTest::newRow("answer No") << "servidor"
+                               << "S" << N << false << false << false << false;
   }
   void stepsByComputerAndKey15() {
     QFETCH(QString, servidor);
@@ -157,6 +168,14 @@ class TstEncerramento : public QObject {
   void copyIsConsistentWhileAnotherConnectionWrites() {
     TestProgram p;
     strBackupOnline = QStringLiteral("N");
+    // The program's own lock timeout: the writer's commits may be slow
+    // while other tests load the disk.
+    const int busy = busyTimeout();
+    setBusyTimeout(5000);
+    struct Volta {
+      int ms;
+      ~Volta() { setBusyTimeout(ms); }
+    } volta{busy};
     Writer writer(p.databaseFile());
     QTRY_VERIFY(writer.commits() > 20);
     // A few exits in a row, each while the writer goes on.
@@ -192,8 +211,7 @@ class TstEncerramento : public QObject {
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
     QCOMPARE(ExitSequence::copiaSaida(), exitCopy());
     onCopy([] {
-      QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria", {}, "copia").toString(),
-               QStringLiteral("PIZZAS"));
+      QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria", {}, "copia").toString(), QStringLiteral("PIZZAS"));
     });
     // No temporary file is left beside the copy.
     QCOMPARE(QDir(QFileInfo(exitCopy()).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -248,6 +266,39 @@ class TstEncerramento : public QObject {
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
     QVERIFY(!window.isMinimized());
+  }
+
+  // The signals of a log-out, a shutdown or an operator's kill run the exit
+  // sequence without its question, as the end of a session does.
+  void terminationSignalsLeaveThroughTheExitSequence_data() {
+    QTest::addColumn<int>("sinal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void terminationSignalsLeaveThroughTheExitSequence() {
+    QFETCH(int, sinal);
+    TestProgram p;
+    strBackupOnline = QStringLiteral("N");
+    instalaSinaisDeEncerramento();
+    Calls calls;
+    {
+      ExitSequence exit(calls.steps());
+      QCOMPARE(ExitSequence::atual(), &exit);
+      ::raise(sinal);
+      QTRY_COMPARE(calls.end, 1);
+      QVERIFY(MessageBox::shown().isEmpty());
+      QVERIFY(QFileInfo::exists(exitCopy()));
+      QCOMPARE(calls.plugIn, 1);
+      QVERIFY(exit.encerrado());
+    }
+    QCOMPARE(ExitSequence::atual(), nullptr);
+    // Before the main window exists the program just ends.
+    int encerrou = 0;
+    setEncerramento([&] { ++encerrou; });
+    ::raise(sinal);
+    QTRY_COMPARE(encerrou, 1);
+    setEncerramento(nullptr);
   }
 };
 

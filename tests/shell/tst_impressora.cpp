@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Configuracao.h"
+#include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Configuracao.h"
 #include "shell/FrmImpressora.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -57,8 +57,8 @@ class TstImpressora : public QObject {
     QTest::mouseClick(f->btnAdicionar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text,
-             QStringLiteral("Impressora ") + QString::fromLatin1(stored) + QStringLiteral(" Cadastrada com sucesso.  "));
+    QCOMPARE(boxes[0].text, QStringLiteral("Impressora ") + QString::fromLatin1(stored) +
+                                QStringLiteral(" Cadastrada com sucesso.  "));
     QCOMPARE(boxes[0].style, 64);
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
     QTRY_VERIFY(!f);

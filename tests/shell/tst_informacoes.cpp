@@ -1,8 +1,8 @@
 #include <QLabel>
 
+#include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "shell/FrmInformacoes.h"
-#include "core/Globals.h"
 #include "tests/common/TestSupport.h"
 
 class TstInformacoes : public QObject {
@@ -12,7 +12,8 @@ class TstInformacoes : public QObject {
     QTest::addColumn<QString>("owner");
     QTest::addColumn<QString>("company");
     QTest::newRow("configured") << QString::fromUtf8("José da Silva") << "PIZZARIA BELLA";
-    QTest::newRow("keys 1 and 2 empty") << "" << "";
+    QTest::newRow("keys 1 and 2 empty") << ""
+                                        << "";
   }
   void showsOwnerProductAndFileVersion() {
     QFETCH(QString, owner);

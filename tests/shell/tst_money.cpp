@@ -18,7 +18,14 @@ class TstMoney : public QObject {
     QTest::newRow("leading comma") << ",50" << true << 50LL;
     QTest::newRow("blanks") << "  0,50 " << true << 50LL;
     QTest::newRow("dot as decimal") << "12.5" << false << 0LL;
-    QTest::newRow("three decimals") << "1,234" << false << 0LL;
+    // More decimals round to the cent, halves away from zero, digit by digit.
+    QTest::newRow("three decimals") << "1,234" << true << 123LL;
+    QTest::newRow("half a cent up") << "12,555" << true << 1256LL;
+    QTest::newRow("currency, many decimals") << "R$ 1.234,5649" << true << 123456LL;
+    QTest::newRow("negative half a cent") << "-12,555" << true << -1256LL;
+    QTest::newRow("below half a cent") << "0,0049999" << true << 0LL;
+    QTest::newRow("rounds into the units") << "9,999" << true << 1000LL;
+    QTest::newRow("letter among the decimals") << "1,23a" << false << 0LL;
     QTest::newRow("two commas") << "1,2,3" << false << 0LL;
     QTest::newRow("letters") << "abc" << false << 0LL;
     QTest::newRow("empty") << "" << false << 0LL;
@@ -39,11 +46,16 @@ class TstMoney : public QObject {
     QTest::addColumn<qlonglong>("cents");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("reais");
-    QTest::newRow("thousands") << 123450LL << "1.234,50" << "R$ 1.234,50";
-    QTest::newRow("under one") << 50LL << "0,50" << "R$ 0,50";
-    QTest::newRow("negative") << -450LL << "-4,50" << "R$ -4,50";
-    QTest::newRow("zero") << 0LL << "0,00" << "R$ 0,00";
-    QTest::newRow("millions") << 123456789LL << "1.234.567,89" << "R$ 1.234.567,89";
+    QTest::newRow("thousands") << 123450LL << "1.234,50"
+                               << "R$ 1.234,50";
+    QTest::newRow("under one") << 50LL << "0,50"
+                               << "R$ 0,50";
+    QTest::newRow("negative") << -450LL << "-4,50"
+                              << "R$ -4,50";
+    QTest::newRow("zero") << 0LL << "0,00"
+                          << "R$ 0,00";
+    QTest::newRow("millions") << 123456789LL << "1.234.567,89"
+                              << "R$ 1.234.567,89";
   }
   void format() {
     QFETCH(qlonglong, cents);
@@ -57,7 +69,7 @@ class TstMoney : public QObject {
 
   void arithmeticAndRounding() {
     QCOMPARE((Money::parse("12,5")->operator*(2)).formatReais(), QStringLiteral("R$ 25,00"));
-    QCOMPARE(Money::fromCents(4550).percent(5).cents(), 228);   // 2,275 rounds away from zero
+    QCOMPARE(Money::fromCents(4550).percent(5).cents(), 228);  // 2,275 rounds away from zero
     QCOMPARE(Money::fromCents(-4550).percent(5).cents(), -228);
     QCOMPARE(Money::fromCents(1000).percent(10).cents(), 100);
     QCOMPARE(Money::fromDouble(2.275).cents(), 228);

@@ -3,11 +3,11 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "platform/ProfileIni.h"
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/PastaPrograma.h"
 #include "core/Schema.h"
+#include "platform/ProfileIni.h"
 #include "tests/common/TestSupport.h"
 
 class TstPastaPrograma : public QObject {

@@ -10,14 +10,14 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "core/Dados.h"
+#include "core/Encerramento.h"
+#include "core/Globals.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "core/Dados.h"
-#include "core/Encerramento.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/FrmLoad.h"
-#include "core/Globals.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
@@ -121,8 +121,8 @@ class TstPrincipal : public QObject {
   void initTestCase() {
     setEncerramento([] { ++g_encerrou; });
     setEntradaDeSom([] { return g_entradaDeSom; });
-    for (const char* nome :
-         {"frmUsuario", "frmLocalizar_Usuario", "frmExporta_Dados_Cliente", "frmRelatorio_Pedido", "frmCliente"})
+    // The user windows are the program's own; the others stand-ins.
+    for (const char* nome : {"frmExporta_Dados_Cliente", "frmRelatorio_Pedido", "frmCliente"})
       registraJanela(QString::fromLatin1(nome));
     FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return pedidoTeste(); });
   }
@@ -198,15 +198,24 @@ class TstPrincipal : public QObject {
     }
 
     const auto boxes = MessageBox::takeShown();
+    const bool real = janela.endsWith(QLatin1String("Usuario"));
+    const auto aberta = [&] {
+      QWidget* j = RetornaFormulario(janela);
+      return j && j->isVisible();
+    };
     if (recusa.isEmpty()) {
       QCOMPARE(textos(boxes), QStringList());
-      QCOMPARE(Janela::mostradas(), QStringList{janela});
+      if (real)
+        QVERIFY(aberta());
+      else
+        QCOMPARE(Janela::mostradas(), QStringList{janela});
       return;
     }
     QCOMPARE(textos(boxes), QStringList{recusa});
     QCOMPARE(boxes[0].style, 16);
     QCOMPARE(boxes[0].title, QString::fromUtf8("Usuário"));
     QCOMPARE(Janela::mostradas(), QStringList());
+    QVERIFY(!aberta());
   }
 
   void aReportItemChecksAgain() {
@@ -585,6 +594,25 @@ class TstPrincipal : public QObject {
     QWidget* aberta = RetornaFormulario(QStringLiteral("frmPedido"));
     QVERIFY(aberta && aberta->isVisible());
     QVERIFY(!aberta->isModal());
+  }
+
+  // "Sair" opens no window, yet it is always available.
+  void exitPictureIsAvailable() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    MdiPrincipal* w = MDIPrincipal();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QLabel* sair = rotulo(w, QStringLiteral("img_Menu_Sair"));
+    QLabel* sairLit = rotulo(w, QStringLiteral("img_Menu_Sair_Over"));
+    QVERIFY(sair->isEnabled());
+    QVERIFY(sairLit->isEnabled());
+    QTest::mouseMove(sair, QPoint(5, 5));
+    QTRY_VERIFY(sairLit->isVisible());
+    MessageBox::setNextAnswer(MessageBox::No);
+    QTest::mouseClick(sairLit, Qt::LeftButton);
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList{QStringLiteral("Deseja encerrar o sistema?")});
+    QCOMPARE(g_encerrou, 0);
   }
 
   void childWindowsLiveInTheClientArea() {

@@ -1,9 +1,9 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "platform/MessageBox.h"
 #include "core/Dados.h"
 #include "core/ServidorConfig.h"
+#include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 
 class TstServidor : public QObject {

@@ -7,14 +7,14 @@
 #include <QSqlRecord>
 #include <QTimer>
 
-#include "platform/FormRegistry.h"
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
-#include "shell/FrmSincroniza.h"
 #include "core/Globals.h"
 #include "core/Schema.h"
 #include "core/ServidorConfig.h"
 #include "core/Sincronizacao.h"
+#include "platform/FormRegistry.h"
+#include "shell/FrmSincroniza.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <QComboBox>
 
-#include "ui/Combos.h"
 #include "core/Globals.h"
 #include "core/Texto.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Combos.h"
 
 class TstTexto : public QObject {
   Q_OBJECT
@@ -12,12 +12,24 @@ class TstTexto : public QObject {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("variable");
-    QTest::newRow("formatted 8") << "3333-4444" << "3333-4444" << "33334444";
-    QTest::newRow("nine digits") << "933334444" << "93333-4444" << "933334444";
-    QTest::newRow("ten digits unchanged") << "(11) 3333-4444" << "(11) 3333-4444" << "1133334444";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("letters only") << "abc" << "abc" << "";
-    QTest::newRow("seven digits") << "1234567" << "1234567" << "1234567";
+    QTest::newRow("formatted 8") << "3333-4444"
+                                 << "3333-4444"
+                                 << "33334444";
+    QTest::newRow("nine digits") << "933334444"
+                                 << "93333-4444"
+                                 << "933334444";
+    QTest::newRow("ten digits unchanged") << "(11) 3333-4444"
+                                          << "(11) 3333-4444"
+                                          << "1133334444";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("letters only") << "abc"
+                                  << "abc"
+                                  << "";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "1234567"
+                                  << "1234567";
   }
   void formataTelefone() {
     QFETCH(QString, in);
@@ -37,15 +49,24 @@ class TstTexto : public QObject {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
     QTest::newRow("particle da") << QString::fromUtf8("  JOSÉ DA SILVA  ") << QString::fromUtf8("José da Silva");
-    QTest::newRow("dos") << "maria dos anjos" << "Maria dos Anjos";
-    QTest::newRow("hyphen") << "ana-maria" << "Ana-maria";
-    QTest::newRow("leading particle") << "de souza" << "De Souza";
-    QTest::newRow("trailing e") << "maria e" << "Maria E";
-    QTest::newRow("middle de") << "maria de lourdes" << "Maria de Lourdes";
-    QTest::newRow("apostrophe") << "joana d'arc" << "Joana D'Arc";
-    QTest::newRow("e between") << "pedro e paulo" << "Pedro e Paulo";
-    QTest::newRow("final apostrophe") << "rua d'" << "Rua D'";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("dos") << "maria dos anjos"
+                         << "Maria dos Anjos";
+    QTest::newRow("hyphen") << "ana-maria"
+                            << "Ana-maria";
+    QTest::newRow("leading particle") << "de souza"
+                                      << "De Souza";
+    QTest::newRow("trailing e") << "maria e"
+                                << "Maria E";
+    QTest::newRow("middle de") << "maria de lourdes"
+                               << "Maria de Lourdes";
+    QTest::newRow("apostrophe") << "joana d'arc"
+                                << "Joana D'Arc";
+    QTest::newRow("e between") << "pedro e paulo"
+                               << "Pedro e Paulo";
+    QTest::newRow("final apostrophe") << "rua d'"
+                                      << "Rua D'";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void formataNome() {
     QFETCH(QString, in);

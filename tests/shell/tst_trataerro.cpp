@@ -1,6 +1,6 @@
 #include "platform/MessageBox.h"
-#include "ui/TrataErro.h"
 #include "tests/common/TestSupport.h"
+#include "ui/TrataErro.h"
 
 class TstTrataErro : public QObject {
   Q_OBJECT
@@ -10,18 +10,19 @@ class TstTrataErro : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("style");
     QTest::addColumn<QString>("title");
-    QTest::newRow("in use") << int(kErroBancoEmUso)
-                            << "Banco de dados em uso por outro processo.\r\nClique em \"SALVAR ou FINALIZAR\" novamente."
-                            << 64 << "Aviso";
+    QTest::newRow("in use")
+        << int(kErroBancoEmUso)
+        << "Banco de dados em uso por outro processo.\r\nClique em \"SALVAR ou FINALIZAR\" novamente." << 64 << "Aviso";
     QTest::newRow("excel") << 70
                            << "O arquivo excel esta sendo usado por algum processo.\r\n"
                               "Feche todos os arquivos excel abertos e tente executar novamente."
                            << 64 << "Aviso";
     QTest::newRow("type mismatch")
         << 13
-        << QString::fromUtf8("O programa não pode executar essa ação. Favor entrar em contato     \r\n"
-                             "com o Administrador do sistema!!!\r\n\r\nResumo do Erro \r\n\r\nTipos incompatíveis\r\n\r\n"
-                             "Erro número #13\r\nNa Linha 0\r\nGerado por Frumento")
+        << QString::fromUtf8(
+               "O programa não pode executar essa ação. Favor entrar em contato     \r\n"
+               "com o Administrador do sistema!!!\r\n\r\nResumo do Erro \r\n\r\nTipos incompatíveis\r\n\r\n"
+               "Erro número #13\r\nNa Linha 0\r\nGerado por Frumento")
         << 16 << "Frumento";
   }
   void boxByNumber() {

@@ -1,0 +1,84 @@
+// One keystroke of the client find dialog: the list query with each
+// client's order statistics, by telephone, name and street prefix, on a
+// large demo pizzeria; beside each, the same filter's plain row count.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/DemoData.h"
+#include "core/Cliente.h"
+#include "core/Dados.h"
+
+namespace {
+
+constexpr int kClientes = 200'000;
+constexpr int kPedidos = 2'000'000;
+
+struct Busca {
+  const char* nome;
+  Cliente::Busca busca;
+  QString prefixo;
+};
+
+// The rows the dialog would list, read as it reads them.
+void BM_Search(benchmark::State& state, QString conexao, Busca b) {
+  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, {true, true});
+  int linhas = 0;
+  for (auto _ : state) {
+    Recordset rs(sql.texto, sql.valores, conexao);
+    linhas = rs.RecordCount();
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) benchmark::DoNotOptimize(rs.value(QStringLiteral("SomaPedidos")));
+  }
+  state.counters["rows"] = linhas;
+}
+
+void BM_Count(benchmark::State& state, QString conexao, Busca b) {
+  const Localizar::Sql sql = Cliente::contagem(b.busca, b.prefixo);
+  int linhas = 0;
+  for (auto _ : state) linhas = ValorUnico(sql.texto, sql.valores, conexao).toInt();
+  state.counters["rows"] = linhas;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("large.db"));
+  DemoOptions o;
+  o.clients = kClientes;
+  o.orders = kPedidos;
+  QString error;
+  QElapsedTimer t;
+  t.start();
+  if (!geraBancoDemo(file, o, &error)) {
+    std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
+    return 1;
+  }
+  std::fprintf(stderr, "large pizzeria: %d clients, %d orders, made in %.1f s\n", kClientes, kPedidos,
+               t.elapsed() / 1000.0);
+  const QString conexao = QStringLiteral("bench_large");
+  openSqlite(conexao, file);
+  // What an operator has typed when the list narrows: part of a number, a
+  // first name and surname, a street.
+  const QString telefone = telefoneDemo(4242, o.seed).left(4);
+  const Busca buscas[] = {{"telephone", Cliente::Busca::Telefone, telefone},
+                          {"name", Cliente::Busca::Nome, QStringLiteral("MARIA SOU")},
+                          {"street", Cliente::Busca::Endereco, QStringLiteral("TIRADEN")}};
+  for (const Busca& b : buscas) {
+    for (const auto& [tipo, fn] : {std::pair{"search", &BM_Search}, std::pair{"count", &BM_Count}})
+      benchmark::RegisterBenchmark(
+          QStringLiteral("client_%1/%2 \"%3\"").arg(QLatin1String(tipo), QLatin1String(b.nome), b.prefixo).toUtf8(), fn,
+          conexao, b)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

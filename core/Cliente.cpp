@@ -1,0 +1,113 @@
+#include "core/Cliente.h"
+
+#include <QStringList>
+
+#include "core/Money.h"
+
+namespace Cliente {
+
+const Registro::Tabela& tabela() {
+  static const Registro::Tabela t{QStringLiteral("TB_Cliente"), QStringLiteral("cli_ID"),
+                                  QStringLiteral("fl_sincroniza")};
+  return t;
+}
+
+namespace {
+
+QString coluna(Busca b) {
+  switch (b) {
+    case Busca::Telefone:
+      return QStringLiteral("c.cli_Telefone");
+    case Busca::Nome:
+      return QStringLiteral("c.cli_Nome");
+    case Busca::Endereco:
+      return QStringLiteral("c.cli_Logradouro");
+    case Busca::Todos:
+      break;
+  }
+  return {};
+}
+
+QString ordem(Busca b) {
+  switch (b) {
+    case Busca::Nome:
+      return QStringLiteral(" ORDER BY c.cli_Nome, c.cli_ID");
+    case Busca::Endereco:
+      return QStringLiteral(" ORDER BY c.cli_Logradouro, c.cli_ID");
+    case Busca::Telefone:
+    case Busca::Todos:
+      break;
+  }
+  // "+": the key order alone must not make the planner walk the whole table
+  // instead of the searched column's index.
+  return b == Busca::Todos ? QStringLiteral(" ORDER BY c.cli_ID") : QStringLiteral(" ORDER BY +c.cli_ID");
+}
+
+// The range the column's collation puts every text beginning with the
+// prefix in lets the index do the narrowing; LIKE then keeps exactly the
+// prefix matches.
+void filtro(Busca b, const QString& prefixo, QString& sql, QVariantList& p) {
+  if (b == Busca::Todos) return;
+  const QString c = coluna(b);
+  sql += QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(c);
+  p << Localizar::padraoInicio(prefixo);
+  if (!prefixo.isEmpty()) {
+    sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(c);
+    p << prefixo << prefixo + QChar(0xFFFF);
+  }
+}
+
+}  // namespace
+
+Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
+  QString sql = QStringLiteral(
+      "SELECT c.cli_ID AS Cli_ID, c.cli_Nome AS cli_Nome, c.cli_Telefone AS cli_Telefone, "
+      "c.cli_Tipo AS cli_Tipo, c.cli_Logradouro AS cli_Logradouro, ");
+  sql += opcoes.numero ? QStringLiteral("c.cli_Numero AS cli_Numero") : QStringLiteral("NULL AS cli_Numero");
+  if (opcoes.estatisticas)
+    sql += QStringLiteral(
+        ", count(p.ped_Ono) AS Qtd, min(p.ped_Data) AS Cli_Desde, max(p.ped_Data) AS Dt_UltPed,"
+        " sum(p.ped_Total) AS SomaPedidos FROM TB_Cliente c LEFT JOIN TB_Pedido p"
+        " ON p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'");
+  else
+    sql += QStringLiteral(" FROM TB_Cliente c");
+  QVariantList p;
+  filtro(busca, prefixo, sql, p);
+  if (opcoes.estatisticas) sql += QStringLiteral(" GROUP BY +c.cli_ID");
+  sql += ordem(busca);
+  return {sql, p};
+}
+
+Localizar::Sql contagem(Busca busca, const QString& prefixo) {
+  QString sql = QStringLiteral("SELECT count(*) FROM TB_Cliente c");
+  QVariantList p;
+  filtro(busca, prefixo, sql, p);
+  return {sql, p};
+}
+
+Localizar::Sql porTelefone(const QString& telefone) {
+  return {QStringLiteral("SELECT * FROM TB_Cliente WHERE cli_Telefone = ? ORDER BY cli_ID"), {telefone}};
+}
+
+QString consumo(const QVariant& soma) {
+  if (soma.isNull() || !soma.isValid()) return {};
+  return Money::fromSql(soma).format();
+}
+
+QString ticketMedio(const QVariant& qtd, const QVariant& soma) {
+  if (soma.isNull() || !soma.isValid() || qtd.isNull() || !qtd.isValid()) return {};
+  const qint64 n = qtd.toLongLong();
+  if (n == 0) return {};
+  return Money::fromDouble(double(Money::fromSql(soma).cents()) / 100.0 / double(n)).format();
+}
+
+QString dataPedido(const QVariant& data) { return Registro::textoDoValor(Registro::Tipo::Data, data); }
+
+bool poucosPedidos(const QVariant& qtd) { return qtd.isValid() && !qtd.isNull() && qtd.toLongLong() <= 1; }
+
+bool clienteNovo(const QVariant& qtd, const QVariant& desde, const QDate& hoje) {
+  if (!poucosPedidos(qtd) || desde.isNull() || !desde.isValid()) return false;
+  return QDate::fromString(desde.toString().left(10), QStringLiteral("yyyy-MM-dd")) == hoje;
+}
+
+}  // namespace Cliente

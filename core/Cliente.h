@@ -1,0 +1,52 @@
+#pragma once
+
+// The client register and its two dialogs, without their windows: the
+// table, the list of the dialogs (optionally with each client's order
+// statistics from one grouped query), and how those statistics are shown.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include "core/Localizar.h"
+#include "core/Registro.h"
+
+namespace Cliente {
+
+const Registro::Tabela& tabela();
+
+// The box a dialog searches by; Todos is the list on opening.
+enum class Busca { Todos, Telefone, Nome, Endereco };
+
+struct Lista {
+  bool estatisticas = false;  // Qtd, Cli_Desde, Dt_UltPed, SomaPedidos per client
+  bool numero = true;         // cli_Numero read (the pick dialog's searches leave it out)
+};
+
+// The dialogs' list: Cli_ID, cli_Nome, cli_Telefone, cli_Tipo,
+// cli_Logradouro, cli_Numero (Null when not read), and with statistics the
+// client's orders that are not cancelled (any letter case; an order without
+// a status is left out too). Todos lists every client in key order; a
+// search lists the clients whose column begins with prefixo (its letter
+// case ignored, wildcards taken as themselves; a Null column never
+// matches): by telephone in key order, by name in name order, by street in
+// street order.
+Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
+// SELECT count(*) with the same filter.
+Localizar::Sql contagem(Busca busca, const QString& prefixo);
+// The whole row of the client with this telephone text.
+Localizar::Sql porTelefone(const QString& telefone);
+
+// Statistics cells as the find dialog shows them.
+// "Consumo": the sum as 1.234,50; empty when there is no order.
+QString consumo(const QVariant& soma);
+// "Ticket Médio": sum / count as 1.234,50; empty unless both are numbers.
+QString ticketMedio(const QVariant& qtd, const QVariant& soma);
+// A date cell (first or last order) as dd/MM/yyyy; empty for Null.
+QString dataPedido(const QVariant& data);
+// At most one order: the count is shown in light red.
+bool poucosPedidos(const QVariant& qtd);
+// A first order placed hoje: the client is new.
+bool clienteNovo(const QVariant& qtd, const QVariant& desde, const QDate& hoje);
+
+}  // namespace Cliente

@@ -1,0 +1,44 @@
+#pragma once
+
+// The queries of the find and pick dialogs, without their windows. A dialog
+// lists its table in key order, narrows the list to the rows whose name
+// begins with what is typed, and reads the chosen row again by its key.
+// The typed text is always a bound value with its LIKE wildcards escaped,
+// so an apostrophe, "%" or "_" is searched for as itself.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "core/Dados.h"
+
+namespace Localizar {
+
+// One dialog's table. Names come from the program, never from input.
+struct Consulta {
+  QString tabela = {};        // "TB_Categoria"
+  QStringList colunas = {};   // the list's columns, in order: {"cat_ID", "cat_Categoria"}
+  QString colunaFiltro = {};  // the column the typed beginning is matched against
+  QString ordem = {};         // ORDER BY of every list ("cat_ID")
+  QString chave = {};         // the key column the chosen row is read again by
+};
+
+struct Sql {
+  QString texto = {};
+  QVariantList valores;
+};
+
+// Every row, in order.
+Sql lista(const Consulta& c);
+// The rows whose filter column begins with prefixo, in order; the database
+// compares without regard to letter case or accents. An empty prefix lists
+// every row.
+Sql filtro(const Consulta& c, const QString& prefixo);
+// The whole row (every column) with that key.
+Sql porChave(const Consulta& c, const QVariant& chave);
+
+// A prefix pattern for LIKE ... ESCAPE '\\'.
+QString padraoInicio(const QString& prefixo);
+
+}  // namespace Localizar

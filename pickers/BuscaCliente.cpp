@@ -1,0 +1,210 @@
+#include "pickers/BuscaCliente.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+#include "core/Dados.h"
+#include "platform/Clock.h"
+#include "platform/KeyFilter.h"
+#include "ui/Controles.h"
+#include "ui/TrataErro.h"
+
+namespace {
+
+QRadioButton* opcao(QWidget* pai, const char* nome, const QString& legenda) {
+  auto* o = new QRadioButton(legenda, pai);
+  o->setObjectName(QString::fromLatin1(nome));
+  o->setAutoExclusive(false);
+  QFont f = o->font();
+  f.setBold(true);
+  o->setFont(f);
+  QPalette p = o->palette();
+  p.setColor(QPalette::WindowText, QColor(62, 57, 206));
+  o->setPalette(p);
+  return o;
+}
+
+}  // namespace
+
+QList<SearchDialog::Write> escritasCliente() {
+  using T = Registro::Tipo;
+  const char* const textos[][2] = {{"cli_Nome", "txtNome"},
+                                   {"cli_Telefone", "mskTelefone"},
+                                   {"cli_RG", "txtRG"},
+                                   {"cli_Tipo", "cboTipo"},
+                                   {"cli_Logradouro", "txtLogradouro"},
+                                   {"cli_Numero", "txtNumero"},
+                                   {"cli_Complemento", "txtComplemento"},
+                                   {"cli_Bairro", "txtBairro"},
+                                   {"cli_Cidade", "txtCidade"},
+                                   {"cli_UF", "cboUF"},
+                                   {"cli_CEP", "mskCEP"}};
+  QList<SearchDialog::Write> w{{QStringLiteral("Cli_ID"), QStringLiteral("txtCodigo"), T::Inteiro}};
+  for (const auto& t : textos) w.append({QString::fromLatin1(t[0]), QString::fromLatin1(t[1])});
+  w.append({QStringLiteral("cli_Data_Nasc"), QStringLiteral("mskData_Nasc"), T::Data});
+  w.append({QStringLiteral("cli_Email"), QStringLiteral("txtEmail")});
+  w.append({QStringLiteral("cli_Observacao"), QStringLiteral("txtObservacao")});
+  return w;
+}
+
+BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
+    : SearchDialog(definition), m_estatisticas(estatisticas), m_espera(new QTimer(this)) {
+  mskTelefone = txtFiltro;
+  txtNome = caixaTexto(fraFiltro, "txtNome");
+  txtEndereco = caixaTexto(fraFiltro, "txtEndereco");
+  optTelefone = opcao(fraFiltro, "optTelefone", QStringLiteral("Telefone"));
+  optNome = opcao(fraFiltro, "optNome", QStringLiteral("Nome"));
+  optEndereco = opcao(fraFiltro, "optEndereco", QStringLiteral("Endereço"));
+  fraFiltro->setAutoFillBackground(true);
+  QPalette p = fraFiltro->palette();
+  p.setColor(QPalette::Window, QColor(181, 205, 250));
+  fraFiltro->setPalette(p);
+  Label1->setBuddy(txtEndereco);
+
+  // Three columns, each an option above its box.
+  frame()->removeWidget(Label1);
+  frame()->removeWidget(txtFiltro);
+  const struct {
+    QRadioButton* opcao;
+    QLineEdit* caixa;
+    QLabel* dica;
+  } colunas[] = {{optTelefone, mskTelefone, nullptr}, {optNome, txtNome, nullptr}, {optEndereco, txtEndereco, Label1}};
+  for (const auto& c : colunas) {
+    auto* v = new QVBoxLayout;
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(c.opcao);
+    if (c.dica) topo->addWidget(c.dica);
+    topo->addStretch();
+    v->addLayout(topo);
+    v->addWidget(c.caixa);
+    frame()->addLayout(v, 1);
+  }
+  setTabOrder(mskTelefone, txtNome);
+  setTabOrder(txtNome, txtEndereco);
+  setTabOrder(txtEndereco, btnProcurar1);
+
+  // Every change waits for the next key; the list is rebuilt once typing pauses.
+  QObject::disconnect(txtFiltro, &QLineEdit::textChanged, this, nullptr);
+  m_espera->setSingleShot(true);
+  m_espera->setInterval(kEsperaBuscaMs);
+  connect(m_espera, &QTimer::timeout, this, [this] { refill(); });
+  connect(mskTelefone, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Telefone); });
+  connect(txtNome, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Nome); });
+  connect(txtEndereco, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Endereco); });
+  connect(optTelefone, &QRadioButton::clicked, this, [this] { optTelefone_Click(); });
+  connect(optNome, &QRadioButton::clicked, this, [this] { optNome_Click(); });
+  connect(optEndereco, &QRadioButton::clicked, this, [this] { optEndereco_Click(); });
+}
+
+void BuscaCliente::mudou(Cliente::Busca busca) {
+  m_busca = busca;
+  m_espera->start();
+}
+
+void BuscaCliente::buscaAgora() {
+  if (!m_espera->isActive()) return;
+  m_espera->stop();
+  refill();
+}
+
+Localizar::Sql BuscaCliente::listQuery() const {
+  const QString texto = m_busca == Cliente::Busca::Telefone   ? mskTelefone->text()
+                        : m_busca == Cliente::Busca::Nome     ? txtNome->text()
+                        : m_busca == Cliente::Busca::Endereco ? txtEndereco->text()
+                                                              : QString();
+  // The pick dialog's searches leave the number out, as its list always did.
+  const bool numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
+  return Cliente::lista(m_busca, texto, {m_estatisticas, numero});
+}
+
+void BuscaCliente::optTelefone_Click() {
+  optTelefone->setChecked(true);
+  optNome->setChecked(false);
+  optEndereco->setChecked(false);
+  mskTelefone->setEnabled(true);
+  txtNome->setEnabled(false);
+  txtEndereco->setEnabled(false);
+  mskTelefone->setFocus();
+}
+
+void BuscaCliente::optNome_Click() {
+  optNome->setChecked(true);
+  optTelefone->setChecked(false);
+  optEndereco->setChecked(false);
+  txtNome->setEnabled(true);
+  mskTelefone->setEnabled(false);
+  txtEndereco->setEnabled(false);
+  txtNome->setFocus();
+}
+
+void BuscaCliente::optEndereco_Click() {
+  optEndereco->setChecked(true);
+  optNome->setChecked(false);
+  optTelefone->setChecked(false);
+  txtEndereco->setEnabled(true);
+  txtNome->setEnabled(false);
+  mskTelefone->setEnabled(false);
+  txtEndereco->setFocus();
+}
+
+void BuscaCliente::CarregaRegistro() {
+  // Enter right after a key chooses from the list that key asks for.
+  buscaAgora();
+  SearchDialog::CarregaRegistro();
+}
+
+void BuscaCliente::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
+  using T = Registro::Tipo;
+  item->setText(0, Registro::textoDoValor(T::Inteiro, rs.value(QStringLiteral("Cli_ID"))));
+  item->setText(1, rs.value(QStringLiteral("cli_Nome")).toString());
+  item->setText(2, rs.value(QStringLiteral("cli_Telefone")).toString());
+  // A missing street type leaves the leading blank.
+  item->setText(3, rs.value(QStringLiteral("cli_Tipo")).toString() + u' ' +
+                       rs.value(QStringLiteral("cli_Logradouro")).toString());
+  item->setText(4, rs.value(QStringLiteral("cli_Numero")).toString());
+  if (!m_estatisticas) return;
+  static const QColor vermelho(255, 0, 0), vermelhoEscuro(128, 0, 0);
+  item->setForeground(2, vermelho);
+  const QVariant qtd = rs.value(QStringLiteral("Qtd"));
+  const QVariant desde = rs.value(QStringLiteral("Cli_Desde"));
+  const QVariant soma = rs.value(QStringLiteral("SomaPedidos"));
+  item->setText(5, qtd.isNull() ? QString() : qtd.toString());
+  item->setText(6, Cliente::dataPedido(desde));
+  item->setText(7, Cliente::dataPedido(rs.value(QStringLiteral("Dt_UltPed"))));
+  item->setText(8, Cliente::consumo(soma));
+  item->setText(9, Cliente::ticketMedio(qtd, soma));
+  item->setTextAlignment(8, Qt::AlignRight | Qt::AlignVCenter);
+  item->setTextAlignment(9, Qt::AlignRight | Qt::AlignVCenter);
+  if (!Cliente::poucosPedidos(qtd)) return;
+  item->setForeground(5, vermelho);
+  if (!Cliente::clienteNovo(qtd, desde, Clock::today())) return;
+  QFont negrito = item->font(6);
+  negrito.setBold(true);
+  for (int c : {6, 7}) {
+    item->setForeground(c, vermelhoEscuro);
+    item->setFont(c, negrito);
+  }
+  for (int c : {5, 6, 7}) item->setToolTip(c, QStringLiteral("Cliente Novo. Pesquisa de Satisfação."));
+}
+
+void BuscaCliente::writeRecord(QWidget* target, const Recordset& rs) {
+  for (const Write& w : definition().writes) {
+    const QVariant v = rs.value(w.column);
+    const QString texto = v.isNull() ? w.ifNull : Registro::textoDoValor(w.type, v);
+    QWidget* c = controleDe(target, w.control);
+    // The register's lists also take a text they do not hold.
+    if (auto* lista = qobject_cast<QComboBox*>(c); lista && lista->isEditable())
+      lista->setEditText(texto);
+    else
+      defineTexto(c, texto);
+  }
+}

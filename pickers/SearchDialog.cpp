@@ -1,0 +1,204 @@
+#include "pickers/SearchDialog.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/Dados.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "ui/Controles.h"
+#include "ui/TrataErro.h"
+
+SearchDialog::SearchDialog(const Definition& definition) : Form(definition.name), m_def(definition) {
+  Chrome c;
+  c.radius = 20;
+  c.cancelButton = false;  // Esc does nothing
+  setChrome(c);
+  // The hidden button cancels, reached by the Tab key only.
+  Command1->setEnabled(true);
+  Command1->setFocusPolicy(Qt::TabFocus);
+  Command1->setText(QStringLiteral("Command1"));
+  setWindowTitle(m_def.title);
+  montaTela();
+  addRoundedFrame(fraFiltro);
+}
+
+void SearchDialog::montaTela() {
+  lblTitulo = rotuloTitulo(this, m_def.title);
+  lblTitulo->setObjectName(m_def.titleLabel);
+
+  fraFiltro = new QGroupBox(this);
+  fraFiltro->setObjectName(m_def.frame);
+  txtFiltro = caixaTexto(fraFiltro, m_def.filterBox.toLatin1().constData());
+  txtFiltro->setToolTip(m_def.filterTip);
+  installFocusColours(txtFiltro, m_def.filterBackground);
+  if (m_def.filterKeys) KeyFilter::install(txtFiltro, *m_def.filterKeys);
+  Label1 = rotulo(fraFiltro, m_def.filterLabel, txtFiltro);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  m_frame = new QHBoxLayout(fraFiltro);
+  m_frame->addWidget(Label1);
+  m_frame->addWidget(txtFiltro, 1);
+
+  btnProcurar1 = botaoFigura(this, "btnProcurar1", QStringLiteral("&Procurar"), "edit-find");
+  btnProcurar1->setToolTip(QStringLiteral("Procurar"));
+  btnProcurar1->setDefault(true);
+
+  lstLista = new QTreeWidget(this);
+  lstLista->setObjectName(m_def.list);
+  lstLista->setColumnCount(int(m_def.columns.size()));
+  QStringList titulos;
+  for (const Column& c : m_def.columns) titulos << c.header;
+  lstLista->setHeaderLabels(titulos);
+  lstLista->header()->setStretchLastSection(false);
+  for (int i = 0; i < m_def.columns.size(); ++i) {
+    lstLista->header()->resizeSection(i, twips(m_def.columns[i].widthTwips));
+    lstLista->headerItem()->setTextAlignment(i, m_def.columns[i].align | Qt::AlignVCenter);
+  }
+  lstLista->setRootIsDecorated(false);
+  lstLista->setUniformRowHeights(true);
+  lstLista->setAllColumnsShowFocus(true);
+  lstLista->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstLista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstLista->installEventFilter(this);
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(14, 32, 14, 14);
+  raiz->addWidget(lblTitulo);
+  auto* topo = new QHBoxLayout;
+  topo->addWidget(fraFiltro, 1);
+  topo->addWidget(btnProcurar1, 0, Qt::AlignBottom);
+  raiz->addLayout(topo);
+  raiz->addWidget(lstLista, 1);
+
+  connect(txtFiltro, &QLineEdit::textChanged, this, [this] { refill(); });
+  connect(btnProcurar1, &QPushButton::clicked, this, [this] { btnProcurar1_Click(); });
+  connect(lstLista, &QTreeWidget::itemDoubleClicked, this, [this] { lst_DblClick(); });
+
+  setTabOrder(txtFiltro, btnProcurar1);
+  setTabOrder(btnProcurar1, lstLista);
+  setTabOrder(lstLista, Command1);
+  setFixedSize(twips(m_def.sizeTwips.width()), twips(m_def.sizeTwips.height()));
+  // Placed once, in the middle of the screen; later activations leave it.
+  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+  txtFiltro->setFocus();
+}
+
+QString SearchDialog::fonte(const char* handler) const { return objectName() + u'.' + QString::fromLatin1(handler); }
+
+void SearchDialog::Form_Load() {
+  trapErrors(fonte("Form_Load"), [this] {
+    AbreConexao();
+    refill();
+  });
+}
+
+Localizar::Sql SearchDialog::listQuery() const { return Localizar::filtro(m_def.query, txtFiltro->text()); }
+
+void SearchDialog::refill() {
+  trapErrors(fonte("CarregaLista"), [this] {
+    const Localizar::Sql sql = listQuery();
+    AbreConexao();
+    Recordset rs(sql.texto, sql.valores);
+    // The list is emptied only once the query has run: a failure keeps it.
+    lstLista->clear();
+    QList<QTreeWidgetItem*> itens;
+    itens.reserve(rs.RecordCount());
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+      auto* item = new QTreeWidgetItem;
+      fillRow(item, rs);
+      itens.append(item);
+    }
+    lstLista->addTopLevelItems(itens);
+    if (!itens.isEmpty()) lstLista->setCurrentItem(itens.first());
+  });
+}
+
+void SearchDialog::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
+  for (int i = 0; i < m_def.columns.size(); ++i) {
+    const Column& c = m_def.columns[i];
+    item->setText(i, Registro::textoDoValor(c.type, rs.value(c.column)));
+    item->setTextAlignment(i, c.align | Qt::AlignVCenter);
+  }
+}
+
+void SearchDialog::naoEncontrado() {
+  MessageBox::show(m_def.notFound, MessageBox::Information, m_def.notFoundTitle, this);
+  txtFiltro->clear();
+  txtFiltro->setFocus();
+}
+
+void SearchDialog::CarregaRegistro() {
+  trapErrors(fonte("CarregaRegistro"), [this] {
+    QTreeWidgetItem* item = lstLista->currentItem();
+    if (lstLista->topLevelItemCount() == 0 || !item) {
+      naoEncontrado();
+      return;
+    }
+    // Read again by its key, never by its name: names may repeat.
+    const Localizar::Sql sql = Localizar::porChave(m_def.query, item->text(0).toLongLong());
+    AbreConexao();
+    Recordset rs(sql.texto, sql.valores);
+    if (rs.RecordCount() == 0) {
+      naoEncontrado();
+      return;
+    }
+    if (QWidget* registro = FormRegistry::instance(m_def.target)) writeRecord(registro, rs);
+    unload();
+  });
+}
+
+void SearchDialog::writeRecord(QWidget* target, const Recordset& rs) {
+  for (const Write& w : m_def.writes) {
+    const QVariant v = rs.value(w.column);
+    defineTexto(controleDe(target, w.control), v.isNull() ? w.ifNull : Registro::textoDoValor(w.type, v));
+  }
+}
+
+void SearchDialog::cancel(bool byPicture) {
+  unload();
+  if (!m_def.pick) return;
+  QWidget* registro = FormRegistry::find(m_def.target);
+  if (!registro) return;
+  auto botao = [registro](const char* nome) { return registro->findChild<QPushButton*>(QString::fromLatin1(nome)); };
+  if (byPicture)
+    if (QPushButton* b = botao("btnProcurar1")) b->setEnabled(true);
+  for (const char* nome : {"btnIncluir", "btnEditar", "btnDeletar", "btnSair"})
+    if (QPushButton* b = botao(nome)) b->setEnabled(true);
+  if (QPushButton* b = botao("btnSalvar")) b->setEnabled(false);
+  if (QPushButton* incluir = botao("btnIncluir")) {
+    // The register may live in the main frame, out of reach of the dialog's
+    // own default-button bookkeeping: the others are cleared here.
+    for (QPushButton* b : registro->findChildren<QPushButton*>()) b->setDefault(b == incluir);
+    incluir->setFocus();
+  }
+  for (const QString& nome : m_def.closeOnCancel)
+    if (QWidget* w = controleDe(registro, nome)) w->setEnabled(false);
+}
+
+void SearchDialog::closeEvent(QCloseEvent* e) {
+  Form::closeEvent(e);
+  if (e->isAccepted()) FechaRecordset();
+}
+
+bool SearchDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lstLista && e->type() == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+      CarregaRegistro();
+      return true;
+    }
+  }
+  return Form::eventFilter(watched, e);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include "plugin-repeater/LinePair.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+class SoundOptions;
+class SpectrumView;
+class TEditAlinh;
+
+// The window of lines 1 and 2. It stays hidden: made at start-up, it starts
+// capture on its own two seconds later; the tray menu shows it modally on
+// its audio page. Closing it only hides it. Everything it decides is in its
+// LinePair; the window copies controls in and out.
+class TFormA : public QDialog {
+  Q_OBJECT
+ public:
+  TFormA(LinePair* pair, SoundOptions* options, QWidget* parent = nullptr);
+  ~TFormA() override;
+
+  LinePair* pair() const { return m_pair; }
+
+  // The creation steps: tabs, lists, settings and the first run.
+  void FormCreate(const QString& programFolder);
+  // The tray menu's entry: centred, audio page, modal.
+  void showFromTray();
+  void centre();
+  void SetaControles();
+  // The busy-port case of the exception handler: the line's sending is
+  // switched off and the network page shows the port box.
+  void showBusyPort(int line);
+  // The window's position for the settings at program end.
+  QPoint position() const { return m_lastPosition; }
+
+  QTimer TimerFecha;
+  QTimer TimerLed;
+  QTimer TimerRearma;
+
+ signals:
+  // The window went back into hiding.
+  void hiddenAgain();
+  void helpRequested(const QString& topic);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  QWidget* buildAudioPage();
+  QWidget* buildLineBox(int line);
+  QWidget* buildRecordPage();
+  QWidget* buildSupportPage();
+  QWidget* buildNetworkPage();
+  QWidget* buildTestPage();
+  QFrame* leftButton(const QString& name, const QString& labelName, const QString& caption, const QString& shape);
+
+  void refresh();
+  void controlsFromSettings();
+  void settingsFromControls();
+  void showPage(int index);
+  void setChanged();
+  void applyAdapterVisibility();
+  void reportStart(LinePair::StartResult result);
+
+  void BnStartClick();
+  void CbDevicesChange(int index);
+  void CBTipoAdpChange(int index);
+  void btApply1Click();
+  void btOK1Click();
+  void btRemoverClick();
+  void TimerFechaTimer();
+  void TimerLedTimer();
+  void TimerRearmaTimer();
+  void lbHelpClick();
+  void formHidden();
+
+  LinePair* m_pair;
+  SoundOptions* m_options;
+  bool m_loading = false;
+  QPoint m_lastPosition;
+
+ public:
+  // Controls other windows and the tests reach by name.
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabAudio = nullptr, *TabRecord = nullptr, *TabSuporte = nullptr, *TabREPEATER = nullptr,
+          *TabSheet1 = nullptr;
+  QPushButton *btCancelConfg = nullptr, *BnStart = nullptr, *BnStop = nullptr, *btApply1 = nullptr, *btOK1 = nullptr,
+              *btBoard = nullptr, *btRemover = nullptr;
+  QLabel* Image1 = nullptr;
+  QComboBox *CbDevices = nullptr, *CBList = nullptr, *CBTipoAdp = nullptr;
+  QLabel *lbCBList = nullptr, *lbID = nullptr, *lbVol = nullptr, *lbRearma = nullptr, *lbTitDetector = nullptr;
+  QLabel *lbInfQTDLinha1 = nullptr, *lbInfQTDLinha2 = nullptr, *lbInfQTDLinha3 = nullptr;
+  QCheckBox *CheckAutoConfig = nullptr, *chkAutoVol = nullptr;
+  QFrame *PanelCODEC = nullptr, *PanelCODECDETECTADO = nullptr, *PanelPlacaJaEmUso = nullptr, *PanelLinha2 = nullptr,
+         *PanelBlank = nullptr, *RecPanel = nullptr;
+  QSlider* Track1 = nullptr;
+  QLineEdit *edDBMestre = nullptr, *EditDDDLocal = nullptr;
+  QSpinBox* CBbuffer = nullptr;
+  QCheckBox *CheckOffHook = nullptr, *chkFlash1 = nullptr;
+  QSpinBox* SpinFlash = nullptr;
+  QWidget* FlashPanel = nullptr;
+  QGroupBox *GBDiaginL1 = nullptr, *GBDiaginL2 = nullptr;
+  QPlainTextEdit *Memo3 = nullptr, *Memo4 = nullptr;
+
+  struct LineControls {
+    QLineEdit* edNomeCanal = nullptr;
+    QLabel* lbNomeCanal = nullptr;
+    SpectrumView* WaveView = nullptr;
+    QLineEdit *EdSeq = nullptr, *EdFskFone = nullptr, *EdFskNome = nullptr, *EdfskData = nullptr, *edSTATUS = nullptr;
+    TEditAlinh* edRing = nullptr;
+    QLineEdit *EditFreqA = nullptr, *EditFreqB = nullptr, *edDB = nullptr, *EditOffHook = nullptr;
+    QLabel* lbStatusCH = nullptr;
+    QSpinBox* SpinLimiteRing = nullptr;
+    QPushButton* btClearResult = nullptr;
+    QCheckBox* chkTipoL = nullptr;
+    QLabel* lbTom = nullptr;
+    // Network page.
+    QCheckBox *ChBoxTCP = nullptr, *chkSameIP = nullptr, *chkPermiteReceive = nullptr;
+    TEditAlinh *edPortLocal = nullptr, *edPortReceive = nullptr;
+    QLineEdit *EditIPLocal = nullptr, *edIPRemote = nullptr, *edPing = nullptr, *EditReceived = nullptr;
+    QPushButton *btPing = nullptr, *btIPAvanc = nullptr;
+    QLabel* PanelGerenciador = nullptr;
+    QComboBox* cbBitRat = nullptr;
+    QLineEdit* EditManual = nullptr;  // Edit5 / Edit6
+  };
+  LineControls line[2];
+
+  QCheckBox *CheckAutoRec = nullptr, *CheckOffRing = nullptr, *CheckOffTom = nullptr, *CheckOffDial = nullptr;
+  QSpinBox *SpinPause = nullptr, *SpinStop = nullptr, *SpinMin = nullptr;
+  QLineEdit* EditPasta = nullptr;
+  QCheckBox *chkSendDTMF = nullptr, *chkSendFormatado = nullptr, *chkNumeroDiscado = nullptr, *chkIndexPhone = nullptr,
+            *chkRing = nullptr, *chkNameFile = nullptr, *CheckTexto = nullptr;
+
+ private:
+  QFrame *PanelAudio = nullptr, *PanelTCP = nullptr, *PanelRecord = nullptr, *PanelHelp = nullptr;
+};

@@ -1,0 +1,465 @@
+#include "plugin-repeater/LinePair.h"
+
+#include "audio/PhoneToneDecoder.h"
+#include "audio/SoundOptions.h"
+#include "audio/WaveExCtrl.h"
+#include "plugin-repeater/ZeltoRepeater.h"
+
+namespace {
+
+struct ToneRow {
+  int id, p2, p3, f1, f2;
+  float level;
+};
+
+// The tones the decoders watch for, by adapter kind.
+constexpr ToneRow kSimpleTones[] = {{1, 400, 0, 420, 420, -20}, {3, 200, 0, 20, 0, -9}, {4, 200, 0, 0, 20, -9}};
+constexpr ToneRow kHookTones[] = {{1, 40, 40, 484, 0, -12}};
+constexpr ToneRow kHookTonesOld[] = {{4, 100, 0, 2906, 0, -12}, {5, 60, 0, 2609, 0, -12}};
+constexpr ToneRow kHookTonesNew[] = {{2, 100, 0, 2969, 0, -12}, {3, 60, 0, 2656, 0, -12}};
+
+}  // namespace
+
+const QStringList& LinePair::adapterTypes() {
+  static const QStringList types{QStringLiteral("1 Linha simples"), QStringLiteral("2 Linhas simples"),
+                                 QStringLiteral("2 Linhas USB (Control Hook)")};
+  return types;
+}
+
+LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wiring wiring, QObject* parent)
+    : QObject(parent), m_backend(backend), m_options(options), m_osLevel(osLevel), m_wiring(std::move(wiring)) {
+  settings.section = m_wiring.section;
+  settings.firstLine = m_wiring.firstLine;
+  m_capture = new WaveExCtrl(m_backend, this);
+  for (int i = 0; i < 2; ++i) {
+    m_decoders[i] = new PhoneToneDecoder(this);
+    connect(m_decoders[i], &PhoneToneDecoder::OnSpectrumData, this, &LinePair::spectrumData);
+    m_repeaters[i] = new TZeltoRepeater(this);
+  }
+  connect(m_capture, &WaveExCtrl::OnRecordDone, this, &LinePair::WaveExCtrl1RecordDone);
+}
+
+LinePair::~LinePair() { finish(); }
+
+TZeltoRepeater* LinePair::repeater(int line) const { return m_repeaters[line - 1]; }
+PhoneToneDecoder* LinePair::decoder(int line) const { return m_decoders[line - 1]; }
+
+void LinePair::setSettingsFiles(const SettingsFile& config, const SettingsFile& global, const SettingsFile& ip) {
+  m_config = config;
+  m_global = global;
+  m_ip = ip;
+}
+
+QString LinePair::lineWord(int line, const QString& suffix) const {
+  return QLatin1Char('L') + QString::number(m_wiring.firstLine + line - 1) + suffix;
+}
+
+void LinePair::readSettings(const QString& programFolder, bool* folderFailed) {
+  settings.read(m_config, m_global, programFolder, folderFailed);
+  deviceText = settings.DeviceName;
+  deviceIndex = devices.indexOf(deviceText);
+  if (deviceIndex < 0 && settings.SelectIndexDevice >= 0 && settings.SelectIndexDevice < devices.size() &&
+      devices[settings.SelectIndexDevice] == deviceText)
+    deviceIndex = settings.SelectIndexDevice;
+  sourceIndex = settings.SelectIndexSource < sources.size() ? settings.SelectIndexSource : -1;
+  adapterIndex = settings.adapterIndexFromQtdLinha();
+  LinesAtLastApply = settings.linesAtLastApply();
+  bufferValue = settings.BufferRecord;
+  const int stored = settings.CBTipoAdp;
+  adapterIndex = stored >= 0 && stored <= 2 ? stored : -1;
+  ControlHookMode = adapterIndex == 2;
+  volume = settings.Volume;
+
+  QString host, address;
+  if (TZeltoRepeater::hostAddress(&host, &address)) {
+    hostAddress = address;
+    for (Line& l : lines) l.localIp = address;
+  }
+  lines[0].localPort = settings.LocalPort1;
+  lines[1].localPort = settings.LocalPort2;
+  lines[0].remotePort = settings.RemotePort1;
+  lines[1].remotePort = settings.RemotePort2;
+  lines[0].sameIp = settings.chkSameIP1;
+  lines[1].sameIp = settings.chkSameIP2;
+  for (Line& l : lines)
+    if (l.sameIp) l.remoteIp = QStringLiteral("127.0.0.1");
+}
+
+int LinePair::bufferLength(bool forStart) const {
+  switch (bufferValue) {
+    case 0:
+      return 4096;
+    case 1:
+      return 2048;
+    case 2:
+      return 1024;
+    default:
+      return forStart ? 1024 : 0;
+  }
+}
+
+void LinePair::CBbufferChange() {
+  static constexpr int waits[] = {25, 50, 200};
+  static constexpr int factors[] = {3, 6, 9};
+  if (bufferValue >= 0 && bufferValue <= 2) {
+    WaitLimit1 = WaitLimit2 = waits[bufferValue];
+    RearmFactor1 = RearmFactor2 = factors[bufferValue];
+  }
+  applyEnabled = true;
+}
+
+void LinePair::defineTones() {
+  for (PhoneToneDecoder* d : m_decoders) {
+    d->ClearCustomTones();
+    d->setEnableSpectrumConversion(true);
+    auto add = [d](const ToneRow& t) { d->AddCustomTone(t.id, t.p2, t.p3, t.f1, t.f2, 0, 0, t.level, 0); };
+    if (!ControlHookMode) {
+      for (const ToneRow& t : kSimpleTones) add(t);
+    } else {
+      for (const ToneRow& t : kHookTones) add(t);
+      if (m_osLevel <= 5)
+        for (const ToneRow& t : kHookTonesOld) add(t);
+      else
+        for (const ToneRow& t : kHookTonesNew) add(t);
+    }
+  }
+  TonesDefined = true;
+}
+
+LinePair::StartResult LinePair::BnStartClick() {
+  if (deviceText.isEmpty()) return StartResult::NoDevice;
+  AutoVolumePeaks1 = AutoVolumePeaks2 = 0;
+  EdSeq1.clear();
+  EdSeq2.clear();
+  emit linesReset();
+  CBbufferChange();
+  if (sourceIndex < 0 && m_osLevel < 6) return StartResult::NeedSource;
+  if (adapterIndex < 0) return StartResult::NeedAdapter;
+  AutoVolumeDone1 = AutoVolumeDone2 = false;
+  if (!TonesDefined) defineTones();
+
+  const int length = bufferLength(true);
+  for (PhoneToneDecoder* d : m_decoders) d->GetDecoderParams()->SetParamsMode(0);
+  m_decoders[1]->setAudioSource(nullptr);
+  if (adapterIndex == 0) {
+    LinesInUse = 1;
+    m_decoders[0]->setAudioSource(m_capture);
+    m_capture->GetRecordFormat()->SelectFormat(6);
+  } else {
+    LinesInUse = 2;
+    m_decoders[0]->setAudioSource(m_capture);
+    m_decoders[1]->setAudioSource(m_capture);
+    m_capture->GetRecordFormat()->SelectFormat(7);
+  }
+  m_decoders[0]->setDecodeChannel(1);
+  if (LinesInUse > 1) m_decoders[1]->setDecodeChannel(0);
+  emit viewsWired(LinesInUse);
+  m_capture->setWaveOutDeviceID(-1);
+
+  StartResult result = StartResult::Started;
+  if (deviceIndex >= 0) {
+    m_capture->setWaveInDevice(deviceText);
+    m_capture->setWaveOutDeviceID(0);
+    m_capture->setRecordBufferLength(length);
+    // The detector counts as running from its first buffer on, so a device
+    // that does not open is reported instead of restarting the program.
+    if (m_capture->StartRecord(0)) {
+      startEnabled = false;
+      stopEnabled = true;
+      bufferEnabled = false;
+      CBListChange();
+    } else {
+      result = StartResult::OpenFailed;
+      emit captureFailed(m_capture->lastError());
+    }
+  }
+  applyEnabled = false;
+  emit viewsCleared();
+  // The light shows a capture that runs, not one that failed to open.
+  emit ledEnabled(m_capture->IsRecording());
+  for (int line = 1; line <= 2; ++line)
+    if (line == 1 || LinesInUse > 1) ChBoxTCPClick(line);
+  emit changed();
+  return result;
+}
+
+void LinePair::BnStopClick() {
+  DetectorAtivo = false;
+  m_capture->StopRecord();
+  bufferEnabled = true;
+  emit changed();
+}
+
+void LinePair::WaveExCtrl1RecordDone() {
+  // The end of a capture that has already been started again (a stop and a
+  // start in one step) is stale: the pair is running.
+  if (m_capture->IsRecording()) return;
+  startEnabled = true;
+  stopEnabled = false;
+  emit viewsCleared();
+  emit ledEnabled(false);
+  if (!QuietStop)
+    for (int line = 1; line <= 2; ++line)
+      if (lines[line - 1].sending && (line == 1 || LinesInUse > 1))
+        SendDataIP(line, lineWord(line, QStringLiteral("_DISABLED: SoundBoard - ")) + deviceText);
+  QuietStop = false;
+  emit changed();
+}
+
+void LinePair::spectrumData() {
+  if (!m_capture->IsRecording()) return;
+  DetectorAtivo = true;
+  if (m_wiring.watchdogCounter) *m_wiring.watchdogCounter = 0;
+}
+
+void LinePair::CBListChange() {
+  if (sourceIndex >= 0 && sourceIndex < m_options->ComboList.size()) {
+    m_options->ComboListIndex = sourceIndex;
+    m_options->ComboListChange();
+  }
+  applyEnabled = true;
+}
+
+void LinePair::Track1Change() {
+  if (deviceText.isEmpty()) return;
+  if (volume < 3) volume = 3;
+  m_options->TrackLB = volume;
+  m_options->TrackLBChange();
+  applyEnabled = true;
+}
+
+LinePair::DeviceResult LinePair::CbDevicesChange() {
+  if (deviceText.isEmpty()) return DeviceResult::NoDevice;
+  if (m_wiring.ownDevice) *m_wiring.ownDevice = deviceText;
+  deviceInUse = false;
+  for (const QString* other : m_wiring.otherDevices)
+    if (other && *other == deviceText) deviceInUse = true;
+  if (deviceInUse) {
+    sources.clear();
+    sourceIndex = -1;
+    emit changed();
+    return DeviceResult::InUse;
+  }
+  BnStopClick();
+  sources.clear();
+  sourceIndex = -1;
+  m_options->ComboList.clear();
+  trackEnabled = false;
+  startEnabled = false;
+
+  m_options->cbALLDriverIndex = deviceIndex;
+  m_options->cbALLDriverChange();
+  if (m_osLevel < 6) {
+    sources = m_options->ComboList;
+    const int stored = m_config.readInteger(m_wiring.section, QStringLiteral("SelectIndexSource"), -1);
+    sourceIndex = stored < sources.size() ? stored : -1;
+  }
+  trackEnabled = true;
+  applyEnabled = true;
+  lbID = QStringLiteral("ID: ") + QString::number(m_options->DeviceIndex - 1);
+  if (deviceIndex >= 0) {
+    m_capture->setWaveInDevice(deviceText);
+    m_capture->setRecordBufferLength(bufferLength(false));
+    BnStartClick();
+  }
+  usbCodec = deviceText.contains(QLatin1String("USB Audio CODEC")) && m_osLevel <= 5;
+  if (usbCodec) sourceIndex = 0;
+  removeEnabled = deviceIndex >= 0;
+  emit changed();
+  return DeviceResult::Changed;
+}
+
+void LinePair::CBTipoAdpChange(int index) {
+  BnStopClick();
+  adapterIndex = index;
+  ControlHookMode = index == 2;
+  applyEnabled = true;
+  BnStartClick();
+}
+
+void LinePair::TimerRearmaTimer() {
+  ++RearmTicks;
+  if (RearmTicks <= 2000 || deviceIndex < 1 || sourceIndex < 1 || !EdSeq1.trimmed().isEmpty() ||
+      !EdSeq2.trimmed().isEmpty() || recording1 || recording2)
+    return;
+  if (m_capture->IsRecording()) {
+    QuietStop = true;
+    BnStopClick();
+  } else {
+    // The quiet mark belongs to the stop; the restart announces as usual,
+    // so a later real stop is announced again.
+    RearmTicks = 0;
+    QuietStop = false;
+    BnStartClick();
+  }
+}
+
+void LinePair::hidden() {
+  for (int line = 1; line <= 2; ++line) {
+    Line& l = lines[line - 1];
+    const QString s = m_wiring.section;
+    const QString n = QString::number(line);
+    bool ok = false;
+    int boxLocal = l.localPort.toInt(&ok);
+    if (!ok) boxLocal = settings.defaultLocalPort(line);
+    int boxRemote = l.remotePort.toInt(&ok);
+    if (!ok) boxRemote = settings.defaultRemotePort(line);
+    const int storedLocal = m_global.readInteger(s, QStringLiteral("LocalPort") + n, boxLocal);
+    if (storedLocal > 0) {
+      const bool on = m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
+      if (on != l.sending) {
+        l.sending = on;
+        if (line == 1 || LinesInUse > 1) ChBoxTCPClick(line);
+      }
+    }
+    TZeltoRepeater* r = m_repeaters[line - 1];
+    r->setA5Local_Port(storedLocal);
+    r->setA4Remote_Port(m_global.readInteger(s, QStringLiteral("RemotePort") + n, boxRemote));
+    r->setA3Remote_IP(m_global.readString(s, QStringLiteral("RemoteIP") + n));
+  }
+}
+
+bool LinePair::ChBoxTCPClick(int line) {
+  Line& l = lines[line - 1];
+  TZeltoRepeater* r = m_repeaters[line - 1];
+  const QString n = QString::number(m_wiring.firstLine + line - 1);
+  const QString list = QStringLiteral("LISTAGEM_IP_LINHA_") + n;
+  applyEnabled = true;
+  bool remotePortOk = false;
+  const int remotePort = l.remotePort.trimmed().toInt(&remotePortOk);
+  const QString destination = l.remoteIp.trimmed() + u':' + QString::number(remotePortOk ? remotePort : 0);
+  if (!l.sending) {
+    l.handshakeSent = true;
+    if (m_ip.hasSection(list)) m_ip.deleteKey(list, destination);
+    return true;
+  }
+  if (l.localPort.trimmed() == QLatin1String("0") || l.localIp.trimmed() == QLatin1String("0")) {
+    l.sending = false;
+    return false;
+  }
+  r->setA9HostZelto(true);
+  if (!l.remoteIp.trimmed().isEmpty() && remotePortOk && remotePort > 0) {
+    m_ip.writeBool(list, destination, true);
+    const QString repeaterSection = QStringLiteral("REPEATER_LINHA_") + n;
+    m_ip.writeString(repeaterSection, l.remoteIp.trimmed(), QString::number(remotePort));
+    m_ip.writeString(repeaterSection, QStringLiteral("Zelto-IP"), l.localIp);
+    m_ip.writeString(repeaterSection, QStringLiteral("Zelto-PORTA"), l.localPort);
+  }
+  const int localPort = l.localPort.trimmed().toInt();
+  if (localPort != r->a5Local_Port()) r->setA5Local_Port(localPort);
+  r->setA4Remote_Port(remotePortOk ? remotePort : 0);
+  r->setA6Local_IP(l.localIp);
+  if (!r->connected()) r->Connect(l.remoteIp, line);
+  SendDataIP(line, lineWord(line, QStringLiteral("_HANDSHAKE_I")) + hostAddress + u'P' + l.localPort);
+  SendDataIP(line, lineWord(line, QStringLiteral("_ZELTO_CONNECTED_WITH_SUCESS->")));
+  l.handshakeSent = false;
+  return true;
+}
+
+void LinePair::SendDataIP(int line, const QString& text) {
+  TZeltoRepeater* r = m_repeaters[line - 1];
+  if (!r->connected()) return;
+  if (lines[line - 1].sameIp) {
+    r->setA3Remote_IP(QStringLiteral("127.0.0.1"));
+    r->SendData(text);
+    return;
+  }
+  const QString list = QStringLiteral("LISTAGEM_IP_LINHA_") + QString::number(m_wiring.firstLine + line - 1);
+  const QString keptAddress = r->a3Remote_IP();
+  const int keptPort = r->a4Remote_Port();
+  const QStringList keys = m_ip.keys(list);
+  for (const QString& key : keys) {
+    if (!m_ip.readBool(list, key, false)) continue;
+    const qsizetype colon = key.indexOf(u':');
+    const QString address = colon < 0 ? key : key.left(colon);
+    const int port = colon < 0 ? 0 : key.mid(colon + 1).toInt();
+    r->setA3Remote_IP(address);
+    r->setA4Remote_Port(port);
+    r->SendData(text);
+  }
+  r->setA3Remote_IP(keptAddress);
+  r->setA4Remote_Port(keptPort);
+}
+
+LinePair::SaveResult LinePair::SaveSetagem() {
+  settings.DeviceName = deviceText;
+  settings.DeviceID = m_capture->WaveInDeviceID();
+  settings.SelectIndexDevice = deviceIndex;
+  settings.SelectIndexSource = sourceIndex;
+  settings.CBTipoAdp = adapterIndex;
+  settings.BufferRecord = bufferValue;
+  settings.Volume = volume;
+  settings.TcpIp1 = lines[0].sending;
+  settings.TcpIp2 = lines[1].sending;
+  settings.LocalPort1 = lines[0].localPort;
+  settings.LocalPort2 = lines[1].localPort;
+  settings.RemotePort1 = lines[0].remotePort;
+  settings.RemotePort2 = lines[1].remotePort;
+  settings.chkSameIP1 = lines[0].sameIp;
+  settings.chkSameIP2 = lines[1].sameIp;
+
+  // The folders are checked before anything changes: a refused save leaves
+  // the files and the lines' sending as they were.
+  if (!settings.prepareFolders()) return SaveResult::FolderFailed;
+  // Sending pauses while the settings change and is set up again after.
+  std::array<bool, 2> switchedOff{};
+  for (int i = 0; i < 2; ++i)
+    if (lines[i].sending) {
+      lines[i].sending = false;
+      ChBoxTCPClick(i + 1);
+      m_repeaters[i]->SetConnected(0);
+      switchedOff[i] = true;
+    }
+  const LinePairSettings::SaveResult saved = settings.save(m_config, m_global);
+  LinesInUse = adapterIndex + 1;
+  for (int i = 0; i < 2; ++i)
+    if (switchedOff[i]) {
+      lines[i].sending = true;
+      ChBoxTCPClick(i + 1);
+      ChBoxTCPClick(i + 1);
+    }
+  switch (saved) {
+    case LinePairSettings::SaveResult::Saved:
+      return SaveResult::Saved;
+    case LinePairSettings::SaveResult::FolderFailed:
+      return SaveResult::FolderFailed;
+    default:
+      return SaveResult::WriteFailed;
+  }
+}
+
+bool LinePair::btApply1Click(SaveResult* result) {
+  *result = SaveSetagem();
+  if (*result != SaveResult::Saved) return false;
+  AutoVolumeDone1 = false;
+  if (!m_capture->IsRecording()) BnStartClick();
+  applyEnabled = false;
+  const bool hint = WindowShown && LinesInUse != LinesAtLastApply;
+  LinesAtLastApply = LinesInUse;
+  emit changed();
+  return hint;
+}
+
+void LinePair::finish() {
+  DetectorAtivo = false;
+  if (m_capture && m_capture->IsRecording()) m_capture->StopRecord();
+}
+
+void LinePair::removePair() {
+  devices.clear();
+  deviceIndex = -1;
+  deviceText.clear();
+  sources.clear();
+  sourceIndex = -1;
+  if (m_wiring.ownDevice) m_wiring.ownDevice->clear();
+  const QString& s = m_wiring.section;
+  if (m_config.hasSection(s)) {
+    m_config.deleteSection(s);
+    if (m_global.hasSection(s)) m_global.deleteSection(s);
+    for (int line = 0; line < 2; ++line)
+      m_ip.deleteSection(QStringLiteral("LISTAGEM_IP_LINHA_") + QString::number(m_wiring.firstLine + line));
+  }
+  applyEnabled = false;
+  removeEnabled = deviceIndex >= 0;
+  emit changed();
+}

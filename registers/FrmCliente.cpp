@@ -1,0 +1,231 @@
+#include "registers/FrmCliente.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/Cliente.h"
+#include "core/Dados.h"
+#include "platform/FormRegistry.h"
+#include "ui/CamposCliente.h"
+#include "ui/Controles.h"
+#include "ui/TrataErro.h"
+
+namespace {
+
+const QString kDuplicado = QStringLiteral("Cliente já esta cadastrado");
+constexpr unsigned kAmareloClaro = 0xC0FFFF;
+
+const RegisterForm::Definition& definicao() {
+  static const RegisterForm::Definition d{
+      .name = QStringLiteral("frmCliente"),
+      .title = QStringLiteral("Cliente"),
+      .titleLabel = QStringLiteral("Label3"),
+      .keyTip = QStringLiteral("Codigo do Cliente"),
+      .sizeTwips = QSize(10920, 8010),
+      .table = Cliente::tabela(),
+      .findDialog = QStringLiteral("frmLocalizar_Cliente"),
+      .pickDialog = QStringLiteral("frmSelecionar_Cliente"),
+      .texts =
+          {
+              .editarVazia = QStringLiteral("Não existem clientes cadastrado"),
+              .deletarVazia = QStringLiteral("Não existem clientes cadastrado"),
+              .perguntaDeletar = QStringLiteral("Deseja deletar o(a) cliente %1 ?"),
+              .deletado = QStringLiteral("O cliente %1 foi deletado com sucesso!!!"),
+              .deletarCancelado = QStringLiteral(" Operação cancelada"),
+              .emUso = {},
+              .perguntaAlterar = QStringLiteral("Deseja alterar o cadastro do cliente %1 ?"),
+              .alterarCancelado = QStringLiteral(" Operação cancelada"),
+              .incluido = QStringLiteral("Cliente cadastrado com sucesso"),
+              .alterado = QStringLiteral("Cadastro do cliente alterado com sucesso"),
+          },
+      .clearOnRefusedDelete = false,
+      .focusIncluirAfterInsert = false,
+      .procurarBesideKey = true,
+  };
+  return d;
+}
+
+}  // namespace
+
+FrmCliente* frmCliente() {
+  static QPointer<FrmCliente> p;
+  return globalForm(p);
+}
+
+FrmCliente::FrmCliente() : RegisterForm(definicao()) {
+  campos = new CamposCliente(this, true);
+  btnCep = campos->btnCep;
+  btnCep->setToolTip(QString());
+  txtCodigo->setStyleSheet(QStringLiteral("color: red"));
+  campos->mskTelefone->setFixedWidth(150);
+  linhaCodigo()->insertWidget(1, campos->fraTelefone);
+  addRoundedFrame(campos->fraTelefone);
+  campos->dispoe(grade(), 0);
+
+  // Tab order of the window.
+  QWidget* ordem[] = {txtCodigo,
+                      campos->mskTelefone,
+                      btnProcurar1,
+                      campos->txtNome,
+                      campos->txtRG,
+                      campos->mskCEP,
+                      btnCep,
+                      campos->cboTipo,
+                      campos->txtLogradouro,
+                      campos->txtNumero,
+                      campos->txtComplemento,
+                      campos->txtBairro,
+                      campos->txtCidade,
+                      campos->cboUF,
+                      campos->mskData_Nasc,
+                      campos->txtEmail,
+                      campos->txtObservacao,
+                      btnIncluir,
+                      btnEditar,
+                      btnDeletar,
+                      btnSalvar,
+                      btnSair};
+  for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+  using Tipo = Registro::Tipo;
+  const auto campo = [](QWidget* w, const char* coluna, Tipo tipo = Tipo::Texto, const char* obrigatorio = nullptr,
+                        unsigned cor = 0xFFFFFF, bool abre = true) {
+    return RegisterForm::Field{w,
+                               QString::fromLatin1(coluna),
+                               tipo,
+                               std::nullopt,
+                               obrigatorio ? QString::fromUtf8(obrigatorio) : QString(),
+                               cor,
+                               abre};
+  };
+  CamposCliente* c = campos;
+  // Declared in the order the required fields are tested, the telephone
+  // first; its frame opens and closes with the others.
+  declara({
+      .fields = {campo(c->mskTelefone, "cli_Telefone", Tipo::Texto, "Informe o telefone do cliente!!!", kAmareloClaro,
+                       false),
+                 campo(c->txtNome, "cli_Nome", Tipo::Texto, "Informe o nome do cliente!!!"), campo(c->txtRG, "cli_RG"),
+                 campo(c->cboTipo, "cli_Tipo", Tipo::Texto, "Informe o tipo do logradouro!!!"),
+                 campo(c->txtLogradouro, "cli_Logradouro", Tipo::Texto, "Informe o logradouro!!!"),
+                 campo(c->txtNumero, "cli_Numero", Tipo::Texto, "Informe o numero da residencia!!!"),
+                 campo(c->txtComplemento, "cli_Complemento"), campo(c->txtBairro, "cli_Bairro"),
+                 campo(c->txtCidade, "cli_Cidade"), campo(c->cboUF, "cli_UF"), campo(c->mskCEP, "cli_CEP"),
+                 campo(c->mskData_Nasc, "cli_Data_Nasc", Tipo::Data), campo(c->txtEmail, "cli_Email"),
+                 campo(c->txtObservacao, "cli_Observacao")},
+      .uniques = {},
+      .nameBox = c->txtNome,
+      .focusAdding = c->mskTelefone,
+      .focusEditing = c->mskTelefone,
+  });
+  aoSairDoFoco(c->mskTelefone, [this] { mskTelefone_LostFocus(); });
+  connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
+  Form_Load();
+  campos->defineTipo(QStringLiteral("RUA"));
+}
+
+void FrmCliente::aplicaBotoes(Event e) {
+  RegisterForm::aplicaBotoes(e);
+  switch (e) {
+    case Event::Incluir:
+    case Event::Editar:
+      btnCep->setEnabled(true);
+      break;
+    case Event::Deletar:
+    case Event::Saved:
+      btnCep->setEnabled(false);
+      break;
+    case Event::Loaded:
+    case Event::Procurar:
+      break;
+  }
+}
+
+void FrmCliente::LimpaCampos() {
+  txtCodigo->clear();
+  campos->limpa();
+  campos->defineTipo(QStringLiteral("RUA"));
+  campos->defineUFPadrao();
+}
+
+void FrmCliente::HabilitaCampos() {
+  fraCodigo->setEnabled(true);
+  campos->fraTelefone->setEnabled(true);
+  for (QWidget* w : campos->dados()) w->setEnabled(true);
+}
+
+void FrmCliente::DesabilitaCampos() {
+  // The key frame first: a box that loses the focus now checks nothing.
+  fraCodigo->setEnabled(false);
+  campos->fraTelefone->setEnabled(false);
+  for (QWidget* w : campos->dados()) w->setEnabled(false);
+}
+
+bool FrmCliente::aoIncluir() {
+  campos->carregaTipo(false);
+  campos->carregaUF();
+  return true;
+}
+
+void FrmCliente::aposEscolher(bool paraExcluir) {
+  if (paraExcluir) return;
+  campos->carregaTipo(false);
+  campos->carregaUF();
+}
+
+bool FrmCliente::escolhaFeita() const {
+  // A cancelled pick dialog leaves the fields closed and empty.
+  return fraCodigo->isEnabled() && !txtCodigo->text().isEmpty();
+}
+
+bool FrmCliente::validaExtra() {
+  campos->formataTelefone();
+  return true;
+}
+
+QList<Registro::Valor> FrmCliente::valores() const {
+  QList<Registro::Valor> v = RegisterForm::valores();
+  // The postal code is stored as the box shows it, prompt characters included.
+  for (Registro::Valor& x : v)
+    if (x.coluna == QLatin1String("cli_CEP")) x.valor = campos->cepComoMostrado();
+  return v;
+}
+
+void FrmCliente::verificaNaGravacao(const QVariant& chave) {
+  const QString telefone = campos->mskTelefone->text();
+  if (Registro::existeOutro(Cliente::tabela(), QStringLiteral("cli_Telefone"), telefone, chave, kCnAuxiliar))
+    throw Registro::Recusa(QStringLiteral("cli_Telefone"), kDuplicado);
+}
+
+void FrmCliente::mskTelefone_LostFocus() {
+  if (!fraCodigo->isEnabled() || !campos->fraTelefone->isEnabled()) return;
+  trapErrors(QStringLiteral("frmCliente.mskTelefone_LostFocus"), [this] {
+    campos->formataTelefone();
+    const QString telefone = campos->mskTelefone->text();
+    if (telefone.isEmpty()) return;
+    // The client being edited keeps its own number.
+    const QVariant exceto = txtCodigo->text().isEmpty() ? QVariant() : QVariant(txtCodigo->text().toLongLong());
+    if (!Registro::existeOutro(Cliente::tabela(), QStringLiteral("cli_Telefone"), telefone, exceto)) return;
+    aviso(kDuplicado);
+    campos->limpaTelefone();
+    QTimer::singleShot(0, campos->mskTelefone, [b = campos->mskTelefone] { b->setFocus(); });
+  });
+}
+
+void FrmCliente::btnCep_Click() {
+  trapErrors(QStringLiteral("frmCliente.btnCep_Click"), [this] {
+    QWidget* cep = FormRegistry::instance(QStringLiteral("frmCep_Ped_Cad_Cli"));
+    if (!cep) return;
+    cep->setProperty("Origem", objectName());
+    // The code typed here is the one looked up.
+    if (const QString d = campos->digitosCep(); !d.isEmpty())
+      defineTexto(controleDe(cep, QStringLiteral("mskCEP")), campos->mskCEP->text());
+    FormRegistry::show(cep, true);
+  });
+}

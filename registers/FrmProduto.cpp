@@ -1,0 +1,212 @@
+#include "registers/FrmProduto.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/Money.h"
+#include "core/Produto.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "ui/Controles.h"
+
+namespace {
+
+const QString kSemCategoria =
+    QStringLiteral("Não existe categoria cadastrada, favor cadastrar a categoria antes de cadastrar o produto");
+
+const RegisterForm::Definition& definicao() {
+  static const RegisterForm::Definition d{
+      .name = QStringLiteral("frmProduto"),
+      .title = QStringLiteral("Produto"),
+      .titleLabel = QStringLiteral("Label7"),
+      .keyTip = QStringLiteral("Codigo do Produto"),
+      .sizeTwips = QSize(10905, 7980),
+      .table = Produto::tabela(),
+      .findDialog = QStringLiteral("frmLocalizar_Produto"),
+      .pickDialog = QStringLiteral("frmSelecionar_Produto"),
+      .texts =
+          {
+              .editarVazia = QStringLiteral("Não existem produtos cadastrados"),
+              .deletarVazia = QStringLiteral("Não existem produtos cadastrados"),
+              .perguntaDeletar = QStringLiteral("Deseja deletar o produto %1 ?"),
+              .deletado = QStringLiteral(" Produto deletado com sucesso"),
+              .deletarCancelado = QStringLiteral(" OPERAÇÃO CANCELADA"),
+              .emUso = QStringLiteral("Produto não cadastrado!!!"),
+              .perguntaAlterar = QStringLiteral("Deseja alterar o cadastro do produto %1 ?"),
+              .alterarCancelado = QStringLiteral(" Operação cancelada"),
+              .incluido = QStringLiteral("Produto cadastrado com sucesso"),
+              .alterado = QStringLiteral("Produto alterado com sucesso!!!"),
+          },
+      .clearOnRefusedDelete = true,
+      .focusIncluirAfterInsert = false,
+      .procurarBesideKey = true,
+      .buttonOrder = {QStringLiteral("btnIncluir"), QStringLiteral("btnEditar"), QStringLiteral("btnSalvar"),
+                      QStringLiteral("btnDeletar"), QStringLiteral("btnSair")},
+  };
+  return d;
+}
+
+QLabel* legenda(QWidget* janela, const char* nome, const QString& texto, QWidget* caixa) {
+  QLabel* l = rotulo(janela, texto, caixa);
+  l->setObjectName(QString::fromLatin1(nome));
+  return l;
+}
+
+}  // namespace
+
+FrmProduto* frmProduto() {
+  static QPointer<FrmProduto> p;
+  return globalForm(p);
+}
+
+FrmProduto::FrmProduto() : RegisterForm(definicao()) {
+  cboCategoria = new QComboBox(this);
+  cboCategoria->setObjectName(QStringLiteral("cboCategoria"));
+  cboCategoria->setToolTip(QStringLiteral("Categoria"));
+  cboCategoria->setEditable(false);
+  cboCategoria->setMinimumWidth(170);
+  txtProduto = caixaTexto(this, "txtProduto");
+  txtProduto->setToolTip(QStringLiteral("Produto"));
+  limitaCaracteres(txtProduto, 100);
+  btnTrocar = new QPushButton(this);
+  btnTrocar->setObjectName(QStringLiteral("btnTrocar"));
+  btnTrocar->setToolTip(QStringLiteral("Copia Produto para Descrição"));
+  btnTrocar->setIcon(QIcon::fromTheme(QStringLiteral("go-down")));
+  btnTrocar->setFocusPolicy(Qt::TabFocus);
+  btnTrocar->setAutoDefault(false);
+  txtPreco = caixaTexto(this, "txtPreco");
+  txtPreco->setToolTip(QStringLiteral("Preço"));
+  txtPreco->setAlignment(Qt::AlignRight);
+  txtPreco->setMaximumWidth(110);
+  txtDescricao = new CaixaMaiusculas(this, 144, true);
+  txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
+  txtDescricao->setToolTip(QStringLiteral("Descrição "));
+  txtDescricao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtDescricao->setFixedHeight(64);
+  txtDescricao->setTabChangesFocus(true);
+  txtFornecedor = caixaTexto(this, "txtFornecedor");
+  txtFornecedor->setToolTip(QStringLiteral("Fornecedor"));
+  txtRepresentante = caixaTexto(this, "txtRepresentante");
+  txtRepresentante->setToolTip(QStringLiteral("Representante"));
+  mskRep_Telefone = caixaTexto(this, "mskRep_Telefone");
+  mskRep_Telefone->setToolTip(QStringLiteral("Telefone do Representante"));
+  limitaCaracteres(mskRep_Telefone, 64);
+  mskRep_Telefone->setMaximumWidth(170);
+
+  // Category, name, copy button and price in one row; then description,
+  // supplier, and the representative with his telephone.
+  QGridLayout* g = grade();
+  g->addWidget(legenda(this, "Label1", QStringLiteral("Categoria"), cboCategoria), 0, 0);
+  g->addWidget(legenda(this, "Label3", QStringLiteral("Produto"), txtProduto), 0, 1);
+  g->addWidget(legenda(this, "Label4", QStringLiteral("Preço"), txtPreco), 0, 3);
+  g->addWidget(cboCategoria, 1, 0);
+  g->addWidget(txtProduto, 1, 1);
+  g->addWidget(btnTrocar, 1, 2);
+  g->addWidget(txtPreco, 1, 3);
+  g->addWidget(legenda(this, "Label5", QStringLiteral("Descrição"), txtDescricao), 2, 0, 1, 4);
+  g->addWidget(txtDescricao, 3, 0, 1, 4);
+  g->addWidget(legenda(this, "Label6", QStringLiteral("Fornecedor"), txtFornecedor), 4, 0, 1, 4);
+  g->addWidget(txtFornecedor, 5, 0, 1, 4);
+  g->addWidget(legenda(this, "Label8", QStringLiteral("Representante"), txtRepresentante), 6, 0, 1, 2);
+  g->addWidget(legenda(this, "Label9", QStringLiteral("Telefone"), mskRep_Telefone), 6, 2, 1, 2);
+  g->addWidget(txtRepresentante, 7, 0, 1, 2);
+  g->addWidget(mskRep_Telefone, 7, 2, 1, 2);
+  g->setColumnStretch(1, 1);
+
+  connect(btnTrocar, &QPushButton::clicked, this, [this] { btnTrocar_Click(); });
+  setTabOrder(cboCategoria, txtProduto);
+  setTabOrder(txtProduto, txtPreco);
+  setTabOrder(txtPreco, txtDescricao);
+  setTabOrder(txtDescricao, txtFornecedor);
+  setTabOrder(txtFornecedor, txtRepresentante);
+  setTabOrder(txtRepresentante, mskRep_Telefone);
+
+  using Tipo = Registro::Tipo;
+  using Keys = KeyFilter::Family;
+  declara({
+      .fields =
+          {
+              {cboCategoria, QStringLiteral("pro_Categoria"), Tipo::Texto, std::nullopt,
+               QStringLiteral("Informe a categoria do produto!!!")},
+              {txtProduto, QStringLiteral("pro_Produto"), Tipo::Texto, Keys::Upper,
+               QStringLiteral("Informe o produto!!!")},
+              // Its own checks (the empty text differs between adding and
+              // editing, and the amount must read as one): validaExtra.
+              {txtPreco, QStringLiteral("pro_Preco"), Tipo::Dinheiro, Keys::Money},
+              {txtDescricao, QStringLiteral("pro_Descricao")},
+              {txtFornecedor, QStringLiteral("pro_Fornecedor"), Tipo::Texto, Keys::Upper},
+              {txtRepresentante, QStringLiteral("pro_Representante"), Tipo::Texto, Keys::Upper},
+              {mskRep_Telefone, QStringLiteral("pro_Rep_Telefone")},
+          },
+      .uniques = {{txtProduto, QStringLiteral("Produto já esta cadastrado"), true, true}},
+      .nameBox = txtProduto,
+      .focusAdding = cboCategoria,
+      .focusEditing = txtProduto,
+  });
+  Form_Load();
+}
+
+void FrmProduto::LimpaCampos() {
+  RegisterForm::LimpaCampos();
+  cboCategoria->clear();
+}
+
+bool FrmProduto::CarregaCategorias() {
+  const QStringList c = Produto::categorias();
+  if (c.isEmpty()) {
+    MessageBox::show(kSemCategoria, MessageBox::Information, QStringLiteral("Frumento"), this);
+    return false;
+  }
+  cboCategoria->addItems(c);
+  cboCategoria->setCurrentIndex(0);
+  return true;
+}
+
+bool FrmProduto::aoIncluir() {
+  if (Produto::categorias().isEmpty()) {
+    MessageBox::show(QStringLiteral("Favor cadastrar a categoria antes de cadastrar o produto"),
+                     MessageBox::Information, QStringLiteral("Frumento"), this);
+    return false;
+  }
+  return CarregaCategorias();
+}
+
+void FrmProduto::aposEscolher(bool paraExcluir) {
+  if (paraExcluir || !CarregaCategorias()) return;
+  bool ok = false;
+  const qint64 chave = txtCodigo->text().toLongLong(&ok);
+  const QString categoria = ok ? Produto::categoriaDe(chave).toString() : QString();
+  // A stored category that is no longer listed selects nothing, so that the
+  // product is not saved under the first category unseen.
+  cboCategoria->setCurrentIndex(categoria.isEmpty() ? -1 : cboCategoria->findText(categoria, Qt::MatchFixedString));
+}
+
+bool FrmProduto::validaExtra() {
+  const QString preco = txtPreco->text().trimmed();
+  QString aviso;
+  if (preco.isEmpty())
+    aviso = intModoCadastro() == 1 ? QStringLiteral("Informe o tipo preço do produto!!!")
+                                   : QStringLiteral("Informe o valor do produto!!!");
+  else if (!Money::parse(preco))
+    aviso = QStringLiteral("O valor \"%1\" não é um preço válido. Informe o valor do produto, por exemplo 12,50.")
+                .arg(preco);
+  if (aviso.isEmpty()) return true;
+  RegisterForm::aviso(aviso);
+  txtPreco->setFocus();
+  return false;
+}
+
+void FrmProduto::antesDeExcluir(qint64 chave) {
+  // Gone meanwhile (another counter deleted it): nothing to announce.
+  if (!Produto::existe(chave)) throw Registro::Recusa(QString(), QStringLiteral("Produto não cadastrado!!!"));
+}
+
+void FrmProduto::btnTrocar_Click() {
+  const QString nome = txtProduto->text().trimmed();
+  if (!nome.isEmpty()) txtDescricao->setPlainText(nome);
+}

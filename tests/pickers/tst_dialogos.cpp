@@ -1,0 +1,303 @@
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/Dados.h"
+#include "pickers/SearchDialog.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "tests/common/Linhas.h"
+#include "tests/common/PassoModal.h"
+#include "tests/common/TestSupport.h"
+#include "ui/Controles.h"
+#include "ui/Formularios.h"
+
+// The find and pick dialog pattern, driven through its category members.
+// Each case runs on both dialogs unless it names one; the later dialogs
+// add only their own differences.
+
+namespace {
+
+SearchDialog* abre(const QString& nome) {
+  auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
+  if (!d) return nullptr;
+  d->show();
+  if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  return d;
+}
+
+QStringList linhas(const QTreeWidget* lista) {
+  QStringList l;
+  for (int i = 0; i < lista->topLevelItemCount(); ++i)
+    l << lista->topLevelItem(i)->text(0) + u' ' + lista->topLevelItem(i)->text(1);
+  return l;
+}
+
+// Categories 1 PIZZAS, 2 pizzas doces, 3 BEBIDAS, 5 PÃO DE ALHO, 7 100% SUCO,
+// 8 D'ÁGUA, 9 PI_A.
+void categorias() {
+  const QList<QPair<int, QString>> c = {{1, "PIZZAS"},    {2, "pizzas doces"}, {3, "BEBIDAS"}, {5, "PÃO DE ALHO"},
+                                        {7, "100% SUCO"}, {8, "D'ÁGUA"},       {9, "PI_A"}};
+  for (const auto& [id, nome] : c) linhaCategoria(nome).com("cat_ID", id).insere();
+}
+
+}  // namespace
+
+class TstDialogos : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { MessageBox::clear(); }
+  void cleanup() {
+    descartaPassos(this);
+    for (QWidget* w : FormRegistry::openForms()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void filtering_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("naCaixa");
+    QTest::addColumn<QStringList>("lista");
+    const QStringList todas = {"1 PIZZAS",    "2 pizzas doces", "3 BEBIDAS", "5 PÃO DE ALHO",
+                               "7 100% SUCO", "8 D'ÁGUA",       "9 PI_A"};
+    for (const char* d : {"frmLocalizar_Categoria", "frmSelecionar_Categoria"}) {
+      const QByteArray n(d);
+      QTest::newRow(n + ": nothing typed") << d << ""
+                                           << "" << todas;
+      QTest::newRow(n + ": pi, either case") << d << "pi"
+                                             << "PI" << QStringList{"1 PIZZAS", "2 pizzas doces", "9 PI_A"};
+      QTest::newRow(n + ": matches nothing") << d << "XYZ"
+                                             << "XYZ" << QStringList{};
+    }
+    // The find dialog takes accented letters and every sign; the pick dialog
+    // refuses them.
+    QTest::newRow("find: accented") << "frmLocalizar_Categoria"
+                                    << "pão"
+                                    << "PÃO" << QStringList{"5 PÃO DE ALHO"};
+    QTest::newRow("find: percent") << "frmLocalizar_Categoria"
+                                   << "100%"
+                                   << "100%" << QStringList{"7 100% SUCO"};
+    QTest::newRow("find: apostrophe") << "frmLocalizar_Categoria"
+                                      << "d'á"
+                                      << "D'Á" << QStringList{"8 D'ÁGUA"};
+    QTest::newRow("find: underscore is itself") << "frmLocalizar_Categoria"
+                                                << "PI_"
+                                                << "PI_" << QStringList{"9 PI_A"};
+    QTest::newRow("find: percent alone") << "frmLocalizar_Categoria"
+                                         << "%"
+                                         << "%" << QStringList{};
+    QTest::newRow("pick: accent and slash dropped") << "frmSelecionar_Categoria"
+                                                    << "pã/o"
+                                                    << "PO" << QStringList{};
+    QTest::newRow("pick: percent and apostrophe dropped") << "frmSelecionar_Categoria"
+                                                          << "1'0%"
+                                                          << "10" << QStringList{"7 100% SUCO"};
+  }
+  void filtering() {
+    QFETCH(QString, dialogo);
+    QFETCH(QString, digitado);
+    QFETCH(QString, naCaixa);
+    QFETCH(QStringList, lista);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    categorias();
+    SearchDialog* d = abre(dialogo);
+    QVERIFY(d);
+    QCOMPARE(d->focusWidget(), d->txtFiltro);
+    typeText(d->txtFiltro, digitado);
+    QCOMPARE(d->txtFiltro->text(), naCaixa);
+    QCOMPARE(linhas(d->lstLista), lista);
+    // After each fill the first row is the selected one.
+    QCOMPARE(d->lstLista->currentItem(), lista.isEmpty() ? nullptr : d->lstLista->topLevelItem(0));
+    // Emptying the filter lists every category again.
+    d->txtFiltro->clear();
+    QCOMPARE(d->lstLista->topLevelItemCount(), 7);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  void choosing_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<bool>("pelaLista");  // Enter in the list, else Enter in the filter (Procurar)
+    QTest::newRow("find, Procurar") << "frmLocalizar_Categoria" << false;
+    QTest::newRow("find, Enter in the list") << "frmLocalizar_Categoria" << true;
+    QTest::newRow("pick, Procurar") << "frmSelecionar_Categoria" << false;
+    QTest::newRow("pick, Enter in the list") << "frmSelecionar_Categoria" << true;
+  }
+  void choosing() {
+    QFETCH(QString, dialogo);
+    QFETCH(bool, pelaLista);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    categorias();
+    // Two categories of one name: the chosen row is read again by its key.
+    linhaCategoria(QStringLiteral("BEBIDAS")).com("cat_ID", 12).insere();
+    QVERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
+    QPointer<SearchDialog> d = abre(dialogo);
+    QVERIFY(d);
+    typeText(d->txtFiltro, QStringLiteral("beb"));
+    QCOMPARE(linhas(d->lstLista), (QStringList{"3 BEBIDAS", "12 BEBIDAS"}));
+    d->lstLista->setCurrentItem(d->lstLista->topLevelItem(1));
+    // A double click only selects.
+    QTest::mouseDClick(d->lstLista->viewport(), Qt::LeftButton, {},
+                       d->lstLista->visualItemRect(d->lstLista->topLevelItem(1)).center());
+    QVERIFY(d && d->isVisible());
+    if (pelaLista) {
+      d->lstLista->setFocus();
+      QTest::keyClick(d->lstLista, Qt::Key_Return);
+    } else {
+      QTest::keyClick(d->txtFiltro, Qt::Key_Return);
+    }
+    QTRY_VERIFY(!d);
+    // The register is loaded for it (not shown) and holds the chosen row.
+    QWidget* registro = RetornaFormulario(QStringLiteral("frmCategoria"));
+    QVERIFY(registro);
+    QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtCodigo"))), QStringLiteral("12"));
+    QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtCategoria"))), QStringLiteral("BEBIDAS"));
+    QVERIFY(!controleDe(registro, QStringLiteral("fraCodigo"))->isEnabled());
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  void nothingToChoose_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<bool>("apagada");  // the row was deleted after it was listed
+    for (const char* d : {"frmLocalizar_Categoria", "frmSelecionar_Categoria"}) {
+      const QByteArray n(d);
+      QTest::newRow(n + ": empty table") << d << "" << false;
+      QTest::newRow(n + ": filter matches nothing") << d << "XYZ" << false;
+      QTest::newRow(n + ": deleted meanwhile") << d << "" << true;
+    }
+  }
+  void nothingToChoose() {
+    QFETCH(QString, dialogo);
+    QFETCH(QString, filtro);
+    QFETCH(bool, apagada);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    if (!filtro.isEmpty() || apagada) linhaCategoria(QStringLiteral("PIZZAS")).insere();
+    SearchDialog* d = abre(dialogo);
+    QVERIFY(d);
+    typeText(d->txtFiltro, filtro);
+    if (apagada) Executa(QStringLiteral("DELETE FROM TB_Categoria"));
+    QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Categoria não cadastrada!!!"));
+    QCOMPARE(boxes[0].title, QStringLiteral("Categoria"));
+    QCOMPARE(boxes[0].style, int(MessageBox::Information));
+    QVERIFY(d->isVisible());
+    QVERIFY(d->txtFiltro->text().isEmpty());
+    QCOMPARE(d->focusWidget(), d->txtFiltro);
+    QCOMPARE(d->lstLista->topLevelItemCount(), filtro.isEmpty() || apagada ? (apagada ? 1 : 0) : 1);
+    QVERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
+  }
+
+  void escapeDoesNothing_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::newRow("find") << "frmLocalizar_Categoria";
+    QTest::newRow("pick") << "frmSelecionar_Categoria";
+  }
+  void escapeDoesNothing() {
+    QFETCH(QString, dialogo);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    SearchDialog* d = abre(dialogo);
+    QVERIFY(d);
+    QTest::keyClick(d->txtFiltro, Qt::Key_Escape);
+    QTest::keyClick(d->lstLista, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(RetornaFormulario(dialogo) == d && d->isVisible());
+  }
+
+  // The register as Editar or Deletar leaves it, then the pick dialog
+  // cancelled by its close picture or its hidden button.
+  void cancelling_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<bool>("pelaImagem");
+    QTest::addColumn<bool>("procurarHabilitado");
+    QTest::newRow("pick, close picture") << "frmSelecionar_Categoria" << true << true;
+    QTest::newRow("pick, Command1") << "frmSelecionar_Categoria" << false << false;
+    QTest::newRow("find, close picture") << "frmLocalizar_Categoria" << true << false;
+    QTest::newRow("find, Command1") << "frmLocalizar_Categoria" << false << false;
+  }
+  void cancelling() {
+    QFETCH(QString, dialogo);
+    QFETCH(bool, pelaImagem);
+    QFETCH(bool, procurarHabilitado);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    categorias();
+    QWidget* registro = FormRegistry::instance(QStringLiteral("frmCategoria"));
+    QVERIFY(registro);
+    auto botao = [registro](const char* n) { return registro->findChild<QPushButton*>(QString::fromLatin1(n)); };
+    // Fields open, every button but Salvar and Sair closed, Salvar default.
+    for (const char* n : {"btnProcurar1", "btnIncluir", "btnEditar", "btnDeletar"}) botao(n)->setEnabled(false);
+    botao("btnSalvar")->setEnabled(true);
+    botao("btnSalvar")->setDefault(true);
+    controleDe(registro, QStringLiteral("fraCodigo"))->setEnabled(true);
+    controleDe(registro, QStringLiteral("txtCategoria"))->setEnabled(true);
+
+    QPointer<SearchDialog> d = abre(dialogo);
+    QVERIFY(d);
+    if (pelaImagem) {
+      fechaPelaImagem(d);
+    } else {
+      // Reached by Tab only.
+      d->Command1->setFocus();
+      QCOMPARE(d->focusWidget(), d->Command1);
+      QTest::keyClick(d->Command1, Qt::Key_Space);
+    }
+    QTRY_VERIFY(!d);
+    const bool pick = dialogo.startsWith(QStringLiteral("frmSelecionar"));
+    QCOMPARE(botao("btnProcurar1")->isEnabled(), procurarHabilitado);
+    for (const char* n : {"btnIncluir", "btnEditar", "btnDeletar"}) QCOMPARE(botao(n)->isEnabled(), pick);
+    QCOMPARE(botao("btnSalvar")->isEnabled(), !pick);
+    QVERIFY(botao("btnSair")->isEnabled());
+    QCOMPARE(botao("btnIncluir")->isDefault(), pick);
+    QCOMPARE(botao("btnSalvar")->isDefault(), !pick);
+    QCOMPARE(registro->focusWidget() == botao("btnIncluir"), pick);
+    QCOMPARE(controleDe(registro, QStringLiteral("fraCodigo"))->isEnabled(), !pick);
+    QCOMPARE(controleDe(registro, QStringLiteral("txtCategoria"))->isEnabled(), !pick);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  void windows() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    const struct {
+      const char* nome;
+      const char* titulo;
+      const char* moldura;
+      QSize tamanho;
+    } casos[] = {{"frmLocalizar_Categoria", "Localizar Categoria", "fraUsuario", QSize(6360, 4440)},
+                 {"frmSelecionar_Categoria", "Selecionar Categoria", "fraCategoria", QSize(6375, 4455)}};
+    for (const auto& c : casos) {
+      SearchDialog* d = abre(QString::fromLatin1(c.nome));
+      QVERIFY(d);
+      QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))), QString::fromUtf8(c.titulo));
+      QVERIFY(d->findChild<QGroupBox*>(QString::fromLatin1(c.moldura)));
+      QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label1"))), QStringLiteral("Filtro por Categoria"));
+      QCOMPARE(d->txtFiltro->objectName(), QStringLiteral("txtCategoria"));
+      QCOMPARE(d->txtFiltro->toolTip(), QStringLiteral("Categoria"));
+      QCOMPARE(d->lstLista->objectName(), QStringLiteral("lstSelecionar_Categoria"));
+      QCOMPARE(d->lstLista->headerItem()->text(0), QStringLiteral("Codigo"));
+      QCOMPARE(d->lstLista->headerItem()->text(1), QStringLiteral("Categoria"));
+      QVERIFY(d->btnProcurar1->isDefault());
+      QCOMPARE(d->btnProcurar1->text(), QStringLiteral("&Procurar"));
+      QCOMPARE(d->size(), QSize(c.tamanho.width() / 15, c.tamanho.height() / 15));
+      QVERIFY(d->isWindow());
+      d->close();
+    }
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstDialogos)
+#include "tst_dialogos.moc"

@@ -1,0 +1,135 @@
+#pragma once
+
+// A line pair on sound cards that are WAV files made by the test, with a
+// fake mixer of the same names, and a UDP peer on 127.0.0.1 that takes its
+// lines' words.
+
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "audio/AudioSource.h"
+#include "audio/Mixer.h"
+#include "audio/SoundOptions.h"
+#include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/ZeltoRepeater.h"
+#include "tests/plugin-repeater/RepeaterFixture.h"
+
+// Sound cards by name, each playing its WAV file at the pace of real sound:
+// "<base>-1.wav" for a mono capture, "<base>-2.wav" for a stereo one.
+class WavCards : public AudioBackend {
+ public:
+  QMap<QString, QString> files;  // card name -> base of its WAV files
+  QList<AudioDeviceInfo> devices() override {
+    QList<AudioDeviceInfo> out;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) out.append({it.key(), true, 2});
+    return out;
+  }
+  std::unique_ptr<AudioSource> open(int id, QString* why) override {
+    const QList<QString> paths = files.values();
+    if (id < 0 || id >= paths.size()) {
+      *why = QStringLiteral("no such card");
+      return nullptr;
+    }
+    return openWavSource(paths[id] + QStringLiteral("-%1.wav").arg(m_format.channels), 1.0, why, m_format);
+  }
+  bool setFormat(const AudioFormat& format) override {
+    m_format = format;
+    return true;
+  }
+  AudioFormat format() const override { return m_format; }
+
+ private:
+  AudioFormat m_format;
+};
+
+// Seconds of a quiet 420 Hz tone at 8000 Hz on every channel.
+inline QString makeToneWav(const QString& path, int seconds, int channels) {
+  std::vector<int16_t> samples(size_t(seconds) * 8000 * size_t(channels));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = int16_t(3000 * std::sin(2 * M_PI * 420.0 * double(i / size_t(channels)) / 8000.0));
+  QString why;
+  if (!writeWav(path, samples, 8000, &why, channels)) qWarning() << why;
+  return path;
+}
+
+// A mixer card with a recording destination and two sources.
+inline FakeMixer::Device mixerCard(const QString& name) {
+  MixerDestination rec;
+  rec.componentType = kComponentWaveIn;
+  rec.name = QStringLiteral("Gravação");
+  rec.controls = {{MixerControlType::Select, 1, QStringLiteral("Selecionar")}};
+  rec.connections = {{QStringLiteral("Microfone"), {{MixerControlType::Volume, 2, QStringLiteral("Volume")}}},
+                     {QStringLiteral("Entrada de linha"), {{MixerControlType::Volume, 3, QStringLiteral("Volume")}}}};
+  return {name, {rec}};
+}
+
+struct LinePairRig {
+  QTemporaryDir dir;
+  WavCards cards;
+  FakeMixer mixer;
+  std::unique_ptr<SoundOptions> options;
+  std::unique_ptr<LinePair> pair;
+  std::unique_ptr<LineMonitorSettings> files;
+  peer::Socket client;
+  QString device34, device56;
+
+  // Cards "Placa A" (stereo) and "Placa B" (stereo) at os level `osLevel`.
+  explicit LinePairRig(int osLevel = 10, int seconds = 60) {
+    for (const char* card : {"a", "b"}) {
+      const QString base = dir.filePath(QLatin1String(card));
+      makeToneWav(base + QStringLiteral("-1.wav"), seconds, 1);
+      makeToneWav(base + QStringLiteral("-2.wav"), seconds, 2);
+      cards.files[QStringLiteral("Placa ") + QChar(card[0]).toUpper()] = base;
+    }
+    mixer.devices = {mixerCard(QStringLiteral("Placa A")), mixerCard(QStringLiteral("Placa B"))};
+    options = std::make_unique<SoundOptions>(&mixer, osLevel);
+    options->create(cards.devices());
+    files = std::make_unique<LineMonitorSettings>(dir.path());
+    // Ports of this test only, also for every later reading of the settings.
+    for (int line = 1; line <= 2; ++line) {
+      const QString n = QString::number(line);
+      files->IniConfigGlobal.writeInteger(QStringLiteral("LINHAS_1e2"), QStringLiteral("LocalPort") + n,
+                                          peer::freePort());
+      files->IniConfigGlobal.writeInteger(QStringLiteral("LINHAS_1e2"), QStringLiteral("RemotePort") + n,
+                                          client.port());
+    }
+    LinePair::Wiring w;
+    w.caption = QStringLiteral("Linhas 1 e 2");
+    w.section = QStringLiteral("LINHAS_1e2");
+    w.watchdogCounter = &lineMonitor().WatchDogCountA;
+    w.ownDevice = &lineMonitor().DeviceLines12;
+    w.otherDevices = {&device34, &device56};
+    pair = std::make_unique<LinePair>(&cards, options.get(), osLevel, w);
+    pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
+    pair->devices = options->cbALLDriver;
+    pair->readSettings(dir.path() + u'/', nullptr);
+    for (int line = 1; line <= 2; ++line) {
+      pair->repeater(line)->setMonitorTimerActive(false);
+      LinePair::Line& l = pair->lines[line - 1];
+      l.remoteIp = QStringLiteral("127.0.0.1");
+      l.localIp = QStringLiteral("127.0.0.1");
+    }
+  }
+
+  void choose(const QString& card) {
+    pair->deviceIndex = pair->devices.indexOf(card);
+    pair->deviceText = card;
+  }
+
+  // The datagrams that reach the client, in order, up to the one given
+  // (or until none comes for two seconds).
+  QList<QByteArray> takeUntil(const QByteArray& last) {
+    QList<QByteArray> out;
+    for (;;) {
+      const QByteArray d = client.next();
+      if (d.isEmpty()) return out;
+      out << d;
+      if (d == last) return out;
+    }
+  }
+};

@@ -1,0 +1,120 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "core/ConsultaCep.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+// A postal-code service on 127.0.0.1 that answers one request from a thread
+// of its own with blocking writes, as fast as the connection takes them.
+class ServicoRapido {
+ public:
+  // `declarado`: the Content-Length sent (-1: none, the body ends with the
+  // connection); `enviar`: the body bytes actually written.
+  ServicoRapido(qint64 declarado, qint64 enviar) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 1);
+    socklen_t n = sizeof a;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+    m_porta = ntohs(a.sin_port);
+    m_thread = std::thread([this, declarado, enviar] {
+      const int c = ::accept(m_fd, nullptr, nullptr);
+      if (c < 0) return;
+      char pedido[4096];
+      [[maybe_unused]] const ssize_t lido = ::recv(c, pedido, sizeof pedido, 0);
+      QByteArray cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n";
+      if (declarado >= 0) cabecalho += "Content-Length: " + QByteArray::number(declarado) + "\r\n";
+      cabecalho += "\r\n<webservicecep>";
+      ::send(c, cabecalho.constData(), cabecalho.size(), MSG_NOSIGNAL);
+      const QByteArray bloco(64 * 1024, 'x');
+      for (qint64 feito = 0; feito < enviar && !m_parar; feito += bloco.size())
+        if (::send(c, bloco.constData(), bloco.size(), MSG_NOSIGNAL) < 0) break;
+      while (!m_parar && declarado > enviar) ::usleep(10000);  // keeps the connection open
+      ::close(c);
+    });
+  }
+  ~ServicoRapido() {
+    m_parar = true;
+    ::shutdown(m_fd, SHUT_RDWR);
+    ::close(m_fd);
+    m_thread.join();
+  }
+  ConsultaCep::Servico servico(int limiteMs) const {
+    ConsultaCep::Servico s;
+    s.servidor = QStringLiteral("127.0.0.1:%1").arg(m_porta);
+    s.tempoLimiteMs = limiteMs;
+    return s;
+  }
+
+ private:
+  int m_fd = -1;
+  quint16 m_porta = 0;
+  std::atomic<bool> m_parar{false};
+  std::thread m_thread;
+};
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+qint64 memoria(const char* campo) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& linha : f.readAll().split('\n'))
+    if (linha.startsWith(campo)) return linha.mid(qstrlen(campo) + 1).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+// `ocupadaMs`: the window's thread is busy that long right after the
+// request, as when it paints or the computer is slow; the network layer
+// goes on receiving meanwhile.
+RespostaCep consulta(const ConsultaCep::Servico& servico, int ocupadaMs = 0) {
+  ConsultaCep c;
+  QSignalSpy spy(&c, &ConsultaCep::concluida);
+  c.consulta(QStringLiteral("13010000"), servico);
+  QThread::msleep(ocupadaMs);
+  if (!spy.wait(60000)) return {};
+  return spy.at(0).at(0).value<RespostaCep>();
+}
+
+const QString kGrande = QStringLiteral("A resposta do serviço de CEP passa de 65536 bytes.");
+}  // namespace
+
+class TstCepResposta : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { qRegisterMetaType<RespostaCep>(); }
+
+  // A reply far larger than the cap, sent as fast as the connection goes:
+  // the program's memory does not grow with it.
+  void fastHugeReplyIsCutWithoutGrowingMemory() {
+    const qint64 antes = memoria("VmRSS");
+    ServicoRapido s(-1, qint64(400) * 1024 * 1024);
+    const RespostaCep r = consulta(s.servico(60000), 1500);
+    QVERIFY(r.falhou);
+    QCOMPARE(r.descricao, kGrande);
+    const qint64 crescimento = memoria("VmHWM") - antes;
+    QVERIFY2(crescimento < 64 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(crescimento)));
+  }
+
+  // A declared length past the cap fails at once, without waiting for the
+  // body or the time limit.
+  void declaredLengthPastTheCapFailsAtOnce() {
+    ServicoRapido s(qint64(1) << 30, 100);
+    const RespostaCep r = consulta(s.servico(5000));
+    QVERIFY(r.falhou);
+    QCOMPARE(r.descricao, kGrande);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstCepResposta)
+#include "tst_cep_resposta.moc"
