@@ -3,6 +3,9 @@
 # make bench build the benchmarks (build/bench/<name>)
 # make format  format the C++ files with the .clang-format at the root
 BUILD ?= build
+# Clones in other folders share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all setup configure build run test bench format check-format clean
