@@ -208,3 +208,37 @@ void BuscaCliente::writeRecord(QWidget* target, const Recordset& rs) {
       defineTexto(c, texto);
   }
 }
+
+const SearchDialog::Definition& definicaoLocalizarCliente() {
+  using T = Registro::Tipo;
+  static const SearchDialog::Definition d{
+      .name = QStringLiteral("frmLocalizar_Cliente"),
+      .pick = false,
+      .title = QStringLiteral("Localizar Cliente"),
+      .titleLabel = QStringLiteral("Label3"),
+      .frame = QStringLiteral("fraFiltro"),
+      .filterLabel = QStringLiteral("(Ex: Faria Lima) Não usar Av. Rua."),
+      .filterBox = QStringLiteral("mskTelefone"),
+      .filterTip = QStringLiteral("Telefone do Cliente"),
+      .filterKeys = std::nullopt,
+      .list = QStringLiteral("lstSelecionar_Cliente"),
+      .columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},
+                  {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000},
+                  {QStringLiteral("Telefone"), QStringLiteral("cli_Telefone"), 1200},
+                  {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 3800},
+                  {QStringLiteral("Nro"), QStringLiteral("cli_Numero"), 1000},
+                  {QStringLiteral("Qtd.Ped."), QStringLiteral("Qtd"), 900},
+                  {QStringLiteral("Desde De"), QStringLiteral("Cli_Desde"), 1000},
+                  {QStringLiteral("Ult.Pedido"), QStringLiteral("Dt_UltPed"), 1100},
+                  {QStringLiteral("Consumo"), QStringLiteral("SomaPedidos"), 999, T::Texto, Qt::AlignRight},
+                  {QStringLiteral("Ticket Médio"), QString(), 1000, T::Texto, Qt::AlignRight}},
+      .query = {QStringLiteral("TB_Cliente"), {}, {}, {}, QStringLiteral("cli_ID")},
+      .notFound = QStringLiteral("Cliente não cadastrado!!!"),
+      .notFoundTitle = QStringLiteral("Frumento"),
+      .target = QStringLiteral("frmCliente"),
+      .writes = escritasCliente(),
+      .closeOnCancel = {},
+      .sizeTwips = QSize(13935, 7605),
+  };
+  return d;
+}

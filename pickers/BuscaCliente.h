@@ -49,3 +49,5 @@ class BuscaCliente : public SearchDialog {
 
 // The columns every client dialog writes into the register.
 QList<SearchDialog::Write> escritasCliente();
+// The find dialog's table; the pick dialog's is made from it.
+const SearchDialog::Definition& definicaoLocalizarCliente();

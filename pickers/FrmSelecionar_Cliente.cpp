@@ -9,34 +9,25 @@ namespace {
 
 const SearchDialog::Definition& definicao() {
   using T = Registro::Tipo;
-  static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmSelecionar_Cliente"),
-      .pick = true,
-      .title = QStringLiteral("Selecionar Cliente"),
-      .titleLabel = QStringLiteral("Label3"),
-      .frame = QStringLiteral("fraFiltro"),
-      .filterLabel = QStringLiteral("(Ex: Faria Lima) Não usar Av. Rua."),
-      .filterBox = QStringLiteral("mskTelefone"),
-      .filterTip = QStringLiteral("Telefone do Cliente"),
-      .filterKeys = std::nullopt,
-      .list = QStringLiteral("lstSelecionar_Cliente"),
-      .columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},
-                  {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000},
-                  {QStringLiteral("Telefone"), QStringLiteral("cli_Telefone"), 1200},
-                  {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 4000},
-                  {QStringLiteral("Nro"), QStringLiteral("cli_Numero"), 800}},
-      .query = {QStringLiteral("TB_Cliente"), {}, {}, {}, QStringLiteral("cli_ID")},
-      .notFound = QStringLiteral("Cliente não cadastrado!!!"),
-      .notFoundTitle = QStringLiteral("Frumento"),
-      .target = QStringLiteral("frmCliente"),
-      .writes = escritasCliente(),
-      .closeOnCancel = {QStringLiteral("fraCodigo"), QStringLiteral("fraTelefone"), QStringLiteral("txtNome"),
-                        QStringLiteral("txtRG"), QStringLiteral("cboTipo"), QStringLiteral("txtLogradouro"),
-                        QStringLiteral("txtNumero"), QStringLiteral("txtComplemento"), QStringLiteral("txtBairro"),
-                        QStringLiteral("txtCidade"), QStringLiteral("cboUF"), QStringLiteral("mskCEP"),
-                        QStringLiteral("mskData_Nasc"), QStringLiteral("txtEmail"), QStringLiteral("txtObservacao")},
-      .sizeTwips = QSize(9975, 6285),
-  };
+  static const SearchDialog::Definition d = [] {
+    SearchDialog::Definition s = definicaoLocalizarCliente();
+    s.name = QStringLiteral("frmSelecionar_Cliente");
+    s.pick = true;
+    s.title = QStringLiteral("Selecionar Cliente");
+    s.columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},
+                 {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000},
+                 {QStringLiteral("Telefone"), QStringLiteral("cli_Telefone"), 1200},
+                 {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 4000},
+                 {QStringLiteral("Nro"), QStringLiteral("cli_Numero"), 800}};
+    s.closeOnCancel = {
+        QStringLiteral("fraCodigo"),    QStringLiteral("fraTelefone"),    QStringLiteral("txtNome"),
+        QStringLiteral("txtRG"),        QStringLiteral("cboTipo"),        QStringLiteral("txtLogradouro"),
+        QStringLiteral("txtNumero"),    QStringLiteral("txtComplemento"), QStringLiteral("txtBairro"),
+        QStringLiteral("txtCidade"),    QStringLiteral("cboUF"),          QStringLiteral("mskCEP"),
+        QStringLiteral("mskData_Nasc"), QStringLiteral("txtEmail"),       QStringLiteral("txtObservacao")};
+    s.sizeTwips = QSize(9975, 6285);
+    return s;
+  }();
   return d;
 }
 

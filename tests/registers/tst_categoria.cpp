@@ -17,26 +17,19 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/registers/RegistroTeste.h"
 #include "ui/Formularios.h"
 
 namespace {
 
 const QString kAviso = QStringLiteral("Aviso");
 
-FrmCategoria* abre() {
-  auto* f = qobject_cast<FrmCategoria*>(FormRegistry::instance(QStringLiteral("frmCategoria")));
-  if (!f) return nullptr;
-  f->show();
-  if (!QTest::qWaitForWindowActive(f)) return nullptr;
-  return f;
-}
+FrmCategoria* abre() { return abreRegistro<FrmCategoria>(QStringLiteral("frmCategoria")); }
 
 // Enabled state of Procurar, Incluir, Editar, Deletar, Salvar, Sair as
 // letters, then whether the fields are open.
 QString estado(FrmCategoria* f) {
-  QString s;
-  for (QPushButton* b : {f->btnProcurar1, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair})
-    s += b->isEnabled() ? u'E' : u'D';
+  QString s = botoes({f->btnProcurar1, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair});
   s += f->fraCodigo->isEnabled() && f->txtCategoria->isEnabled() ? QStringLiteral(" open") : QStringLiteral(" closed");
   return s;
 }
@@ -55,18 +48,7 @@ const QString kEditando = QStringLiteral("DDDDEE open");
 
 // Chooses the row with that key in the pick dialog (by Procurar), or
 // cancels it by its close picture when key is 0.
-void naSelecao(QObject* dono, int chave) {
-  naJanela<SearchDialog>(dono, QStringLiteral("frmSelecionar_Categoria"), [chave](SearchDialog* d) {
-    if (chave == 0) {
-      fechaPelaImagem(d);
-      return;
-    }
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
-    QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
-  });
-}
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Categoria"), chave); }
 
 QVariant nomeDe(int chave) {
   return ValorUnico(QStringLiteral("SELECT cat_Categoria FROM TB_Categoria WHERE cat_ID = ?"), {chave}, kCnAuxiliar);

@@ -16,26 +16,19 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/registers/RegistroTeste.h"
 #include "ui/CamposCliente.h"
 #include "ui/Formularios.h"
 
 namespace {
 
-FrmCliente* abre() {
-  auto* f = qobject_cast<FrmCliente*>(FormRegistry::instance(QStringLiteral("frmCliente")));
-  if (!f) return nullptr;
-  f->show();
-  if (!QTest::qWaitForWindowActive(f)) return nullptr;
-  return f;
-}
+FrmCliente* abre() { return abreRegistro<FrmCliente>(QStringLiteral("frmCliente")); }
 
 // Procurar, Cep, Incluir, Editar, Deletar, Salvar, Sair as letters, then
 // whether the fields are open.
 QString estado(FrmCliente* f) {
-  QString s;
-  for (QPushButton* b :
-       {f->btnProcurar1, f->btnCep, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair})
-    s += b->isEnabled() ? u'E' : u'D';
+  QString s =
+      botoes({f->btnProcurar1, f->btnCep, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair});
   const bool aberto =
       f->fraCodigo->isEnabled() && f->campos->fraTelefone->isEnabled() && f->campos->txtNome->isEnabled();
   return s + (aberto ? QStringLiteral(" open") : QStringLiteral(" closed"));
@@ -43,22 +36,7 @@ QString estado(FrmCliente* f) {
 
 // Chooses the client with that key in the pick dialog, or cancels it
 // (0: by the close picture, -1: by Command1).
-void naSelecao(QObject* dono, int chave) {
-  naJanela<BuscaCliente>(dono, QStringLiteral("frmSelecionar_Cliente"), [chave](BuscaCliente* d) {
-    if (chave == 0) {
-      fechaPelaImagem(d);
-      return;
-    }
-    if (chave < 0) {
-      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
-      return;
-    }
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
-    QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
-  });
-}
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Cliente"), chave); }
 
 QVariant coluna(int id, const char* c) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Cliente WHERE cli_ID = ?").arg(QLatin1String(c)), {id},

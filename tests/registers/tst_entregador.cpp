@@ -18,6 +18,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/registers/RegistroTeste.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
 
@@ -27,18 +28,10 @@ const QString kAviso = QStringLiteral("Aviso");
 const QString kOcioso = QStringLiteral("EEEEDE closed");
 const QString kEditando = QStringLiteral("DDDDEE open");
 
-FrmEntregador* abre() {
-  auto* f = qobject_cast<FrmEntregador*>(FormRegistry::instance(QStringLiteral("frmEntregador")));
-  if (!f) return nullptr;
-  f->show();
-  if (!QTest::qWaitForWindowActive(f)) return nullptr;
-  return f;
-}
+FrmEntregador* abre() { return abreRegistro<FrmEntregador>(QStringLiteral("frmEntregador")); }
 
 QString estado(FrmEntregador* f) {
-  QString s;
-  for (QPushButton* b : {f->btnProcurar1, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair})
-    s += b->isEnabled() ? u'E' : u'D';
+  QString s = botoes({f->btnProcurar1, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair});
   const bool aberto = f->fraCodigo->isEnabled() && f->mskTelefone->isEnabled() && f->txtNome->isEnabled() &&
                       f->txtObservacao->isEnabled();
   return s + (aberto ? QStringLiteral(" open") : QStringLiteral(" closed"));
@@ -46,18 +39,7 @@ QString estado(FrmEntregador* f) {
 
 // Chooses the delivery person with that key in the pick dialog, or cancels
 // it by its close picture when the key is 0.
-void naSelecao(QObject* dono, int chave) {
-  naJanela<SearchDialog>(dono, QStringLiteral("frmSelecionar_Entregador"), [chave](SearchDialog* d) {
-    if (chave == 0) {
-      fechaPelaImagem(d);
-      return;
-    }
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
-    QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
-  });
-}
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Entregador"), chave); }
 
 QVariant coluna(const QString& c, int chave) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Entregador WHERE ent_ID = ?").arg(c), {chave}, kCnAuxiliar);

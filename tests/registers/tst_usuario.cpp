@@ -22,6 +22,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/registers/RegistroTeste.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
@@ -53,13 +54,7 @@ void criaNiveis() {
                 n);
 }
 
-FrmUsuario* abre() {
-  auto* f = qobject_cast<FrmUsuario*>(FormRegistry::instance(QStringLiteral("frmUsuario")));
-  if (!f) return nullptr;
-  f->show();
-  if (!QTest::qWaitForWindowActive(f)) return nullptr;
-  return f;
-}
+FrmUsuario* abre() { return abreRegistro<FrmUsuario>(QStringLiteral("frmUsuario")); }
 
 QVariant coluna(int chave, const char* nome) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Usuario WHERE usu_ID = ?").arg(QLatin1String(nome)), {chave},
@@ -69,18 +64,7 @@ int usuarios() { return ValorUnico(QStringLiteral("SELECT count(*) FROM TB_Usuar
 
 // Chooses the user keyed chave in the pick dialog, or cancels it by its
 // close picture when chave is 0.
-void naSelecao(QObject* dono, int chave) {
-  naJanela<SearchDialog>(dono, QStringLiteral("frmSelecionar_Usuario"), [chave](SearchDialog* d) {
-    if (chave == 0) {
-      fechaPelaImagem(d);
-      return;
-    }
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
-    QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
-  });
-}
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Usuario"), chave); }
 
 void marca(FrmUsuario* f, bool cad, bool rel) {
   // As the operator clicks them; a disabled box does not change.
