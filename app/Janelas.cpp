@@ -1,5 +1,8 @@
 #include "app/Janelas.h"
 
+#include "followup/FrmConsulta_Pedido.h"
+#include "followup/FrmLocalizar_Pedido.h"
+#include "followup/FrmSelecionar_Entregador_Pedido.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmCep_Ped_Cad_Cli.h"
 #include "orders/FrmDesconto.h"
@@ -27,6 +30,12 @@
 #include "reports/FrmExporta_Dados_Cliente.h"
 #include "reports/FrmExporta_Dados_Pedido.h"
 #include "reports/FrmExporta_Dados_Produto.h"
+#include "reports/FrmRelatorio_Cliente.h"
+#include "reports/FrmRelatorio_Entregador.h"
+#include "reports/FrmRelatorio_Forma_Pagamento.h"
+#include "reports/FrmRelatorio_Pedido.h"
+#include "reports/FrmRelatorio_Produto.h"
+#include "reports/FrmRelatorio_Produto_Venda.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/FrmBackup.h"
 #include "shell/FrmImpressora.h"
@@ -73,4 +82,16 @@ void registraJanelas() {
   FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Cliente"), [] { return frmExporta_Dados_Cliente(); });
   FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Pedido"), [] { return frmExporta_Dados_Pedido(); });
   FormRegistry::registerFactory(QStringLiteral("frmExporta_Dados_Produto"), [] { return frmExporta_Dados_Produto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Pedido"), [] { return frmRelatorio_Pedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Produto"), [] { return frmRelatorio_Produto(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Cliente"), [] { return frmRelatorio_Cliente(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Forma_Pagamento"),
+                                [] { return frmRelatorio_Forma_Pagamento(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Entregador"), [] { return frmRelatorio_Entregador(); });
+  FormRegistry::registerFactory(QStringLiteral("frmRelatorio_Produto_Venda"),
+                                [] { return frmRelatorio_Produto_Venda(); });
+  FormRegistry::registerFactory(QStringLiteral("frmConsulta_Pedido"), [] { return frmConsulta_Pedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmLocalizar_Pedido"), [] { return frmLocalizar_Pedido(); });
+  FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Entregador_Pedido"),
+                                [] { return frmSelecionar_Entregador_Pedido(); });
 }

@@ -1,6 +1,7 @@
 #include "audio/AudioSource.h"
 
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 #include <chrono>
 
@@ -218,4 +219,10 @@ std::unique_ptr<AudioSource> WavBackend::open(int id, QString* why) {
   auto source = openWavSource(m_files.at(id), m_speed, &error, m_format);
   if (!source && why) *why = error;
   return source;
+}
+
+void nameInputsApart(QList<AudioDeviceInfo>* inputs) {
+  QHash<QString, int> seen;
+  for (AudioDeviceInfo& d : *inputs)
+    if (const int n = ++seen[d.name]; n > 1) d.name = QStringLiteral("%1- %2").arg(n).arg(d.name);
 }

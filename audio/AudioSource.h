@@ -20,11 +20,19 @@ struct AudioFormat {
   bool operator==(const AudioFormat&) const = default;
 };
 
+// An input as the lists show it. Its name is what opens it, so a list of
+// names is a list of openable inputs; the mixer that goes with it is found
+// by its card.
 struct AudioDeviceInfo {
   QString name;
   bool canRecord = true;  // takes the backend's format
   int maxChannels = 1;
+  QString mixerCard = {};  // the ALSA card behind the input ("hw:0"); empty when unknown
 };
+
+// Two cards of one model have one name; the name chooses the input, so the
+// second and later are told apart as Windows does it ("2- USB Audio CODEC").
+void nameInputsApart(QList<AudioDeviceInfo>* inputs);
 
 // One open sound input. Data arrives on a thread of the source, in pieces of
 // whole frames; the source's errors (the device went away) and the end of a

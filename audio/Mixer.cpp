@@ -189,6 +189,10 @@ bool AlsaMixer::setCurrentDevice(int index) {
 
 QString AlsaMixer::productName() { return m_card ? m_card->name.left(32) : QString(); }
 
+QString AlsaMixer::cardName(int index) const {
+  return index >= 0 && index < m_names.size() ? QString::fromLocal8Bit(m_names[index]) : QString();
+}
+
 QList<MixerDestination> AlsaMixer::destinations() {
   QList<MixerDestination> out;
   if (!m_card) return out;

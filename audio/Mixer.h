@@ -61,6 +61,9 @@ class Mixer {
   virtual int currentDevice() const = 0;
   // The current device's product name (at most 32 characters).
   virtual QString productName() = 0;
+  // The ALSA name of a device ("hw:0"), by which a sound input finds its
+  // mixer; empty when it has none.
+  virtual QString cardName(int index) const = 0;
   virtual QList<MixerDestination> destinations() = 0;
   // connection -1 addresses the destination itself.
   virtual bool getVolume(int destination, int connection, MixerVolume* out) = 0;
@@ -77,6 +80,7 @@ class FakeMixer : public Mixer {
   struct Device {
     QString productName;
     QList<MixerDestination> destinations;
+    QString card = {};  // "hw:3"
   };
   struct VolumeCall {
     int device, destination, connection, left, right, selectValue;
@@ -95,6 +99,9 @@ class FakeMixer : public Mixer {
   bool setCurrentDevice(int index) override;
   int currentDevice() const override { return m_current; }
   QString productName() override;
+  QString cardName(int index) const override {
+    return index >= 0 && index < devices.size() ? devices[index].card : QString();
+  }
   QList<MixerDestination> destinations() override;
   bool getVolume(int destination, int connection, MixerVolume* out) override;
   bool setVolume(int destination, int connection, int left, int right, int selectValue) override;
@@ -115,6 +122,7 @@ class AlsaMixer : public Mixer {
   bool setCurrentDevice(int index) override;
   int currentDevice() const override { return m_current; }
   QString productName() override;
+  QString cardName(int index) const override;
   QList<MixerDestination> destinations() override;
   bool getVolume(int destination, int connection, MixerVolume* out) override;
   bool setVolume(int destination, int connection, int left, int right, int selectValue) override;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <chrono>
 
+#include "audio/PulseSources.h"
+
 namespace {
 QAudioFormat captureFormat(const AudioFormat& format) {
   QAudioFormat f;
@@ -146,9 +148,16 @@ class QtSource : public AudioSource {
 
 QList<AudioDeviceInfo> QtAudioBackend::devices() {
   m_devices = QMediaDevices::audioInputs();
+  // Qt's device id is the sound server's name of the input.
+  const QList<PulseSourceInfo> server = pulseSources();
   QList<AudioDeviceInfo> out;
-  for (const QAudioDevice& d : m_devices)
-    out.append({d.description(), d.isFormatSupported(captureFormat(m_format)), d.maximumChannelCount()});
+  for (const QAudioDevice& d : m_devices) {
+    AudioDeviceInfo info{d.description(), d.isFormatSupported(captureFormat(m_format)), d.maximumChannelCount()};
+    for (const PulseSourceInfo& s : server)
+      if (s.name == d.id()) info.mixerCard = s.alsaCard;
+    out.append(info);
+  }
+  nameInputsApart(&out);
   return out;
 }
 

@@ -14,14 +14,43 @@ void SoundOptions::create(const QList<AudioDeviceInfo>& waveInputs) {
   m_mixerIndex = -1;
   m_destination = -1;
   cbALLDriver.clear();
+  cbALLDriverMixer.clear();
+  cbALLDriverProduct.clear();
+  QStringList products, cards;
   for (int i = 0; i < m_mixer->deviceCount(); ++i) {
     m_mixer->setCurrentDevice(i);
-    cbALLDriver << m_mixer->productName();
+    products << m_mixer->productName();
+    cards << m_mixer->cardName(i);
   }
+  // The list is of inputs the capture can open, so that a chosen card is
+  // also the one recorded; its mixer is the one of the same card, or, for an
+  // input whose card is unknown, the mixer of the same name. Without any
+  // mixer the lists stay empty.
+  if (!products.isEmpty())
+    for (const AudioDeviceInfo& d : waveInputs) {
+      if (!d.canRecord) continue;
+      int mixer = d.mixerCard.isEmpty() ? -1 : int(cards.indexOf(d.mixerCard));
+      if (mixer < 0 && d.mixerCard.isEmpty())
+        for (int i = 0; i < products.size() && mixer < 0; ++i)
+          if (products[i].trimmed() == d.name.trimmed()) mixer = i;
+      cbALLDriver << d.name;
+      cbALLDriverMixer << mixer;
+      cbALLDriverProduct << (mixer >= 0 ? products[mixer] : QString());
+    }
   ListBox3 = QStringList{QStringLiteral("Driver padrão (0)")};
   for (const AudioDeviceInfo& d : waveInputs)
     if (d.maxChannels != 1) ListBox3 << d.name;
   cbALLDriverChange();
+}
+
+int SoundOptions::storedDevice(const QString& name) const {
+  const QString wanted = name.trimmed();
+  if (wanted.isEmpty()) return -1;
+  for (int i = 0; i < cbALLDriver.size(); ++i)
+    if (cbALLDriver[i].trimmed() == wanted) return i;
+  for (int i = 0; i < cbALLDriverProduct.size(); ++i)
+    if (cbALLDriverProduct[i].trimmed() == wanted) return i;
+  return -1;
 }
 
 int SoundOptions::destinationNumber() const {
@@ -37,9 +66,12 @@ void SoundOptions::cbALLDriverChange() {
   Check2.clear();
   Check2Index = -1;
   rememberedSource = -1;
-  const bool chosen = cbALLDriverIndex >= 0 && cbALLDriverIndex < m_mixer->deviceCount();
-  if (chosen && m_mixer->setCurrentDevice(cbALLDriverIndex)) m_mixerIndex = cbALLDriverIndex;
+  const bool chosen = cbALLDriverIndex >= 0 && cbALLDriverIndex < cbALLDriver.size();
+  // An input without a mixer leaves nothing of the previous card to set.
+  const int mixer = chosen ? cbALLDriverMixer.value(cbALLDriverIndex, -1) : -1;
+  m_mixerIndex = mixer >= 0 && m_mixer->setCurrentDevice(mixer) ? mixer : -1;
   const QString name = chosen ? cbALLDriver.value(cbALLDriverIndex).trimmed() : QString();
+  const QString product = m_mixerIndex >= 0 ? cbALLDriverProduct.value(cbALLDriverIndex) : QString();
   DeviceIndex = -1;
   if (chosen)
     for (int i = 0; i < ListBox3.size(); ++i)
@@ -53,7 +85,7 @@ void SoundOptions::cbALLDriverChange() {
   if (m_mixer->deviceCount() == 0) {
     eventsOff = true;
     if (showError) showError(QStringLiteral("Não há mixer presente no seu sistema !"));
-  } else {
+  } else if (m_mixerIndex >= 0 || !chosen) {  // none chosen: the mixer's current device, as at creation
     const QList<MixerDestination> destinations = m_mixer->destinations();
     for (int d = 0; d < destinations.size(); ++d) {
       if (destinations[d].componentType == kComponentWaveIn) {
@@ -68,7 +100,14 @@ void SoundOptions::cbALLDriverChange() {
       cbDestinoChange();
     }
   }
-  ComboListVisible = !name.toUpper().contains(QLatin1String("USB AUDIO CODEC"));
+  if (chosen && m_mixerIndex < 0) {
+    ComboList.clear();
+    ComboListIndex = -1;
+    ListBox1.clear();
+  }
+  // The codec is known by its card's name; the input's name may not say it.
+  ComboListVisible = !name.toUpper().contains(QLatin1String("USB AUDIO CODEC")) &&
+                     !product.toUpper().contains(QLatin1String("USB AUDIO CODEC"));
 }
 
 void SoundOptions::cbDestinoChange() {

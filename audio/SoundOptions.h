@@ -23,6 +23,9 @@ class SoundOptions {
   // Filled from the mixer and the capture inputs; chooses the device at
   // cbALLDriver's position (none at first).
   void create(const QList<AudioDeviceInfo>& waveInputs);
+  // The position in cbALLDriver of a stored device name: the input's own
+  // name, or the name of its card's mixer, which earlier versions listed.
+  int storedDevice(const QString& name) const;
 
   void cbALLDriverChange();
   void cbDestinoChange();
@@ -38,7 +41,11 @@ class SoundOptions {
   // "Desativar Buster's automaticamente".
   bool CheckBuster2 = true;
 
+  // The inputs the capture opens, by the names that open them; each with
+  // the mixer of its card (-1: none found) and that mixer's product name.
   QStringList cbALLDriver;
+  QList<int> cbALLDriverMixer;
+  QStringList cbALLDriverProduct;
   int cbALLDriverIndex = -1;
   QStringList ListBox3;  // capture numbering: the position is the capture number
   QStringList cbDestino;

@@ -7,10 +7,9 @@
 // complete the picture, "wrong" counts bursts that gave no number or another.
 //
 // A pipe source has a fixed latency of one pipe buffer (4096 bytes, 186 ms at
-// 11025 Hz), and Qt's sound input asks the server to fit the delivery to the
-// source's latency: whatever buffer the capture asks for, sound from a pipe
-// reaches it in lumps of 186 ms, which dominate this stretch. A sound card's
-// source takes the latency the capture asks for.
+// 11025 Hz). Qt's sound input hands sound over once per latency of its input,
+// so from a pipe in lumps of 186 ms whatever buffer it asks for; the plug-in
+// reads straight from the sound server, which passes sound on as it comes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/prctl.h>

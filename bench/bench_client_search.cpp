@@ -1,6 +1,7 @@
 // One keystroke of the client find dialog: the list query with each
 // client's order statistics, by telephone, name and street prefix, on a
-// large demo pizzeria; beside each, the same filter's plain row count.
+// large demo pizzeria; beside each, the same filter's plain row count. Also
+// the list the dialog opens with (every client with statistics).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,9 @@
 #include "bench/DemoData.h"
 #include "core/Cliente.h"
 #include "core/Dados.h"
+#include "core/Migracao.h"
+#include "core/Schema.h"
+#include "pickers/BuscaCliente.h"
 
 namespace {
 
@@ -21,11 +25,14 @@ struct Busca {
   const char* nome;
   Cliente::Busca busca;
   QString prefixo;
+  int limite = 0;
 };
 
 // The rows the dialog would list, read as it reads them.
 void BM_Search(benchmark::State& state, QString conexao, Busca b) {
-  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, {true, true});
+  Cliente::Lista opcoes{true, true};
+  opcoes.limite = b.limite;
+  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, opcoes);
   int linhas = 0;
   for (auto _ : state) {
     Recordset rs(sql.texto, sql.valores, conexao);
@@ -40,6 +47,14 @@ void BM_Count(benchmark::State& state, QString conexao, Busca b) {
   int linhas = 0;
   for (auto _ : state) linhas = ValorUnico(sql.texto, sql.valores, conexao).toInt();
   state.counters["rows"] = linhas;
+}
+
+// How SQLite runs a search: an index range and covering indexes, no sort.
+void mostraPlano(const QString& conexao, const Busca& b) {
+  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, {true, true});
+  Recordset plano(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.texto, sql.valores, conexao);
+  std::fprintf(stderr, "plan of %s:\n", b.nome);
+  for (const QVariantList& linha : plano.rows()) std::fprintf(stderr, "  %s\n", qPrintable(linha.value(3).toString()));
 }
 
 }  // namespace
@@ -63,6 +78,16 @@ int main(int argc, char** argv) {
                t.elapsed() / 1000.0);
   const QString conexao = QStringLiteral("bench_large");
   openSqlite(conexao, file);
+  // The schema a pizzeria's database has once the program has logged in.
+  t.restart();
+  try {
+    atualizaTamanhoNomeItem(conexao);
+    migraBanco(conexao);
+  } catch (const AppError& e) {
+    std::fprintf(stderr, "schema: %s\n", qPrintable(e.description));
+    return 1;
+  }
+  std::fprintf(stderr, "schema version %d reached in %.1f s\n", schemaVersion(conexao), t.elapsed() / 1000.0);
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);
@@ -70,6 +95,7 @@ int main(int argc, char** argv) {
                           {"name", Cliente::Busca::Nome, QStringLiteral("MARIA SOU")},
                           {"street", Cliente::Busca::Endereco, QStringLiteral("TIRADEN")}};
   for (const Busca& b : buscas) {
+    mostraPlano(conexao, b);
     for (const auto& [tipo, fn] : {std::pair{"search", &BM_Search}, std::pair{"count", &BM_Count}})
       benchmark::RegisterBenchmark(
           QStringLiteral("client_%1/%2 \"%3\"").arg(QLatin1String(tipo), QLatin1String(b.nome), b.prefixo).toUtf8(), fn,
@@ -78,6 +104,23 @@ int main(int argc, char** argv) {
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);
   }
+  // The dialog's opening: the first part of the list, shown at once, and
+  // every client, in key order, as the whole list ends up.
+  const Busca todos{"all", Cliente::Busca::Todos, QString()};
+  mostraPlano(conexao, todos);
+  benchmark::RegisterBenchmark(
+      QStringLiteral("client_search/all, first %1 (opening)").arg(BuscaCliente::kLoteLista).toUtf8(), BM_Search,
+      conexao, Busca{"all", Cliente::Busca::Todos, QString(), BuscaCliente::kLoteLista})
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+  for (const auto& [tipo, fn] : {std::pair{"search", &BM_Search}, std::pair{"count", &BM_Count}})
+    benchmark::RegisterBenchmark(QStringLiteral("client_%1/all (opening)").arg(QLatin1String(tipo)).toUtf8(), fn,
+                                 conexao, todos)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -28,19 +28,18 @@ QString coluna(Busca b) {
   return {};
 }
 
+// The list's order: the searched column's index already holds its rows in
+// it (the key last), so neither the grouping nor the order needs a sort.
 QString ordem(Busca b) {
   switch (b) {
     case Busca::Nome:
-      return QStringLiteral(" ORDER BY c.cli_Nome, c.cli_ID");
     case Busca::Endereco:
-      return QStringLiteral(" ORDER BY c.cli_Logradouro, c.cli_ID");
+      return coluna(b) + QStringLiteral(", c.cli_ID");
     case Busca::Telefone:
     case Busca::Todos:
       break;
   }
-  // "+": the key order alone must not make the planner walk the whole table
-  // instead of the searched column's index.
-  return b == Busca::Todos ? QStringLiteral(" ORDER BY c.cli_ID") : QStringLiteral(" ORDER BY +c.cli_ID");
+  return QStringLiteral("c.cli_ID");
 }
 
 // The range the column's collation puts every text beginning with the
@@ -73,8 +72,18 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
     sql += QStringLiteral(" FROM TB_Cliente c");
   QVariantList p;
   filtro(busca, prefixo, sql, p);
-  if (opcoes.estatisticas) sql += QStringLiteral(" GROUP BY +c.cli_ID");
-  sql += ordem(busca);
+  if (busca == Busca::Todos && opcoes.apos) {
+    sql += QStringLiteral(" WHERE c.cli_ID > ?");
+    p << *opcoes.apos;
+  }
+  // A telephone search is grouped in the order its index reads the clients
+  // in, then put in key order; "+" keeps the key order from making the
+  // planner walk the whole table instead of that index.
+  if (opcoes.estatisticas)
+    sql += QStringLiteral(" GROUP BY ") +
+           (busca == Busca::Telefone ? QStringLiteral("c.cli_Telefone, c.cli_ID") : ordem(busca));
+  sql += busca == Busca::Telefone ? QStringLiteral(" ORDER BY +c.cli_ID") : QStringLiteral(" ORDER BY ") + ordem(busca);
+  if (busca == Busca::Todos && opcoes.limite > 0) sql += QStringLiteral(" LIMIT %1").arg(opcoes.limite);
   return {sql, p};
 }
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "core/Localizar.h"
 #include "core/Registro.h"
@@ -21,6 +22,10 @@ enum class Busca { Todos, Telefone, Nome, Endereco };
 struct Lista {
   bool estatisticas = false;  // Qtd, Cli_Desde, Dt_UltPed, SomaPedidos per client
   bool numero = true;         // cli_Numero read (the pick dialog's searches leave it out)
+  // Todos only, for a list read in parts: the clients after this key, and at
+  // most `limite` of them (0: all).
+  std::optional<qint64> apos = std::nullopt;
+  int limite = 0;
 };
 
 // The dialogs' list: Cli_ID, cli_Nome, cli_Telefone, cli_Tipo,

@@ -120,12 +120,14 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
   // Each commit syncs the journal, the database, then the cleared journal
   // header, so a stored order survives a power cut; NORMAL syncs the journal
   // once, which is safe as its records are checksummed. A database used by
-  // one computer only may take WAL, one sync per commit.
+  // one computer only may take WAL, one sync per commit. Searches with
+  // order statistics walk large index ranges: a 64 MiB page cache keeps them
+  // in memory instead of re-reading the file.
   const bool wal = diarioWal();
   QSqlQuery q(db);
-  for (const char* sql :
-       {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
-        wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", "PRAGMA journal_size_limit=1048576"}) {
+  for (const char* sql : {"PRAGMA schema_version", wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=PERSIST",
+                          wal ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+                          "PRAGMA journal_size_limit=1048576", "PRAGMA cache_size=-65536"}) {
     if (!q.exec(QString::fromLatin1(sql))) {
       const AppError e = naoAbriu(dbError(q.lastError()));
       q.finish();

@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "platform/Clock.h"
 
-QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora) {
+QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora, const OpcoesMensagem& o) {
   const QString nl = QStringLiteral("\r\n");
   const QString tracos(48, u'-');
   const QString iguais(36, u'=');
@@ -15,10 +15,26 @@ QString MensagemEntregador(const PedidoDados& p, const QDateTime& agora) {
   t += QStringLiteral("PEDIDO: ") + p.numero + nl;
   t += QStringLiteral("CLIente: ") + p.nome.toUpper() + nl;
   t += QStringLiteral("  ") + nl;
+  if (o.pedidoGravado) {
+    t += QStringLiteral("RUA: ") + p.logradouro + u' ' + p.numeroEndereco + nl;
+    t += QStringLiteral("COMPL.: ") + p.complemento.toUpper() + nl;
+    t += QStringLiteral("  ") + nl;
+    t += QStringLiteral("Tel: ") + p.telefone + nl;
+  }
   t += tracos + nl;
   for (const ItemPedido& i : p.itens) {
     t += QStringLiteral("QTD.....:") + i.quantidade + nl;
     t += QStringLiteral("PRODUTO.: ") + i.produto + nl;
+    if (!o.pedidoGravado) t += tracos + nl;
+  }
+  if (o.pedidoGravado) {
+    t += tracos + nl;
+    t += QStringLiteral("ITEM(S) ") + QString::number(p.itens.size()) + nl;
+    t += QStringLiteral("TROCO R$ ") + p.troco + nl;
+    t += QStringLiteral("TOTAL R$ ") + p.total + nl;
+    t += QStringLiteral("  ") + nl;
+    t += QStringLiteral("FORMA DE PAGAMENTO: ") + p.formaPagamento + nl;
+    t += QStringLiteral("RECEBER: R$") + p.valorPago + nl;
     t += tracos + nl;
   }
   if (!p.mensagem.isEmpty()) {

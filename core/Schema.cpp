@@ -61,6 +61,21 @@ const Passo kPassos[] = {
     {3, "REINDEX NOCASE;"},
     // The text collation takes a name of its own.
     {4, "", renomeiaColacao},
+    // The client find dialog: a street search reads its rows, already in the
+    // list's order, from the index alone; each client's order statistics come
+    // from the order index alone, without a visit to every order row.
+    {5,
+     "CREATE INDEX IF NOT EXISTS IX_Cliente_Logradouro ON TB_Cliente "
+     "(cli_Logradouro, cli_ID, cli_Nome, cli_Telefone, cli_Tipo, cli_Numero);"
+     "CREATE INDEX IF NOT EXISTS IX_Pedido_Cliente_Estatistica ON TB_Pedido "
+     "(ped_cli_Telefone, ped_Status, ped_Data, ped_Total);"},
+    // The order search by client name reads its list from the index alone:
+    // a common name's orders lie scattered over the whole table. The plain
+    // name index it replaces served nothing this one does not.
+    {6,
+     "CREATE INDEX IF NOT EXISTS IX_Pedido_Nome_Lista ON TB_Pedido "
+     "(ped_cli_Nome, ped_cli_Telefone, ped_Data, ped_Total, ped_Status, ped_Entregador);"
+     "DROP INDEX IF EXISTS IX_Pedido_Nome;"},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "pickers/BuscaCliente.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ QList<SearchDialog::Write> escritasCliente() {
 }
 
 BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
-    : SearchDialog(definition), m_estatisticas(estatisticas), m_espera(new QTimer(this)) {
+    : SearchDialog(definition), m_estatisticas(estatisticas), m_espera(new QTimer(this)), m_continua(new QTimer(this)) {
   mskTelefone = txtFiltro;
   txtNome = caixaTexto(fraFiltro, "txtNome");
   txtEndereco = caixaTexto(fraFiltro, "txtEndereco");
@@ -97,6 +98,9 @@ BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
   m_espera->setSingleShot(true);
   m_espera->setInterval(kEsperaBuscaMs);
   connect(m_espera, &QTimer::timeout, this, [this] { refill(); });
+  m_continua->setSingleShot(true);
+  m_continua->setInterval(0);
+  connect(m_continua, &QTimer::timeout, this, [this] { continuaLista(); });
   connect(mskTelefone, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Telefone); });
   connect(txtNome, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Nome); });
   connect(txtEndereco, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Endereco); });
@@ -106,6 +110,8 @@ BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
 }
 
 void BuscaCliente::mudou(Cliente::Busca busca) {
+  // The list of the whole table stops growing: a search replaces it.
+  m_continua->stop();
   m_busca = busca;
   m_espera->start();
 }
@@ -116,14 +122,53 @@ void BuscaCliente::buscaAgora() {
   refill();
 }
 
+Cliente::Lista BuscaCliente::opcoes() const {
+  Cliente::Lista o;
+  o.estatisticas = m_estatisticas;
+  // The pick dialog's searches leave the number out, as its list always did.
+  o.numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
+  if (m_busca == Cliente::Busca::Todos) o.limite = kLoteLista;
+  return o;
+}
+
 Localizar::Sql BuscaCliente::listQuery() const {
   const QString texto = m_busca == Cliente::Busca::Telefone   ? mskTelefone->text()
                         : m_busca == Cliente::Busca::Nome     ? txtNome->text()
                         : m_busca == Cliente::Busca::Endereco ? txtEndereco->text()
                                                               : QString();
-  // The pick dialog's searches leave the number out, as its list always did.
-  const bool numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
-  return Cliente::lista(m_busca, texto, {m_estatisticas, numero});
+  return Cliente::lista(m_busca, texto, opcoes());
+}
+
+void BuscaCliente::refill() {
+  m_continua->stop();
+  SearchDialog::refill();
+  if (m_busca == Cliente::Busca::Todos && lstLista->topLevelItemCount() == kLoteLista) m_continua->start();
+}
+
+void BuscaCliente::continuaLista() {
+  trapErrors(objectName() + QStringLiteral(".CarregaLista"), [this] {
+    const int n = lstLista->topLevelItemCount();
+    if (m_busca != Cliente::Busca::Todos || n == 0) return;
+    Cliente::Lista o = opcoes();
+    o.apos = lstLista->topLevelItem(n - 1)->text(0).toLongLong();
+    const Localizar::Sql sql = Cliente::lista(Cliente::Busca::Todos, QString(), o);
+    AbreConexao();
+    Recordset rs(sql.texto, sql.valores);
+    QList<QTreeWidgetItem*> itens;
+    itens.reserve(rs.RecordCount());
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+      auto* item = new QTreeWidgetItem;
+      fillRow(item, rs);
+      itens.append(item);
+    }
+    lstLista->addTopLevelItems(itens);
+    if (itens.size() == kLoteLista) m_continua->start();
+  });
+}
+
+void BuscaCliente::closeEvent(QCloseEvent* e) {
+  SearchDialog::closeEvent(e);
+  if (e->isAccepted()) m_continua->stop();
 }
 
 void BuscaCliente::optTelefone_Click() {

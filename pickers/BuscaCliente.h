@@ -29,11 +29,16 @@ class BuscaCliente : public SearchDialog {
   void buscaAgora();
   // Milliseconds a search waits for the next key.
   static constexpr int kEsperaBuscaMs = 150;
+  // The whole table is listed in parts of this many clients: the first at
+  // once, the others one by one while the dialog already answers.
+  static constexpr int kLoteLista = 500;
 
  protected:
   BuscaCliente(const Definition& definition, bool estatisticas);
 
   Localizar::Sql listQuery() const override;
+  void refill() override;
+  void closeEvent(QCloseEvent* e) override;
   void fillRow(QTreeWidgetItem* item, const Recordset& rs) override;
   void CarregaRegistro() override;
   void writeRecord(QWidget* target, const Recordset& rs) override;
@@ -42,9 +47,13 @@ class BuscaCliente : public SearchDialog {
 
  private:
   void mudou(Cliente::Busca busca);
+  Cliente::Lista opcoes() const;
+  // Adds the next part of the whole table to the list.
+  void continuaLista();
 
   Cliente::Busca m_busca = Cliente::Busca::Todos;
   QTimer* m_espera = nullptr;
+  QTimer* m_continua = nullptr;
 };
 
 // The columns every client dialog writes into the register.

@@ -118,7 +118,7 @@ class SearchDialog : public Form {
   // calls it last.
   void Form_Load();
   // Lists the rows of listQuery() again; the first row becomes the selected one.
-  void refill();
+  virtual void refill();
 
   // The query for the list as the filter stands.
   virtual Localizar::Sql listQuery() const;

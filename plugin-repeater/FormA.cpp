@@ -24,14 +24,18 @@
 
 #include "audio/SoundOptions.h"
 #include "audio/view/SpectrumView.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "plugin-repeater/CallerTextFile.h"
 #include "plugin-repeater/EditAlinh.h"
+#include "plugin-repeater/FormAvancIP.h"
+#include "plugin-repeater/FormConfigTexto.h"
 #include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
 
-const QString kPair = QStringLiteral("[Linhas 1 e 2]");
 const QString kSoundTitle = QStringLiteral("Configurações da placa de som");
 // The views draw in aqua (the colour value $FFFF00 is blue-green-red).
 const QColor kLineColour(0x00, 0xFF, 0xFF);
@@ -53,13 +57,15 @@ QString panelLook(const QFrame* panel, bool lowered) {
 
 }  // namespace
 
-TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent)
-    : QDialog(parent), m_pair(pair), m_options(options) {
-  setObjectName(QStringLiteral("FormA"));
+TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent, const PairTraits& traits)
+    : QDialog(parent), m_traits(&traits), m_pair(pair), m_options(options) {
+  setObjectName(QStringLiteral("Form") + QChar(u'A' + traits.index));
   // System menu and maximise box, no minimise: the window stays up while shown.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   build();
+  wireRecording();
+  if (m_traits->earlierDesign) buildEarlierDesign();
   TimerFecha.setInterval(2000);
   TimerFecha.setSingleShot(false);
   TimerLed.setInterval(1000);
@@ -69,6 +75,11 @@ TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent)
   connect(&TimerRearma, &QTimer::timeout, this, &TFormA::TimerRearmaTimer);
 
   connect(m_pair, &LinePair::changed, this, &TFormA::refresh);
+  for (int n = 1; n <= 2; ++n) connect(m_pair->status(n), &LineStatus::changed, this, [this, n] { showLineStatus(n); });
+  m_pair->commands()->TimerCMD.setInterval(m_traits->commandInterval);
+  m_pair->commands()->TimerTCPInit.setInterval(m_traits->connectInterval);
+  connect(m_pair->commands(), &RepeaterCommands::changed, this, &TFormA::refreshNetwork);
+  connect(m_pair->commands(), &RepeaterCommands::offHookSwitchedOff, this, [this] { CheckOffHook->setChecked(false); });
   connect(m_pair, &LinePair::viewsWired, this, [this](int linesInUse) {
     line[0].WaveView->setAudioSource(m_pair->capture());
     line[0].WaveView->setChannel(1);
@@ -166,12 +177,13 @@ void TFormA::build() {
   TabSuporte = buildSupportPage();
   TabREPEATER = buildNetworkPage();
   TabSheet1 = buildTestPage();
+  const QString kPair = m_traits->bracket();
   PageControl1->addTab(TabAudio, QStringLiteral("Configurações de áudio  ") + kPair);
   PageControl1->addTab(TabRecord, QStringLiteral("Configurações de gravação  ") + kPair);
   PageControl1->addTab(TabSuporte, QStringLiteral("Diagnósticos"));
   PageControl1->addTab(TabREPEATER, QStringLiteral("Repeaters  ") + kPair);
   PageControl1->addTab(TabSheet1, QStringLiteral("Testes"));
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this, kPair](int index) {
     if (index == 0) {
       // The audio page shown.
       btApply1->setEnabled(false);
@@ -261,6 +273,9 @@ QWidget* TFormA::buildAudioPage() {
   fh->addWidget(chkFlash1);
   fh->addWidget(label(QStringLiteral("Tempo Flash")));
   fh->addWidget(SpinFlash);
+  // The hook adapter's hang-up decision reads these as they stand.
+  connect(chkFlash1, &QCheckBox::toggled, this, [this](bool on) { m_pair->lineOptions.chkFlash1 = on; });
+  connect(SpinFlash, &QSpinBox::valueChanged, this, [this](int ms) { m_pair->lineOptions.SpinFlash = ms; });
   fh->addWidget(label(QStringLiteral("ms (não finalizar chamada com o Flash)")));
   fh->addStretch();
   av->addWidget(FlashPanel);
@@ -432,6 +447,7 @@ QWidget* TFormA::buildLineBox(int n) {
     c.EdSeq->clear();
     c.EdFskFone->clear();
     (n == 1 ? m_pair->EdSeq1 : m_pair->EdSeq2).clear();
+    m_pair->status(n)->btClearResultClick();
   });
   return box;
 }
@@ -483,15 +499,20 @@ QWidget* TFormA::buildRecordPage() {
   v->addLayout(folder);
   connect(EditPasta, &QLineEdit::textChanged, this, &TFormA::setChanged);
   connect(choose, &QPushButton::clicked, this, [this] {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QString(), EditPasta->text());
-    if (!chosen.isEmpty()) EditPasta->setText(chosen);
+    EditPasta->setText(m_pair->recordingOptions.BaseFolder);
+    QString chosen = FileDialog::getExistingDirectory(
+        this, QStringLiteral("Selecione a pasta onde serão salvas as gravações"), EditPasta->text());
+    if (chosen.isEmpty()) return;
+    if (!chosen.endsWith(u'/')) chosen += u'/';
+    EditPasta->setText(chosen);
+    m_pair->recordingOptions.BaseFolder = chosen;
   });
 
   auto* quality = new QGroupBox(QStringLiteral(" Qualidade da gravação mp3 "));
   auto* q = new QGridLayout(quality);
   for (int n = 1; n <= 2; ++n) {
     auto* c = named(new QComboBox, QStringLiteral("cbBitRat") + QString::number(n));
-    for (int rate : {8, 16, 32, 64, 128}) c->addItem(QString::number(rate) + QStringLiteral(" kbps"));
+    for (int rate : {8, 16, 32, 64, 128}) c->addItem(QString::number(rate) + QStringLiteral(" Kbps"));
     line[n - 1].cbBitRat = c;
     q->addWidget(label(QStringLiteral("Qualidade mp3")), n - 1, 0);
     q->addWidget(c, n - 1, 1);
@@ -600,13 +621,24 @@ QWidget* TFormA::buildNetworkPage() {
       if (on) {
         c.EditIPLocal->setText(QStringLiteral("127.0.0.1"));
         c.edIPRemote->setText(QStringLiteral("127.0.0.1"));
+        m_pair->lines[n - 1].localIp = QStringLiteral("127.0.0.1");
+        m_pair->lines[n - 1].remoteIp = QStringLiteral("127.0.0.1");
       }
       setChanged();
     });
     for (QLineEdit* e :
          {static_cast<QLineEdit*>(l.edPortLocal), static_cast<QLineEdit*>(l.edPortReceive), l.edIPRemote})
       connect(e, &QLineEdit::textChanged, this, &TFormA::setChanged);
-    connect(l.chkPermiteReceive, &QCheckBox::clicked, this, &TFormA::setChanged);
+    connect(l.chkPermiteReceive, &QCheckBox::clicked, this, [this, n](bool on) {
+      m_pair->commands()->lines[n - 1].permitReceive = on;
+      setChanged();
+    });
+    connect(l.btPing, &QPushButton::clicked, this, [this, n] {
+      settingsFromControls();
+      m_pair->commands()->btPingClick(n);
+      refresh();
+    });
+    connect(l.btIPAvanc, &QPushButton::clicked, this, [this, n] { btIPAvancClick(n); });
   }
 
   auto* events =
@@ -633,10 +665,17 @@ QWidget* TFormA::buildNetworkPage() {
     ev->addWidget(c);
     connect(c, &QCheckBox::clicked, this, &TFormA::setChanged);
   }
-  auto* texts = named(new QPushButton(QStringLiteral("Clique aquí para especificar o nome do arquivo")),
+  btGeraTexto = named(new QPushButton(QStringLiteral("Clique aquí para especificar o nome do arquivo")),
                       QStringLiteral("btGeraTexto"));
-  texts->setAutoDefault(false);
-  ev->addWidget(texts);
+  btGeraTexto->setAutoDefault(false);
+  btGeraTexto->setEnabled(false);
+  ev->addWidget(btGeraTexto);
+  connect(CheckTexto, &QCheckBox::toggled, this, [this](bool on) {
+    btGeraTexto->setEnabled(on);
+    // The option takes effect at the next identification.
+    m_pair->settings.CheckTexto = on;
+  });
+  connect(btGeraTexto, &QPushButton::clicked, this, &TFormA::btGeraTextoClick);
   v->addWidget(events);
   v->addStretch();
   return page;
@@ -650,8 +689,38 @@ QWidget* TFormA::buildTestPage() {
     line[n - 1].EditManual = named(new QLineEdit, QStringLiteral("Edit") + QString::number(n + 4));
     g->addWidget(line[n - 1].EditManual, n - 1, 1);
   }
-  g->setRowStretch(2, 1);
+  auto* test = new QGroupBox;
+  auto* tg = new QGridLayout(test);
+  tg->addWidget(
+      label(QStringLiteral(
+          "Teste usado apenas para verificar o funcionamento da comunicação entre o PlugIn e seu aplicativo.")),
+      0, 0, 1, 4);
+  tg->addWidget(
+      label(QStringLiteral("Pressione em \"Testar\" e verifique se os dados foram enviados para o seu aplicativo")), 1,
+      0, 1, 4);
+  const QStringList captions{QStringLiteral("Tipo"), QStringLiteral("DDD"), QStringLiteral("Fone"),
+                             QStringLiteral("Linha")};
+  const QStringList samples{QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("33334444"), QStringLiteral("1")};
+  QLineEdit** boxes[] = {&Edit1, &Edit2, &Edit3, &Edit4};
+  for (int i = 0; i < 4; ++i) {
+    *boxes[i] = named(new QLineEdit(samples[i]), QStringLiteral("Edit") + QString::number(i + 1));
+    tg->addWidget(label(captions[i]), 2, i);
+    tg->addWidget(*boxes[i], 3, i);
+  }
+  Button4 = named(new QPushButton(QStringLiteral("Testar")), QStringLiteral("Button4"));
+  Button4->setAutoDefault(false);
+  tg->addWidget(Button4, 4, 3);
+  connect(Button4, &QPushButton::clicked, this, &TFormA::Button4Click);
+  g->addWidget(test, 2, 0, 1, 2);
+  g->setRowStretch(3, 1);
   return page;
+}
+
+void TFormA::Button4Click() {
+  bool ok = false;
+  int lineNumber = Edit4->text().trimmed().toInt(&ok);
+  if (!ok) lineNumber = 1;
+  LineStatus::FormatBina(m_pair, Edit1->text() + Edit2->text() + Edit3->text(), QStringLiteral("Dtmf"), lineNumber);
 }
 
 // --- creation --------------------------------------------------------------
@@ -662,7 +731,7 @@ void TFormA::FormCreate(const QString& programFolder) {
   PageControl1->setTabVisible(1, false);
   PageControl1->setTabVisible(2, g.diagnostics);
   btBoard->setVisible(g.diagnostics);
-  setWindowTitle(g.NomeProduto + u' ' + kPair);
+  setWindowTitle(g.NomeProduto + u' ' + m_traits->bracket());
   PageControl1->setCurrentIndex(0);
 
   m_pair->devices = m_options->cbALLDriver;
@@ -680,7 +749,7 @@ void TFormA::FormCreate(const QString& programFolder) {
   lbTitDetector->setText(QStringLiteral("Controle do Detector DTMF/FSK"));
   TimerRearma.start();
 
-  if (m_pair->adapterIndex != -1 || g.firstRunMark) {
+  if (m_pair->adapterIndex != -1 || g.firstRunMark || m_traits->earlierDesign) {
     TimerFecha.start();
     return;
   }
@@ -732,6 +801,9 @@ void TFormA::controlsFromSettings() {
   }
   line[0].chkPermiteReceive->setChecked(s.chkPermiteReceive1);
   line[1].chkPermiteReceive->setChecked(s.chkPermiteReceive2);
+  m_pair->commands()->lines[0].permitReceive = s.chkPermiteReceive1;
+  m_pair->commands()->lines[1].permitReceive = s.chkPermiteReceive2;
+  m_pair->commands()->refreshPeers();
   chkSendDTMF->setChecked(s.chkSendDTMF);
   chkSendFormatado->setChecked(s.chkSendFormatado);
   chkIndexPhone->setChecked(s.chkIndexPhone);
@@ -751,6 +823,7 @@ void TFormA::controlsFromSettings() {
   SpinPause->setValue(s.SpinPause);
   SpinStop->setValue(s.SpinStop);
   SpinMin->setValue(s.SpinMin);
+  if (m_traits->earlierDesign) earlierControlsFromSettings();
   m_loading = false;
   refresh();
 }
@@ -786,6 +859,7 @@ void TFormA::settingsFromControls() {
   s.chkTipoL2 = line[1].chkTipoL->isChecked();
   s.SpinLimiteRing1 = line[0].SpinLimiteRing->value();
   s.SpinLimiteRing2 = line[1].SpinLimiteRing->value();
+  if (m_traits->earlierDesign) earlierSettingsFromControls();
   s.Top = m_lastPosition.y();
   s.Left = m_lastPosition.x();
   for (int n = 0; n < 2; ++n) {
@@ -851,6 +925,14 @@ void TFormA::reportStart(LinePair::StartResult result) {
                        MessageBox::Exclamation, kSoundTitle, this);
       break;
     case LinePair::StartResult::NeedAdapter:
+      if (m_traits->earlierDesign) {
+        MessageBox::show(QStringLiteral("Você deve selecionar a \"QUANTIDADE DE LINHAS\" para esta placa de "
+                                        "som.\r\n\r\nLEMBRE-SE:\r\n- Se for usar 2 linhas, então deverá conectar "
+                                        "um tonavi 2 Linhas na entrada \"LINE IN\".\r\n- Se for apenas 1 linha, use "
+                                        "tonavi 1 Linha na entrada \"MICROFONE\""),
+                         MessageBox::Exclamation, kSoundTitle, this);
+        break;
+      }
       MessageBox::show(QStringLiteral("Você deve selecionar a \"O tipo do Adaptador\" para esta placa de "
                                       "som.\r\n\r\nLEMBRE-SE:\r\n- Se for usar 2 linhas, então deverá conectar um "
                                       "tonavi 2 Linhas na entrada \"LINE IN\".\r\n- Se for apenas 1 linha, use tonavi "
@@ -949,7 +1031,10 @@ void TFormA::TimerFechaTimer() {
     formHidden();
 }
 
-void TFormA::TimerLedTimer() { Image1->setVisible(!Image1->isVisible()); }
+void TFormA::TimerLedTimer() {
+  Image1->setVisible(!Image1->isVisible());
+  if (!m_pair->lines[0].sameIp) m_pair->commands()->watchAddress();
+}
 
 void TFormA::TimerRearmaTimer() {
   m_pair->EdSeq1 = line[0].EdSeq->text();
@@ -1029,6 +1114,9 @@ void TFormA::showBusyPort(int n) {
 }
 
 void TFormA::showEvent(QShowEvent* event) {
+  // Test recordings end when the window shows; a call recording goes on.
+  if (m_traits->earlierDesign)
+    for (int n = 1; n <= 2; ++n) bsStopTestRecClick(n);
   QDialog::showEvent(event);
   CBList->setEnabled(!CbDevices->currentText().isEmpty());
   m_pair->WindowShown = true;
@@ -1052,11 +1140,14 @@ void TFormA::hideEvent(QHideEvent* event) {
 }
 
 void TFormA::formHidden() {
-  PageControl1->setCurrentIndex(0);
+  // The windows of lines 3-6 keep the page that was selected.
+  if (!m_traits->earlierDesign) PageControl1->setCurrentIndex(0);
+  m_pair->recordingOptions.RecordBlock = false;
   m_pair->WindowShown = false;
   lineMonitor().firstRunMark = false;
   settingsFromControls();
   m_pair->hidden();
+  m_pair->commands()->SendLineDadosRep();
   refresh();
   emit hiddenAgain();
 }
@@ -1071,4 +1162,89 @@ void TFormA::changeEvent(QEvent* event) {
 void TFormA::moveEvent(QMoveEvent* event) {
   QDialog::moveEvent(event);
   if (isVisible()) m_lastPosition = pos();
+}
+
+// --- network page -------------------------------------------------------------
+
+void TFormA::refreshNetwork() {
+  const RepeaterCommands& c = *m_pair->commands();
+  for (int n = 0; n < 2; ++n) {
+    LineControls& l = line[n];
+    const RepeaterCommands::Line& cl = c.lines[n];
+    l.EditReceived->setText(cl.received);
+    if (l.PanelGerenciador->text() != cl.manager) {
+      l.PanelGerenciador->setText(cl.manager);
+      l.PanelGerenciador->repaint();
+    }
+    l.edPing->setText(cl.ping);
+    l.btPing->setEnabled(c.pingEnabled);
+    l.EditManual->setText(cl.manualName);
+    // The address watch may have changed the line's own address.
+    l.EditIPLocal->setText(m_pair->lines[n].localIp);
+  }
+  refresh();
+}
+
+void TFormA::btIPAvancClick(int n) {
+  settingsFromControls();
+  formAvancIP()->openFor(m_pair->lineNumber(n));
+  m_pair->commands()->refreshPeers();
+}
+
+TFormAvancIP* TFormA::formAvancIP() {
+  if (!m_formAvancIP) {
+    m_formAvancIP = new TFormAvancIP(this);
+    m_formAvancIP->list().setFile(m_pair->ipFile());
+    m_formAvancIP->list().firstDestination = [this](int n, QString* address, QString* port) {
+      *address = line[n - 1].edIPRemote->text();
+      *port = line[n - 1].edPortReceive->text();
+      return true;
+    };
+    connect(m_formAvancIP, &TFormAvancIP::helpRequested, this, &TFormA::helpRequested);
+  }
+  return m_formAvancIP;
+}
+
+TFormConfigTexto* TFormA::formConfigTexto() {
+  if (!m_formConfigTexto) m_formConfigTexto = new TFormConfigTexto(this);
+  return m_formConfigTexto;
+}
+
+void TFormA::btGeraTextoClick() {
+  TFormConfigTexto* d = formConfigTexto();
+  const QString section = m_pair->settings.section;
+  const int first = m_pair->lineNumber(1);
+  d->Label1->setText(QStringLiteral("Nome do arquivo texto a ser gerado para LINHA %1").arg(first));
+  d->Label2->setText(QStringLiteral("Nome do arquivo texto a ser gerado para LINHA %1").arg(first + 1));
+  d->setSettings(m_pair->globalFile());
+  d->Edit1->setText(CallerTextFile::fileName(m_pair->globalFile(), section, 1, first));
+  d->Edit2->setText(CallerTextFile::fileName(m_pair->globalFile(), section, 2, first + 1));
+  d->IniSection = section;
+  d->adjustSize();
+  d->exec();
+}
+
+// --- line status ----------------------------------------------------------------
+
+void TFormA::showLineStatus(int n) {
+  const LineStatus& s = *m_pair->status(n);
+  LineControls& l = line[n - 1];
+  auto show = [](QLineEdit* box, const QString& text) {
+    if (box->text() != text) box->setText(text);
+  };
+  show(l.EdSeq, s.call().EdSeq);
+  show(l.EdFskFone, s.call().EdFskFone);
+  show(l.EdFskNome, s.EdFskNome);
+  show(l.EdfskData, s.EdfskData);
+  show(l.edSTATUS, s.edSTATUS);
+  show(l.edRing, s.edRing);
+  show(l.EditFreqA, s.EditFreq1);
+  show(l.EditFreqB, s.EditFreq2);
+  show(l.edDB, s.edDB);
+  show(l.EditOffHook, s.EditOffHook);
+  if (!s.edDBMestre.isEmpty()) show(edDBMestre, s.edDBMestre);
+  l.lbTom->setText(s.lbTom);
+  if (Memo3->toPlainText() != s.Memo3) Memo3->setPlainText(s.Memo3);
+  const QString memo4 = s.Memo4.join(u'\n');
+  if (Memo4->toPlainText() != memo4) Memo4->setPlainText(memo4);
 }

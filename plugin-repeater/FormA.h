@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/PairTraits.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -20,18 +22,23 @@ class QWidget;
 class SoundOptions;
 class SpectrumView;
 class TEditAlinh;
+class TFormAvancIP;
+class TFormConfigTexto;
 
-// The window of lines 1 and 2. It stays hidden: made at start-up, it starts
-// capture on its own two seconds later; the tray menu shows it modally on
-// its audio page. Closing it only hides it. Everything it decides is in its
-// LinePair; the window copies controls in and out.
+// The window of a line pair: lines 1 and 2, and (TFormB, TFormC) lines 3-4
+// and 5-6, whose earlier design the pair's traits switch on. It stays
+// hidden: made at start-up, it starts capture on its own two seconds later;
+// the tray menu shows it modally on its audio page. Closing it only hides
+// it. Everything it decides is in its LinePair; the window copies controls
+// in and out.
 class TFormA : public QDialog {
   Q_OBJECT
  public:
-  TFormA(LinePair* pair, SoundOptions* options, QWidget* parent = nullptr);
+  TFormA(LinePair* pair, SoundOptions* options, QWidget* parent = nullptr, const PairTraits& traits = pairTraits(0));
   ~TFormA() override;
 
   LinePair* pair() const { return m_pair; }
+  const PairTraits& traits() const { return *m_traits; }
 
   // The creation steps: tabs, lists, settings and the first run.
   void FormCreate(const QString& programFolder);
@@ -90,11 +97,29 @@ class TFormA : public QDialog {
   void TimerRearmaTimer();
   void lbHelpClick();
   void formHidden();
+  void refreshNetwork();
+  // A line's caller and status boxes from its LineStatus.
+  void showLineStatus(int line);
+  void Button4Click();
+  void btIPAvancClick(int line);
+  void btGeraTextoClick();
 
+  // The recording controls of both designs, and the earlier design's own.
+  void wireRecording();
+  void buildEarlierDesign();
+  void earlierControlsFromSettings();
+  void earlierSettingsFromControls();
+  void refreshRecording();
+  void btRecTestClick(int line);
+  void bsStopTestRecClick(int line);
+
+  const PairTraits* m_traits;
   LinePair* m_pair;
   SoundOptions* m_options;
   bool m_loading = false;
   QPoint m_lastPosition;
+  TFormAvancIP* m_formAvancIP = nullptr;
+  TFormConfigTexto* m_formConfigTexto = nullptr;
 
  public:
   // Controls other windows and the tests reach by name.
@@ -145,8 +170,37 @@ class TFormA : public QDialog {
   QCheckBox *CheckAutoRec = nullptr, *CheckOffRing = nullptr, *CheckOffTom = nullptr, *CheckOffDial = nullptr;
   QSpinBox *SpinPause = nullptr, *SpinStop = nullptr, *SpinMin = nullptr;
   QLineEdit* EditPasta = nullptr;
+  QPushButton* btGeraTexto = nullptr;
+  // Caller identification test: "Tipo", "DDD", "Fone", "Linha" and "Testar".
+  QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
+  QPushButton* Button4 = nullptr;
+  // The destination list and the caller text file names, made on first use.
+  TFormAvancIP* formAvancIP();
+  TFormConfigTexto* formConfigTexto();
   QCheckBox *chkSendDTMF = nullptr, *chkSendFormatado = nullptr, *chkNumeroDiscado = nullptr, *chkIndexPhone = nullptr,
             *chkRing = nullptr, *chkNameFile = nullptr, *CheckTexto = nullptr;
+
+  struct RecordingDiagnostics {
+    QPushButton *StartL = nullptr, *StopL = nullptr, *PauseL = nullptr;
+    QLabel *lbInfFinal = nullptr, *lbStopModo = nullptr, *lbNomeFile = nullptr;
+  };
+  RecordingDiagnostics recordingDiagnostics[2];
+  // Windows of lines 3-6 only.
+  QGroupBox* CBChannel = nullptr;
+  QRadioButton *CBChannel1 = nullptr, *CBChannel2 = nullptr;
+  struct EarlierLine {
+    QCheckBox *CHKSpectrum = nullptr, *chkEuropa = nullptr, *CheckAmp = nullptr;
+    QSlider* TrackBarAmp = nullptr;
+    QLabel* lbPercent = nullptr;
+    QPushButton *btRecTest = nullptr, *bsStopTestRec = nullptr;
+    QLineEdit* edStopHook = nullptr;
+    QSpinBox* SpinOffHook = nullptr;
+    QGroupBox* group = nullptr;
+  };
+  EarlierLine earlier[2];
+  QComboBox* CBFileTestOut = nullptr;
+  QPushButton* Button3 = nullptr;
+  QLabel* Label35 = nullptr;
 
  private:
   QFrame *PanelAudio = nullptr, *PanelTCP = nullptr, *PanelRecord = nullptr, *PanelHelp = nullptr;

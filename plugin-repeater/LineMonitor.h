@@ -31,6 +31,8 @@ struct LineMonitorGlobals {
   QString LocalAreaCode;
   QString DeviceLines12, DeviceLines34, DeviceLines56;
   bool AutoConfigMixer = true;
+  // Numbers never recorded automatically, read once at start-up.
+  QStringList ListaPrivacidade;
   // Set while a pair window shows the first-run box, so the other pair
   // windows do not show it too.
   bool firstRunMark = false;

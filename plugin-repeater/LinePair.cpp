@@ -3,6 +3,9 @@
 #include "audio/PhoneToneDecoder.h"
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
+#include "plugin-repeater/CallerTextFile.h"
+#include "plugin-repeater/DestinationList.h"
+#include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
@@ -30,6 +33,7 @@ LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wi
     : QObject(parent), m_backend(backend), m_options(options), m_osLevel(osLevel), m_wiring(std::move(wiring)) {
   settings.section = m_wiring.section;
   settings.firstLine = m_wiring.firstLine;
+  settings.earlierDesign = m_wiring.earlierDesign;
   m_capture = new WaveExCtrl(m_backend, this);
   for (int i = 0; i < 2; ++i) {
     m_decoders[i] = new PhoneToneDecoder(this);
@@ -37,6 +41,84 @@ LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wi
     m_repeaters[i] = new TZeltoRepeater(this);
   }
   connect(m_capture, &WaveExCtrl::OnRecordDone, this, &LinePair::WaveExCtrl1RecordDone);
+  m_commands = new RepeaterCommands(this);
+  recordingOptions.earlierDesign = m_wiring.earlierDesign;
+  for (int i = 0; i < 2; ++i) {
+    const int line = i + 1;
+    m_recorders[i] = new CallRecorder(line, m_wiring.firstLine + i, &recordingOptions, this);
+    m_capture->attach(m_recorders[i]);
+    // The silent re-arm waits while a line records.
+    connect(m_recorders[i], &CallRecorder::changed, this,
+            [this, line] { (line == 1 ? recording1 : recording2) = m_recorders[line - 1]->Recording; });
+    // The name of the recording goes out with the line's sending and "chkNameFile" on.
+    connect(m_recorders[i], &CallRecorder::word, this, [this, line](const QString& text) {
+      if (lines[line - 1].sending && settings.chkNameFile) SendDataIP(line, lineWord(line, text));
+    });
+    // An amplifier change not applied yet gives way to the stored one at each start.
+    if (m_wiring.earlierDesign)
+      m_recorders[i]->reloadAmplifier = [this, line](CallRecorder* r) {
+        settings.readAmplifier(m_global, line, &r->amplifier, &r->amplifierPosition);
+      };
+  }
+  wireLineStatus();
+}
+
+void LinePair::wireLineStatus() {
+  for (int i = 0; i < 2; ++i) {
+    LineStatus* s = m_status[i] = new LineStatus(this, i + 1, this);
+    PhoneToneDecoder* d = m_decoders[i];
+    connect(d, &PhoneToneDecoder::OnDTMF, s, [s](int key, qint64) { s->PTDecoderDTMF(key); });
+    connect(d, &PhoneToneDecoder::OnCallerID, s,
+            [s](const QString& name, const QString& number, const QString&, const QString& at, qint64) {
+              s->PTDecoderCallerID(name, number, at);
+            });
+    connect(d, &PhoneToneDecoder::OnToneDetected, s, [s](int id, qint64) { s->PTDecoderToneDetected(id); });
+    connect(d, &PhoneToneDecoder::OnSpectrumData, s, [s, d] {
+      double f1 = 0, f2 = 0;
+      d->GetPeakFrequencies(f1, f2);
+      s->PTDecoderSpectrumData(f1, f2);
+    });
+    s->listenTo(m_capture);
+    // The automatic volume applies the slider's volume once more.
+    connect(s, &LineStatus::volumeDue, this, [this] {
+      if (deviceText.isEmpty()) return;
+      m_options->TrackLB = volume;
+      m_options->TrackLBChange();
+    });
+    connect(this, &LinePair::linesReset, s, &LineStatus::captureStarted);
+  }
+  lineSeconds.setInterval(1000);
+  connect(&lineSeconds, &QTimer::timeout, this, [this] {
+    for (LineStatus* s : m_status) s->TimerLedSecond();
+  });
+  connect(this, &LinePair::ledEnabled, this, [this](bool on) {
+    if (on)
+      lineSeconds.start();
+    else
+      lineSeconds.stop();
+  });
+}
+
+void LinePair::resetWatchdog() {
+  if (m_wiring.watchdogCounter) *m_wiring.watchdogCounter = 0;
+}
+
+void LinePair::applyRecordingSettings() {
+  RecordingOptions& o = recordingOptions;
+  o.CheckAutoRec = settings.CheckAutoRec;
+  o.CheckOffRing = settings.CheckOffRing;
+  o.CheckOffTom = settings.CheckOffTom;
+  o.CheckOffDial = settings.CheckOffDial;
+  o.CheckOffHook = settings.CheckOffHook;
+  o.SpinPause = settings.SpinPause;
+  o.SpinStop = settings.SpinStop;
+  o.SpinMin = settings.SpinMin;
+  o.BaseFolder = settings.EditPasta;
+  if (adapterIndex >= 0) o.adapterIndex = adapterIndex;
+  m_recorders[0]->lineName = settings.LineName1;
+  m_recorders[1]->lineName = settings.LineName2;
+  m_recorders[0]->setBitRateIndex(settings.cbBitRat1);
+  m_recorders[1]->setBitRateIndex(settings.cbBitRat2);
 }
 
 LinePair::~LinePair() { finish(); }
@@ -58,6 +140,12 @@ void LinePair::readSettings(const QString& programFolder, bool* folderFailed) {
   settings.read(m_config, m_global, programFolder, folderFailed);
   deviceText = settings.DeviceName;
   deviceIndex = devices.indexOf(deviceText);
+  // A name stored by an earlier version (the card's mixer name) finds its input.
+  if (const int stored = deviceIndex < 0 ? m_options->storedDevice(deviceText) : -1; stored >= 0)
+    if (const int at = devices.indexOf(m_options->cbALLDriver[stored]); at >= 0) {
+      deviceIndex = at;
+      deviceText = devices[at];
+    }
   if (deviceIndex < 0 && settings.SelectIndexDevice >= 0 && settings.SelectIndexDevice < devices.size() &&
       devices[settings.SelectIndexDevice] == deviceText)
     deviceIndex = settings.SelectIndexDevice;
@@ -67,8 +155,12 @@ void LinePair::readSettings(const QString& programFolder, bool* folderFailed) {
   bufferValue = settings.BufferRecord;
   const int stored = settings.CBTipoAdp;
   adapterIndex = stored >= 0 && stored <= 2 ? stored : -1;
+  // The windows of lines 3-6 keep the line count in "QTDLinha" only.
+  if (m_wiring.earlierDesign)
+    adapterIndex = settings.QTDLinha == 1 || settings.QTDLinha == 2 ? settings.QTDLinha - 1 : -1;
   ControlHookMode = adapterIndex == 2;
   volume = settings.Volume;
+  applyRecordingSettings();
 
   QString host, address;
   if (TZeltoRepeater::hostAddress(&host, &address)) {
@@ -135,6 +227,7 @@ LinePair::StartResult LinePair::BnStartClick() {
   CBbufferChange();
   if (sourceIndex < 0 && m_osLevel < 6) return StartResult::NeedSource;
   if (adapterIndex < 0) return StartResult::NeedAdapter;
+  recordingOptions.adapterIndex = adapterIndex;
   AutoVolumeDone1 = AutoVolumeDone2 = false;
   if (!TonesDefined) defineTones();
 
@@ -338,7 +431,8 @@ bool LinePair::ChBoxTCPClick(int line) {
     return false;
   }
   r->setA9HostZelto(true);
-  if (!l.remoteIp.trimmed().isEmpty() && remotePortOk && remotePort > 0) {
+  // Only a real address and port become a destination.
+  if (destination::validAddress(l.remoteIp.trimmed()) && remotePortOk && remotePort > 0 && remotePort <= 65535) {
     m_ip.writeBool(list, destination, true);
     const QString repeaterSection = QStringLiteral("REPEATER_LINHA_") + n;
     m_ip.writeString(repeaterSection, l.remoteIp.trimmed(), QString::number(remotePort));
@@ -353,32 +447,44 @@ bool LinePair::ChBoxTCPClick(int line) {
   SendDataIP(line, lineWord(line, QStringLiteral("_HANDSHAKE_I")) + hostAddress + u'P' + l.localPort);
   SendDataIP(line, lineWord(line, QStringLiteral("_ZELTO_CONNECTED_WITH_SUCESS->")));
   l.handshakeSent = false;
+  m_commands->TimerTCPInit.start();
   return true;
 }
 
 void LinePair::SendDataIP(int line, const QString& text) {
   TZeltoRepeater* r = m_repeaters[line - 1];
   if (!r->connected()) return;
-  if (lines[line - 1].sameIp) {
+  Line& l = lines[line - 1];
+  if (l.sameIp) {
     r->setA3Remote_IP(QStringLiteral("127.0.0.1"));
     r->SendData(text);
     return;
   }
-  const QString list = QStringLiteral("LISTAGEM_IP_LINHA_") + QString::number(m_wiring.firstLine + line - 1);
+  const QString list = destination::listSection(lineNumber(line));
   const QString keptAddress = r->a3Remote_IP();
   const int keptPort = r->a4Remote_Port();
+  l.sendBusy = true;
+  // Every listed destination gets the word even when one send fails; the
+  // first failure is raised after the destination and the busy mark are
+  // back as they were.
+  std::exception_ptr failure;
   const QStringList keys = m_ip.keys(list);
   for (const QString& key : keys) {
-    if (!m_ip.readBool(list, key, false)) continue;
-    const qsizetype colon = key.indexOf(u':');
-    const QString address = colon < 0 ? key : key.left(colon);
-    const int port = colon < 0 ? 0 : key.mid(colon + 1).toInt();
+    QString address;
+    int port = 0;
+    if (!m_ip.readBool(list, key, false) || !destination::split(key, &address, &port)) continue;
     r->setA3Remote_IP(address);
     r->setA4Remote_Port(port);
-    r->SendData(text);
+    try {
+      r->SendData(text);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
   r->setA3Remote_IP(keptAddress);
   r->setA4Remote_Port(keptPort);
+  l.sendBusy = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 LinePair::SaveResult LinePair::SaveSetagem() {
@@ -411,6 +517,7 @@ LinePair::SaveResult LinePair::SaveSetagem() {
       switchedOff[i] = true;
     }
   const LinePairSettings::SaveResult saved = settings.save(m_config, m_global);
+  applyRecordingSettings();
   LinesInUse = adapterIndex + 1;
   for (int i = 0; i < 2; ++i)
     if (switchedOff[i]) {
@@ -441,6 +548,9 @@ bool LinePair::btApply1Click(SaveResult* result) {
 }
 
 void LinePair::finish() {
+  // Open recordings are closed and finished before the sound stops.
+  for (CallRecorder* r : m_recorders)
+    if (r) r->finishNow();
   DetectorAtivo = false;
   if (m_capture && m_capture->IsRecording()) m_capture->StopRecord();
 }
@@ -462,4 +572,9 @@ void LinePair::removePair() {
   applyEnabled = false;
   removeEnabled = deviceIndex >= 0;
   emit changed();
+}
+
+void LinePair::writeCallerTextFile(int line, const QString& callerIndex) {
+  if (!settings.CheckTexto || callerIndex.isEmpty()) return;
+  CallerTextFile::write(CallerTextFile::fileName(m_global, m_wiring.section, line, lineNumber(line)), callerIndex);
 }

@@ -6,11 +6,14 @@
 #include <array>
 #include <memory>
 
+#include "plugin-repeater/CallRecorder.h"
 #include "plugin-repeater/LinePairSettings.h"
+#include "plugin-repeater/LineStatus.h"
 #include "plugin-repeater/SettingsFile.h"
 
 class AudioBackend;
 class PhoneToneDecoder;
+class RepeaterCommands;
 class SoundOptions;
 class TZeltoRepeater;
 class WaveExCtrl;
@@ -31,6 +34,8 @@ class LinePair : public QObject {
     int* watchdogCounter = nullptr;
     QString* ownDevice = nullptr;  // DeviceLines12
     std::array<const QString*, 2> otherDevices{};
+    // The windows of lines 3-6 (line count, test recordings, kind-first names).
+    bool earlierDesign = false;
   };
 
   enum class StartResult { NoDevice, NeedSource, NeedAdapter, OpenFailed, Started };
@@ -92,14 +97,35 @@ class LinePair : public QObject {
     QString remoteIp;      // edIPRemote
     QString localIp;       // EditIPLocal
     bool handshakeSent = true;
+    // A send through the destination list runs; received texts are dropped.
+    bool sendBusy = false;
   };
   std::array<Line, 2> lines;
   // This computer's address, as the handshake words announce it.
   QString hostAddress;
   TZeltoRepeater* repeater(int line) const;
+  // Client commands, ping, handshake repetition and the address watch.
+  RepeaterCommands* commands() const { return m_commands; }
+  // The telephone line number of line 1 or 2 of the pair.
+  int lineNumber(int line) const { return m_wiring.firstLine + line - 1; }
+  const SettingsFile& ipFile() const { return m_ip; }
+  const SettingsFile& globalFile() const { return m_global; }
+  SoundOptions* soundOptions() const { return m_options; }
 
   WaveExCtrl* capture() const { return m_capture; }
   PhoneToneDecoder* decoder(int line) const;
+  // The recording of each line and the options both share.
+  RecordingOptions recordingOptions;
+  CallRecorder* recorder(int line) const { return m_recorders[line - 1]; }
+  // The recording options and line names from `settings`.
+  void applyRecordingSettings();
+  // Caller identification and line status of each line.
+  LineStatus* status(int line) const { return m_status[line - 1]; }
+  LineOptions lineOptions;
+  // Detector data arrived: the pair's watchdog counter starts again.
+  void resetWatchdog();
+  // The lines' part of the window's one-second timer, running with capture.
+  QTimer lineSeconds;
 
   // --- operations --------------------------------------------------------
   // Settings into the controls, as the window is made (first run excluded).
@@ -127,6 +153,9 @@ class LinePair : public QObject {
   bool ChBoxTCPClick(int line);
   // One word of a line to its destinations.
   void SendDataIP(int line, const QString& text);
+  // The caller text file of a line at an identification: written when the
+  // option is on and the index is not empty; a failure is ignored.
+  void writeCallerTextFile(int line, const QString& callerIndex);
   // "L1" + suffix (with the pair's line numbers).
   QString lineWord(int line, const QString& suffix) const;
   // "Remover linhas" confirmed: the pair forgets its device and its sections.
@@ -148,6 +177,7 @@ class LinePair : public QObject {
   void WaveExCtrl1RecordDone();
   void spectrumData();
   void defineTones();
+  void wireLineStatus();
   int bufferLength(bool forStart) const;
 
   AudioBackend* m_backend;
@@ -158,4 +188,7 @@ class LinePair : public QObject {
   WaveExCtrl* m_capture;
   std::array<PhoneToneDecoder*, 2> m_decoders{};
   std::array<TZeltoRepeater*, 2> m_repeaters{};
+  RepeaterCommands* m_commands = nullptr;
+  std::array<CallRecorder*, 2> m_recorders{};
+  std::array<LineStatus*, 2> m_status{};
 };

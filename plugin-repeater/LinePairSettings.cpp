@@ -21,9 +21,8 @@ int portOf(const QString& text, int fallback) {
 
 }  // namespace
 
-QString LinePairSettings::defaultLineName(int line) const {
-  return QStringLiteral("Linha %1").arg(firstLine + line - 1);
-}
+// Every pair window names its lines "Linha 1" and "Linha 2".
+QString LinePairSettings::defaultLineName(int line) const { return QStringLiteral("Linha %1").arg(line); }
 int LinePairSettings::defaultLocalPort(int line) const { return 3820 + firstLine + line - 1; }
 int LinePairSettings::defaultRemotePort(int line) const { return 6510 + firstLine + line - 1; }
 
@@ -94,6 +93,27 @@ void LinePairSettings::read(const SettingsFile& config, const SettingsFile& glob
   SpinPause = global.readInteger(s, QStringLiteral("SpinPause"), 5);
   SpinStop = global.readInteger(s, QStringLiteral("SpinStop"), 120);
   SpinMin = global.readInteger(s, QStringLiteral("SpinMin"), 15);
+  if (earlierDesign) {
+    Spectrum1 = global.readBool(s, QStringLiteral("Spectrum1"), true);
+    Spectrum2 = global.readBool(s, QStringLiteral("Spectrum2"), true);
+    PEuropeu1 = global.readBool(s, QStringLiteral("PEuropeu1"), false);
+    PEuropeu2 = global.readBool(s, QStringLiteral("PEuropeu2"), false);
+    readAmplifier(global, 1, &Amplificador1, &TrackBarAmp1);
+    readAmplifier(global, 2, &Amplificador2, &TrackBarAmp2);
+    OffHook1 = global.readInteger(s, QStringLiteral("OffHook1"), -55);
+    OffHook2 = global.readInteger(s, QStringLiteral("OffHook2"), -55);
+    // A stored off-hook level at voice level would take every call for a hum.
+    if (OffHook1 >= -29) OffHook1 = -55;
+    if (OffHook2 >= -29) OffHook2 = -55;
+  }
+}
+
+void LinePairSettings::readAmplifier(const SettingsFile& global, int line, bool* on, int* position) const {
+  const QString n = QString::number(line);
+  *on = global.readBool(section, QStringLiteral("Amplificador") + n, false);
+  *position = global.readInteger(section, QStringLiteral("TrackBarAmp") + n, 2);
+  if (*position < 1) *position = 1;
+  if (*position > 25) *position = 25;
 }
 
 bool LinePairSettings::prepareFolders() {
@@ -134,7 +154,7 @@ LinePairSettings::SaveResult LinePairSettings::save(const SettingsFile& config, 
   str(gf, "LineName1", LineName1);
   str(gf, "LineName2", LineName2);
   num(gf, "Volume", Volume);
-  num(gf, "CBTipoAdp", CBTipoAdp);
+  if (!earlierDesign) num(gf, "CBTipoAdp", CBTipoAdp);
   flag(gf, "CheckTexto", CheckTexto);
   flag(gf, "AutoVolume", AutoVolume);
   flag(gf, "CheckOffHook", CheckOffHook);
@@ -162,8 +182,21 @@ LinePairSettings::SaveResult LinePairSettings::save(const SettingsFile& config, 
   flag(gf, "chkTipoL2", chkTipoL2);
   num(gf, "TOP", Top);
   num(gf, "LEFT", Left);
-  num(gf, "SpinLimiteRing1", SpinLimiteRing1);
-  num(gf, "SpinLimiteRing2", SpinLimiteRing2);
+  if (!earlierDesign) {
+    num(gf, "SpinLimiteRing1", SpinLimiteRing1);
+    num(gf, "SpinLimiteRing2", SpinLimiteRing2);
+  } else {
+    flag(gf, "Spectrum1", Spectrum1);
+    flag(gf, "Spectrum2", Spectrum2);
+    flag(gf, "PEuropeu1", PEuropeu1);
+    flag(gf, "PEuropeu2", PEuropeu2);
+    flag(gf, "Amplificador1", Amplificador1);
+    flag(gf, "Amplificador2", Amplificador2);
+    num(gf, "TrackBarAmp1", TrackBarAmp1);
+    num(gf, "TrackBarAmp2", TrackBarAmp2);
+    num(gf, "OffHook1", OffHook1);
+    num(gf, "OffHook2", OffHook2);
+  }
 
   str(gf, "EditPasta", EditPasta);
   flag(gf, "chkPermiteReceive1", chkPermiteReceive1);

@@ -13,6 +13,9 @@ struct LinePairSettings {
   // which give the default names and ports.
   QString section = QStringLiteral("LINHAS_1e2");
   int firstLine = 1;
+  // The windows of lines 3-6: a line count instead of the adapter type, no
+  // ring limits, and the keys of their own below.
+  bool earlierDesign = false;
 
   // Config.ini
   QString DeviceName;
@@ -47,6 +50,14 @@ struct LinePairSettings {
   bool chkTipoL1 = false, chkTipoL2 = false;
   int SpinLimiteRing1 = 30, SpinLimiteRing2 = 30;
   int Top = 0, Left = 0;
+  // Windows of lines 3-6 only.
+  bool Spectrum1 = true, Spectrum2 = true;
+  bool PEuropeu1 = false, PEuropeu2 = false;
+  bool Amplificador1 = false, Amplificador2 = false;
+  int TrackBarAmp1 = 2, TrackBarAmp2 = 2;
+  int OffHook1 = -55, OffHook2 = -55;
+  // The amplifier of a line as the file holds it now.
+  void readAmplifier(const SettingsFile& global, int line, bool* on, int* position) const;
 
   QString defaultLineName(int line) const;  // "Linha 1"
   int defaultLocalPort(int line) const;     // 3821

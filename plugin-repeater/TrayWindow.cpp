@@ -249,10 +249,11 @@ void TFormZeltoPlugInFSK::Sair() {
       }
     }
   }
-  // A folder that still holds files stays.
+  // Open recordings are finished first (a too-short one is deleted); a
+  // folder that still holds files stays.
+  finishPairs();
   for (const QString& f : folders) QDir().rmdir(f);
   for (const QString& f : lineFolders) QDir().rmdir(f);
-  finishPairs();
   endProgram(0);
 }
 

@@ -386,6 +386,7 @@ void TZeltoRepeater::receive(const QByteArray& datagram, const QHostAddress& sen
     else
       return;
     if (changesState(message.left(message.indexOf(u'@'))) && !acceptsStateChangesFrom(sender)) return;
+    m_eventSender = sender;
     decode(message);
   } catch (...) {
     // A datagram that cannot be handled is lost, as on the wire.

@@ -91,6 +91,8 @@ class TZeltoRepeater : public QObject {
   // configured destinations).
   void setPeers(const QStringList& addresses);
   bool acceptsStateChangesFrom(const QHostAddress& sender) const;
+  // The sender of the last datagram decoded: that of the event being raised.
+  QHostAddress eventSender() const { return m_eventSender; }
 
   // The once-a-second announce and address watch; run by the monitor
   // timer, which tests may stop to tick it themselves.
@@ -182,6 +184,7 @@ class TZeltoRepeater : public QObject {
   int m_announceTries = 0;
   bool m_handshakeFlag = false;
   QList<QHostAddress> m_peers;
+  QHostAddress m_eventSender;
 
   Kind m_pendingKind = None;
   QString m_pendingValue;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,9 @@
 #include "plugin-repeater/InstanceControl.h"
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/PairTraits.h"
+#include "plugin-repeater/PrivacyList.h"
+#include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/TrayWindow.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 
@@ -114,23 +118,45 @@ int main(int argc, char** argv) {
 
   QtAudioBackend backend;
   AlsaMixer mixer;
-  SoundOptions opc1(&mixer, g.NivelSistemaOperacional);
-  opc1.showError = [](const QString& text) { MessageBox::show(text, MessageBox::Critical); };
-  opc1.create(backend.devices());
-
-  LinePair::Wiring wiring;
-  wiring.caption = QStringLiteral("Linhas 1 e 2");
-  wiring.firstLine = 1;
-  wiring.section = QStringLiteral("LINHAS_1e2");
-  wiring.watchdogCounter = &g.WatchDogCountA;
-  wiring.ownDevice = &g.DeviceLines12;
-  wiring.otherDevices = {&g.DeviceLines34, &g.DeviceLines56};
-  LinePair pairA(&backend, &opc1, g.NivelSistemaOperacional, wiring);
   const LineMonitorSettings& files = formMain.settings();
-  pairA.setSettingsFiles(files.IniConfig, files.IniConfigGlobal, files.IniConfigIP);
-  TFormA formA(&pairA, &opc1);
-  tray.setPairWindow(0, &formA);
-  formA.FormCreate(g.programFolder);
+  // The three pairs, each with its own sound options and window; the
+  // windows are made in the order 1-2, 5-6, 3-4.
+  std::array<std::unique_ptr<SoundOptions>, 3> opc;
+  std::array<std::unique_ptr<LinePair>, 3> pairs;
+  std::array<std::unique_ptr<TFormA>, 3> forms;
+  for (int i : {0, 2, 1}) {
+    const PairTraits& t = pairTraits(i);
+    opc[i] = std::make_unique<SoundOptions>(&mixer, g.NivelSistemaOperacional);
+    opc[i]->showError = [](const QString& text) { MessageBox::show(text, MessageBox::Critical); };
+    opc[i]->create(backend.devices());
+
+    LinePair::Wiring wiring;
+    wiring.caption = QString::fromLatin1(t.caption);
+    wiring.firstLine = t.firstLine;
+    wiring.section = QString::fromLatin1(t.section);
+    wiring.watchdogCounter = &(g.*t.watchdogCounter);
+    wiring.ownDevice = &(g.*t.ownDevice);
+    int other = 0;
+    for (int j = 0; j < 3; ++j)
+      if (j != i) wiring.otherDevices[size_t(other++)] = &(g.*pairTraits(j).ownDevice);
+    wiring.earlierDesign = t.earlierDesign;
+    pairs[i] = std::make_unique<LinePair>(&backend, opc[i].get(), g.NivelSistemaOperacional, wiring);
+    LinePair& pair = *pairs[i];
+    pair.setSettingsFiles(files.IniConfig, files.IniConfigGlobal, files.IniConfigIP);
+    forms[i] = std::make_unique<TFormA>(&pair, opc[i].get(), nullptr, t);
+    tray.setPairWindow(i, forms[i].get());
+    // What clients of the pair's lines ask of the whole program.
+    RepeaterCommands* commands = pair.commands();
+    QObject::connect(commands, &RepeaterCommands::openConfigRequested, &tray, [&tray, i] { tray.showPair(i); });
+    QObject::connect(commands, &RepeaterCommands::stopAppRequested, &tray, &TFormZeltoPlugInFSK::Sair);
+    QObject::connect(commands, &RepeaterCommands::iconVisibilityRequested, &tray, &TFormZeltoPlugInFSK::setIconVisible);
+    // The icon cycles while a line records.
+    for (int line = 1; line <= 2; ++line)
+      QObject::connect(pair.recorder(line), &CallRecorder::trayCycling, &tray, &TFormZeltoPlugInFSK::setIconCycling);
+    forms[i]->FormCreate(g.programFolder);
+    if (tray.ending()) return 0;
+  }
+  PrivacyList::loadProgramList();
 
   // Asked to end while a start-up box was still open.
   if (tray.ending()) return 0;

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "audio/QtAudioBackend.h"
+#include "audio/PulseBackend.h"
 #include "platform/InstanceLock.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/PlugInWindow.h"
@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onTerminate);
   }
 
-  QtAudioBackend backend;
+  // Read straight from the sound server: Qt's input holds sound back for the
+  // whole latency of an input of fixed latency, which callers would wait for.
+  PulseBackend backend;
   // A buffer of one detector block: a longer one only makes callers wait.
   backend.setBufferBytes(kBlockBytes);
   TimerTicks ticks(1000);

@@ -3,6 +3,8 @@
 #include "audio/SoundOptions.h"
 #include "tests/common/TestSupport.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 MixerControl control(MixerControlType type, int id, const QString& name) { return {type, id, name}; }
 
@@ -37,6 +39,34 @@ FakeMixer twoCards() {
 
 const QList<AudioDeviceInfo> kInputs{{QStringLiteral("Realtek HD Audio"), true, 2},
                                      {QStringLiteral("USB Audio CODEC"), true, 1}};
+
+// Cards whose inputs the sound server names otherwise than their mixers.
+FakeMixer namedCards() {
+  auto recording = [](const QStringList& sources) {
+    MixerDestination d{kComponentWaveIn, QStringLiteral("Gravação"), {}, {}};
+    for (const QString& s : sources) d.connections.append({s, {control(MixerControlType::Volume, 0, u"Volume"_s)}});
+    return d;
+  };
+  FakeMixer m;
+  m.devices.append({u"HDA Intel PCH"_s, {recording({u"Mic"_s, u"Line"_s})}, u"hw:0"_s});
+  m.devices.append({u"USB Audio CODEC "_s, {recording({u"Mic"_s})}, u"hw:1"_s});
+  m.devices.append({u"Placa B"_s, {recording({u"Mic"_s})}, QString()});
+  return m;
+}
+
+QList<AudioDeviceInfo> cardInputs() {
+  auto input = [](const QString& name, int channels, const QString& card, bool canRecord = true) {
+    AudioDeviceInfo d{name, canRecord, channels};
+    d.mixerCard = card;
+    return d;
+  };
+  return {input(u"Áudio interno Estéreo analógico"_s, 2, u"hw:0"_s),
+          input(u"Áudio interno Estéreo digital"_s, 2, u"hw:0"_s, false),
+          input(u"PCM2902 Audio Codec Estéreo analógico"_s, 2, u"hw:1"_s),
+          input(u"Unix FIFO source /tmp/linha.fifo"_s, 1, QString()),
+          input(u"Placa B"_s, 2, QString()),
+          input(u"Placa de outro mixer"_s, 2, u"hw:9"_s)};
+}
 
 MixerVolume reading(int selectMode) {
   MixerVolume v;
@@ -167,12 +197,89 @@ class TestSoundOptions : public QObject {
     FakeMixer mixer = twoCards();
     SoundOptions o(&mixer, 6);
     o.create(kInputs);
-    QCOMPARE(o.cbALLDriver, (QStringList{QStringLiteral("Realtek HD Audio"), QStringLiteral("USB Audio CODEC ")}));
+    QCOMPARE(o.cbALLDriver, (QStringList{QStringLiteral("Realtek HD Audio"), QStringLiteral("USB Audio CODEC")}));
+    QCOMPARE(o.cbALLDriverMixer, (QList<int>{0, 1}));
     QCOMPARE(o.ListBox3, (QStringList{QStringLiteral("Driver padrão (0)"), QStringLiteral("Realtek HD Audio")}));
     o.cbALLDriverIndex = device;
     o.cbALLDriverChange();
     QCOMPARE(o.DeviceIndex, deviceIndex);
     QCOMPARE(o.ComboListVisible, sourcesShown);
+  }
+
+  // The list shows the inputs by the names the capture opens them with;
+  // each input drives the mixer of its own card, found by the card and not
+  // by a name, and an input without one leaves every mixer alone.
+  void inputDrivesItsCardsMixer_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("mixer");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("deviceIndex");
+    QTest::addColumn<bool>("sourcesShown");
+    QTest::newRow("built-in card") << 0 << 0 << QStringList{u"Gravação"_s, u"Mic"_s, u"Line"_s} << 1 << true;
+    QTest::newRow("USB codec under its model's name") << 1 << 1 << QStringList{u"Gravação"_s, u"Mic"_s} << 3 << false;
+    QTest::newRow("pipe: no card") << 2 << -1 << QStringList{} << -1 << true;
+    QTest::newRow("no card known, the mixer of its name")
+        << 3 << 2 << QStringList{u"Gravação"_s, u"Mic"_s} << 4 << true;
+    QTest::newRow("card without a mixer") << 4 << -1 << QStringList{} << 5 << true;
+  }
+  void inputDrivesItsCardsMixer() {
+    QFETCH(int, entry);
+    QFETCH(int, mixer);
+    QFETCH(QStringList, sources);
+    QFETCH(int, deviceIndex);
+    QFETCH(bool, sourcesShown);
+    FakeMixer m = namedCards();
+    SoundOptions o(&m, 6);
+    o.create(cardInputs());
+    QCOMPARE(o.cbALLDriver,
+             (QStringList{u"Áudio interno Estéreo analógico"_s, u"PCM2902 Audio Codec Estéreo analógico"_s,
+                          u"Unix FIFO source /tmp/linha.fifo"_s, u"Placa B"_s, u"Placa de outro mixer"_s}));
+    // The capture numbering keeps every stereo input, as the system lists them.
+    QCOMPARE(o.ListBox3, (QStringList{u"Driver padrão (0)"_s, u"Áudio interno Estéreo analógico"_s,
+                                      u"Áudio interno Estéreo digital"_s, u"PCM2902 Audio Codec Estéreo analógico"_s,
+                                      u"Placa B"_s, u"Placa de outro mixer"_s}));
+    // Another card first: nothing of it may be set through the chosen input.
+    o.cbALLDriverIndex = entry == 0 ? 3 : 0;
+    o.cbALLDriverChange();
+    m.volumeCalls.clear();
+    m.controlCalls.clear();
+    o.cbALLDriverIndex = entry;
+    o.cbALLDriverChange();
+    QCOMPARE(o.ComboList, sources);
+    QCOMPARE(o.DeviceIndex, deviceIndex);
+    QCOMPARE(o.ComboListVisible, sourcesShown);
+    o.TrackLB = 40;
+    o.TrackLBChange();
+    if (mixer < 0) {
+      QVERIFY(m.volumeCalls.isEmpty());
+    } else {
+      QCOMPARE(m.currentDevice(), mixer);
+      QVERIFY(!m.volumeCalls.isEmpty());
+      for (const FakeMixer::VolumeCall& c : m.volumeCalls) QCOMPARE(c.device, mixer);
+      QCOMPARE(m.volumeCalls.last().left, 26200);
+    }
+    for (const FakeMixer::ControlCall& c : m.controlCalls) QCOMPARE(c.device, mixer);
+  }
+
+  // "DeviceName" of "Config.ini" as earlier versions wrote it (the card's
+  // mixer name) and as it is written now (the input's name).
+  void storedNames_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("input name") << u"PCM2902 Audio Codec Estéreo analógico"_s << 1;
+    QTest::newRow("earlier: card name") << u"HDA Intel PCH"_s << 0;
+    QTest::newRow("earlier: 32 characters with blanks") << u"USB Audio CODEC "_s << 1;
+    QTest::newRow("earlier: name of a card known by name") << u"Placa B"_s << 3;
+    QTest::newRow("a card that is gone") << u"Placa removida"_s << -1;
+    QTest::newRow("empty") << QString() << -1;
+  }
+  void storedNames() {
+    QFETCH(QString, stored);
+    QFETCH(int, entry);
+    FakeMixer m = namedCards();
+    SoundOptions o(&m, 6);
+    o.create(cardInputs());
+    QCOMPARE(o.storedDevice(stored), entry);
   }
 
   void noMixer() {

@@ -7,6 +7,7 @@
 
 #include "audio/PhoneToneDecoder.h"
 #include "audio/WaveExCtrl.h"
+#include "plugin-repeater/RepeaterCommands.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
@@ -59,6 +60,11 @@ class TestLineCapture : public QObject {
     QTRY_VERIFY(rig.pair->DetectorAtivo);
     lineMonitor().WatchDogCountA = 12;
     QTRY_COMPARE(lineMonitor().WatchDogCountA, 0);
+    // The handshake repeats until both lines have sent it once more.
+    QTRY_VERIFY(!rig.pair->commands()->TimerTCPInit.isActive());
+    QList<QByteArray> repeated;
+    while (rig.client.pending()) repeated << rig.client.next();
+    QCOMPARE(repeated, (QList<QByteArray>{handshakeWord(rig, 1), handshakeWord(rig, 2), handshakeWord(rig, 1)}));
 
     rig.pair->BnStopClick();
     QVERIFY(!rig.pair->DetectorAtivo);
@@ -75,7 +81,9 @@ class TestLineCapture : public QObject {
     rig.choose(QStringLiteral("Placa B"));
     QCOMPARE(rig.pair->BnStartClick(), LinePair::StartResult::Started);
     QCOMPARE(rig.takeUntil(connectedWord(1)).size(), 3);
-    QCOMPARE(rig.takeUntil(disabledWord(1, "Placa B")), QList<QByteArray>{disabledWord(1, "Placa B")});
+    // The repeated handshake (100 ms) comes well before the end of the sound.
+    QCOMPARE(rig.takeUntil(disabledWord(1, "Placa B")),
+             (QList<QByteArray>{handshakeWord(rig, 1), disabledWord(1, "Placa B")}));
     QVERIFY(!rig.pair->capture()->IsRecording());
     QVERIFY(rig.pair->startEnabled);
   }

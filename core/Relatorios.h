@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+#include <optional>
+
+#include "core/Dados.h"
+#include "core/Money.h"
+
+// The data of the printable reports, read over cnBanco with bound values.
+// Money is summed in whole cents; a report's rows are its own copy, so a
+// later query leaves an open preview as it was. Every function throws
+// AppError when the database fails.
+
+// The first and last day of a period, both included.
+struct Periodo {
+  QDate inicio;
+  QDate fim;
+};
+
+// A report's rows: the column names and one list of values per row, as
+// stored; money summed by a report comes as a number of reais with at most
+// two decimals. Dates stay the stored text (yyyy-MM-dd): the columns named
+// in datas print them as dates, and only for the pages printed.
+struct TabelaRelatorio {
+  QStringList colunas;
+  QVector<QVariantList> linhas;
+  QStringList datas;
+  int coluna(const QString& nome) const;
+};
+
+// The date as the report windows' boxes and the reports print it.
+QString dataTela(const QDate& data);
+
+// An order number typed into a report window: digits with an optional sign,
+// blanks around them ignored. Anything else is a type mismatch (AppError).
+qint64 numeroPedido(const QString& texto);
+
+// Orders (the order report).
+struct CriterioPedidos {
+  enum Tipo { Todos, PorPeriodo, PorPedido };
+  Tipo tipo = Todos;
+  Periodo periodo;
+  qint64 primeiro = 0;
+  qint64 ultimo = 0;
+};
+
+struct ResumoFormaPagamento {
+  QString forma;
+  qint64 quantidade = 0;  // orders with a total
+  Money soma;
+};
+
+struct DadosPedidos {
+  QList<ResumoFormaPagamento> resumo;  // by payment method, in the method's order
+  qint64 pedidos = 0;
+  Money total;
+  TabelaRelatorio detalhe;  // ped_Ono, ped_Data, ped_Total, ped_forma_pagamento, ped_Status
+};
+
+// The orders' sort columns: "ped_Ono" or "ped_Total" (letter case ignored).
+DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QString& ordem);
+
+// The summary captions of the order report: names, counts and sums, one
+// line per payment method, each line ended by CR LF.
+struct TextosResumo {
+  QString formas;
+  QString quantidades;
+  QString somas;
+};
+TextosResumo textosResumo(const QList<ResumoFormaPagamento>& resumo);
+
+// Payment methods (the payment-method report). kTodos chooses every one.
+inline const QString kTodos = QStringLiteral("TODOS");
+// The methods that occur in the orders, in their order.
+QStringList formasPagamento();
+// ped_Forma_Pagamento, SomaDeped_total: one row per method.
+TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const QString& forma);
+
+// Delivery persons (the delivery-person report).
+QStringList entregadores();
+// ped_Ono, ped_Entregador, ped_Status, ped_Total: one row per order, by name
+// (orders without a delivery person first).
+TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QString& nome);
+
+// The register lists. ordem is one of the list's sort columns.
+TabelaRelatorio dadosProdutos(const QString& ordem);
+// mesAniversario 1-12 keeps the clients born in that month; 0 keeps all.
+TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario = 0);
+
+// Products sold per category (the category sales report).
+struct CriterioVendaCategoria {
+  QString categoria;  // empty: every category
+  std::optional<Periodo> periodo;
+};
+// The categories that occur in ordered items, in their order.
+QStringList categoriasVendidas();
+// ite_cat, ite_Nome, Quantidade, Total: one row per product of a category,
+// by category and product.
+TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio);
+// The two criterion lines the report prints.
+QString textoCategoria(const CriterioVendaCategoria& criterio);
+QString textoPeriodo(const CriterioVendaCategoria& criterio);

@@ -1,0 +1,312 @@
+#include "followup/FrmLocalizar_Pedido.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/BuscaPedido.h"
+#include "core/Dados.h"
+#include "followup/FrmConsulta_Pedido.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "ui/Controles.h"
+#include "ui/TrataErro.h"
+
+namespace {
+
+QString fonte(const char* handler) { return QStringLiteral("frmLocalizar_Pedido.") + QString::fromLatin1(handler); }
+
+struct Coluna {
+  const char* titulo;
+  int twips;
+  Qt::Alignment alinhamento;
+};
+
+QTreeWidget* lista(QWidget* pai, const char* nome, std::initializer_list<Coluna> colunas) {
+  auto* l = new QTreeWidget(pai);
+  l->setObjectName(QString::fromLatin1(nome));
+  l->setColumnCount(int(colunas.size()));
+  QStringList titulos;
+  for (const Coluna& c : colunas) titulos << QString::fromUtf8(c.titulo);
+  l->setHeaderLabels(titulos);
+  l->header()->setStretchLastSection(false);
+  int i = 0;
+  for (const Coluna& c : colunas) {
+    l->header()->resizeSection(i, twips(c.twips));
+    l->headerItem()->setTextAlignment(i, c.alinhamento | Qt::AlignVCenter);
+    ++i;
+  }
+  l->setRootIsDecorated(false);
+  l->setUniformRowHeights(true);
+  l->setAllColumnsShowFocus(true);
+  l->setSelectionMode(QAbstractItemView::SingleSelection);
+  l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return l;
+}
+
+QTreeWidgetItem* linha(const QStringList& textos, const QTreeWidget* l) {
+  auto* item = new QTreeWidgetItem(textos);
+  for (int c = 0; c < textos.size(); ++c) item->setTextAlignment(c, Qt::Alignment(l->headerItem()->textAlignment(c)));
+  return item;
+}
+
+}  // namespace
+
+FrmLocalizar_Pedido* frmLocalizar_Pedido() {
+  static QPointer<FrmLocalizar_Pedido> p;
+  return globalForm(p);
+}
+
+FrmLocalizar_Pedido::FrmLocalizar_Pedido() : Form(QStringLiteral("frmLocalizar_Pedido")) {
+  Chrome c;
+  c.radius = 20;
+  c.cancelButton = false;  // Esc does nothing here
+  setChrome(c);
+  Command1->setEnabled(true);
+  Command1->setFocusPolicy(Qt::TabFocus);
+  Command1->setText(QStringLiteral("Command1"));
+  setWindowTitle(QStringLiteral("Localizar Pedido"));
+  montaTela();
+  addRoundedFrame(fraPedido);
+}
+
+void FrmLocalizar_Pedido::montaTela() {
+  QLabel* titulo = rotuloTitulo(this, QStringLiteral("Localizar Pedido"));
+
+  fraPedido = new QGroupBox(this);
+  fraPedido->setObjectName(QStringLiteral("fraPedido"));
+  auto opcao = [this](const char* nome, const char* legenda) {
+    auto* o = new QRadioButton(QString::fromUtf8(legenda), fraPedido);
+    o->setObjectName(QString::fromLatin1(nome));
+    connect(o, &QRadioButton::clicked, this, [this, o] { escolhe(o); });
+    return o;
+  };
+  optData_Pedido = opcao("optData_Pedido", "Data do Pedido");
+  optTelefone = opcao("optTelefone", "Telefone");
+  optNome_Cliente = opcao("optNome_Cliente", "Nome");
+  optNumero_Pedido = opcao("optNumero_Pedido", "N. Pedido");
+  mskData_Pedido = caixaTexto(fraPedido, "mskData_Pedido");
+  mskData_Pedido->setInputMask(QStringLiteral("99/99/9999;_"));
+  mskTelefone = caixaTexto(fraPedido, "mskTelefone");
+  mskTelefone->setToolTip(QStringLiteral("Telefone do Cliente"));
+  txtNome_Cliente = caixaTexto(fraPedido, "txtNome_Cliente");
+  txtNumero_Pedido = caixaTexto(fraPedido, "txtNumero_Pedido");
+  // Digits and the signs + , - . only, typed or pasted.
+  txtNumero_Pedido->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+,.\\-]*")), txtNumero_Pedido));
+  auto* g = new QGridLayout(fraPedido);
+  g->addWidget(optData_Pedido, 0, 0);
+  g->addWidget(mskData_Pedido, 1, 0);
+  g->addWidget(optTelefone, 0, 1);
+  g->addWidget(mskTelefone, 1, 1);
+  g->addWidget(optNome_Cliente, 0, 2);
+  g->addWidget(txtNome_Cliente, 1, 2);
+  g->addWidget(optNumero_Pedido, 0, 3);
+  g->addWidget(txtNumero_Pedido, 1, 3);
+  g->setColumnStretch(2, 2);
+
+  btnProcurar1 = botaoFigura(this, "btnProcurar1", QStringLiteral("&Procurar"), "edit-find");
+  btnProcurar1->setDefault(true);
+
+  lstSelecionar_Pedido = lista(this, "lstSelecionar_Pedido",
+                               {{"N. Pedido", 1764, Qt::AlignLeft},
+                                {"Telefone", 2117, Qt::AlignLeft},
+                                {"Nome", 3881, Qt::AlignLeft},
+                                {"Data", 2540, Qt::AlignLeft},
+                                {"Valor", 2117, Qt::AlignRight},
+                                {"Status", 2540, Qt::AlignHCenter},
+                                {"Entregador", 3528, Qt::AlignLeft}});
+  lstSelecionar_Pedido->installEventFilter(this);
+  lstSelecionar_Pedido->setMinimumHeight(twips(3435));
+
+  frmTop = new QGroupBox(QStringLiteral("Top Solicitações"), this);
+  frmTop->setObjectName(QStringLiteral("frmTop"));
+  lstTopProdutosPedidos =
+      lista(frmTop, "lstTopProdutosPedidos",
+            {{"Descrição", 8820, Qt::AlignLeft}, {"Qtd", 1058, Qt::AlignRight}, {"Valor", 1764, Qt::AlignRight}});
+  auto* t = new QVBoxLayout(frmTop);
+  t->addWidget(lstTopProdutosPedidos);
+  frmTop->setFixedHeight(twips(2175));
+  frmTop->hide();
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(14, 32, 14, 14);
+  raiz->addWidget(titulo);
+  auto* topo = new QHBoxLayout;
+  topo->addWidget(fraPedido, 1);
+  topo->addWidget(btnProcurar1, 0, Qt::AlignBottom);
+  raiz->addLayout(topo);
+  raiz->addWidget(lstSelecionar_Pedido, 1);
+  raiz->addWidget(frmTop);
+  resize(twips(19000), twips(7700));
+  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+
+  connect(mskData_Pedido, &QLineEdit::textChanged, this, [this] { buscaData(); });
+  connect(mskTelefone, &QLineEdit::textChanged, this, [this] { buscaTelefone(); });
+  connect(txtNome_Cliente, &QLineEdit::textChanged, this, [this](const QString& s) {
+    trapErrors(fonte("txtNome_Cliente_Change"), [&] { preencheLista(BuscaPedido::porNome(s), false); });
+  });
+  connect(txtNumero_Pedido, &QLineEdit::textChanged, this, [this](const QString& s) {
+    trapErrors(fonte("txtNumero_Pedido_Change"), [&] { preencheLista(BuscaPedido::porNumero(s), false); });
+  });
+  connect(btnProcurar1, &QPushButton::clicked, this, [this] { CarregaRegistro(); });
+  connect(lstSelecionar_Pedido, &QTreeWidget::itemDoubleClicked, this, [this] { CarregaRegistro(); });
+}
+
+void FrmLocalizar_Pedido::setVisible(bool visible) {
+  if (visible && !m_carregado) {
+    m_carregado = true;
+    Form_Load();
+  }
+  Form::setVisible(visible);
+}
+
+void FrmLocalizar_Pedido::Form_Load() {
+  trapErrors(fonte("Form_Load"), [this] {
+    AbreConexao();
+    AbreConexaoAuxiliar();
+    if (!historico()) {
+      optData_Pedido->setChecked(true);
+      escolhe(optData_Pedido);
+      mskData_Pedido->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+      mskData_Pedido->setFocus();
+      return;
+    }
+    // The client's history: below the orders, the products they order most.
+    frmTop->show();
+    optTelefone->setChecked(true);
+    escolhe(optTelefone);
+    for (QRadioButton* o : {optNumero_Pedido, optData_Pedido, optNome_Cliente}) o->setEnabled(false);
+    btnProcurar1->hide();
+    mskTelefone->setText(m_telefone);
+    mskTelefone->setFocus();
+  });
+}
+
+void FrmLocalizar_Pedido::escolhe(QRadioButton* opcao) {
+  const std::pair<QRadioButton*, QLineEdit*> pares[] = {{optData_Pedido, mskData_Pedido},
+                                                        {optTelefone, mskTelefone},
+                                                        {optNome_Cliente, txtNome_Cliente},
+                                                        {optNumero_Pedido, txtNumero_Pedido}};
+  for (const auto& [o, caixa] : pares) {
+    o->setChecked(o == opcao);
+    caixa->setEnabled(o == opcao);
+  }
+}
+
+void FrmLocalizar_Pedido::buscaData() {
+  const QDate d = QDate::fromString(mskData_Pedido->text(), QStringLiteral("dd/MM/yyyy"));
+  // A date still being typed searches nothing and keeps the list.
+  if (!d.isValid()) return;
+  trapErrors(fonte("mskData_Pedido_Change"), [&] { preencheLista(BuscaPedido::porData(d), false); });
+}
+
+void FrmLocalizar_Pedido::buscaTelefone() {
+  trapErrors(fonte("mskTelefone_Change"), [this] {
+    const QString telefone = mskTelefone->text();
+    preencheLista(BuscaPedido::porTelefone(telefone), historico());
+    if (!historico()) return;
+    const Localizar::Sql sql = BuscaPedido::topProdutos(telefone);
+    AbreConexao();
+    Recordset rs(sql.texto, sql.valores);
+    lstTopProdutosPedidos->clear();
+    QList<QTreeWidgetItem*> itens;
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext())
+      itens << linha({rs.text(QStringLiteral("ite_Nome")), rs.text(QStringLiteral("Qtd")),
+                      BuscaPedido::textoReais(rs.value(QStringLiteral("Total")))},
+                     lstTopProdutosPedidos);
+    lstTopProdutosPedidos->addTopLevelItems(itens);
+  });
+}
+
+void FrmLocalizar_Pedido::preencheLista(const Localizar::Sql& sql, bool resumo) {
+  AbreConexao();
+  Recordset rs(sql.texto, sql.valores);
+  // Emptied only once the query has run: a failed search keeps the list.
+  lstSelecionar_Pedido->clear();
+  BuscaPedido::Resumo r;
+  QList<QTreeWidgetItem*> itens;
+  itens.reserve(rs.RecordCount() + 3);
+  for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+    const QVariant total = rs.value(4), status = rs.value(5);
+    itens << linha(
+        {rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString(), BuscaPedido::textoData(rs.value(3)),
+         BuscaPedido::textoReais(total), status.toString(), rs.value(6).toString()},
+        lstSelecionar_Pedido);
+    r.soma(total, status);
+  }
+  if (resumo) {
+    itens << linha({QString(), QString(), QString(), QStringLiteral("Total Geral"), r.total.formatReais()},
+                   lstSelecionar_Pedido);
+    itens << linha({QString(), QString(), QString(), QStringLiteral("Nro Pedidos "), QString::number(r.pedidos)},
+                   lstSelecionar_Pedido);
+    itens << linha({QString(), QString(), QString(), QStringLiteral("Cancelados "), QString::number(r.cancelados)},
+                   lstSelecionar_Pedido);
+  }
+  lstSelecionar_Pedido->addTopLevelItems(itens);
+  if (!itens.isEmpty()) lstSelecionar_Pedido->setCurrentItem(itens.first());
+}
+
+void FrmLocalizar_Pedido::CarregaRegistro() {
+  trapErrors(fonte("CarregaRegistro"), [this] {
+    QTreeWidgetItem* item = lstSelecionar_Pedido->currentItem();
+    if (lstSelecionar_Pedido->topLevelItemCount() == 0 || !item) return;
+    bool ok = false;
+    const qint64 numero = item->text(0).toLongLong(&ok);
+    AbreConexao();
+    Recordset pedido;
+    if (ok) {
+      const Localizar::Sql sql = BuscaPedido::pedido(numero);
+      pedido.Open(sql.texto, sql.valores);
+    }
+    if (!ok || pedido.RecordCount() == 0) {
+      MessageBox::show(QStringLiteral("Pedido não cadastrado!!!"), MessageBox::Information, QStringLiteral("Frumento"),
+                       this);
+      return;
+    }
+    const Localizar::Sql sql = BuscaPedido::itens(numero);
+    Recordset itens(sql.texto, sql.valores);
+    FrmConsulta_Pedido* consulta = frmConsulta_Pedido();
+    pedido.MoveFirst();
+    consulta->mostraPedido(pedido, true);
+    consulta->mostraItens(itens);
+    if (historico()) consulta->somenteLeitura();
+    FormRegistry::show(consulta, false);
+    unload();
+  });
+}
+
+void FrmLocalizar_Pedido::fecha() { unload(); }
+
+void FrmLocalizar_Pedido::closeEvent(QCloseEvent* e) {
+  Form::closeEvent(e);
+  if (!e->isAccepted()) return;
+  FechaConexao();
+  FechaRecordset();
+  m_origem.clear();
+}
+
+bool FrmLocalizar_Pedido::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == lstSelecionar_Pedido && e->type() == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+      CarregaRegistro();
+      return true;
+    }
+  }
+  return Form::eventFilter(watched, e);
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "audio/WaveExCtrl.h"
+
+class Mp3Writer;
+
+// The recording options of a pair, shared by its two lines.
+struct RecordingOptions {
+  bool CheckAutoRec = false;
+  bool CheckOffRing = false;
+  bool CheckOffTom = true;
+  bool CheckOffDial = true;
+  bool CheckOffHook = false;
+  int SpinPause = 5;
+  int SpinStop = 120;
+  int SpinMin = 15;
+  // The recordings folder, ending in "/".
+  QString BaseFolder;
+  // Set while the recordings page is selected.
+  bool RecordBlock = false;
+  // Set while a test recording of the window runs (earlier design).
+  bool TestBlock = false;
+  // 0 one simple line, 1 two simple lines, 2 USB with hook control.
+  int adapterIndex = 1;
+  // The windows of lines 3-6: kind-first names, no renaming, no stop word.
+  bool earlierDesign = false;
+};
+
+// The recording of one telephone line to MP3 files: start, pause, resume
+// and stop, the automatic decisions driven by the line's events, the file
+// names and the finishing step that keeps, renames or deletes the file a
+// second after the stop. The sound comes from the pair's capture; the
+// writer encodes it on its own thread. A file is only finished once its
+// writer has stopped and closed it.
+class CallRecorder : public QObject, public AudioConsumer {
+  Q_OBJECT
+ public:
+  // `line` is 1 or 2 within the pair; `lineNumber` the line's number in the
+  // program (1..6), which names its folders.
+  CallRecorder(int line, int lineNumber, RecordingOptions* options, QObject* parent = nullptr);
+  ~CallRecorder() override;
+
+  // What identification (and the window) leaves for the start to read.
+  struct CallFields {
+    QString CallerCategory, CallerDdd, CallerNumber, CallerIndex, KeysText;
+    QString DialledDigits, DialledOperator, DialledDdd, DialledNumber, DialledIndex;
+    QString SeqForName;       // the shown DTMF caller text, taken by the next start
+    QString ReservedNumber;   // first line: the caller kept for a second recording
+    QString ReservedDialled;  // earlier design: the last dialled number of the line
+    // Dialled digits, operator, area code, number and index of the last
+    // completed dialled number, for the next start that finds nothing else.
+    std::array<QString, 5> fallback;
+    bool Identifying = false, DialledOk = false;
+    QString EdSeq, EdFskFone;  // the line's caller boxes
+  };
+  CallFields call;
+
+  // --- settings of the line ----------------------------------------------
+  QString lineName;  // edNomeCanal
+  // cbBitRat index 0..4; returns the KB per minute text ("120").
+  QString setBitRateIndex(int index);
+  int bitRateIndex() const { return m_bitRateIndex; }
+  // Earlier design: the amplifier as the settings hold it, read again at each start.
+  bool amplifier = false;
+  int amplifierPosition = 2;
+  std::function<void(CallRecorder*)> reloadAmplifier;
+
+  // --- state -----------------------------------------------------------
+  bool Recording = false;
+  bool Paused = false;
+  int SilenceSeconds = 0;
+  bool VoiceArmed = false;
+  int VoiceTicks = 0;
+  int VoicePeaks = 0;
+  QDateTime RecordStart;
+  bool ClientNamed = false;
+  QString ClientName;  // Edit5 / Edit6
+  QString PendingFile;
+  bool DiscardFile = false;
+  QString RenameTarget;
+  QString DayFolder;
+  bool PrivateMark = false;
+  bool TestRecording = false;
+  // Length in whole seconds of the last stopped recording.
+  int lastSeconds = 0;
+  // The file the writer writes (empty between recordings).
+  QString writerFile() const;
+
+  // Diagnostics.
+  QString lbInfFinal, lbDeleteFile, lbStopModo, lbNomeFile, kindPart;
+
+  // Today's folder of the line: line folder + "dd-MM-yyyy/".
+  QString lineFolder() const;
+  QString dayFolderFor(const QDate& day) const;
+
+  // --- operations --------------------------------------------------------
+  bool StartL();
+  void StopL(const QString& reason = QString());
+  void PauseL();
+  void TimerRecordStartTimer();
+  void TimerSalveDeleteFileTimer();
+  void LimpaTudo();
+  // One second of the line-status timer while recording.
+  void silenceSecond();
+  // Test recording (earlier design); the window's block is shared.
+  bool btRecTestClick();
+  // Returns the test file when it exists (for the window's list).
+  QString bsStopTestRecClick();
+  // The program ends: an open recording is stopped and finished at once.
+  void finishNow();
+
+  // --- line events -------------------------------------------------------
+  // Peak event of the line's spectrum view: level in dB, the two last peak
+  // frequencies of the line's tone decoder.
+  void voicePeak(double levelDb, int frequency1, int frequency2);
+  void callerIdentified();
+  void newCallerSequence();
+  void dialTone();
+  void ring(bool callerIdentified);
+  void ringCountChanged(const QString& shown);
+  void handsetLifted(bool callerIdentified);
+  void handsetHungUp();
+  void hookFlash();
+  void offHookHum();
+  // Formatted number as identification shows it ("3232-1010").
+  void dialledNumberComplete();
+  void clientStartRec(const QString& name);
+  void clientStopRec();
+  // Identification: the caller's DDD + number is (or is not) on the list.
+  void setPrivateMark(bool on) { PrivateMark = on; }
+
+  // AudioConsumer: the line's channel of the pair's capture.
+  void captureStarting(const AudioFormat& format) override;
+  void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64 position) override;
+
+  QTimer TimerRecordStart;
+  QTimer TimerSalveDeleteFile;
+  QTimer TimerSilence;
+
+ signals:
+  // A line word for the line's destinations ("_REC_FILE_START->...").
+  void word(const QString& text);
+  void trayCycling(bool on);
+  // The line was reset: the caller boxes and the ring display follow.
+  void lineReset(int line);
+  void toneNormal(int line);
+  void changed();
+  void testFileReady(const QString& path);
+
+ private:
+  bool startWriter(QString file);
+  void chooseKind(QString* kind);
+  QString timeText(const QDateTime& at) const;
+  QString newDayFolder();
+  int channelOf(const AudioFormat& format) const;
+
+  int m_line;
+  int m_lineNumber;
+  RecordingOptions* m_options;
+  int m_bitRateIndex = 1;
+  std::unique_ptr<Mp3Writer> m_writer;
+  std::atomic<int> m_rate{8000};
+  int m_offHookWatch = -1;  // peaks counted below -30 dB; -1 when not watching
+  int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
+};

@@ -1,0 +1,144 @@
+#include "plugin-repeater/DestinationList.h"
+
+#include <QStringList>
+
+namespace destination {
+
+QString listSection(int line) { return QStringLiteral("LISTAGEM_IP_LINHA_") + QString::number(line); }
+
+bool validAddress(const QString& address) {
+  const QStringList parts = address.split(u'.');
+  if (parts.size() != 4) return false;
+  for (const QString& p : parts) {
+    if (p.isEmpty() || p.size() > 3) return false;
+    for (const QChar c : p)
+      if (c < u'0' || c > u'9') return false;
+    if (p.toInt() > 255) return false;
+  }
+  return true;
+}
+
+bool validPort(const QString& port, int* value) {
+  if (port.isEmpty() || port.size() > 5) return false;
+  for (const QChar c : port)
+    if (c < u'0' || c > u'9') return false;
+  const int n = port.toInt();
+  if (n < 1 || n > 65535) return false;
+  if (value) *value = n;
+  return true;
+}
+
+bool split(const QString& key, QString* address, int* port) {
+  const qsizetype colon = key.indexOf(u':');
+  if (colon < 0) return false;
+  const QString a = key.left(colon).trimmed();
+  int p = 0;
+  if (!validAddress(a) || !validPort(key.mid(colon + 1).trimmed(), &p)) return false;
+  if (address) *address = a;
+  if (port) *port = p;
+  return true;
+}
+
+}  // namespace destination
+
+QString DestinationList::caption() const {
+  return QStringLiteral("Configurações de IP's Linha ") + QString::number(line);
+}
+
+QString DestinationList::panelText() const { return QStringLiteral("Linha ") + QString::number(line); }
+
+void DestinationList::open(int lineNumber) {
+  line = lineNumber;
+  lbExist.clear();
+  LoadListagenIP();
+}
+
+void DestinationList::LoadListagenIP() {
+  entries.clear();
+  selected = -1;
+  removeEnabled = false;
+  const QString section = destination::listSection(line);
+  if (!m_ip.hasSection(section)) return;
+  const QStringList keys = m_ip.keys(section);
+  for (const QString& key : keys) entries.append({key, m_ip.readBool(section, key, false)});
+  if (keys.isEmpty() && (line == 1 || line == 2) && firstDestination) {
+    QString a, p;
+    if (firstDestination(line, &a, &p) && p.trimmed() != QLatin1String("0") && !a.trimmed().isEmpty())
+      entries.prepend({a.trimmed() + u':' + p.trimmed(), false});
+  }
+  if (!entries.isEmpty()) entries.first().ticked = true;
+}
+
+DestinationList::InsertResult DestinationList::btInserirClick() {
+  const QString a = address.trimmed(), p = port.trimmed();
+  if (!destination::validAddress(a) || !destination::validPort(p)) return InsertResult::Invalid;
+  const bool inserted = InsereIp(a + u':' + p, false);
+  applyEnabled = true;
+  return inserted ? InsertResult::Inserted : InsertResult::Exists;
+}
+
+bool DestinationList::InsereIp(const QString& text, bool ticked) {
+  bool exists = false;
+  for (const Entry& e : std::as_const(entries))
+    if (e.text.compare(text, Qt::CaseInsensitive) == 0) exists = true;
+  if (!exists) {
+    entries.append({text, ticked});
+    selected = int(entries.size()) - 1;
+    m_ip.writeBool(destination::listSection(line), text, ticked);
+    lbExist = QStringLiteral("IP inserido");
+  } else {
+    lbExist = QStringLiteral("IP Já existe na listagem");
+  }
+  LoadListagenIP();
+  return !exists;
+}
+
+void DestinationList::select(int index) {
+  if (index < 0 || index >= entries.size()) return;
+  selected = index;
+  const QString& text = entries[index].text;
+  const qsizetype colon = text.indexOf(u':');
+  address = colon < 0 ? text : text.left(colon);
+  port = colon < 0 ? QString() : text.mid(colon + 1);
+  lbExist.clear();
+  removeEnabled = true;
+}
+
+void DestinationList::setTicked(int index, bool ticked) {
+  if (index < 0 || index >= entries.size()) return;
+  entries[index].ticked = ticked;
+  applyEnabled = true;
+}
+
+void DestinationList::btRemoverClick() {
+  if (selected < 0 || selected >= entries.size()) return;
+  m_ip.deleteKey(destination::listSection(line), entries[selected].text);
+  entries.removeAt(selected);
+  selected = -1;
+  removeEnabled = false;
+  applyEnabled = true;
+}
+
+void DestinationList::btAplicarClick() {
+  const QString section = destination::listSection(line);
+  for (const Entry& e : std::as_const(entries)) m_ip.writeBool(section, e.text, e.ticked);
+  applyEnabled = false;
+}
+
+void DestinationList::btOkClick() {
+  btAplicarClick();
+  address.clear();
+  port = QStringLiteral("0");
+}
+
+void DestinationList::hidden() {
+  entries.clear();
+  selected = -1;
+  removeEnabled = false;
+  applyEnabled = false;
+}
+
+void DestinationList::addressChanged(const QString& text) {
+  address = text;
+  lbExist.clear();
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "audio/WaveExCtrl.h"
+#include "plugin-repeater/CallRecorder.h"
+
+class LinePair;
+struct LinePairSettings;
+
+// The hook adapter's flash: "Minha linha possui FLASH" and its time in ms.
+struct LineOptions {
+  bool chkFlash1 = false;
+  int SpinFlash = 300;
+};
+
+// One telephone line of a line pair, free of widgets: the caller's number
+// from DTMF keys or an FSK record, the dialled number, and the line state
+// followed from levels, peak frequencies and the decoder's tones (ring,
+// dial tone, the hook adapter's lift, hang-up and flash). Every change is an
+// explicit step here; the window only shows the texts and sends nothing of
+// its own. The caller's and the dialled number's fields live in the line's
+// recording (which names its files after them); the line events reach the
+// recording through its event operations.
+class LineStatus : public QObject {
+  Q_OBJECT
+ public:
+  // `line` is 1 or 2 within the pair.
+  LineStatus(LinePair* pair, int line, QObject* parent = nullptr);
+  ~LineStatus() override;
+
+  // The level of every buffer of the line's channel of `capture` becomes a
+  // level event, as the line's spectrum view reports it. Attached before the
+  // decoders, so that a key is judged by the level of the sound it came in.
+  void listenTo(WaveExCtrl* capture);
+
+  int line() const { return m_line; }
+
+  // Category digit + area code + number; other lengths unchanged.
+  static QString FormatFone(const QString& digits, bool noCategory, const QString& localAreaCode);
+  // The identification of `lineNumber` (1 or 2) of the pair; any other
+  // number shows and sends nothing but still runs the privacy check.
+  static void FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber);
+
+  // --- decoder and view events ------------------------------------------
+  void PTDecoderDTMF(int key);
+  void PTDecoderCallerID(const QString& name, const QString& callerNumber, const QString& dateTime);
+  void PTDecoderToneDetected(int toneId);
+  // A spectrum frame: the decoder's two peak frequencies.
+  void PTDecoderSpectrumData(double freq1, double freq2);
+  // A level event (dB, 0 and below).
+  void WaveViewPeak(float value);
+
+  // --- timers -------------------------------------------------------------
+  void TimerDigitoOkTimer();
+  void TimerFlashSTOPTimer();
+  // The line's part of the window's one-second timer.
+  void TimerLedSecond();
+  QTimer TimerDigitoOk;
+  QTimer TimerFlashSTOP;
+
+  // "Limpar": the line reset and the number boxes emptied.
+  void btClearResultClick();
+  // The line reset (done by the recording, which reports it back).
+  void LimpaTudo();
+  void lineWasReset();
+
+  CallRecorder* recorder() const;
+  CallRecorder::CallFields& call() const;
+  // A start of capture: both boxes and the ring counter start afresh.
+  void captureStarted();
+
+  // --- what the line's boxes show ---------------------------------------
+  // EdSeq and EdFskFone are call().EdSeq and call().EdFskFone.
+  QString EdFskNome, EdfskData;
+  QString edSTATUS;
+  QString edRing;
+  QString EditOffHook;
+  QString edDB;
+  QString EditFreq1, EditFreq2;
+  QString edDBMestre;
+  QString lbTom = QStringLiteral("Normal");
+  QString lbNomeFile;
+  QString lbReservaBL;
+  QString Memo3;
+  QStringList Memo4;
+
+  // --- caller identification (the rest is in call()) ------------------------
+  bool CollectingSpare = false;
+  QString SpareSequence;
+  bool SpecialPrefix = false;
+  int DigitTicks = 0;
+  // Letter after "DATA_FILTER_ID_INIT->" of a received call's record.
+  QString CallKind;
+
+  // --- line status ------------------------------------------------------------
+  // 0 dial tone, 1 dialling, 2 waiting, 3 ringing, 4 identifying, 5 ready.
+  int LineState = 0;
+  int LevelDb = 0;
+  double FirstFreq = 0, SecondFreq = 0;
+  int RingCount = 0;
+  bool RingActive = false;
+  int PeaksSinceRing = 0;
+  int RingingPeaks = 0;
+  int RingFrames = 0;
+  int WaitingPeaks = 0;
+  int IdentifyingPeaks = 0;
+  int ToneState = 2;
+  bool ToneRearmed = false;
+  int SilentPeaks = 0;
+  int LevelMargin = 0;
+  int SilenceLimit = 0;
+  int DialToneHits = 0;
+  bool DialToneSeen = false;
+  int DialToneWindow = 0;
+  int NoRecordSeconds = 0;
+  bool BeepSeen = false, BeepSeenB = false;
+  int BeepPeaks = 0, BeepPeaksB = 0;
+  bool HighTone = false;
+  int HighTonePeaks = 0;
+  bool HookStartPending = false;
+  int HookStartPeaks = 0;
+  int FlashTicks = 0;
+
+ signals:
+  // The volume of the pair is to be applied again (automatic volume).
+  void volumeDue();
+  void changed();
+
+ private:
+  bool active() const;
+  bool sending() const;
+  void sendWord(const QString& suffix);
+  void sendIf(bool option, const QString& suffix);
+  void sendRecord(const QStringList& tagsAndValues);
+  QString lineDigit() const;
+  const LinePairSettings& options() const;
+
+  void identify(const QString& text, bool dtmf);
+  void checkPrivacy();
+  void setStatus(const QString& text);
+  void setEdRing(const QString& text);
+  void setEditOffHook(const QString& text);
+  void setEdDB(int level);
+  void setFreq1(const QString& text);
+  void voice(bool usb);
+  void levelSimple(float value);
+  void levelHook(float value);
+  void identificationTimeOut(bool hook);
+  void toneSimple(int toneId);
+  void toneHook(int toneId);
+  void handsetLifted();
+  void hangUp();
+  void EditFreqA1Change(int freq);
+
+  class LevelMeter;
+  LinePair* m_pair;
+  int m_line;
+  QPointer<WaveExCtrl> m_capture;
+  std::unique_ptr<LevelMeter> m_meter;
+};

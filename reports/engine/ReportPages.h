@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+#include "reports/engine/ReportLayout.h"
+
+// One thing printed on a page: a text in its box or a rule, in twips from
+// the paper's top-left corner, with the band and element it comes from.
+struct PlacedItem {
+  enum class Kind { Text, Rule };
+  Kind kind = Kind::Text;
+  QString band;
+  QString name;
+  QRect rect;  // rules: the line runs along the top edge
+  QString text;
+  ReportFont font;  // resolved: never the empty font
+  ReportAlign alignment = ReportAlign::Left;
+  QColor colour = Qt::black;
+  int lineWidth = 15;
+};
+
+// A report laid out on pages. The pages are planned at once (which band of
+// which row stands where); the items of a page are made when the page is
+// asked for, so that a report of millions of rows paginates quickly.
+// Holds its own copy of the layout and rows.
+class ReportPages {
+ public:
+  ReportPages() = default;
+  // On A4 paper turned to the report's orientation.
+  explicit ReportPages(const ReportLayout& layout);
+  // On paper of the given size, twips (already turned).
+  ReportPages(const ReportLayout& layout, const QSize& paper);
+
+  // A4 in twips, turned to the orientation.
+  static QSize a4(ReportOrientation orientation);
+
+  int count() const { return int(m_pageStart.size()); }
+  QSize paperSize() const { return m_paper; }
+  const ReportLayout& layout() const;
+  // The items of page index (from 0), in the order they are printed;
+  // empty when there is no such page.
+  QList<PlacedItem> page(int index) const;
+
+  // One line per item, the form of the golden files:
+  //   text Section4 Label2 765,765 6075x435 "Arial" 18 L "Relatório de Pedidos"
+  //   rule Section2 Shape1 720,2025 7200 15
+  static QString describe(const QList<PlacedItem>& items);
+
+  // Text of a value in a format (see ReportFormat); dateColumn marks a
+  // value that is a date kept as ISO text.
+  static QString formatValue(const QVariant& value, ReportFormat format, bool dateColumn = false);
+
+ private:
+  struct Placement;
+  struct Plan;
+  std::shared_ptr<const Plan> m_plan;
+  QVector<int> m_pageStart;
+  QSize m_paper;
+};

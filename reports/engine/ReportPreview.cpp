@@ -1,0 +1,194 @@
+#include "reports/engine/ReportPreview.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/FileDialog.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+
+namespace {
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& icon, const QString& text,
+                        const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(QIcon::fromTheme(icon));
+  b->setText(text);
+  b->setToolTip(tip);
+  b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+  b->setAutoRaise(true);
+  return b;
+}
+
+const int kZooms[] = {50, 75, 100, 125, 150, 200};
+
+// The open previews. They are not among the program's windows: unloading
+// every window (a change of user) leaves them open, as printed reports
+// stand apart from the windows.
+QList<QPointer<ReportPreview>>& previews() {
+  static QList<QPointer<ReportPreview>> list;
+  return list;
+}
+}  // namespace
+
+ReportPreview::ReportPreview(const QString& name) : Form(name) {
+  FormRegistry::remove(this);
+  previews().append(this);
+  setChrome(plainWindow());
+  setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+  setModal(false);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 4, 4, 4);
+  m_first =
+      toolButton(this, "first", QStringLiteral("go-first"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
+  m_previous = toolButton(this, "previous", QStringLiteral("go-previous"), QStringLiteral("<"),
+                          QStringLiteral("Página anterior"));
+  m_pageText = new QLabel(this);
+  m_pageText->setObjectName(QStringLiteral("pageText"));
+  m_next = toolButton(this, "next", QStringLiteral("go-next"), QStringLiteral(">"), QStringLiteral("Próxima página"));
+  m_last = toolButton(this, "last", QStringLiteral("go-last"), QStringLiteral(">|"), QStringLiteral("Última página"));
+  auto* zoomBox = new QComboBox(this);
+  zoomBox->setObjectName(QStringLiteral("zoomBox"));
+  for (int z : kZooms) zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
+  zoomBox->setCurrentIndex(2);
+  auto* print = toolButton(this, "print", QStringLiteral("document-print"), QStringLiteral("Imprimir"),
+                           QStringLiteral("Imprimir o relatório"));
+  auto* exportPdf = toolButton(this, "exportPdf", QStringLiteral("document-save-as"), QStringLiteral("Exportar"),
+                               QStringLiteral("Exportar o relatório para um arquivo PDF"));
+  for (QWidget* w : {static_cast<QWidget*>(m_first), static_cast<QWidget*>(m_previous),
+                     static_cast<QWidget*>(m_pageText), static_cast<QWidget*>(m_next), static_cast<QWidget*>(m_last)})
+    bar->addWidget(w);
+  bar->addSpacing(12);
+  bar->addWidget(zoomBox);
+  bar->addStretch();
+  bar->addWidget(print);
+  bar->addWidget(exportPdf);
+
+  m_picture = new QLabel;
+  m_picture->setObjectName(QStringLiteral("pagePicture"));
+  m_picture->setAlignment(Qt::AlignCenter);
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("pageArea"));
+  m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  m_scroll->setBackgroundRole(QPalette::Dark);
+  m_scroll->setWidget(m_picture);
+  m_scroll->setWidgetResizable(false);
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  box->addLayout(bar);
+  box->addWidget(m_scroll, 1);
+
+  connect(m_first, &QToolButton::clicked, this, [this] { showPage(0); });
+  connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
+  connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
+  connect(m_last, &QToolButton::clicked, this, [this] { showPage(m_pages.count() - 1); });
+  connect(zoomBox, &QComboBox::currentIndexChanged, this,
+          [this, zoomBox](int i) { setZoom(zoomBox->itemData(i).toInt()); });
+  connect(print, &QToolButton::clicked, this, [this] { imprimir(); });
+  connect(exportPdf, &QToolButton::clicked, this, [this] { exportar(); });
+
+  QScreen* s = QGuiApplication::primaryScreen();
+  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  resize(std::min(avail.width(), 980), avail.height() * 9 / 10);
+}
+
+ReportPreview* ReportPreview::showReport(ReportLayout report) {
+  ReportPreview* w = find(report.name);
+  if (!w) w = new ReportPreview(report.name);
+  w->setReport(std::move(report));
+  w->QWidget::show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+ReportPreview* ReportPreview::find(const QString& reportName) {
+  previews().removeAll(nullptr);
+  for (ReportPreview* p : previews())
+    if (p->objectName() == reportName && !p->property("frumento_unloaded").toBool()) return p;
+  return nullptr;
+}
+
+void ReportPreview::setReport(ReportLayout report) {
+  m_report = std::move(report);
+  m_pages = ReportPages(m_report);
+  setWindowTitle(m_report.caption);
+  m_page = 0;
+  drawPage();
+}
+
+void ReportPreview::showPage(int index) {
+  if (m_pages.count() == 0) return;
+  m_page = std::clamp(index, 0, m_pages.count() - 1);
+  drawPage();
+}
+
+void ReportPreview::setZoom(int percent) {
+  m_zoom = std::clamp(percent, 10, 400);
+  if (auto* box = findChild<QComboBox*>(QStringLiteral("zoomBox"))) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findData(m_zoom));
+  }
+  drawPage();
+}
+
+void ReportPreview::drawPage() {
+  const int pages = m_pages.count();
+  m_pageText->setText(QStringLiteral("Página %1 de %2").arg(pages ? m_page + 1 : 0).arg(pages));
+  m_first->setEnabled(m_page > 0);
+  m_previous->setEnabled(m_page > 0);
+  m_next->setEnabled(m_page + 1 < pages);
+  m_last->setEnabled(m_page + 1 < pages);
+  if (!pages) {
+    m_picture->clear();
+    return;
+  }
+  const double ratio = devicePixelRatioF();
+  QImage image = ReportPrinter::pageImage(m_pages, m_page, qRound(logicalDpiX() * m_zoom / 100.0 * ratio));
+  image.setDevicePixelRatio(ratio);
+  m_picture->setPixmap(QPixmap::fromImage(image));
+  m_picture->resize(image.size() / ratio);
+}
+
+void ReportPreview::imprimir() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(m_report.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape
+                                                                                  : QPageLayout::Portrait);
+  printer.setDocName(m_report.caption);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!ReportPrinter::print(m_report, &printer))
+    MessageBox::show(QStringLiteral("Não foi possível imprimir o relatório."), MessageBox::Exclamation, QString(),
+                     this);
+}
+
+void ReportPreview::exportar() {
+  QString file = FileDialog::getSaveFileName(this, QStringLiteral("Exportar"),
+                                             QDir::home().filePath(m_report.caption + QStringLiteral(".pdf")),
+                                             QStringLiteral("PDF (*.pdf)"));
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+  if (!ReportPrinter::writePdf(m_report, file))
+    MessageBox::show(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file),
+                     MessageBox::Exclamation, QString(), this);
+}
+
+bool ReportPreview::queryUnload() {
+  return MessageBox::show(QStringLiteral("Aborta Impressão?"), MessageBox::YesNo | MessageBox::Question, QString(),
+                          this) == MessageBox::Yes;
+}

@@ -1,0 +1,107 @@
+#include "reports/engine/ReportPrinter.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <cmath>
+
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+
+QSize paperTwips(const QPageLayout& layout) {
+  // Points are 20 twips.
+  const QRectF r = layout.fullRectPoints();
+  return QSize(qRound(r.width() * 20), qRound(r.height() * 20));
+}
+
+QPageLayout::Orientation orientationOf(const ReportLayout& r) {
+  return r.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages) {
+  QPainter painter;
+  if (!painter.begin(device)) return false;
+  for (int i = 0; i < pages.count(); ++i) {
+    if (i > 0 && !paged->newPage()) {
+      painter.end();
+      return false;
+    }
+    ReportPrinter::paintPage(painter, pages, i);
+  }
+  return painter.end();
+}
+}  // namespace
+
+void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int index) {
+  QPaintDevice* device = painter.device();
+  if (!device) return;
+  const double sx = device->logicalDpiX() / kTwipsPerInch;
+  const double sy = device->logicalDpiY() / kTwipsPerInch;
+  const double pageHeight = pages.paperSize().height() * sy;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  for (const PlacedItem& it : pages.page(index)) {
+    if (it.kind == PlacedItem::Kind::Rule) {
+      QPen pen(it.colour);
+      pen.setWidthF(std::max(1.0, it.lineWidth * sy));
+      pen.setCapStyle(Qt::FlatCap);
+      painter.setPen(pen);
+      const double y = it.rect.top() * sy;
+      painter.drawLine(QPointF(it.rect.left() * sx, y), QPointF(it.rect.right() * sx + sx, y));
+      continue;
+    }
+    if (it.text.isEmpty()) continue;
+    QFont font(it.font.family);
+    font.setPointSizeF(it.font.pointSize);
+    font.setBold(it.font.bold);
+    painter.setFont(font);
+    painter.setPen(it.colour);
+    const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.rect.width() * sx, it.rect.height() * sy);
+    // Cut at the box's sides as the design's columns are; a line may reach
+    // below a low box.
+    painter.setClipRect(QRectF(box.left(), 0, box.width(), pageHeight));
+    Qt::Alignment align = Qt::AlignTop;
+    align |= it.alignment == ReportAlign::Right    ? Qt::AlignRight
+             : it.alignment == ReportAlign::Center ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft;
+    QString text = it.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n')) text.chop(1);
+    painter.drawText(box, int(align) | Qt::TextDontClip, text);
+    painter.setClipping(false);
+  }
+  painter.restore();
+}
+
+QImage ReportPrinter::pageImage(const ReportPages& pages, int index, int dpi) {
+  const QSize paper = pages.paperSize();
+  QImage image(qRound(paper.width() * dpi / kTwipsPerInch), qRound(paper.height() * dpi / kTwipsPerInch),
+               QImage::Format_RGB32);
+  const int dotsPerMeter = qRound(dpi / 0.0254);
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  paintPage(painter, pages, index);
+  return image;
+}
+
+bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer) {
+  if (!printer) return false;
+  printer->setPageOrientation(orientationOf(report));
+  printer->setFullPage(true);
+  const ReportPages pages(report, paperTwips(printer->pageLayout()));
+  return paintAll(printer, printer, pages);
+}
+
+bool ReportPrinter::writePdf(const ReportLayout& report, const QString& file) {
+  QPdfWriter writer(file);
+  writer.setCreator(QStringLiteral("Frumento"));
+  writer.setTitle(report.caption);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0)));
+  const ReportPages pages(report, paperTwips(writer.pageLayout()));
+  return paintAll(&writer, &writer, pages);
+}

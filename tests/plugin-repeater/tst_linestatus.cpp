@@ -1,0 +1,437 @@
+// Caller identification and line status of lines 1 and 2: sounds of a
+// telephone line, made here from plain tones, DTMF synthesis and spandsp's
+// FSK transmitter, are played through a line pair's capture, and the words
+// of each line are read at an independent UDP client.
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QtTest>
+
+#include "platform/Clock.h"
+#include "plugin-repeater/LineStatus.h"
+#include "tests/audio/LineSounds.h"
+#include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LinePairFixture.h"
+
+using peer::frame;
+namespace ls = linesounds;
+
+namespace {
+
+// A stereo scenario: the first line is the right channel, the second the
+// left. The shorter channel is padded with silence.
+void writeScenario(const QString& path, std::vector<int16_t> line1, std::vector<int16_t> line2) {
+  const size_t n = std::max(line1.size(), line2.size());
+  line1.resize(n, 0);
+  line2.resize(n, 0);
+  std::vector<int16_t> frames(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    frames[2 * i] = line2[i];
+    frames[2 * i + 1] = line1[i];
+  }
+  QString why;
+  QVERIFY2(writeWav(path, frames, ls::kRate, &why, 2), qPrintable(why));
+}
+
+// Exactly `samples` of a sound: the hook adapter's tones are laid on the
+// decoder's blocks so that every tone is heard whole.
+std::vector<int16_t> piece(double hz, int samples, double dbfs) {
+  std::vector<int16_t> out = ls::tone(hz, 1000, dbfs);
+  out.resize(size_t(samples), 0);
+  if (hz == 0) std::fill(out.begin(), out.end(), int16_t(0));
+  return out;
+}
+
+QByteArray word(int line, const QByteArray& suffix) { return frame("L" + QByteArray::number(line) + suffix); }
+
+// The caller record of an identified call, one message per tag.
+QList<QByteArray> callerRecord(int line, const QByteArray& ddd, const QByteArray& number, const QByteArray& index) {
+  QList<QByteArray> out;
+  for (const QByteArray& m :
+       {QByteArray("DATA_FILTER_ID_INIT->"), "DATA_CHANNEL->" + QByteArray::number(line),
+        QByteArray("DATA_DATE->13/12/2026"), QByteArray("DATA_OPR->00"), "DATA_CODAREA->" + ddd,
+        "DATA_PHONE->" + number, "DATA_NAME->Desconhecido-" + index, QByteArray("DATA_CITY->N\xe3o cadastrada"),
+        QByteArray("DATA_COUNTRY->??"), QByteArray("DATA_TIME_INIT->00:00:00"), QByteArray("DATA_TIME_END->"),
+        QByteArray("DATA_TIME_DURACTION->"), QByteArray("DATA_CEP->"), QByteArray("DATA_EMAIL->"),
+        QByteArray("DATA_FILTER_ID_END->Recebida")})
+    out << frame(m);
+  return out;
+}
+
+// A line pair on the scenario's card, both lines sending to the client,
+// every event word on, recordings held back (they are not the subject).
+struct ScenarioRig : LinePairRig {
+  explicit ScenarioRig(int adapter) {
+    cards.files[QStringLiteral("Placa A")] = dir.filePath(QStringLiteral("scenario"));
+    LinePairSettings& s = pair->settings;
+    s.chkSendDTMF = s.chkSendFormatado = s.chkNumeroDiscado = s.chkIndexPhone = s.chkRing = true;
+    s.chkNameFile = false;
+    s.CheckAutoRec = false;
+    s.CheckOffHook = false;
+    pair->recordingOptions.RecordBlock = true;
+    pair->adapterIndex = adapter;
+    pair->ControlHookMode = adapter == 2;
+    for (LinePair::Line& l : pair->lines) l.sending = true;
+    choose(QStringLiteral("Placa A"));
+  }
+  // The next `count` line words that reach the client, the repeated
+  // handshake words left out (the scenario's pauses are longer than the
+  // fixture's two seconds).
+  QList<QByteArray> words(qsizetype count, int timeoutMs = 20000) {
+    QList<QByteArray> out;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+      const QByteArray d = client.next(int(timeoutMs - clock.elapsed()));
+      if (d.isEmpty()) break;
+      if (d.contains("_HANDSHAKE_I")) continue;
+      out << d;
+      if (out.size() == count) break;
+    }
+    return out;
+  }
+  // The scenario's sound ends: both lines announce it, and nothing else
+  // comes after the words expected.
+  static QList<QByteArray> soundEnds() {
+    return {word(1, "_DISABLED: SoundBoard - Placa A"), word(2, "_DISABLED: SoundBoard - Placa A")};
+  }
+  QString scenarioFile() const { return dir.filePath(QStringLiteral("scenario-2.wav")); }
+  // Starts capture and reads the set-up words of both lines.
+  void start() {
+    QCOMPARE(pair->BnStartClick(), LinePair::StartResult::Started);
+    const QList<QByteArray> setUp = takeUntil(word(2, "_ZELTO_CONNECTED_WITH_SUCESS->"));
+    QCOMPARE(setUp.size(), 6);
+  }
+};
+
+}  // namespace
+
+class TestLineStatus : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    initRepeaterTests();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+  }
+  void init() {
+    lineMonitor().LocalAreaCode = QStringLiteral("11");
+    lineMonitor().ListaPrivacidade.clear();
+  }
+  void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+
+  void numberNormalisation_data() {
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<bool>("noCategory");
+    QTest::addColumn<QString>("expected");
+    // Local area code "21".
+    QTest::newRow("8 digits") << "33334444" << false << "82133334444";
+    QTest::newRow("8 digits, no category") << "33334444" << true << "82133334444";
+    QTest::newRow("9 digits") << "933334444" << false << "92133334444";
+    QTest::newRow("9 digits, no category") << "933334444" << true << "821933334444";
+    QTest::newRow("10 digits") << "1133334444" << false << "121133334444";
+    QTest::newRow("10 digits, no category") << "1133334444" << true << "81133334444";
+    QTest::newRow("11 digits") << "11133334444" << false << "11133334444";
+    QTest::newRow("11 digits, no category") << "11133334444" << true << "811133334444";
+    QTest::newRow("12 digits") << "111933334444" << false << "111933334444";
+    QTest::newRow("12 digits, no category") << "111933334444" << true << "111933334444";
+    QTest::newRow("7 digits") << "3334444" << false << "3334444";
+  }
+  void numberNormalisation() {
+    QFETCH(QString, digits);
+    QFETCH(bool, noCategory);
+    QFETCH(QString, expected);
+    QCOMPARE(LineStatus::FormatFone(digits, noCategory, QStringLiteral("21")), expected);
+  }
+
+  // A DTMF caller burst on the first line: every key, then the identified
+  // number in its words and the caller record.
+  void dtmfCallerBurst() {
+    ScenarioRig rig(1);
+    std::vector<int16_t> line1 = ls::silence(500);
+    ls::append(&line1, ls::dtmf(QStringLiteral("A11133334444C"), 100, 100));
+    ls::append(&line1, ls::silence(1500));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_DMTFKEY_INIT->A")};
+    for (char k : QByteArray("11133334444C")) expected << word(1, "_DMTFKEY->" + QByteArray(1, k));
+    expected << word(1, "_CALLER_DTMF->") << word(1, "_NUMBER_FORMAT_DTMF->1(11)3333-4444")
+             << word(1, "_INDEX_PHONE->1133334444") << word(1, "_DETECT_PHONE->1113333-4444");
+    expected << callerRecord(1, "11", "3333-4444", "1133334444");
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    LineStatus* s = rig.pair->status(1);
+    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->call().EdSeq, QStringLiteral("1(11)3333-4444"));
+    QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
+  }
+
+  // An FSK caller record on the second line, whose type is not detected.
+  void fskCallerId() {
+    ScenarioRig rig(1);
+    rig.pair->settings.chkTipoL2 = true;
+    std::vector<int16_t> line2 = ls::silence(500);
+    ls::append(
+        &line2,
+        ls::fsk(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
+                {{MCLASS_DATETIME, "12131000"}, {MCLASS_CALLER_NUMBER, "1133334444"}, {MCLASS_CALLER_NAME, "MARIA"}}));
+    ls::append(&line2, ls::silence(1000));
+    writeScenario(rig.scenarioFile(), ls::silence(100), line2);
+    rig.start();
+
+    QList<QByteArray> expected{word(2, "_CALLER_FSK->"), word(2, "_NUMBER_FORMAT_FSK->8(11)3333-4444"),
+                               word(2, "_INDEX_PHONE->1133334444"), word(2, "_DETECT_PHONE->8113333-4444")};
+    expected << callerRecord(2, "11", "3333-4444", "1133334444");
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    LineStatus* s = rig.pair->status(2);
+    QCOMPARE(s->EdFskNome, QStringLiteral("MARIA"));
+    QCOMPARE(s->call().EdFskFone, QStringLiteral("8(11)3333-4444"));
+    QCOMPARE(s->call().EdSeq, QStringLiteral("A"));
+  }
+
+  // Two rings, the dial tone heard twice, eight dialled digits and, five
+  // quiet seconds later, the dialled number.
+  void ringsDialToneAndDialledNumber() {
+    ScenarioRig rig(1);
+    std::vector<int16_t> line1 = ls::silence(300);
+    ls::append(&line1, ls::tone(20, 1000, -3));
+    ls::append(&line1, ls::silence(4000));
+    ls::append(&line1, ls::tone(20, 1000, -3));
+    ls::append(&line1, ls::silence(1000));
+    ls::append(&line1, ls::tone(420, 500, -12));
+    ls::append(&line1, ls::silence(100));
+    ls::append(&line1, ls::tone(420, 500, -12));
+    ls::append(&line1, ls::silence(300));
+    ls::append(&line1, ls::dtmf(QStringLiteral("33334444"), 100, 100));
+    ls::append(&line1, ls::silence(8000));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_RING_COUNT->1"), word(1, "_RING_COUNT->2"), word(1, "_STATUS_DIALTONE")};
+    for (char k : QByteArray("33334444")) expected << word(1, "_DMTFKEY->" + QByteArray(1, k));
+    QCOMPARE(rig.words(expected.size()), expected);
+    // The number completes after five quiet seconds of the one-second timer.
+    const QByteArray dialled = word(1, "_NUMBER_FORMAT_DTMF->(11)3333-4444");
+    QCOMPARE(rig.words(3), QList<QByteArray>{dialled} + ScenarioRig::soundEnds());
+    LineStatus* s = rig.pair->status(1);
+    QVERIFY(s->call().DialledOk);
+    QCOMPARE(s->call().DialledIndex, QStringLiteral("1133334444"));
+    QCOMPARE(s->call().EdSeq, QStringLiteral("3333-4444"));
+  }
+
+  // An identification that never gets its closing key is cancelled after
+  // 75 level events.
+  void identificationWithoutEndIsCancelled() {
+    ScenarioRig rig(1);
+    rig.pair->settings.chkRing = false;
+    std::vector<int16_t> line1 = ls::silence(300);
+    ls::append(&line1, ls::dtmf(QStringLiteral("A12"), 100, 100));
+    ls::append(&line1, ls::silence(7000));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_DMTFKEY_INIT->A"), word(1, "_DMTFKEY->1"), word(1, "_DMTFKEY->2"),
+                               word(1, "_ID_CANCELED->")};
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    QCOMPARE(rig.pair->status(1)->LineState, 1);
+  }
+
+  // The hook adapter: the handset lifted (a train of three beeps), put down
+  // and lifted again within the flash time (a flash: the call goes on),
+  // then put down for good (hang-up).
+  void hookLiftFlashAndHangUp() {
+    ScenarioRig rig(2);
+    rig.pair->lineOptions.chkFlash1 = true;
+    rig.pair->lineOptions.SpinFlash = 1000;
+    // Blocks of 20 ms (beeps) and 25 ms (hook-down tones) meet every 100 ms.
+    auto beeps = [](std::vector<int16_t>* to) {
+      for (int i = 0; i < 3; ++i) {
+        ls::append(to, piece(484, 480, -10));
+        ls::append(to, piece(0, 480, 0));
+      }
+      ls::append(to, piece(0, 320, 0));
+    };
+    auto down = [](std::vector<int16_t>* to) {
+      ls::append(to, piece(2969, 1000, -6));
+      ls::append(to, piece(2656, 600, -6));
+    };
+    std::vector<int16_t> line1 = piece(0, 4000, 0);
+    beeps(&line1);
+    ls::append(&line1, piece(0, 8000, 0));
+    down(&line1);
+    beeps(&line1);
+    ls::append(&line1, piece(0, 8000, 0));
+    down(&line1);
+    ls::append(&line1, piece(0, 16000, 0));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_STATUS_ON_HOOK"), word(1, "_STATUS_OFF_HOOK")};
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    LineStatus* s = rig.pair->status(1);
+    QCOMPARE(s->edSTATUS, QStringLiteral("OFF HOOK"));
+    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->Memo3, QStringLiteral("No gancho"));
+  }
+
+  // A caller on the privacy list is marked before any word leaves, even
+  // when the sending fails.
+  void privacyComesBeforeSending() {
+    LinePairRig rig;
+    lineMonitor().ListaPrivacidade = {QStringLiteral("1133334444")};
+    rig.pair->lines[0].sending = true;
+    QVERIFY(rig.pair->ChBoxTCPClick(1));
+    rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
+    rig.pair->repeater(1)->setA4Remote_Port(0);
+    QVERIFY_THROWS_EXCEPTION(RepeaterError, LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"),
+                                                                   QStringLiteral("Dtmf"), 1));
+    QVERIFY(rig.pair->recorder(1)->PrivateMark);
+    QVERIFY(!rig.pair->recorder(2)->PrivateMark);
+    // The test button's line 3 shows nothing and still checks both lines.
+    rig.pair->recorder(1)->setPrivateMark(false);
+    LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"), QStringLiteral("Dtmf"), 3);
+    QVERIFY(rig.pair->recorder(1)->PrivateMark);
+  }
+
+  // Ring-band peaks counted in spectrum frames: one more than the limit
+  // counts a ring; a level below -30 dB in between starts the count again.
+  void ringFrames_data() {
+    QTest::addColumn<bool>("quietBetween");
+    QTest::newRow("uninterrupted") << false;
+    QTest::newRow("quiet level in between") << true;
+  }
+  void ringFrames() {
+    QFETCH(bool, quietBetween);
+    LinePairRig rig;
+    rig.pair->settings.chkRing = true;
+    rig.pair->settings.SpinLimiteRing1 = 30;
+    rig.pair->lines[0].sending = true;
+    QVERIFY(rig.pair->ChBoxTCPClick(1));
+    rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
+    LineStatus* s = rig.pair->status(1);
+    s->WaveViewPeak(-5);
+    for (int frame = 1; frame <= 31; ++frame) {
+      if (quietBetween && frame == 16) {
+        s->WaveViewPeak(-40);
+        s->WaveViewPeak(-5);
+      }
+      s->PTDecoderSpectrumData(30, 0);
+    }
+    QCOMPARE(s->LineState, 3);
+    if (quietBetween) {
+      QCOMPARE(s->RingCount, 0);
+      QCOMPARE(s->RingFrames, 16);
+      QVERIFY(!rig.client.pending());
+    } else {
+      QCOMPARE(s->RingCount, 1);
+      QCOMPARE(s->edSTATUS, QStringLiteral("RING"));
+      QCOMPARE(rig.client.next(), word(1, "_RING_COUNT->1"));
+    }
+  }
+
+  // Two dial-tone events confirm the dial tone; a first one is forgotten
+  // after more than 20 level events.
+  void dialToneConfirmation_data() {
+    QTest::addColumn<int>("levelEvents");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("second within the window") << 20 << true;
+    QTest::newRow("first forgotten") << 21 << false;
+  }
+  void dialToneConfirmation() {
+    QFETCH(int, levelEvents);
+    QFETCH(bool, confirmed);
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    s->PTDecoderToneDetected(1);
+    for (int i = 0; i < levelEvents; ++i) s->WaveViewPeak(-20);
+    s->PTDecoderToneDetected(1);
+    QCOMPARE(s->edSTATUS == QLatin1String("DIALTONE"), confirmed);
+    QCOMPARE(s->ToneState, confirmed ? 0 : 2);
+    QCOMPARE(s->LineState, 0);
+  }
+
+  // The hook adapter's high then low tone: without the flash option the
+  // first tick hangs up; with it, ticks pass first (300 ms: fifteen).
+  void hangUpTicks_data() {
+    QTest::addColumn<bool>("flash");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("no flash option") << false << 1;
+    QTest::newRow("flash time 300") << true << 15;
+  }
+  void hangUpTicks() {
+    QFETCH(bool, flash);
+    QFETCH(int, ticks);
+    LinePairRig rig;
+    rig.pair->ControlHookMode = true;
+    rig.pair->lineOptions.chkFlash1 = flash;
+    rig.pair->lineOptions.SpinFlash = 300;
+    LineStatus* s = rig.pair->status(1);
+    s->PTDecoderToneDetected(2);
+    s->PTDecoderToneDetected(3);
+    QVERIFY(s->TimerFlashSTOP.isActive());
+    for (int i = 1; i < ticks; ++i) s->TimerFlashSTOPTimer();
+    QVERIFY(s->edSTATUS != QLatin1String("OFF HOOK"));
+    s->TimerFlashSTOPTimer();
+    QCOMPARE(s->edSTATUS, QStringLiteral("OFF HOOK"));
+    QCOMPARE(s->EditOffHook, QStringLiteral("OFF HOOK"));
+    QVERIFY(!s->TimerFlashSTOP.isActive());
+  }
+
+  // A second "A" during an identification starts a sequence of its own;
+  // its "C" replaces the first identification.
+  void secondSequenceReplacesTheFirst() {
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    for (QChar k : QStringLiteral("A11133334444C")) s->PTDecoderDTMF(k.unicode());
+    QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
+    for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode());
+    QCOMPARE(s->call().CallerIndex, QStringLiteral("2122223333"));
+    QCOMPARE(s->call().EdSeq, QStringLiteral("1(21)2222-3333"));
+    QCOMPARE(s->LineState, 5);
+    QVERIFY(s->call().Identifying);
+    QVERIFY(!s->CollectingSpare);
+  }
+
+  // An identified line that does not record is reset after 21 seconds.
+  void identifiedLineWithoutRecordingIsReset() {
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    for (QChar k : QStringLiteral("A11133334444C")) s->PTDecoderDTMF(k.unicode());
+    for (int second = 0; second < 20; ++second) s->TimerLedSecond();
+    QVERIFY(s->call().Identifying);
+    s->TimerLedSecond();
+    QVERIFY(!s->call().Identifying);
+    QVERIFY(s->call().EdSeq.isEmpty());
+    QVERIFY(s->call().CallerIndex.isEmpty());
+    QCOMPARE(s->edRing, QStringLiteral("0"));
+  }
+
+  // "070" and "080" keep their leading zero and never complete; another
+  // leading zero is dropped.
+  void dialledPrefixes_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("0800") << "08001234567"
+                          << "08001234567" << false;
+    QTest::newRow("trunk zero") << "021333344445"
+                                << "21333344445" << true;
+  }
+  void dialledPrefixes() {
+    QFETCH(QString, keys);
+    QFETCH(QString, digits);
+    QFETCH(bool, completes);
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    for (QChar k : keys) s->PTDecoderDTMF(k.unicode());
+    QCOMPARE(s->call().DialledDigits, digits);
+    QCOMPARE(s->TimerDigitoOk.isActive(), completes);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TestLineStatus)
+#include "tst_linestatus.moc"

@@ -1,0 +1,425 @@
+// A client written from the protocol alone commands lines 1 and 2 over
+// 127.0.0.1: destinations inserted and removed, the words that answer them,
+// the ping, the handshake repetition, sending to the destination list, and
+// which commands are taken from whom and when.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "plugin-repeater/FormA.h"
+#include "plugin-repeater/FormAvancIP.h"
+#include "plugin-repeater/RepeaterCommands.h"
+#include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LinePairFixture.h"
+
+using peer::frame;
+
+namespace {
+
+const QHostAddress kLocal(QHostAddress::LocalHost);
+
+// A line pair whose line 1 sends to the test's client.
+struct CommandRig : LinePairRig {
+  RepeaterCommands* cmd = nullptr;
+  int localPort1 = 0;
+
+  // Line 1's set-up has run and its announcement reached the client.
+  bool start() {
+    cmd = pair->commands();
+    // The repetition is tested on its own; here it would interleave words.
+    QObject::disconnect(&cmd->TimerTCPInit, &QTimer::timeout, cmd, nullptr);
+    pair->lines[0].sending = true;
+    if (!pair->ChBoxTCPClick(1)) return false;
+    localPort1 = pair->repeater(1)->a5Local_Port();
+    const QList<QByteArray> got = takeUntil(frame("L1_ZELTO_CONNECTED_WITH_SUCESS->"));
+    return !got.isEmpty() && got.last() == frame("L1_ZELTO_CONNECTED_WITH_SUCESS->");
+  }
+  QByteArray handshakeWord() const { return frame("L1_HANDSHAKE_I127.0.0.1P" + QByteArray::number(localPort1)); }
+  // What reaches the client up to `last`, as texts between "&&" and '@'.
+  QList<QByteArray> wordsUntil(const QByteArray& last) {
+    QList<QByteArray> out;
+    for (const QByteArray& d : takeUntil(frame(last))) {
+      const qsizetype at = d.indexOf('@');
+      out << (d.startsWith("&&") && at > 0 ? d.mid(2, at - 2) : d);
+    }
+    return out;
+  }
+  QStringList listKeys(int line = 1) const {
+    return files->IniConfigIP.keys(QStringLiteral("LISTAGEM_IP_LINHA_") + QString::number(line));
+  }
+};
+
+}  // namespace
+
+class TestRepeaterCommands : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { initRepeaterTests(); }
+  void init() { lineMonitor().DeviceLines12.clear(); }
+
+  // The set-up announces the host: handshake datagram, handshake word and
+  // acknowledgement, and registers the first destination in the list.
+  void setUpAnnouncesTheHost() {
+    CommandRig rig;
+    rig.cmd = rig.pair->commands();
+    QObject::disconnect(&rig.cmd->TimerTCPInit, &QTimer::timeout, rig.cmd, nullptr);
+    rig.pair->lines[0].sending = true;
+    QVERIFY(rig.pair->ChBoxTCPClick(1));
+    const QByteArray port = QByteArray::number(rig.pair->repeater(1)->a5Local_Port());
+    QCOMPARE(rig.takeUntil(frame("L1_ZELTO_CONNECTED_WITH_SUCESS->")),
+             (QList<QByteArray>{peer::handshake("127.0.0.1", port.toInt(), 'F'),
+                                frame("L1_HANDSHAKE_I127.0.0.1P" + port), frame("L1_ZELTO_CONNECTED_WITH_SUCESS->")}));
+    const QString key = QStringLiteral("127.0.0.1:%1").arg(rig.client.port());
+    QCOMPARE(rig.listKeys(), QStringList{key});
+    QCOMPARE(rig.files->IniConfigIP.readString("LISTAGEM_IP_LINHA_1", key), QStringLiteral("1"));
+    QCOMPARE(rig.files->IniConfigIP.readString("REPEATER_LINHA_1", "Zelto-PORTA"), QString::fromLatin1(port));
+  }
+
+  // A client's insert word adds its destination once and is answered with
+  // the insertion, the line data words and a fresh announcement; the same
+  // request again is only acknowledged.
+  void insertOnceThenAcknowledge() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    rig.client.sendText("L1_INSERT_IP->127.0.0.1:5000", rig.localPort1);
+    const QByteArray deviceId = QByteArray::number(rig.options->DeviceIndex - 1);
+    const QByteArray handshake = rig.handshakeWord().mid(2, rig.handshakeWord().indexOf('@') - 2);
+    QCOMPARE(rig.wordsUntil("L1_ZELTO_CONNECTED_WITH_SUCESS->"),
+             (QList<QByteArray>{"L1_ZELTO_IP_INSERTED->127.0.0.1:5000", "L1_IN_MODE_MANUAL_RECORDING->",
+                                "L1_SOUND_BOARD->", "L1_DEVICE_ID->" + deviceId, "L1_CHANNEL->Left Channel",
+                                "L1_SOURCE->", handshake, "L1_ZELTO_CONNECTED_WITH_SUCESS->"}));
+    QCOMPARE(rig.cmd->lines[0].received, QStringLiteral("Inserir: 127.0.0.1:5000"));
+    QVERIFY(rig.listKeys().contains(QStringLiteral("127.0.0.1:5000")));
+    QCOMPARE(rig.files->IniConfigIP.readString("LISTAGEM_IP_LINHA_1", "127.0.0.1:5000"), QStringLiteral("1"));
+    QCOMPARE(rig.files->IniConfigGlobal.readString("LINHAS_1e2", "TCP/IP_L1"), QStringLiteral("1"));
+
+    rig.client.sendText("L1_INSERT_IP->127.0.0.1:5000", rig.localPort1);
+    const QList<QByteArray> again = rig.wordsUntil("L1_SOURCE->");
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(again.first(), QByteArray("L1_ZELTO_CONNECTED_WITH_SUCESS->"));
+    QCOMPARE(rig.listKeys().count(QStringLiteral("127.0.0.1:5000")), 1);
+  }
+
+  // A remove word answers with the removal, listed or not, and the key goes.
+  void removeAnswersAndForgets() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    rig.files->IniConfigIP.writeBool("LISTAGEM_IP_LINHA_1", "127.0.0.1:5000", true);
+    rig.client.sendText("L1_REMOVE_IP->127.0.0.1:5000", rig.localPort1);
+    QCOMPARE(rig.wordsUntil("L1_ZELTO_IP_REMOVED->127.0.0.1:5000").last(),
+             QByteArray("L1_ZELTO_IP_REMOVED->127.0.0.1:5000"));
+    QVERIFY(!rig.listKeys().contains(QStringLiteral("127.0.0.1:5000")));
+    QCOMPARE(rig.cmd->lines[0].received, QStringLiteral("Remover: 127.0.0.1:5000"));
+    QCOMPARE(rig.cmd->lines[0].manager, QStringLiteral("Desconectado"));
+
+    rig.client.sendText("L1_REMOVE_IP->127.0.0.1:7777", rig.localPort1);
+    QCOMPARE(rig.wordsUntil("L1_ZELTO_IP_REMOVED->127.0.0.1:7777").last(),
+             QByteArray("L1_ZELTO_IP_REMOVED->127.0.0.1:7777"));
+  }
+
+  // Insert and remove words that do not name a real address and port change
+  // nothing.
+  void invalidDestinationsRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("address out of range") << "L1_INSERT_IP->300.0.0.1:5000";
+    QTest::newRow("host name") << "L1_INSERT_IP->example.org:5000";
+    QTest::newRow("port zero") << "L1_INSERT_IP->127.0.0.1:0";
+    QTest::newRow("port too large") << "L1_INSERT_IP->127.0.0.1:70000";
+    QTest::newRow("no port") << "L1_INSERT_IP->127.0.0.1";
+    QTest::newRow("section breaker") << "L1_INSERT_IP->]\r\n[GLOBAL:5000";
+    QTest::newRow("remove of a name") << "L1_REMOVE_IP->example.org:5000";
+  }
+  void invalidDestinationsRefused() {
+    QFETCH(QString, text);
+    CommandRig rig;
+    const QStringList before = rig.listKeys();
+    rig.pair->commands()->OnAllEvents(1, text, kLocal);
+    QVERIFY(!rig.pair->commands()->TimerCMD.isActive());
+    QCOMPARE(rig.listKeys(), before);
+  }
+
+  // Which texts become requests: the window hidden, receiving permitted and
+  // a sender on this computer or in the line's list.
+  void commandsTakenOnlyWhenAllowed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("permitted");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* text, bool shown, bool permitted, const char* sender,
+                  const char* expected) {
+      QTest::newRow(name) << QString::fromUtf8(text) << shown << permitted << QString::fromLatin1(sender)
+                          << QString::fromLatin1(expected);
+    };
+    row("open config", "L1_OPEN_CONFIG->", false, true, "127.0.0.1", "open");
+    row("open config while shown", "L1_OPEN_CONFIG->", true, true, "127.0.0.1", "");
+    row("open config not permitted", "L1_OPEN_CONFIG->", false, false, "127.0.0.1", "");
+    row("open config of line 2", "L2_OPEN_CONFIG->", false, true, "127.0.0.1", "");
+    row("stop app", "_STOP_APP->", false, true, "127.0.0.1", "stop app");
+    row("stop app from a stranger", "_STOP_APP->", false, true, "192.0.2.9", "");
+    row("stop app from a listed client", "_STOP_APP->", false, true, "192.0.2.7", "stop app");
+    row("start recording", "START_REC->chamada.mp3", true, true, "127.0.0.1", "rec 1 chamada.mp3");
+    row("start recording not permitted", "START_REC->chamada.mp3", false, false, "127.0.0.1", "");
+    row("start recording from a stranger", "START_REC->chamada.mp3", false, true, "192.0.2.9", "");
+    row("recording name with folders", "START_REC->..\\..\\Windows/system32/x.mp3", false, true, "127.0.0.1",
+        "rec 1 x.mp3");
+    row("recording name of a drive", "START_REC->C:x.mp3", false, true, "127.0.0.1", "rec 1 Cx.mp3");
+    row("recording name of nothing", "START_REC->../..", false, true, "127.0.0.1", "");
+    row("stop recording", "STOP_REC->", true, true, "127.0.0.1", "stop rec 1");
+    row("hide icon", "L1_ICON_VISIBLE->0", true, true, "127.0.0.1", "icon 0");
+    row("show icon", "L1_ICON_VISIBLE->1", false, true, "127.0.0.1", "icon 1");
+    row("show icon not permitted", "L1_ICON_VISIBLE->1", false, false, "127.0.0.1", "");
+  }
+  void commandsTakenOnlyWhenAllowed() {
+    QFETCH(QString, text);
+    QFETCH(bool, windowShown);
+    QFETCH(bool, permitted);
+    QFETCH(QString, sender);
+    QFETCH(QString, expected);
+    CommandRig rig;
+    RepeaterCommands* cmd = rig.pair->commands();
+    rig.files->IniConfigIP.writeBool("LISTAGEM_IP_LINHA_1", "192.0.2.7:4000", false);
+    rig.pair->WindowShown = windowShown;
+    cmd->lines[0].permitReceive = permitted;
+    QStringList seen;
+    connect(cmd, &RepeaterCommands::openConfigRequested, this, [&] { seen << "open"; });
+    connect(cmd, &RepeaterCommands::stopAppRequested, this, [&] { seen << "stop app"; });
+    connect(cmd, &RepeaterCommands::iconVisibilityRequested, this,
+            [&](bool on) { seen << QStringLiteral("icon %1").arg(int(on)); });
+    connect(cmd, &RepeaterCommands::startRecordingRequested, this,
+            [&](int line) { seen << QStringLiteral("rec %1 ").arg(line) + cmd->lines[line - 1].manualName; });
+    connect(cmd, &RepeaterCommands::stopRecordingRequested, this,
+            [&](int line) { seen << QStringLiteral("stop rec %1").arg(line); });
+    cmd->OnAllEvents(1, text, QHostAddress(sender));
+    QCOMPARE(cmd->TimerCMD.isActive(), !expected.isEmpty());
+    if (cmd->TimerCMD.isActive()) cmd->TimerCMDTimer();
+    QCOMPARE(seen, expected.isEmpty() ? QStringList() : QStringList{expected});
+    if (expected.startsWith(QLatin1String("icon")))
+      QCOMPARE(rig.files->IniConfigGlobal.readString("GLOBAL", "IconVisible"), expected.right(1));
+  }
+
+  // One request per tick, in their order; device and program requests that
+  // were not carried out are dropped, the others wait for the next text.
+  void oneRequestPerTick() {
+    CommandRig rig;
+    RepeaterCommands* cmd = rig.pair->commands();
+    QStringList seen;
+    connect(cmd, &RepeaterCommands::openConfigRequested, this, [&] { seen << "open"; });
+    connect(cmd, &RepeaterCommands::stopAppRequested, this, [&] { seen << "stop app"; });
+    connect(cmd, &RepeaterCommands::iconVisibilityRequested, this,
+            [&](bool on) { seen << QStringLiteral("icon %1").arg(int(on)); });
+    cmd->OnAllEvents(1, "L1_ICON_VISIBLE->0", kLocal);
+    cmd->OnAllEvents(1, "_STOP_APP->", kLocal);
+    cmd->OnAllEvents(1, "L1_OPEN_CONFIG->", kLocal);
+    cmd->TimerCMDTimer();
+    QCOMPARE(seen, QStringList{"open"});
+    QVERIFY(cmd->HideIconRequest);
+    QVERIFY(!cmd->StopAppRequest);
+    cmd->TimerCMDTimer();
+    QCOMPARE(seen, (QStringList{"open", "icon 0"}));
+    // A later show request leaves the icon shown.
+    cmd->OnAllEvents(1, "L1_ICON_VISIBLE->1", kLocal);
+    cmd->TimerCMDTimer();
+    QCOMPARE(seen, (QStringList{"open", "icon 0", "icon 1"}));
+    QCOMPARE(rig.files->IniConfigGlobal.readString("GLOBAL", "IconVisible"), QStringLiteral("1"));
+  }
+
+  // The line data words tell the recording mode; manual mode switches the
+  // off-hook recording off. Line 2 speaks of the right channel.
+  void lineDataWords_data() {
+    QTest::addColumn<bool>("autoRec");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::newRow("automatic") << true << QByteArray("L2_IN_MODE_AUTO_RECORDING->");
+    QTest::newRow("manual") << false << QByteArray("L2_IN_MODE_MANUAL_RECORDING->");
+  }
+  void lineDataWords() {
+    QFETCH(bool, autoRec);
+    QFETCH(QByteArray, mode);
+    CommandRig rig;
+    RepeaterCommands* cmd = rig.pair->commands();
+    QObject::disconnect(&cmd->TimerTCPInit, &QTimer::timeout, cmd, nullptr);
+    rig.pair->lines[1].sending = true;
+    QVERIFY(rig.pair->ChBoxTCPClick(2));
+    rig.takeUntil(frame("L2_ZELTO_CONNECTED_WITH_SUCESS->"));
+    rig.pair->settings.CheckAutoRec = autoRec;
+    rig.pair->settings.CheckOffHook = true;
+    rig.pair->deviceText = "Placa A";
+    QSignalSpy offHook(cmd, &RepeaterCommands::offHookSwitchedOff);
+    cmd->SendLineDadosRep();
+    QCOMPARE(rig.wordsUntil("L2_SOURCE->"),
+             (QList<QByteArray>{mode, "L2_SOUND_BOARD->Placa A",
+                                "L2_DEVICE_ID->" + QByteArray::number(rig.options->DeviceIndex - 1),
+                                "L2_CHANNEL->Right Channel", "L2_SOURCE->"}));
+    QCOMPARE(rig.pair->settings.CheckOffHook, autoRec);
+    QCOMPARE(offHook.count(), autoRec ? 0 : 1);
+  }
+
+  // The ping waits for the client's answer; without one the buttons stay
+  // disabled, with one the line announces itself again.
+  void ping() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    RepeaterCommands* cmd = rig.cmd;
+    cmd->btPingClick(1);
+    QVERIFY(!cmd->pingEnabled);
+    QCOMPARE(cmd->lines[0].ping, QStringLiteral("Aguarde..."));
+    const QByteArray ping = "L1_PING:127.0.0.1P" + QByteArray::number(rig.localPort1);
+    QCOMPARE(rig.wordsUntil(ping).last(), ping);
+    QVERIFY(!cmd->pingEnabled);
+
+    rig.client.sendText("L1_IP_127.0.0.1_PR_" + QByteArray::number(rig.client.port()), rig.localPort1);
+    const QByteArray handshake = rig.handshakeWord().mid(2, rig.handshakeWord().indexOf('@') - 2);
+    QCOMPARE(rig.wordsUntil(handshake).last(), handshake);
+    QVERIFY(cmd->pingEnabled);
+    QCOMPARE(cmd->lines[0].ping, QStringLiteral("OK: OnLine!"));
+    QVERIFY(!cmd->lines[0].pingWaiting);
+  }
+
+  // The client's program name shows on the line's panel.
+  void pluggedClientShown() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    rig.client.sendText("L1_APP_PLUGED->Caixa.exe", rig.localPort1);
+    QVERIFY(QTest::qWaitFor([&] { return rig.cmd->lines[0].manager == QStringLiteral("Plugado: Caixa.exe"); }));
+  }
+
+  // Off the local-only mode every word goes to each ticked destination in
+  // file order; an empty list sends nothing, and a failed send leaves the
+  // line's destination and its receiving as they were.
+  void sendingToTheList() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    LinePair& p = *rig.pair;
+    p.lines[0].sameIp = false;
+    peer::Socket second, unticked;
+    const SettingsFile& ip = rig.files->IniConfigIP;
+    ip.deleteSection("LISTAGEM_IP_LINHA_1");
+    p.SendDataIP(1, "L1_NOTHING");
+    ip.writeBool("LISTAGEM_IP_LINHA_1", QStringLiteral("127.0.0.1:%1").arg(second.port()), true);
+    ip.writeBool("LISTAGEM_IP_LINHA_1", QStringLiteral("127.0.0.1:%1").arg(unticked.port()), false);
+    ip.writeBool("LISTAGEM_IP_LINHA_1", "localhost:1", true);
+    ip.writeBool("LISTAGEM_IP_LINHA_1", QStringLiteral("127.0.0.1:%1").arg(rig.client.port()), true);
+    TZeltoRepeater* r = p.repeater(1);
+    r->setA3Remote_IP("127.0.0.1");
+    r->setA4Remote_Port(9);
+    p.SendDataIP(1, "L1_RING_COUNT->3");
+    QCOMPARE(rig.client.next(), frame("L1_RING_COUNT->3"));
+    QCOMPARE(second.next(), frame("L1_RING_COUNT->3"));
+    QVERIFY(!second.pending());
+    QVERIFY(!unticked.pending());
+    QCOMPARE(r->a4Remote_Port(), 9);
+
+    // Too long for one datagram: every send fails.
+    QVERIFY_THROWS_EXCEPTION(RepeaterError, p.SendDataIP(1, "L1_" + QString(160, u'x')));
+    QVERIFY(!p.lines[0].sendBusy);
+    QCOMPARE(r->a3Remote_IP(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(r->a4Remote_Port(), 9);
+    rig.cmd->OnAllEvents(1, "L1_APP_PLUGED->Caixa.exe", kLocal);
+    QCOMPARE(rig.cmd->lines[0].manager, QStringLiteral("Plugado: Caixa.exe"));
+    // The word sent before the list was filled went nowhere.
+    QVERIFY(!unticked.pending());
+  }
+
+  // The network page shows what clients say and takes the user's choices:
+  // receiving switched off refuses commands, the hidden window announces
+  // its line data, the list button opens the line's destination list.
+  void networkPage() {
+    CommandRig rig;
+    auto form = std::make_unique<TFormA>(rig.pair.get(), rig.options.get());
+    form->FormCreate(rig.dir.path() + u'/');
+    form->TimerFecha.stop();
+    form->TimerRearma.stop();
+    RepeaterCommands* cmd = rig.pair->commands();
+    QObject::disconnect(&cmd->TimerTCPInit, &QTimer::timeout, cmd, nullptr);
+    TFormA::LineControls& l = form->line[0];
+
+    form->show();
+    l.ChBoxTCP->click();
+    QVERIFY(rig.pair->lines[0].sending);
+    const int port = rig.pair->repeater(1)->a5Local_Port();
+    rig.takeUntil(frame("L1_ZELTO_CONNECTED_WITH_SUCESS->"));
+    // The stored sending state takes over when the window hides.
+    rig.files->IniConfigGlobal.writeBool("LINHAS_1e2", "TCP/IP_L1", true);
+    form->hide();
+    const QList<QByteArray> data = rig.takeUntil(frame("L1_SOURCE->"));
+    QVERIFY(data.size() >= 5);
+    QCOMPARE(data.mid(data.size() - 5, 3),
+             (QList<QByteArray>{frame("L1_IN_MODE_MANUAL_RECORDING->"), frame("L1_SOUND_BOARD->"),
+                                frame("L1_DEVICE_ID->" + QByteArray::number(rig.options->DeviceIndex - 1))}));
+
+    rig.client.sendText("L1_APP_PLUGED->Caixa.exe", port);
+    QVERIFY(QTest::qWaitFor([&] { return l.PanelGerenciador->text() == QStringLiteral("Plugado: Caixa.exe"); }));
+    QSignalSpy open(cmd, &RepeaterCommands::openConfigRequested);
+    QVERIFY(l.chkPermiteReceive->isChecked());
+    l.chkPermiteReceive->click();
+    rig.client.sendText("L1_OPEN_CONFIG->", port);
+    QVERIFY(QTest::qWaitFor([&] { return l.EditReceived->text() == QStringLiteral("L1_OPEN_CONFIG->"); }));
+    QVERIFY(!cmd->TimerCMD.isActive());
+    QCOMPARE(open.count(), 0);
+    l.chkPermiteReceive->click();
+    rig.client.sendText("L1_OPEN_CONFIG->", port);
+    QVERIFY(open.wait(2000));
+
+    QString caption;
+    QTimer::singleShot(0, form.get(), [&] {
+      caption = form->formAvancIP()->windowTitle();
+      form->formAvancIP()->btCancelar->click();
+    });
+    l.btIPAvanc->click();
+    QCOMPARE(caption, QStringLiteral("Configurações de IP's Linha 1"));
+
+    l.btPing->click();
+    QVERIFY(!l.btPing->isEnabled());
+    QVERIFY(!form->line[1].btPing->isEnabled());
+    QCOMPARE(l.edPing->text(), QStringLiteral("Aguarde..."));
+  }
+
+  // The handshake repeats every 100 ms until each line in use sent it.
+  void handshakeRepetition() {
+    CommandRig rig;
+    RepeaterCommands* cmd = rig.pair->commands();
+    rig.pair->LinesInUse = 1;
+    rig.pair->lines[0].sending = true;
+    QVERIFY(rig.pair->ChBoxTCPClick(1));
+    QVERIFY(cmd->TimerTCPInit.isActive());
+    QVERIFY(!rig.pair->lines[0].handshakeSent);
+    const QByteArray port = QByteArray::number(rig.pair->repeater(1)->a5Local_Port());
+    const QByteArray handshake = frame("L1_HANDSHAKE_I127.0.0.1P" + port);
+    const QList<QByteArray> got = rig.takeUntil(frame("L1_ZELTO_CONNECTED_WITH_SUCESS->"));
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(rig.client.next(), handshake);
+    QVERIFY(QTest::qWaitFor([&] { return !cmd->TimerTCPInit.isActive(); }));
+    QVERIFY(rig.pair->lines[0].handshakeSent);
+    QVERIFY(rig.pair->lines[1].handshakeSent);
+  }
+
+  // A change of this computer's address takes both lines' local address,
+  // stops their sending until the next set-up and lists a line's remote
+  // destination when its list is empty.
+  void addressWatch() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    LinePair& p = *rig.pair;
+    p.lines[1].remoteIp = "192.0.2.30";
+    p.lines[1].remotePort = "6512";
+    TZeltoRepeater::setAddressReader([](QString* host, QString* address) {
+      *host = "caixa";
+      *address = "192.0.2.44";
+      return true;
+    });
+    rig.cmd->watchAddress();
+    initRepeaterTests();
+    QCOMPARE(p.lines[0].localIp, QStringLiteral("192.0.2.44"));
+    QCOMPARE(p.lines[1].localIp, QStringLiteral("192.0.2.44"));
+    QVERIFY(!p.repeater(1)->connected());
+    QCOMPARE(rig.listKeys(2), QStringList{"192.0.2.30:6512"});
+    QCOMPARE(rig.listKeys(1).size(), 1);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TestRepeaterCommands)
+#include "tst_repeatercommands.moc"

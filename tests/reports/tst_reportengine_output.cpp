@@ -1,0 +1,387 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "core/Dados.h"
+#include "platform/FileDialog.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "reports/engine/ReportPreview.h"
+#include "tests/common/TestBase.h"
+#include "ui/Formularios.h"
+
+// What the engine puts on paper and on screen: page pictures, PDF files
+// read back with pdftotext, printing, and the preview window.
+namespace {
+
+const ReportFont kCalibri975{QStringLiteral("Calibri"), 9.75};
+
+// The payment-method report of a month: a period line in the header, one
+// line per method and the sum of the column in the footer.
+ReportLayout paymentReport(const QVector<QVariantList>& rows) {
+  ReportLayout r(QStringLiteral("drpRel_Forma_Pagamento"));
+  r.caption = QStringLiteral("Forma de Pagamento");
+  r.width = 7470;
+  r.reportHeader.height = 1140;
+  r.reportHeader.label("Label1", "%i", {45, 435, 6090, 300}, {"Calibri", 12, true});
+  r.reportHeader.label("Label2", "Relatório de Forma de Pagamento", {45, 0, 6075, 435}, {"Calibri", 18});
+  r.reportHeader.label("lblPeriodo", "Periodo", {60, 750, 6090, 300}, {"Calibri", 12, true});
+  r.pageHeader.height = 750;
+  r.pageHeader.rule("Shape1", 0, 540, 7320);
+  r.pageHeader.label("Label3", "Forma de Pagamento", {0, 220, 2655, 255}, {"Tahoma", 11.25});
+  r.pageHeader.label("Label4", "Valor", {2940, 225, 1275, 255}, {"Tahoma", 11.25}).align(ReportAlign::Right);
+  r.detail.height = 330;
+  r.detail.field("Text1", "ped_forma_pagamento", {0, 45, 2625, 225}, kCalibri975, ReportFormat::Currency);
+  r.detail.field("Text2", "somadeped_Total", {2910, 15, 1305, 225}, kCalibri975, ReportFormat::Currency)
+      .align(ReportAlign::Right);
+  r.pageFooter.height = 360;
+  r.reportFooter.height = 765;
+  r.reportFooter.label("Label8", "Total", {2040, 150, 750, 360}, {"Tahoma", 14.25});
+  r.reportFooter.rule("Shape2", 15, 135, 7320);
+  r.reportFooter.sum("Function1", "SomaDePed_Total", {2970, 255, 1245, 240}, {}, ReportFormat::Currency)
+      .align(ReportAlign::Right);
+  r.setDataSource(ReportData({"ped_Forma_Pagamento", "SomaDeped_total"}, rows));
+  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
+  r.setCaption("Section4", "lblPeriodo", "Período: De 01/12/2026 a 31/12/2026");
+  return r;
+}
+
+ReportLayout longList(const QString& name, int rows) {
+  ReportLayout r(name);
+  r.caption = QStringLiteral("Relatório - Todos Produtos");
+  r.pageHeader.height = 500;
+  r.pageHeader.label("Label3", "Código", {45, 220, 975, 255}, {"Tahoma", 9.75});
+  r.detail.height = 315;
+  r.detail.field("Text1", "pro_ID", {45, 50, 705, 225});
+  r.detail.field("Text2", "pro_Produto", {800, 50, 4000, 225});
+  ReportData d({"pro_ID", "pro_Produto"}, {});
+  for (int i = 1; i <= rows; ++i) d.append({i, QStringLiteral("Produto %1").arg(i)});
+  r.setDataSource(d);
+  return r;
+}
+
+// pdftotext's text of a PDF (pages first..last, 0 for all), or why not.
+QString pdfText(const QString& file, int first = 0, int last = 0) {
+  QStringList args{QStringLiteral("-layout")};
+  if (first) args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
+  args << file << QStringLiteral("-");
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdfinfo's value of a key ("Pages", "Page size").
+QString pdfInfo(const QString& file, const QString& key) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {file});
+  if (!p.waitForFinished(60000)) return {};
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+    if (line.startsWith(key + u':')) return line.mid(key.size() + 1).trimmed();
+  return {};
+}
+
+// The first page's size in points, rounded.
+QSize pdfPageSize(const QString& file) {
+  const QStringList parts = pdfInfo(file, QStringLiteral("Page size")).split(u' ');
+  if (parts.size() < 3) return {};
+  return QSize(qRound(parts[0].toDouble()), qRound(parts[2].toDouble()));
+}
+
+bool isWhite(const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); }
+
+// The smallest rectangle holding every pixel that is not white between
+// the rows from and to.
+QRect inkBox(const QImage& image, int from, int to) {
+  QRect box;
+  for (int y = std::max(0, from); y < std::min(to, image.height()); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (!isWhite(image, x, y)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// The preview of that name after closing it with the answer given.
+ReportPreview* closePreviewAnswering(ReportPreview* preview, int answer) {
+  const QString name = preview->objectName();
+  MessageBox::setNextAnswer(answer);
+  preview->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return ReportPreview::find(name);
+}
+
+}  // namespace
+
+class TstReportEngineOutput : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup();
+  void pagePictureIsToScale_data();
+  void pagePictureIsToScale();
+  void pdfShowsFiguresAndPeriod();
+  void pdfOfManyPages();
+  void pdfToAFolderThatIsNotThere();
+  void printsTurnedToTheReportsOrientation();
+  void previewOpensNotModalAndAsksBeforeClosing();
+  void previewOfTheSameReportIsReused();
+  void previewKeepsItsOwnRows();
+  void previewTurnsPages();
+  void previewExportsPdf();
+};
+
+void TstReportEngineOutput::cleanup() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible()) {
+      MessageBox::setNextAnswer(MessageBox::Yes);
+      p->close();
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  MessageBox::takeShown();
+}
+
+void TstReportEngineOutput::pagePictureIsToScale_data() {
+  QTest::addColumn<int>("dpi");
+  QTest::newRow("96 dpi") << 96;
+  QTest::newRow("192 dpi") << 192;
+}
+
+// No margins: a rule 1440 twips (one inch) from the paper's corner, one
+// inch long, lies from dpi to 2 dpi pixels; a label one inch further.
+void TstReportEngineOutput::pagePictureIsToScale() {
+  QFETCH(int, dpi);
+  ReportLayout r(QStringLiteral("scale"));
+  r.leftMargin = r.topMargin = r.rightMargin = r.bottomMargin = 0;
+  r.reportHeader.height = 5000;
+  r.reportHeader.rule("rule", 1440, 1440, 1440);
+  r.reportHeader.label("text", "MMMM", {2880, 2880, 1440, 400}, {"Arial", 20, true});
+  r.reportHeader.label("right", "MM", {2880, 4320, 2880, 400}, {"Arial", 20, true}).align(ReportAlign::Right);
+  const ReportPages pages(r);
+  const QImage image = ReportPrinter::pageImage(pages, 0, dpi);
+  QCOMPARE(image.width(), qRound(11906.0 * dpi / 1440));
+  QCOMPARE(image.height(), qRound(16838.0 * dpi / 1440));
+
+  const int mid = dpi + dpi / 2;
+  QVERIFY(!isWhite(image, mid, dpi - 1) || !isWhite(image, mid, dpi));
+  QVERIFY(isWhite(image, mid, dpi - dpi / 10));
+  QVERIFY(isWhite(image, mid, dpi + dpi / 10));
+  QVERIFY(isWhite(image, dpi - dpi / 10, dpi));
+  QVERIFY(isWhite(image, 2 * dpi + dpi / 10, dpi));
+
+  // Ink of each label only inside its box's columns, from its top: the
+  // first left-aligned from 2 inches, the second right-aligned to 4.
+  const QRect left = inkBox(image, 2 * dpi - dpi / 4, 3 * dpi - dpi / 4);
+  QVERIFY2(left.left() >= 2 * dpi && left.left() < 2 * dpi + dpi / 8, qPrintable(QString::number(left.left())));
+  QVERIFY(left.right() < 3 * dpi);
+  QVERIFY(left.top() >= 2 * dpi && left.top() < 2 * dpi + dpi / 4);
+  const QRect right = inkBox(image, 3 * dpi - dpi / 4, image.height());
+  QVERIFY2(right.right() < 4 * dpi && right.right() > 4 * dpi - dpi / 8, qPrintable(QString::number(right.right())));
+  QVERIFY(right.left() > 3 * dpi);
+  QVERIFY(right.top() >= 3 * dpi);
+}
+
+// The payment-method example of December 2026: DINHEIRO 10,00 + 15,00
+// and a cancelled order (0,00), VISA 25,50.
+void TstReportEngineOutput::pdfShowsFiguresAndPeriod() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("forma.pdf"));
+  QVERIFY(ReportPrinter::writePdf(paymentReport({{"DINHEIRO", 25.0}, {"VISA", 25.5}}), file));
+  QCOMPARE(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("1"));
+  QCOMPARE(pdfPageSize(file), QSize(595, 842));  // A4
+  const QString text = pdfText(file);
+  for (const QString& s :
+       {QStringLiteral("Relatório de Forma de Pagamento"), QStringLiteral("sábado, 12 de dezembro de 2026"),
+        QStringLiteral("Período: De 01/12/2026 a 31/12/2026"), QStringLiteral("DINHEIRO"), QStringLiteral("R$ 25,00"),
+        QStringLiteral("VISA"), QStringLiteral("R$ 25,50"), QStringLiteral("Total"), QStringLiteral("R$ 50,50")})
+    QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
+  // Lines in the order of the rows, the total under them.
+  QVERIFY(text.indexOf(QStringLiteral("DINHEIRO")) < text.indexOf(QStringLiteral("VISA")));
+  QVERIFY(text.indexOf(QStringLiteral("R$ 25,50")) < text.indexOf(QStringLiteral("R$ 50,50")));
+}
+
+void TstReportEngineOutput::pdfOfManyPages() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("lista.pdf"));
+  const ReportLayout r = longList(QStringLiteral("lista"), 150);
+  const int pages = ReportPages(r).count();
+  QVERIFY(pages > 2);
+  QVERIFY(ReportPrinter::writePdf(r, file));
+  QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), pages);
+  // The column captions on every page; the last product on the last.
+  for (int p = 1; p <= pages; ++p) QVERIFY(pdfText(file, p, p).contains(QStringLiteral("Código")));
+  QVERIFY(pdfText(file, pages, pages).contains(QStringLiteral("Produto 150")));
+  QVERIFY(!pdfText(file, 1, 1).contains(QStringLiteral("Produto 150")));
+}
+
+void TstReportEngineOutput::pdfToAFolderThatIsNotThere() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("nada/r.pdf"));
+  QVERIFY(!ReportPrinter::writePdf(longList(QStringLiteral("x"), 3), file));
+  QVERIFY(!QFile::exists(file));
+}
+
+void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
+  ReportLayout r = longList(QStringLiteral("paisagem"), 100);
+  QVERIFY(r.setOrientation(2));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  QVERIFY(ReportPrinter::print(r, &printer));
+  QCOMPARE(pdfPageSize(file), QSize(842, 595));
+  // Laid out again for the landscape paper: fewer rows to a page.
+  QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), ReportPages(r, QSize(16838, 11906)).count());
+  QVERIFY(ReportPages(r, QSize(16838, 11906)).count() > ReportPages(r, QSize(11906, 16838)).count());
+  QVERIFY(pdfText(file).contains(QStringLiteral("Produto 100")));
+}
+
+void TstReportEngineOutput::previewOpensNotModalAndAsksBeforeClosing() {
+  QPointer<ReportPreview> preview = ReportPreview::showReport(paymentReport({{"VISA", 25.5}}));
+  QVERIFY(preview);
+  QCOMPARE(preview->objectName(), QStringLiteral("drpRel_Forma_Pagamento"));
+  QCOMPARE(preview->windowTitle(), QStringLiteral("Forma de Pagamento"));
+  QVERIFY(preview->isVisible());
+  QVERIFY(!preview->isModal());
+  QVERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(ReportPreview::find(QStringLiteral("drpRel_Forma_Pagamento")), preview.data());
+  QCOMPARE(preview->findChild<QLabel*>("pageText")->text(), QStringLiteral("Página 1 de 1"));
+  // Unloading the program's windows (a change of user) leaves it open.
+  QVERIFY(!FormRegistry::openForms().contains(preview.data()));
+  MessageBox::takeShown();
+  DescarregaFormularios();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(preview && preview->isVisible());
+  QVERIFY(MessageBox::shown().isEmpty());
+  QVERIFY(!preview->findChild<QLabel*>("pagePicture")->pixmap().isNull());
+
+  MessageBox::takeShown();
+  QCOMPARE(closePreviewAnswering(preview, MessageBox::No), preview.data());
+  QVERIFY(preview);
+  QVERIFY(preview->isVisible());
+  const QList<MessageBox::Shown> asked = MessageBox::takeShown();
+  QCOMPARE(asked.size(), 1);
+  QCOMPARE(asked[0].text, QStringLiteral("Aborta Impressão?"));
+  QCOMPARE(asked[0].style, MessageBox::YesNo | MessageBox::Question);
+  QCOMPARE(asked[0].title, MessageBox::programTitle());
+
+  QVERIFY(!closePreviewAnswering(preview, MessageBox::Yes));
+  QVERIFY(!preview);
+  QCOMPARE(textos(MessageBox::takeShown()), QStringList{"Aborta Impressão?"});
+}
+
+void TstReportEngineOutput::previewOfTheSameReportIsReused() {
+  ReportPreview* first = ReportPreview::showReport(paymentReport({{"VISA", 25.5}}));
+  ReportLayout other = paymentReport({{"DINHEIRO", 7.0}});
+  other.setCaption("Section4", "lblPeriodo", "Período: Todos");
+  ReportPreview* second = ReportPreview::showReport(other);
+  QCOMPARE(second, first);
+  const QString text = ReportPages::describe(second->pages().page(0));
+  QVERIFY(text.contains(QStringLiteral("\"Período: Todos\"")));
+  QVERIFY(text.contains(QStringLiteral("\"R$ 7,00\"")));
+  QVERIFY(!text.contains(QStringLiteral("VISA")));
+
+  // Another report has a preview of its own.
+  ReportPreview* list = ReportPreview::showReport(longList(QStringLiteral("drpRel_Produtos"), 2));
+  QVERIFY(list != first);
+  QVERIFY(first->isVisible() && list->isVisible());
+}
+
+// The rows come from a recordset that the next report window reuses: the
+// open preview still prints the rows it was given.
+void TstReportEngineOutput::previewKeepsItsOwnRows() {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("preview"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("CREATE TABLE TB_Pedido (ped_Forma_Pagamento TEXT, ped_Total NUMERIC(12,2))"));
+    QVERIFY(q.exec("INSERT INTO TB_Pedido VALUES ('DINHEIRO', 10), ('visa', 25.5), ('Dinheiro', 15)"));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT upper(ped_Forma_Pagamento) AS ped_Forma_Pagamento, sum(ped_Total) AS "
+                           "SomaDeped_total FROM TB_Pedido GROUP BY upper(ped_Forma_Pagamento) ORDER BY 1"),
+            {}, QStringLiteral("preview"));
+    ReportLayout r = paymentReport({});
+    r.setDataSource(ReportData::fromRecordset(rs));
+    ReportPreview* preview = ReportPreview::showReport(r);
+
+    rs.Open(QStringLiteral("SELECT 'PIX' AS ped_Forma_Pagamento, 1 AS SomaDeped_total"), {}, QStringLiteral("preview"));
+    rs.Close();
+    QVERIFY(q.exec("DELETE FROM TB_Pedido"));
+    preview->showPage(0);
+    const QString text = ReportPages::describe(preview->pages().page(0));
+    QVERIFY(text.contains(QStringLiteral("\"DINHEIRO\"")));
+    QVERIFY(text.contains(QStringLiteral("\"R$ 25,00\"")));
+    QVERIFY(text.contains(QStringLiteral("\"R$ 50,50\"")));
+    QVERIFY(!text.contains(QStringLiteral("PIX")));
+  }
+  cleanup();
+  QSqlDatabase::removeDatabase(QStringLiteral("preview"));
+}
+
+void TstReportEngineOutput::previewTurnsPages() {
+  ReportPreview* preview = ReportPreview::showReport(longList(QStringLiteral("paginas"), 150));
+  const int pages = preview->pages().count();
+  QVERIFY(pages > 2);
+  auto* label = preview->findChild<QLabel*>("pageText");
+  auto* next = preview->findChild<QToolButton*>("next");
+  auto* last = preview->findChild<QToolButton*>("last");
+  auto* first = preview->findChild<QToolButton*>("first");
+  auto* previous = preview->findChild<QToolButton*>("previous");
+  QVERIFY(label && next && last && first && previous);
+  QVERIFY(!previous->isEnabled());
+  QTest::mouseClick(next, Qt::LeftButton);
+  QCOMPARE(preview->currentPage(), 1);
+  QCOMPARE(label->text(), QStringLiteral("Página 2 de %1").arg(pages));
+  QTest::mouseClick(last, Qt::LeftButton);
+  QCOMPARE(preview->currentPage(), pages - 1);
+  QVERIFY(!next->isEnabled());
+  preview->showPage(pages + 5);
+  QCOMPARE(preview->currentPage(), pages - 1);
+  QTest::mouseClick(first, Qt::LeftButton);
+  QCOMPARE(preview->currentPage(), 0);
+
+  auto* picture = preview->findChild<QLabel*>("pagePicture");
+  const int width100 = picture->width();
+  preview->setZoom(200);
+  QVERIFY(qAbs(picture->width() - 2 * width100) <= 2);
+  auto* zoom = preview->findChild<QComboBox*>("zoomBox");
+  QVERIFY(zoom);
+  QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
+  zoom->setCurrentIndex(zoom->findData(50));
+  QCOMPARE(preview->zoom(), 50);
+  QVERIFY(qAbs(2 * picture->width() - width100) <= 2);
+}
+
+void TstReportEngineOutput::previewExportsPdf() {
+  QTemporaryDir dir;
+  ReportPreview* preview = ReportPreview::showReport(paymentReport({{"VISA", 25.5}}));
+  FileDialog::setNextFileName(dir.filePath(QStringLiteral("saida")));
+  preview->exportar();
+  const QString file = dir.filePath(QStringLiteral("saida.pdf"));
+  QVERIFY(QFile::exists(file));
+  QVERIFY(pdfText(file).contains(QStringLiteral("R$ 25,50")));
+
+  // A cancelled choice writes nothing; a file that cannot be written is told.
+  FileDialog::setNextFileName(QString());
+  preview->exportar();
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"saida.pdf"});
+  MessageBox::takeShown();
+  FileDialog::setNextFileName(dir.filePath(QStringLiteral("nada/r.pdf")));
+  preview->exportar();
+  const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+  QCOMPARE(shown.size(), 1);
+  QVERIFY(shown[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo ")));
+}
+
+FRUMENTO_TEST_MAIN(TstReportEngineOutput)
+#include "tst_reportengine_output.moc"
