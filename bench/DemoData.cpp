@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <cstdio>
 #include <random>
 
+#include "core/AppError.h"
 #include "core/Dados.h"
+#include "core/Migracao.h"
 #include "core/Schema.h"
 #include "core/SqliteFunctions.h"
 #include "core/Texto.h"
@@ -283,4 +287,27 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
   ok = ok && exec(db, "COMMIT; ANALYZE;", error);
   sqlite3_close(db);
   return ok;
+}
+
+bool abreBancoDemo(const QString& file, const DemoOptions& o, const QString& conexao, bool atualizaEsquema) {
+  QString error;
+  QElapsedTimer t;
+  t.start();
+  if (!geraBancoDemo(file, o, &error)) {
+    std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
+    return false;
+  }
+  std::fprintf(stderr, "pizzeria: %d clients, %d orders, made in %.1f s\n", o.clients, o.orders, t.elapsed() / 1000.0);
+  openSqlite(conexao, file);
+  if (!atualizaEsquema) return true;
+  t.restart();
+  try {
+    atualizaTamanhoNomeItem(conexao);
+    migraBanco(conexao);
+  } catch (const AppError& e) {
+    std::fprintf(stderr, "schema: %s\n", qPrintable(e.description));
+    return false;
+  }
+  std::fprintf(stderr, "schema version %d reached in %.1f s\n", schemaVersion(conexao), t.elapsed() / 1000.0);
+  return true;
 }

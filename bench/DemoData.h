@@ -19,3 +19,10 @@ bool geraBancoDemo(const QString& file, const DemoOptions& options, QString* err
 
 // The telephone of client number i (1-based) of a demo database, formatted.
 QString telefoneDemo(int i, quint32 seed = DemoOptions().seed);
+
+// Makes the demo database in file (which must not exist) and opens it as
+// connection conexao, saying on stderr how large it is and how long that
+// took. With atualizaEsquema it is then brought to the schema a pizzeria's
+// database has once the program has logged in. False, with the reason on
+// stderr, when any step fails.
+bool abreBancoDemo(const QString& file, const DemoOptions& options, const QString& conexao, bool atualizaEsquema);

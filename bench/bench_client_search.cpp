@@ -5,15 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "bench/DemoData.h"
 #include "core/Cliente.h"
 #include "core/Dados.h"
-#include "core/Migracao.h"
-#include "core/Schema.h"
 #include "pickers/BuscaCliente.h"
 
 namespace {
@@ -63,31 +60,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("large.db"));
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  QString error;
-  QElapsedTimer t;
-  t.start();
-  if (!geraBancoDemo(file, o, &error)) {
-    std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-    return 1;
-  }
-  std::fprintf(stderr, "large pizzeria: %d clients, %d orders, made in %.1f s\n", kClientes, kPedidos,
-               t.elapsed() / 1000.0);
   const QString conexao = QStringLiteral("bench_large");
-  openSqlite(conexao, file);
-  // The schema a pizzeria's database has once the program has logged in.
-  t.restart();
-  try {
-    atualizaTamanhoNomeItem(conexao);
-    migraBanco(conexao);
-  } catch (const AppError& e) {
-    std::fprintf(stderr, "schema: %s\n", qPrintable(e.description));
-    return 1;
-  }
-  std::fprintf(stderr, "schema version %d reached in %.1f s\n", schemaVersion(conexao), t.elapsed() / 1000.0);
+  if (!abreBancoDemo(dir.filePath(QStringLiteral("large.db")), o, conexao, true)) return 1;
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);

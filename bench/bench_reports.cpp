@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <functional>
 
 #include "bench/DemoData.h"
@@ -75,19 +73,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
-  const QString banco = dir.filePath(QStringLiteral("large.db"));
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  QString error;
-  QElapsedTimer t;
-  t.start();
-  if (!geraBancoDemo(banco, o, &error)) {
-    std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-    return 1;
-  }
-  std::fprintf(stderr, "pizzeria: %d clients, %d orders, made in %.1f s\n", kClientes, kPedidos, t.elapsed() / 1000.0);
-  openSqlite(kCnBanco, banco);
+  if (!abreBancoDemo(dir.filePath(QStringLiteral("large.db")), o, kCnBanco, true)) return 1;
 
   const Periodo mes{o.today.addMonths(-1).addDays(1), o.today};
   const Periodo tudo{o.today.addYears(-2), o.today};

@@ -76,6 +76,14 @@ const Passo kPassos[] = {
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Nome_Lista ON TB_Pedido "
      "(ped_cli_Nome, ped_cli_Telefone, ped_Data, ped_Total, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Nome;"},
+    // The printed reports of a period (orders, payment methods, delivery
+    // persons) read their rows from this index alone, a fraction of the
+    // width of an order row. It leads with the date, so it also serves
+    // every search the plain date index served.
+    {7,
+     "CREATE INDEX IF NOT EXISTS IX_Pedido_Relatorio ON TB_Pedido "
+     "(ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status, ped_Entregador);"
+     "DROP INDEX IF EXISTS IX_Pedido_Data;"},
 };
 }  // namespace
 

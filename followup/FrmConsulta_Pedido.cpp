@@ -149,12 +149,14 @@ void FrmConsulta_Pedido::montaTela() {
   txtMensagem = multi(Frame6, "txtMensagem", QString());
   for (QLineEdit* e : {txtValorPago, txtTroco, txtTotal}) e->setAlignment(Qt::AlignRight);
   auto* g6 = new QGridLayout(Frame6);
-  par(g6, Frame6, QStringLiteral("Forma Pagamento"), txtFormaPagamento, 0, 0);
-  par(g6, Frame6, QStringLiteral("VL. Pago"), txtValorPago, 0, 2);
-  par(g6, Frame6, QStringLiteral("Troco"), txtTroco, 1, 0);
-  par(g6, Frame6, QStringLiteral("Total à Pagar"), txtTotal, 1, 2);
-  par(g6, Frame6, QStringLiteral("Entregador"), txtEntregador, 2, 0, 3);
-  par(g6, Frame6, QStringLiteral("Mensagem"), txtMensagem, 3, 0, 3);
+  // The method on a row of its own: names such as "Cartão de Crédito" are
+  // longer than an amount.
+  par(g6, Frame6, QStringLiteral("Forma Pagamento"), txtFormaPagamento, 0, 0, 3);
+  par(g6, Frame6, QStringLiteral("VL. Pago"), txtValorPago, 1, 0);
+  par(g6, Frame6, QStringLiteral("Troco"), txtTroco, 1, 2);
+  par(g6, Frame6, QStringLiteral("Total à Pagar"), txtTotal, 2, 0);
+  par(g6, Frame6, QStringLiteral("Entregador"), txtEntregador, 3, 0, 3);
+  par(g6, Frame6, QStringLiteral("Mensagem"), txtMensagem, 4, 0, 3);
 
   // Work boxes of the reprint, never shown.
   txtOBS1 = caixaTexto(this, "txtOBS1");
@@ -167,6 +169,7 @@ void FrmConsulta_Pedido::montaTela() {
   fgdPedido->setObjectName(QStringLiteral("fgdPedido"));
   fgdPedido->setToolTip(QStringLiteral("Pedidos"));
   fgdPedido->verticalHeader()->hide();
+  fgdPedido->horizontalHeader()->setStretchLastSection(true);
   fgdPedido->setEditTriggers(QAbstractItemView::NoEditTriggers);
   fgdPedido->setSelectionBehavior(QAbstractItemView::SelectRows);
   fgdPedido->setColumnWidth(0, 12);

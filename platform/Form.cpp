@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +50,32 @@ class FocusColours : public QObject {
     w->setPalette(p);
   }
   QColor m_lost;
+};
+
+// Presses a button on the key press whose shortcut it claimed, and keeps
+// that key press from the focused box (typing, a list search).
+class PressOnKey : public QObject {
+ public:
+  PressOnKey(QAbstractButton* button, QKeyCombination key) : m_button(button), m_key(key) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    qApp->removeEventFilter(this);
+    deleteLater();
+    if (static_cast<QKeyEvent*>(e)->keyCombination() != m_key) return false;
+    if (m_button && m_button->isEnabled()) {
+      if (m_button->focusPolicy() & Qt::TabFocus) m_button->setFocus(Qt::ShortcutFocusReason);
+      m_button->click();
+    }
+    return true;
+  }
+
+ private:
+  QPointer<QAbstractButton> m_button;
+  QKeyCombination m_key;
 };
 }  // namespace
 
@@ -190,7 +218,27 @@ void Form::applyActivation() {
   move(p);
 }
 
+QAbstractButton* Form::buttonFor(const QKeyEvent* e) const {
+  if (e->modifiers() != Qt::AltModifier) return nullptr;
+  const QKeySequence pressed(e->keyCombination());
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    if (b->isVisibleTo(this) && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) return b;
+  }
+  return nullptr;
+}
+
 bool Form::event(QEvent* e) {
+  // A child window shares its top-level window with the main frame's menu
+  // bar; Alt+letter of one of its own buttons goes to that button, not to a
+  // menu title with the same letter.
+  if (e->type() == QEvent::ShortcutOverride && m_sub) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (QAbstractButton* b = buttonFor(k)) {
+      k->accept();
+      new PressOnKey(b, k->keyCombination());
+      return true;
+    }
+  }
   if (e->type() == QEvent::WindowActivate) {
     applyActivation();
     Form_Activate();

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointer>
 
+class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QPushButton;
@@ -101,6 +103,7 @@ class Form : public QDialog {
 
  private:
   void applyActivation();
+  QAbstractButton* buttonFor(const QKeyEvent* e) const;
   void buttonsAtRest();
   void layoutPictureButtons();
   void attachToChildArea();

@@ -267,7 +267,7 @@ QWidget* TFormA::buildAudioPage() {
                        QStringLiteral("CheckOffHook"));
   chkFlash1 = named(new QCheckBox, QStringLiteral("chkFlash1"));
   SpinFlash = named(new QSpinBox, QStringLiteral("SpinFlash"));
-  SpinFlash->setRange(0, 5000);
+  SpinFlash->setRange(50, 5000);
   SpinFlash->setValue(300);
   fh->addWidget(CheckOffHook);
   fh->addWidget(chkFlash1);
@@ -417,8 +417,11 @@ QWidget* TFormA::buildLineBox(int n) {
   l.edRing->setReadOnly(true);
   g->addWidget(label(QStringLiteral("Ring")), 3, 2);
   g->addWidget(l.edRing, 3, 3);
-  l.EditFreqA = field(4, 2, QStringLiteral("Frequencias"), QStringLiteral("EditFreqA") + s);
-  l.EditFreqB = named(new QLineEdit, QStringLiteral("EditFreqB") + s);
+  // Line 1's two frequency boxes are EditFreqA1 and EditFreqA2, line 2's
+  // EditFreqB1 and EditFreqB2.
+  const QString freq = n == 1 ? QStringLiteral("EditFreqA") : QStringLiteral("EditFreqB");
+  l.EditFreqA = field(4, 2, QStringLiteral("Frequencias"), freq + u'1');
+  l.EditFreqB = named(new QLineEdit, freq + u'2');
   l.EditFreqB->setReadOnly(true);
   g->addWidget(l.EditFreqB, 5, 3);
   l.edDB = field(6, 2, QStringLiteral("dB"), QStringLiteral("edDB") + s);
@@ -544,7 +547,20 @@ QWidget* TFormA::buildSupportPage() {
     line[n - 1].lbTom = named(label(QStringLiteral("Normal")), QStringLiteral("lbTom") + QString::number(n));
     g->addWidget(line[n - 1].lbTom, 1 + n, 1);
   }
-  g->setRowStretch(4, 1);
+  static const char* const captions[] = {"dB Mín",     "dB Máx", "Rings", "Picos de voz", "Picos de silêncio",
+                                         "Voz (ticks)"};
+  static const char* const names[] = {"lbMin", "lbMax", "lbRingCount", "lbVoicePeaks", "lbSilentPeaks", "lbVoiceTicks"};
+  for (int n = 1; n <= 2; ++n) {
+    LineControls& l = line[n - 1];
+    QLabel** counters[] = {&l.lbMin, &l.lbMax, &l.lbRingCount, &l.lbVoicePeaks, &l.lbSilentPeaks, &l.lbVoiceTicks};
+    g->addWidget(label(QStringLiteral("Linha%1").arg(n)), 4, n);
+    for (int i = 0; i < 6; ++i) {
+      if (n == 1) g->addWidget(label(QString::fromUtf8(captions[i])), 5 + i, 0);
+      *counters[i] = named(label(QStringLiteral("0")), QString::fromLatin1(names[i]) + QString::number(n));
+      g->addWidget(*counters[i], 5 + i, n);
+    }
+  }
+  g->setRowStretch(11, 1);
   return page;
 }
 
@@ -1032,8 +1048,16 @@ void TFormA::TimerFechaTimer() {
 }
 
 void TFormA::TimerLedTimer() {
-  Image1->setVisible(!Image1->isVisible());
+  TimerLed.stop();
+  // No detector data for 16 seconds: the light goes out and stays out
+  // until the next start of capture.
+  if (lineMonitor().*(m_traits->watchdogCounter) >= 16) {
+    Image1->setVisible(false);
+    return;
+  }
   if (!m_pair->lines[0].sameIp) m_pair->commands()->watchAddress();
+  Image1->setVisible(!Image1->isVisible());
+  TimerLed.start();
 }
 
 void TFormA::TimerRearmaTimer() {
@@ -1244,6 +1268,14 @@ void TFormA::showLineStatus(int n) {
   show(l.EditOffHook, s.EditOffHook);
   if (!s.edDBMestre.isEmpty()) show(edDBMestre, s.edDBMestre);
   l.lbTom->setText(s.lbTom);
+  if (earlier[n - 1].edStopHook) show(earlier[n - 1].edStopHook, s.edStopHook);
+  if (PageControl1->currentWidget() == TabSuporte) {
+    const CallRecorder& r = *m_pair->recorder(n);
+    const std::pair<QLabel*, int> counters[] = {{l.lbMin, s.SilenceLimit},        {l.lbMax, s.LevelMargin},
+                                                {l.lbRingCount, s.RingCount},     {l.lbVoicePeaks, r.VoicePeaks},
+                                                {l.lbSilentPeaks, s.SilentPeaks}, {l.lbVoiceTicks, r.VoiceTicks}};
+    for (const auto& [box, value] : counters) box->setText(QString::number(value));
+  }
   if (Memo3->toPlainText() != s.Memo3) Memo3->setPlainText(s.Memo3);
   const QString memo4 = s.Memo4.join(u'\n');
   if (Memo4->toPlainText() != memo4) Memo4->setPlainText(memo4);

@@ -156,6 +156,10 @@ class TFormA : public QDialog {
     QPushButton* btClearResult = nullptr;
     QCheckBox* chkTipoL = nullptr;
     QLabel* lbTom = nullptr;
+    // Diagnostics page: the quiet threshold ("dB Mín") and the level margin
+    // ("dB Máx"), rings, voice and silent peaks, the voice start's ticks.
+    QLabel *lbMin = nullptr, *lbMax = nullptr, *lbRingCount = nullptr, *lbVoicePeaks = nullptr,
+           *lbSilentPeaks = nullptr, *lbVoiceTicks = nullptr;
     // Network page.
     QCheckBox *ChBoxTCP = nullptr, *chkSameIP = nullptr, *chkPermiteReceive = nullptr;
     TEditAlinh *edPortLocal = nullptr, *edPortReceive = nullptr;

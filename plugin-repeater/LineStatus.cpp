@@ -72,7 +72,10 @@ LineStatus::LineStatus(LinePair* pair, int line, QObject* parent) : QObject(pare
   connect(&TimerDigitoOk, &QTimer::timeout, this, &LineStatus::TimerDigitoOkTimer);
   connect(&TimerFlashSTOP, &QTimer::timeout, this, &LineStatus::TimerFlashSTOPTimer);
   connect(recorder(), &CallRecorder::lineReset, this, &LineStatus::lineWasReset);
+  connect(recorder(), &CallRecorder::toneNormal, this, &LineStatus::toneNormal);
 }
+
+bool LineStatus::earlier() const { return m_pair->settings.earlierDesign; }
 
 const LinePairSettings& LineStatus::options() const { return m_pair->settings; }
 
@@ -143,7 +146,9 @@ void LineStatus::identify(const QString& text, bool dtmf) {
   call().CallerNumber = number;
   call().CallerIndex = index;
   IdentifyingPeaks = 0;
-  const QString display = category + u'(' + ddd + u')' + number;
+  // The European FSK option passes the number on as the record carried it.
+  const bool european = !dtmf && earlier() && (m_line == 1 ? options().PEuropeu1 : options().PEuropeu2);
+  const QString display = european ? text : category + u'(' + ddd + u')' + number;
   if (dtmf)
     call().EdSeq = display;
   else
@@ -166,10 +171,14 @@ void LineStatus::identify(const QString& text, bool dtmf) {
 
   const LinePairSettings& o = options();
   sendIf(o.chkIndexPhone, dtmf ? QStringLiteral("_CALLER_DTMF->") : QStringLiteral("_CALLER_FSK->"));
-  sendIf(o.chkSendFormatado,
-         (dtmf ? QStringLiteral("_NUMBER_FORMAT_DTMF->") : QStringLiteral("_NUMBER_FORMAT_FSK->")) + display);
-  sendIf(o.chkIndexPhone, QStringLiteral("_INDEX_PHONE->") + index);
-  sendIf(o.chkIndexPhone, QStringLiteral("_DETECT_PHONE->") + category + ddd + number);
+  if (european) {
+    sendIf(o.chkIndexPhone, QStringLiteral("_INDEX_PHONE->") + text);
+  } else {
+    sendIf(o.chkSendFormatado,
+           (dtmf ? QStringLiteral("_NUMBER_FORMAT_DTMF->") : QStringLiteral("_NUMBER_FORMAT_FSK->")) + display);
+    sendIf(o.chkIndexPhone, QStringLiteral("_INDEX_PHONE->") + index);
+    sendIf(o.chkIndexPhone, QStringLiteral("_DETECT_PHONE->") + category + ddd + number);
+  }
   if (sending() && o.chkNumeroDiscado) {
     const QString start = recorder()->RecordStart.isValid()
                               ? recorder()->RecordStart.toString(QStringLiteral("HH:mm:ss"))
@@ -190,6 +199,10 @@ void LineStatus::identify(const QString& text, bool dtmf) {
 void LineStatus::PTDecoderDTMF(int key) {
   if (!active() || call().DialledOk) return;
   const QChar k(key);
+  if (earlier()) {
+    dtmfEarlier(k);
+    return;
+  }
   if (k == u'A' && call().Identifying) {
     SpareSequence += u'A';
     CollectingSpare = true;
@@ -337,6 +350,144 @@ void LineStatus::TimerDigitoOkTimer() {
   recorder()->dialledNumberComplete();
 }
 
+// --- windows of lines 3-6: keys gated by level, numbers assembled key by key ------
+
+void LineStatus::dtmfEarlier(QChar k) {
+  // The gate comes first, the start key included: quieter keys are crosstalk.
+  if (LevelDb < (m_line == 1 ? -15 : -10)) return;
+  CallRecorder* r = recorder();
+  CallRecorder::CallFields& c = call();
+  // A key keeps the voice start armed; it only restarts its counts.
+  r->VoiceTicks = 0;
+  r->VoicePeaks = 0;
+  const LinePairSettings& o = options();
+  if (k == u'A') {
+    c.KeysText = QStringLiteral("A");
+    c.DialledDigits.clear();
+    c.EdSeq.clear();
+    r->setPrivateMark(false);
+    r->SilenceSeconds = 0;
+    IdentifyingPeaks = 0;
+    c.Identifying = true;
+    LineState = 4;
+    setStatus(QStringLiteral("BINAGEM"));
+    sendIf(o.chkSendDTMF, (m_line == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
+    emit changed();
+    return;
+  }
+  const bool receiving = LineState == 4;
+  c.KeysText += k;
+  c.EdSeq = c.KeysText;
+  if (!receiving) {
+    if (k.isDigit()) c.DialledDigits += k;
+    c.EdSeq = c.DialledDigits;
+  }
+  r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(c.DialledDigits));
+  sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
+  if (!receiving && c.EdSeq.size() > 1) {
+    setStatus(QStringLiteral("DISCANDO..."));
+    LineState = 1;
+  }
+  if (k == u'C' && c.EdSeq.size() > 7) {
+    LineState = 5;
+    c.Identifying = true;
+    r->setPrivateMark(false);
+    FormatBina(m_pair, c.EdSeq, QStringLiteral("Dtmf"), m_line);
+    r->SilenceSeconds = 0;
+    emit changed();
+    return;
+  }
+  if (!receiving && c.DialledDigits.size() >= 8 && c.DialledDigits.size() <= 13 && !r->PrivateMark) dialledKeyByKey();
+  emit changed();
+}
+
+void LineStatus::dialledKeyByKey() {
+  CallRecorder* r = recorder();
+  CallRecorder::CallFields& c = call();
+  const LinePairSettings& o = options();
+  if (r->Recording && r->RecordStart.isValid() && r->RecordStart.secsTo(Clock::now()) < 20 && o.CheckOffDial)
+    r->StopL();
+  r->setPrivateMark(false);
+  RearmMark = false;
+  for (QString& part : c.fallback) part.clear();
+
+  QString d = c.DialledDigits;
+  if (d.startsWith(u'0')) d.remove(0, 1);
+  const auto digit = [&d](int i) { return d.at(i).digitValue(); };
+  QString op = QStringLiteral("00"), ddd, number;
+  bool valid = true;
+  const QString& local = lineMonitor().LocalAreaCode;
+  if (d.size() == 12) {
+    op = d.left(2);
+    ddd = d.mid(2, 2);
+    number = d.mid(4);
+  } else if (d.size() == 10 && digit(2) >= 7) {
+    ddd = d.left(2);
+    number = d.mid(2);
+  } else if (d.size() == 8 && ((digit(0) >= 2 && digit(0) <= 6 && digit(2) < 7) || digit(0) >= 7)) {
+    ddd = local;
+    number = d;
+  } else if (d.size() == 9 && digit(0) == 0) {
+    ddd = local;
+    number = d.mid(1);
+  } else {
+    valid = false;
+  }
+  if (!valid) return;
+
+  const QString index = d.size() == 12 ? number : ddd + number;
+  if (r->Recording) {
+    // The next recording is named after this call; this one ends here.
+    c.fallback = {c.DialledDigits, op, ddd, number, index};
+    r->StopL();
+  }
+  c.DialledOperator = op;
+  c.DialledDdd = ddd;
+  c.DialledNumber = number;
+  c.DialledIndex = index;
+  RearmMark = true;
+  lbTom = QStringLiteral("Rearme");
+  c.CallerNumber.clear();
+  c.EdSeq = number;
+  r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(index));
+  c.ReservedDialled = number;
+  lbReservaFL = number;
+  c.ReservedNumber.clear();
+  if (m_line == 1) lbReservaBL.clear();
+
+  if (sending() && o.chkNumeroDiscado) {
+    const QString start =
+        r->RecordStart.isValid() ? r->RecordStart.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("00:00:00");
+    sendRecord({QStringLiteral("DATA_FILTER_ID_INIT->"), QStringLiteral("DATA_CHANNEL->") + lineDigit(),
+                QStringLiteral("DATA_DATE->") + today(), QStringLiteral("DATA_OPR->") + op,
+                QStringLiteral("DATA_CODAREA->") + ddd, QStringLiteral("DATA_PHONE->") + number,
+                QStringLiteral("DATA_NAME->") + nameOf(index), QStringLiteral("DATA_CITY->Não cadastrada"),
+                QStringLiteral("DATA_COUNTRY->??"), QStringLiteral("DATA_TIME_INIT->") + start,
+                QStringLiteral("DATA_TIME_END->"), QStringLiteral("DATA_TIME_DURACTION->"),
+                QStringLiteral("DATA_CEP->"), QStringLiteral("DATA_EMAIL->"),
+                QStringLiteral("DATA_FILTER_ID_END->Efetuada")});
+  }
+  sendIf(o.chkSendDTMF, QStringLiteral("_STATUS_DIALLING->"));
+  sendIf(o.chkSendFormatado, QStringLiteral("_NUMBER_FORMAT_DTMF->") + (op == QLatin1String("00") ? QString() : op) +
+                                 u'(' + ddd + u')' + number);
+}
+
+void LineStatus::rearmTone() {
+  RearmWindow = true;
+  if (++RearmEvents < 3) return;
+  RearmEvents = 0;
+  RearmWindow = false;
+  IdentifyingPeaks = 0;
+  setStatus(QStringLiteral("REARMADO"));
+  OffHookSent = false;
+  const RecordingOptions& ro = m_pair->recordingOptions;
+  if (recorder()->Recording) {
+    if (ro.CheckAutoRec && ro.CheckOffTom) recorder()->StopL(QStringLiteral("Tom de Rearme"));
+  } else {
+    LimpaTudo();
+  }
+}
+
 // --- boxes whose changes act --------------------------------------------------------
 
 void LineStatus::setStatus(const QString& text) {
@@ -352,7 +503,7 @@ void LineStatus::setEdRing(const QString& text) {
   edRing = text;
   if (text.isEmpty() || text == QLatin1String("0")) return;
   sendIf(options().chkRing, QStringLiteral("_RING_COUNT->") + text);
-  if (m_line == 1) {
+  if (m_line == 1 && !earlier()) {
     recorder()->VoiceArmed = false;
     recorder()->TimerRecordStart.stop();
   }
@@ -389,6 +540,7 @@ void LineStatus::setFreq1(const QString& text) {
 
 void LineStatus::PTDecoderSpectrumData(double freq1, double freq2) {
   if (!active()) return;
+  noteRecording();
   m_pair->resetWatchdog();
   FirstFreq = freq1;
   SecondFreq = freq2;
@@ -398,6 +550,15 @@ void LineStatus::PTDecoderSpectrumData(double freq1, double freq2) {
     ToneRearmed = true;
     setStatus(QStringLiteral("OFF_HOOK"));
     setEditOffHook(QStringLiteral("OFF_HOOK"));
+    if (earlier()) {
+      RearmMark = false;
+      edStopHook = QString::number(std::lround(FirstFreq)) + u':' + QString::number(std::lround(SecondFreq)) + u':' +
+                   QString::number(LevelDb);
+      if (!OffHookSent && options().chkRing && sending()) {
+        sendWord(QStringLiteral("_STATUS_OFF_HOOK"));
+        OffHookSent = true;
+      }
+    }
     if (recorder()->Recording) {
       recorder()->offHookHum();
     } else if (!call().Identifying && !RingActive) {
@@ -441,6 +602,7 @@ void LineStatus::EditFreqA1Change(int f) {
 
 void LineStatus::WaveViewPeak(float value) {
   if (!active()) return;
+  noteRecording();
   if (m_pair->ControlHookMode)
     levelHook(value);
   else
@@ -480,19 +642,33 @@ void LineStatus::levelSimple(float v) {
     DialToneWindow = 0;
   }
   if (FirstFreq > 400 && FirstFreq < 450 && SecondFreq == 0) recorder()->VoiceTicks = 0;
-  if (LevelMargin > 30) {
+  if (earlier()) {
+    SilenceLimit = (m_line == 1 ? options().OffHook1 : options().OffHook2) + 2;
+    if (RearmWindow && ++RearmWindowPeaks > 30) {
+      RearmEvents = 0;
+      RearmWindow = false;
+      RearmWindowPeaks = 0;
+    }
+  } else if (LevelMargin > 30) {
     SilenceLimit = LevelMargin / 13;
     SilentPeaks = 0;
   }
   if (m_pair->usbCodec && LevelDb < (m_line == 1 ? -40 : -55)) rearmFactor = 2;
   if (!m_pair->usbCodec && v > -30) SilentPeaks = 0;
-  if ((!options().CheckOffHook || v > SilenceLimit) && LevelMargin < SilenceLimit && !ToneRearmed) {
+  // The earlier windows compare the level itself with the line's off-hook
+  // level + 2 dB: quiet is below it.
+  const bool quiet =
+      earlier() ? LevelDb < SilenceLimit : (!options().CheckOffHook || v > SilenceLimit) && LevelMargin < SilenceLimit;
+  if (quiet && !ToneRearmed) {
     ++SilentPeaks;
     if (2 * rearmFactor < SilentPeaks) {
       ToneState = 2;
       lbTom = QStringLiteral("Normal");
       ToneRearmed = true;
+      RearmMark = false;
       recorder()->VoicePeaks = 0;
+      // Line 4 of the window of lines 3-4 also restarts the silence count.
+      if (m_pair->lineNumber(m_line) == 4) recorder()->SilenceSeconds = 0;
     }
   }
   voice(false);
@@ -571,7 +747,7 @@ void LineStatus::identificationTimeOut(bool hook) {
     call().DialledOk = false;
     CallKind.clear();
   }
-  sendWord(QStringLiteral("_ID_CANCELED->"));
+  if (!earlier()) sendWord(QStringLiteral("_ID_CANCELED->"));
 }
 
 // --- tone events --------------------------------------------------------------------------
@@ -588,6 +764,10 @@ void LineStatus::PTDecoderToneDetected(int toneId) {
 void LineStatus::toneSimple(int toneId) {
   if (ToneState != 2) return;
   const LinePairSettings& o = options();
+  if (toneId == 1 && earlier() && RearmMark) {
+    rearmTone();
+    return;
+  }
   if (toneId == 1) {
     ++DialToneHits;
     DialToneSeen = true;
@@ -607,6 +787,9 @@ void LineStatus::toneSimple(int toneId) {
     call().DialledDigits.clear();
     call().DialledNumber.clear();
     call().CallerNumber.clear();
+    call().ReservedDialled.clear();
+    lbReservaFL.clear();
+    OffHookSent = false;
     LineState = 0;
     recorder()->SilenceSeconds = 0;
     ToneRearmed = false;
@@ -617,6 +800,7 @@ void LineStatus::toneSimple(int toneId) {
     return;
   }
   if (toneId != 3 && toneId != 4) return;
+  OffHookSent = false;
   RingActive = false;
   NoRecordSeconds = 0;
   recorder()->VoicePeaks = recorder()->VoiceTicks = 0;
@@ -734,6 +918,7 @@ void LineStatus::hangUp() {
 
 void LineStatus::TimerLedSecond() {
   if (!active()) return;
+  noteRecording();
   if (call().Identifying && !recorder()->Recording && ++NoRecordSeconds > 20) LimpaTudo();
   emit changed();
 }
@@ -744,11 +929,27 @@ void LineStatus::LimpaTudo() {
   recorder()->LimpaTudo();
 }
 
+void LineStatus::toneNormal() {
+  ToneState = 2;
+  lbTom = QStringLiteral("Normal");
+  RearmMark = false;
+  emit changed();
+}
+
+void LineStatus::noteRecording() {
+  // The end of a recording lets the hum's status word go out again.
+  const bool now = recorder()->Recording;
+  if (m_wasRecording && !now) OffHookSent = false;
+  m_wasRecording = now;
+}
+
 void LineStatus::lineWasReset() {
   lbTom = QStringLiteral("Normal");
   NoRecordSeconds = 0;
   ToneState = 2;
-  if (m_line == 1) setEdRing(QStringLiteral("0"));
+  RearmMark = false;
+  // The earlier windows leave the ring display of both lines as it is.
+  if (m_line == 1 && !earlier()) setEdRing(QStringLiteral("0"));
   emit changed();
 }
 

@@ -89,6 +89,10 @@ class LineStatus : public QObject {
   QString lbReservaBL;
   QString Memo3;
   QStringList Memo4;
+  // Windows of lines 3-6: the hum's frequencies and level ("60:0:-20") and
+  // the reserved copy of the last dialled number.
+  QString edStopHook;
+  QString lbReservaFL;
 
   // --- caller identification (the rest is in call()) ------------------------
   bool CollectingSpare = false;
@@ -126,6 +130,16 @@ class LineStatus : public QObject {
   bool HookStartPending = false;
   int HookStartPeaks = 0;
   int FlashTicks = 0;
+  // Windows of lines 3-6: a valid dialled number arms the re-arm tone (the
+  // dial tone heard again after the call); three of its events within 30
+  // peaks end the call.
+  bool RearmMark = false;
+  int RearmEvents = 0;
+  bool RearmWindow = false;
+  int RearmWindowPeaks = 0;
+  // "_STATUS_OFF_HOOK" went out for the hum; sent again only after a ring,
+  // a dial tone, a re-arm tone or the end of a recording.
+  bool OffHookSent = false;
 
  signals:
   // The volume of the pair is to be applied again (automatic volume).
@@ -157,10 +171,17 @@ class LineStatus : public QObject {
   void handsetLifted();
   void hangUp();
   void EditFreqA1Change(int freq);
+  bool earlier() const;
+  void dtmfEarlier(QChar key);
+  void dialledKeyByKey();
+  void rearmTone();
+  void toneNormal();
+  void noteRecording();
 
   class LevelMeter;
   LinePair* m_pair;
   int m_line;
   QPointer<WaveExCtrl> m_capture;
   std::unique_ptr<LevelMeter> m_meter;
+  bool m_wasRecording = false;
 };

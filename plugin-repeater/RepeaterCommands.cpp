@@ -35,6 +35,8 @@ RepeaterCommands::RepeaterCommands(LinePair* pair) : QObject(pair), m_pair(pair)
   TimerTCPInit.setInterval(100);
   TimerTCPInit.setSingleShot(true);
   connect(&TimerTCPInit, &QTimer::timeout, this, &RepeaterCommands::TimerTCPInitTimer);
+  TimerPing.setInterval(500);
+  connect(&TimerPing, &QTimer::timeout, this, &RepeaterCommands::TimerPingTimer);
   for (int line = 1; line <= 2; ++line) {
     TZeltoRepeater* r = pair->repeater(line);
     connect(r, &TZeltoRepeater::a7OnAllEvents, this,
@@ -312,8 +314,34 @@ void RepeaterCommands::btPingClick(int line) {
   m_pair->ChBoxTCPClick(line);
   l.ping = QStringLiteral("Aguarde...");
   emit changed();
+  m_pingLine = line;
+  if (m_pair->settings.earlierDesign) {
+    PingTicks = 0;
+    TimerPing.start();
+  }
+  sendPing(line);
+}
+
+void RepeaterCommands::sendPing(int line) {
   m_pair->SendDataIP(
       line, word(line, QStringLiteral("_PING:")) + m_pair->hostAddress + u'P' + m_pair->lines[line - 1].localPort);
+}
+
+void RepeaterCommands::TimerPingTimer() {
+  // An answer enabled the buttons again.
+  if (pingEnabled) {
+    TimerPing.stop();
+    return;
+  }
+  if (++PingTicks < 10) {
+    sendPing(m_pingLine);
+    return;
+  }
+  TimerPing.stop();
+  PingTicks = 0;
+  lines[m_pingLine - 1].ping = QStringLiteral("Sem respostas...");
+  pingEnabled = true;
+  emit changed();
 }
 
 void RepeaterCommands::SendLineDadosRep() {
@@ -389,5 +417,7 @@ void RepeaterCommands::OnIPMonitor(int line) {
     l.sending = true;
     m_pair->ChBoxTCPClick(line);
   }
+  // The earlier windows set the line up once more in any case.
+  if (m_pair->settings.earlierDesign) m_pair->ChBoxTCPClick(line);
   emit changed();
 }

@@ -41,6 +41,11 @@ class RepeaterCommands : public QObject {
 
   QTimer TimerCMD;      // 5 ms, one request per enabling
   QTimer TimerTCPInit;  // 100 ms, handshake repetition
+  // Windows of lines 3-6: the ping is said again every 500 ms, nine times,
+  // until an answer comes.
+  QTimer TimerPing;
+  int PingTicks = 0;
+  void TimerPingTimer();
 
   // A text a client sent to `line` (1 or 2 of the pair) from `sender`.
   void OnAllEvents(int line, const QString& text, const QHostAddress& sender);
@@ -80,5 +85,8 @@ class RepeaterCommands : public QObject {
   QString listSection(int line) const;
   void sendHandshake(int line);
 
+  void sendPing(int line);
+
   LinePair* m_pair;
+  int m_pingLine = 1;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "core/Dados.h"
@@ -13,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "reports/engine/ReportPreview.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -87,6 +89,27 @@ void FrmRelatorio::criaPeriodo(const QRect& onde, bool criaTodosPrimeiro) {
   mskData_Fim = caixaData(fraPeriodo, "mskData_Fim", QStringLiteral("Data Final"), QRect(150, 60, 120, 26));
   mskData_Inicio->setEnabled(false);
   mskData_Fim->setEnabled(false);
+  connect(optTodos, &QRadioButton::clicked, this, [this] { optTodos_Click(); });
+  connect(optPeriodo, &QRadioButton::clicked, this, [this] { optPeriodo_Click(); });
+}
+
+void FrmRelatorio::optTodos_Click() {
+  marcaCriterio(optTodos);
+  mskData_Inicio->setEnabled(false);
+  mskData_Fim->setEnabled(false);
+}
+
+void FrmRelatorio::optPeriodo_Click() {
+  habilitaPeriodo();
+  mskData_Inicio->setFocus();
+}
+
+void FrmRelatorio::habilitaPeriodo() {
+  marcaCriterio(optPeriodo);
+  mskData_Inicio->setEnabled(true);
+  mskData_Fim->setEnabled(true);
+  ResetaData(mskData_Inicio);
+  ResetaData(mskData_Fim);
 }
 
 QRadioButton* FrmRelatorio::criaOpcaoOrdem(const char* nome, const QString& legenda, const QString& coluna,
@@ -103,6 +126,69 @@ QComboBox* FrmRelatorio::criaLista(QWidget* pai, const char* nome, const QString
   c->setToolTip(dica);
   c->setGeometry(onde);
   return c;
+}
+
+QComboBox* FrmRelatorio::criaQuadroLista(QGroupBox*& quadro, const char* nomeQuadro, QLabel*& rotulo,
+                                         const QString& textoRotulo, int larguraRotulo, const char* nomeLista,
+                                         const QString& dica) {
+  quadro = new QGroupBox(this);
+  quadro->setObjectName(QString::fromLatin1(nomeQuadro));
+  quadro->setGeometry(16, 72, 438, 56);
+  rotulo = rotuloEm(quadro, "Label4", textoRotulo, QRect(12, 16, larguraRotulo, 24));
+  const int x = 12 + larguraRotulo + 4;
+  QComboBox* lista = criaLista(quadro, nomeLista, dica, QRect(x, 14, 426 - x, 28));
+  rotulo->setBuddy(lista);
+  return lista;
+}
+
+void FrmRelatorio::carregaLista(const char* rotina, QComboBox* lista, const std::function<QStringList()>& valores,
+                                const QString& semValores) {
+  trapErrors(objectName() + QLatin1Char('.') + QString::fromLatin1(rotina), [&] {
+    AbreConexao();
+    const QStringList v = valores();
+    if (v.isEmpty()) {
+      MessageBox::show(semValores, MessageBox::Information, QStringLiteral("Frumento"), this);
+      return;
+    }
+    lista->addItem(kTodos);
+    lista->addItems(v);
+    lista->setCurrentIndex(0);
+    FechaRecordset();
+    FechaConexao();
+  });
+}
+
+QPushButton* FrmRelatorio::criaBotaoGerar() {
+  QPushButton* b = botaoFigura(this, "btnImprimir", QStringLiteral("&Gerar Relatório"), "document-print");
+  b->setGeometry(318, 196, 136, 40);
+  connect(b, &QPushButton::clicked, this, [this] { GeraRelatorio(); });
+  return b;
+}
+
+void FrmRelatorio::geraComPeriodo(const std::function<TabelaRelatorio(const std::optional<Periodo>&)>& dados,
+                                  const std::function<QString(bool porPeriodo)>& tituloVazio,
+                                  ReportLayout (*layout)()) {
+  std::optional<Periodo> periodo;
+  if (optPeriodo->isChecked()) {
+    periodo = ConferePeriodo();
+    if (!periodo) return;
+  }
+  executa([&] {
+    AbreConexao();
+    const TabelaRelatorio linhas = dados(periodo);
+    if (linhas.linhas.isEmpty()) {
+      MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information,
+                       tituloVazio(periodo.has_value()), this);
+      return;
+    }
+    ReportLayout r = layout();
+    r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"),
+                 periodo ? QStringLiteral("Período: De ") + mskData_Inicio->displayText() + QStringLiteral(" a ") +
+                               mskData_Fim->displayText()
+                         : QStringLiteral("Período: Todos"));
+    r.setOrientation(1);
+    mostraRelatorio(std::move(r), linhas);
+  });
 }
 
 void FrmRelatorio::marcaCriterio(QRadioButton* escolhida) {

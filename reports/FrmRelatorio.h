@@ -42,6 +42,11 @@ class FrmRelatorio : public Form {
   QList<QRadioButton*> opcoesOrdem;
   QString strOrdem;
 
+  // The period criteria, connected by criaPeriodo: "Todos" disables the
+  // date boxes, "Por Período" enables them empty and focuses the first.
+  virtual void optTodos_Click();
+  virtual void optPeriodo_Click();
+
   // A date box back to its empty mask, "__/__/____".
   static void ResetaData(QLineEdit* caixa);
   // The date a box holds (dd/MM/yyyy), invalid when it holds none.
@@ -53,6 +58,8 @@ class FrmRelatorio : public Form {
   void criaPeriodo(const QRect& onde, bool criaTodosPrimeiro = false);
   // One ordering option: clicking it asks and prints sorted by coluna.
   QRadioButton* criaOpcaoOrdem(const char* nome, const QString& legenda, const QString& coluna, const QRect& onde);
+  // "Por Período" chosen: the date boxes enabled and empty.
+  void habilitaPeriodo();
   // The criterion option chosen: selected, the other criterion options cleared.
   void marcaCriterio(QRadioButton* escolhida);
   QList<QRadioButton*> criterios;
@@ -81,6 +88,22 @@ class FrmRelatorio : public Form {
 
   // A combo box of the window's criteria.
   QComboBox* criaLista(QWidget* pai, const char* nome, const QString& dica, const QRect& onde);
+  // The frame under the heading holding one criterion list: its caption,
+  // larguraRotulo wide, and the list filling the rest of the line.
+  QComboBox* criaQuadroLista(QGroupBox*& quadro, const char* nomeQuadro, QLabel*& rotulo, const QString& textoRotulo,
+                             int larguraRotulo, const char* nomeLista, const QString& dica);
+  // Fills a criterion list with "TODOS" and then the values, the first
+  // chosen. With no value it says semValores and leaves the list empty.
+  void carregaLista(const char* rotina, QComboBox* lista, const std::function<QStringList()>& valores,
+                    const QString& semValores);
+  // The "Gerar Relatório" button beside the period frame; it runs GeraRelatorio.
+  QPushButton* criaBotaoGerar();
+  // The report of a list criterion and the period frame: the period
+  // checked when chosen, the rows read, and either the box titled
+  // tituloVazio (given whether a period was chosen) when there are none or
+  // the portrait report with its period line.
+  void geraComPeriodo(const std::function<TabelaRelatorio(const std::optional<Periodo>&)>& dados,
+                      const std::function<QString(bool porPeriodo)>& tituloVazio, ReportLayout (*layout)());
 
  private:
   void fecha();

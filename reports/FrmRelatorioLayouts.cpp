@@ -1,5 +1,7 @@
 #include "reports/FrmRelatorioLayouts.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Column and footer captions in one colour, the title line and a few
@@ -11,47 +13,84 @@ ReportFont fonte(const char* familia, double pontos, bool negrito = false) {
   return ReportFont{QString::fromLatin1(familia), pontos, negrito};
 }
 
-// The report header every report shares: its name and the title line.
-void cabecalho(ReportLayout& r, const char* familia, const QString& nome, int alturaNome, int larguraTitulo) {
-  r.reportHeader.label(QStringLiteral("Label2"), nome, {45, 0, 6075, alturaNome}, fonte(familia, 18));
+// A fresh report with the header every report shares: its name and the
+// title line.
+ReportLayout novo(const char* nome, const QString& caption, int largura, ReportOrientation orientacao,
+                  int alturaCabecalho, const char* familia, const QString& titulo, int alturaNome, int larguraTitulo) {
+  ReportLayout r(QString::fromLatin1(nome));
+  r.caption = caption;
+  r.width = largura;
+  r.orientation = orientacao;
+  r.reportHeader.height = alturaCabecalho;
+  r.reportHeader.label(QStringLiteral("Label2"), titulo, {45, 0, 6075, alturaNome}, fonte(familia, 18));
   r.reportHeader
       .label(QStringLiteral("Label1"), QStringLiteral("%i"), {45, alturaNome, larguraTitulo, 300},
              fonte(familia, 12, true))
       .color(kCorDestaque);
+  return r;
 }
 
 ReportElement& legenda(ReportBand& b, const char* nome, const QString& texto, const QRect& onde, const ReportFont& f) {
   return b.label(QString::fromLatin1(nome), texto, onde, f).color(kCorLegenda);
 }
 
+// One column caption or detail field of a band, in the order they stand.
+struct Item {
+  const char* nome;
+  const char* texto;  // the caption, or the field's column
+  QRect onde;
+  ReportFormat formato = ReportFormat::General;
+  ReportAlign alinhamento = ReportAlign::Left;
+  bool destaque = false;
+};
+
+void legendas(ReportBand& b, const ReportFont& f, std::initializer_list<Item> itens) {
+  for (const Item& i : itens) legenda(b, i.nome, QString::fromUtf8(i.texto), i.onde, f).align(i.alinhamento);
+}
+
+void campos(ReportBand& b, const ReportFont& f, std::initializer_list<Item> itens) {
+  for (const Item& i : itens) {
+    ReportElement& e =
+        b.field(QString::fromLatin1(i.nome), QString::fromLatin1(i.texto), i.onde, f, i.formato).align(i.alinhamento);
+    if (i.destaque) e.color(kCorDestaque);
+  }
+}
+
+constexpr ReportFormat kMoeda = ReportFormat::Currency;
+constexpr ReportFormat kGeral = ReportFormat::General;
+constexpr ReportAlign kEsquerda = ReportAlign::Left;
+constexpr ReportAlign kDireita = ReportAlign::Right;
+
+// The line under the title that says which period the report covers.
+void linhaPeriodo(ReportLayout& r) {
+  r.reportHeader.label(QStringLiteral("lblPeriodo"), QStringLiteral("Periodo"), {60, 750, 6090, 300},
+                       fonte("Calibri", 12, true));
+}
+
 }  // namespace
 
 ReportLayout drpRel_Pedidos() {
-  ReportLayout r(QStringLiteral("drpRel_Pedidos"));
-  r.caption = QStringLiteral("Vendas");
-  r.width = 7320;
-  r.orientation = ReportOrientation::Portrait;
-
-  r.reportHeader.height = 885;
-  cabecalho(r, "Arial", QStringLiteral("Relatório de Pedidos"), 435, 6090);
+  ReportLayout r = novo("drpRel_Pedidos", QStringLiteral("Vendas"), 7320, ReportOrientation::Portrait, 885, "Arial",
+                        QStringLiteral("Relatório de Pedidos"), 435, 6090);
 
   const ReportFont tahoma = fonte("Tahoma", 11.25);
   r.pageHeader.height = 750;
-  legenda(r.pageHeader, "Label3", QStringLiteral("Pedido"), {0, 220, 900, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Data Pedido"), {1000, 240, 1500, 255}, tahoma);
-  legenda(r.pageHeader, "Label5", QStringLiteral("Valor Pedido"), {2500, 240, 1600, 255}, tahoma);
-  legenda(r.pageHeader, "Label7", QStringLiteral("Forma Pgto."), {3900, 240, 1800, 255}, tahoma);
-  legenda(r.pageHeader, "Label6", QStringLiteral("Staus"), {5900, 255, 1400, 255}, tahoma);
+  legendas(r.pageHeader, tahoma,
+           {{"Label3", "Pedido", {0, 220, 900, 255}},
+            {"Label4", "Data Pedido", {1000, 240, 1500, 255}},
+            {"Label5", "Valor Pedido", {2500, 240, 1600, 255}},
+            {"Label7", "Forma Pgto.", {3900, 240, 1800, 255}},
+            {"Label6", "Staus", {5900, 255, 1400, 255}}});
   r.pageHeader.rule(QStringLiteral("Shape1"), 0, 540, 7200);
 
   const ReportFont arial = fonte("Arial", 9.75);
   r.detail.height = 375;
-  r.detail.field(QStringLiteral("Text1"), QStringLiteral("ped_Ono"), {0, 50, 900, 225}, arial).color(kCorDestaque);
-  r.detail.field(QStringLiteral("Text2"), QStringLiteral("ped_Data"), {1000, 50, 1500, 225}, arial);
-  r.detail.field(QStringLiteral("Text6"), QStringLiteral("ped_Total"), {2500, 50, 1600, 195}, arial,
-                 ReportFormat::Currency);
-  r.detail.field(QStringLiteral("Text4"), QStringLiteral("ped_Forma_Pagamento"), {3900, 60, 2500, 195}, arial);
-  r.detail.field(QStringLiteral("Text3"), QStringLiteral("ped_Status"), {5900, 60, 1400, 195}, arial);
+  campos(r.detail, arial,
+         {{"Text1", "ped_Ono", {0, 50, 900, 225}, kGeral, kEsquerda, true},
+          {"Text2", "ped_Data", {1000, 50, 1500, 225}},
+          {"Text6", "ped_Total", {2500, 50, 1600, 195}, kMoeda},
+          {"Text4", "ped_Forma_Pagamento", {3900, 60, 2500, 195}},
+          {"Text3", "ped_Status", {5900, 60, 1400, 195}}});
 
   r.pageFooter.height = 30;
 
@@ -75,32 +114,26 @@ ReportLayout drpRel_Pedidos() {
 }
 
 ReportLayout drpRel_Produtos() {
-  ReportLayout r(QStringLiteral("drpRel_Produtos"));
-  r.caption = QStringLiteral("Relatório - Todos Produtos");
-  r.width = 14460;
-  r.orientation = ReportOrientation::Landscape;
+  ReportLayout r =
+      novo("drpRel_Produtos", QStringLiteral("Relatório - Todos Produtos"), 14460, ReportOrientation::Landscape, 900,
+           "Calibri", QStringLiteral("Relatório Todos Produtos"), 465, 6045);
 
-  r.reportHeader.height = 900;
-  cabecalho(r, "Calibri", QStringLiteral("Relatório Todos Produtos"), 465, 6045);
-
-  const ReportFont tahoma = fonte("Tahoma", 9.75);
   r.pageHeader.height = 720;
-  legenda(r.pageHeader, "Label3", QStringLiteral("Código"), {45, 220, 975, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Categoria"), {800, 225, 1470, 255}, tahoma);
-  legenda(r.pageHeader, "Label5", QStringLiteral("Produto"), {2120, 225, 2155, 255}, tahoma);
-  legenda(r.pageHeader, "Label7", QStringLiteral("Descrição"), {4320, 240, 2595, 255}, tahoma);
-  legenda(r.pageHeader, "Label6", QStringLiteral("Preço"), {12645, 220, 1770, 255}, tahoma);
+  legendas(r.pageHeader, fonte("Tahoma", 9.75),
+           {{"Label3", "Código", {45, 220, 975, 255}},
+            {"Label4", "Categoria", {800, 225, 1470, 255}},
+            {"Label5", "Produto", {2120, 225, 2155, 255}},
+            {"Label7", "Descrição", {4320, 240, 2595, 255}},
+            {"Label6", "Preço", {12645, 220, 1770, 255}}});
   r.pageHeader.rule(QStringLiteral("Shape1"), 60, 540, 14310);
 
-  const ReportFont calibri = fonte("Calibri", 8.25);
   r.detail.height = 315;
-  r.detail.field(QStringLiteral("Text1"), QStringLiteral("pro_ID"), {45, 50, 705, 225}, calibri);
-  r.detail.field(QStringLiteral("Text2"), QStringLiteral("pro_Categoria"), {800, 50, 1255, 225}, calibri);
-  r.detail.field(QStringLiteral("Text6"), QStringLiteral("pro_Produto"), {2120, 50, 2160, 195}, calibri)
-      .color(kCorDestaque);
-  r.detail.field(QStringLiteral("Text3"), QStringLiteral("pro_Descricao"), {4320, 45, 7950, 195}, calibri);
-  r.detail.field(QStringLiteral("Text5"), QStringLiteral("pro_Preco"), {12630, 50, 1770, 195}, calibri,
-                 ReportFormat::Currency);
+  campos(r.detail, fonte("Calibri", 8.25),
+         {{"Text1", "pro_ID", {45, 50, 705, 225}},
+          {"Text2", "pro_Categoria", {800, 50, 1255, 225}},
+          {"Text6", "pro_Produto", {2120, 50, 2160, 195}, kGeral, kEsquerda, true},
+          {"Text3", "pro_Descricao", {4320, 45, 7950, 195}},
+          {"Text5", "pro_Preco", {12630, 50, 1770, 195}, kMoeda}});
 
   r.pageFooter.height = 600;
   r.reportFooter.height = 915;
@@ -108,40 +141,35 @@ ReportLayout drpRel_Produtos() {
 }
 
 ReportLayout drpRel_Clientes() {
-  ReportLayout r(QStringLiteral("drpRel_Clientes"));
-  r.caption = QStringLiteral("Relatório - Todos Clientes");
-  r.width = 14790;
-  r.orientation = ReportOrientation::Landscape;
+  ReportLayout r =
+      novo("drpRel_Clientes", QStringLiteral("Relatório - Todos Clientes"), 14790, ReportOrientation::Landscape, 900,
+           "Calibri", QStringLiteral("Relatório Todos Clientes"), 465, 6105);
 
-  r.reportHeader.height = 900;
-  cabecalho(r, "Calibri", QStringLiteral("Relatório Todos Clientes"), 465, 6105);
-
-  const ReportFont tahoma = fonte("Tahoma", 9.75);
   r.pageHeader.height = 720;
-  legenda(r.pageHeader, "Label3", QStringLiteral("Codigo"), {45, 220, 870, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Telefone"), {800, 220, 1135, 255}, tahoma);
-  legenda(r.pageHeader, "Label5", QStringLiteral("Nome"), {1950, 220, 1185, 255}, tahoma);
-  legenda(r.pageHeader, "Label6", QStringLiteral("Endereço"), {4260, 220, 3525, 255}, tahoma);
-  legenda(r.pageHeader, "Label7", QStringLiteral("Número"), {7845, 220, 810, 255}, tahoma);
-  legenda(r.pageHeader, "Label8", QStringLiteral("Complemento"), {8730, 220, 1320, 255}, tahoma);
-  legenda(r.pageHeader, "Label9", QStringLiteral("Bairro"), {10140, 220, 1095, 255}, tahoma);
-  legenda(r.pageHeader, "Label10", QStringLiteral("Cidade"), {11775, 220, 1560, 255}, tahoma);
-  legenda(r.pageHeader, "Label11", QStringLiteral("Data Nasc."), {13935, 225, 825, 255}, tahoma);
+  legendas(r.pageHeader, fonte("Tahoma", 9.75),
+           {{"Label3", "Codigo", {45, 220, 870, 255}},
+            {"Label4", "Telefone", {800, 220, 1135, 255}},
+            {"Label5", "Nome", {1950, 220, 1185, 255}},
+            {"Label6", "Endereço", {4260, 220, 3525, 255}},
+            {"Label7", "Número", {7845, 220, 810, 255}},
+            {"Label8", "Complemento", {8730, 220, 1320, 255}},
+            {"Label9", "Bairro", {10140, 220, 1095, 255}},
+            {"Label10", "Cidade", {11775, 220, 1560, 255}},
+            {"Label11", "Data Nasc.", {13935, 225, 825, 255}}});
   r.pageHeader.rule(QStringLiteral("Shape1"), 60, 540, 14565);
 
-  const ReportFont calibri = fonte("Calibri", 8.25);
-  ReportBand& d = r.detail;
-  d.height = 360;
-  d.field(QStringLiteral("Text1"), QStringLiteral("cli_Id"), {45, 60, 705, 220}, calibri);
-  d.field(QStringLiteral("Text2"), QStringLiteral("cli_Telefone"), {800, 60, 1105, 220}, calibri);
-  d.field(QStringLiteral("Text6"), QStringLiteral("cli_Nome"), {1950, 60, 2385, 225}, calibri).color(kCorDestaque);
-  d.field(QStringLiteral("Text5"), QStringLiteral("cli_Tipo"), {4365, 60, 750, 220}, calibri);
-  d.field(QStringLiteral("Text7"), QStringLiteral("cli_Logradouro"), {5130, 60, 2685, 220}, calibri);
-  d.field(QStringLiteral("Text9"), QStringLiteral("cli_Numero"), {7875, 60, 810, 220}, calibri);
-  d.field(QStringLiteral("Text3"), QStringLiteral("cli_Complemento"), {8745, 60, 1560, 220}, calibri);
-  d.field(QStringLiteral("Text4"), QStringLiteral("cli_Bairro"), {10380, 60, 1215, 220}, calibri);
-  d.field(QStringLiteral("Text8"), QStringLiteral("cli_Cidade"), {11790, 60, 2175, 220}, calibri);
-  d.field(QStringLiteral("Text10"), QStringLiteral("cli_Data_Nasc"), {13995, 60, 750, 220}, calibri);
+  r.detail.height = 360;
+  campos(r.detail, fonte("Calibri", 8.25),
+         {{"Text1", "cli_Id", {45, 60, 705, 220}},
+          {"Text2", "cli_Telefone", {800, 60, 1105, 220}},
+          {"Text6", "cli_Nome", {1950, 60, 2385, 225}, kGeral, kEsquerda, true},
+          {"Text5", "cli_Tipo", {4365, 60, 750, 220}},
+          {"Text7", "cli_Logradouro", {5130, 60, 2685, 220}},
+          {"Text9", "cli_Numero", {7875, 60, 810, 220}},
+          {"Text3", "cli_Complemento", {8745, 60, 1560, 220}},
+          {"Text4", "cli_Bairro", {10380, 60, 1215, 220}},
+          {"Text8", "cli_Cidade", {11790, 60, 2175, 220}},
+          {"Text10", "cli_Data_Nasc", {13995, 60, 750, 220}}});
 
   r.pageFooter.height = 600;
   r.reportFooter.height = 915;
@@ -149,30 +177,21 @@ ReportLayout drpRel_Clientes() {
 }
 
 ReportLayout drpRel_Forma_Pagamento() {
-  ReportLayout r(QStringLiteral("drpRel_Forma_Pagamento"));
-  r.caption = QStringLiteral("Forma de Pagamento");
-  r.width = 7470;
-  r.orientation = ReportOrientation::Portrait;
+  ReportLayout r =
+      novo("drpRel_Forma_Pagamento", QStringLiteral("Forma de Pagamento"), 7470, ReportOrientation::Portrait, 1140,
+           "Calibri", QStringLiteral("Relatório de Forma de Pagamento"), 435, 6090);
+  linhaPeriodo(r);
 
-  r.reportHeader.height = 1140;
-  cabecalho(r, "Calibri", QStringLiteral("Relatório de Forma de Pagamento"), 435, 6090);
-  r.reportHeader.label(QStringLiteral("lblPeriodo"), QStringLiteral("Periodo"), {60, 750, 6090, 300},
-                       fonte("Calibri", 12, true));
-
-  const ReportFont tahoma = fonte("Tahoma", 11.25);
   r.pageHeader.height = 750;
   r.pageHeader.rule(QStringLiteral("Shape1"), 0, 540, 7320);
-  legenda(r.pageHeader, "Label3", QStringLiteral("Forma de Pagamento"), {0, 220, 2655, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Valor"), {2940, 225, 1275, 255}, tahoma).align(ReportAlign::Right);
+  legendas(r.pageHeader, fonte("Tahoma", 11.25),
+           {{"Label3", "Forma de Pagamento", {0, 220, 2655, 255}},
+            {"Label4", "Valor", {2940, 225, 1275, 255}, kGeral, kDireita}});
 
-  const ReportFont calibri = fonte("Calibri", 9.75);
   r.detail.height = 330;
-  r.detail.field(QStringLiteral("Text1"), QStringLiteral("ped_forma_pagamento"), {0, 45, 2625, 225}, calibri,
-                 ReportFormat::Currency);
-  r.detail
-      .field(QStringLiteral("Text2"), QStringLiteral("somadeped_Total"), {2910, 15, 1305, 225}, calibri,
-             ReportFormat::Currency)
-      .align(ReportAlign::Right);
+  campos(r.detail, fonte("Calibri", 9.75),
+         {{"Text1", "ped_forma_pagamento", {0, 45, 2625, 225}, kMoeda},
+          {"Text2", "somadeped_Total", {2910, 15, 1305, 225}, kMoeda, kDireita}});
 
   r.pageFooter.height = 360;
 
@@ -187,32 +206,24 @@ ReportLayout drpRel_Forma_Pagamento() {
 }
 
 ReportLayout drpRel_Entregador() {
-  ReportLayout r(QStringLiteral("drpRel_Entregador"));
-  r.caption = QStringLiteral("Entregador");
-  r.width = 7905;
-  r.orientation = ReportOrientation::Portrait;
+  ReportLayout r = novo("drpRel_Entregador", QStringLiteral("Entregador"), 7905, ReportOrientation::Portrait, 1140,
+                        "Calibri", QStringLiteral("Relatório de Entregador"), 435, 6090);
+  linhaPeriodo(r);
 
-  r.reportHeader.height = 1140;
-  cabecalho(r, "Calibri", QStringLiteral("Relatório de Entregador"), 435, 6090);
-  r.reportHeader.label(QStringLiteral("lblPeriodo"), QStringLiteral("Periodo"), {60, 750, 6090, 300},
-                       fonte("Calibri", 12, true));
-
-  const ReportFont tahoma = fonte("Tahoma", 11.25);
   r.pageHeader.height = 750;
   r.pageHeader.rule(QStringLiteral("Shape1"), 0, 540, 7710);
-  legenda(r.pageHeader, "Label3", QStringLiteral("Entregador"), {0, 220, 2865, 255}, tahoma);
-  legenda(r.pageHeader, "Label6", QStringLiteral("N. Pedido"), {3015, 270, 1275, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Status"), {4515, 270, 1275, 255}, tahoma);
-  legenda(r.pageHeader, "Label5", QStringLiteral("Valor"), {6165, 255, 1275, 255}, tahoma);
+  legendas(r.pageHeader, fonte("Tahoma", 11.25),
+           {{"Label3", "Entregador", {0, 220, 2865, 255}},
+            {"Label6", "N. Pedido", {3015, 270, 1275, 255}},
+            {"Label4", "Status", {4515, 270, 1275, 255}},
+            {"Label5", "Valor", {6165, 255, 1275, 255}}});
 
-  const ReportFont calibri = fonte("Calibri", 9.75);
   r.detail.height = 330;
-  r.detail.field(QStringLiteral("Text1"), QStringLiteral("ped_Entregador"), {0, 45, 2880, 225}, calibri)
-      .color(kCorDestaque);
-  r.detail.field(QStringLiteral("Text3"), QStringLiteral("ped_Ono"), {3000, 30, 1305, 225}, calibri);
-  r.detail.field(QStringLiteral("Text2"), QStringLiteral("Ped_Status"), {4500, 15, 1320, 225}, calibri);
-  r.detail.field(QStringLiteral("Text4"), QStringLiteral("Ped_Total"), {6195, 45, 1095, 225}, calibri,
-                 ReportFormat::Currency);
+  campos(r.detail, fonte("Calibri", 9.75),
+         {{"Text1", "ped_Entregador", {0, 45, 2880, 225}, kGeral, kEsquerda, true},
+          {"Text3", "ped_Ono", {3000, 30, 1305, 225}},
+          {"Text2", "Ped_Status", {4500, 15, 1320, 225}},
+          {"Text4", "Ped_Total", {6195, 45, 1095, 225}, kMoeda}});
 
   r.pageFooter.height = 360;
 
@@ -226,25 +237,19 @@ ReportLayout drpRel_Entregador() {
 }
 
 ReportLayout drpRel_Venda_Categoria() {
-  ReportLayout r(QStringLiteral("drpRel_Venda_Categoria"));
-  r.caption = QStringLiteral("Produtos Vendidos");
-  r.width = 7320;
-  r.orientation = ReportOrientation::Portrait;
-
-  r.reportHeader.height = 1440;
-  cabecalho(r, "Calibri", QStringLiteral("Relatório de Produtos Vendidos"), 435, 6090);
+  ReportLayout r =
+      novo("drpRel_Venda_Categoria", QStringLiteral("Produtos Vendidos"), 7320, ReportOrientation::Portrait, 1440,
+           "Calibri", QStringLiteral("Relatório de Produtos Vendidos"), 435, 6090);
   r.reportHeader.label(QStringLiteral("lblCategoria"), QString(), {60, 750, 6090, 300}, fonte("Calibri", 12, true));
   r.reportHeader.label(QStringLiteral("lblPeriodo"), QString(), {60, 1050, 6090, 300}, fonte("Calibri", 12, true));
 
-  const ReportFont tahoma = fonte("Tahoma", 11.25);
   r.pageHeader.height = 750;
-  legenda(r.pageHeader, "Label3", QStringLiteral("Produto"), {0, 220, 4000, 255}, tahoma);
-  legenda(r.pageHeader, "Label4", QStringLiteral("Quantidade"), {4100, 220, 1300, 255}, tahoma)
-      .align(ReportAlign::Right);
-  legenda(r.pageHeader, "Label5", QStringLiteral("Valor"), {5600, 220, 1600, 255}, tahoma).align(ReportAlign::Right);
+  legendas(r.pageHeader, fonte("Tahoma", 11.25),
+           {{"Label3", "Produto", {0, 220, 4000, 255}},
+            {"Label4", "Quantidade", {4100, 220, 1300, 255}, kGeral, kDireita},
+            {"Label5", "Valor", {5600, 220, 1600, 255}, kGeral, kDireita}});
   r.pageHeader.rule(QStringLiteral("Shape1"), 0, 540, 7200);
 
-  const ReportFont calibri = fonte("Calibri", 9.75);
   const ReportFont calibriNegrito = fonte("Calibri", 9.75, true);
   ReportGroup& g = r.addGroup(QStringLiteral("ite_cat"));
   g.header.height = 360;
@@ -263,12 +268,10 @@ ReportLayout drpRel_Venda_Categoria() {
       .align(ReportAlign::Right);
 
   r.detail.height = 300;
-  r.detail.field(QStringLiteral("Text1"), QStringLiteral("ite_Nome"), {300, 30, 3700, 225}, calibri);
-  r.detail.field(QStringLiteral("Text2"), QStringLiteral("Quantidade"), {4100, 30, 1300, 225}, calibri)
-      .align(ReportAlign::Right);
-  r.detail
-      .field(QStringLiteral("Text3"), QStringLiteral("Total"), {5600, 30, 1600, 225}, calibri, ReportFormat::Currency)
-      .align(ReportAlign::Right);
+  campos(r.detail, fonte("Calibri", 9.75),
+         {{"Text1", "ite_Nome", {300, 30, 3700, 225}},
+          {"Text2", "Quantidade", {4100, 30, 1300, 225}, kGeral, kDireita},
+          {"Text3", "Total", {5600, 30, 1600, 225}, kMoeda, kDireita}});
 
   r.pageFooter.height = 360;
 

@@ -14,15 +14,8 @@ class FrmRelatorio_Entregador : public FrmRelatorio {
   QComboBox* cboEntregador = nullptr;
   QPushButton* btnImprimir = nullptr;
 
-  void optTodos_Click();
-  void optPeriodo_Click();
-  void btnImprimir_Click();
-
  protected:
   void GeraRelatorio() override;
-
- private:
-  void CarregaEntregadores();
 };
 
 FrmRelatorio_Entregador* frmRelatorio_Entregador();

@@ -14,15 +14,8 @@ class FrmRelatorio_Forma_Pagamento : public FrmRelatorio {
   QComboBox* cboFormaPagamento = nullptr;
   QPushButton* btnImprimir = nullptr;
 
-  void optTodos_Click();
-  void optPeriodo_Click();
-  void btnImprimir_Click();
-
  protected:
   void GeraRelatorio() override;
-
- private:
-  void CarregaFormasPagamento();
 };
 
 FrmRelatorio_Forma_Pagamento* frmRelatorio_Forma_Pagamento();

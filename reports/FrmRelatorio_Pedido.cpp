@@ -44,9 +44,12 @@ FrmRelatorio_Pedido::FrmRelatorio_Pedido()
                              QRect(364, 90, 150, 26));
   optPreco = criaOpcaoOrdem("optPreco", QStringLiteral("Ordem de Preço"), QStringLiteral("ped_Total"),
                             QRect(364, 124, 150, 26));
+  // Tab goes left to right through the criteria, then to the boxes of the
+  // chosen one, then to the orderings that show the report.
+  QWidget* ordem[] = {optPeriodo,       optPedido,       optTodos,  mskData_Inicio, mskData_Fim,
+                      txtPedido_Inicio, txtPedido_Final, optCodigo, optPreco};
+  for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
-  connect(optTodos, &QRadioButton::clicked, this, &FrmRelatorio_Pedido::optTodos_Click);
-  connect(optPeriodo, &QRadioButton::clicked, this, &FrmRelatorio_Pedido::optPeriodo_Click);
   connect(optPedido, &QRadioButton::clicked, this, &FrmRelatorio_Pedido::optPedido_Click);
 }
 
@@ -70,13 +73,8 @@ void FrmRelatorio_Pedido::optTodos_Click() {
 }
 
 void FrmRelatorio_Pedido::optPeriodo_Click() {
-  marcaCriterio(optPeriodo);
   mostraCaixas(true, false);
-  mskData_Inicio->setEnabled(true);
-  mskData_Fim->setEnabled(true);
-  ResetaData(mskData_Inicio);
-  ResetaData(mskData_Fim);
-  mskData_Inicio->setFocus();
+  FrmRelatorio::optPeriodo_Click();
 }
 
 void FrmRelatorio_Pedido::optPedido_Click() {

@@ -15,8 +15,8 @@ class FrmRelatorio_Pedido : public FrmRelatorio {
   QRadioButton* optCodigo = nullptr;
   QRadioButton* optPreco = nullptr;
 
-  void optTodos_Click();
-  void optPeriodo_Click();
+  void optTodos_Click() override;
+  void optPeriodo_Click() override;
   void optPedido_Click();
 
  protected:

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/Clock.h"
@@ -14,8 +12,6 @@
 #include "platform/MessageBox.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPreview.h"
-#include "ui/Controles.h"
-#include "ui/TrataErro.h"
 
 FrmRelatorio_Produto_Venda* frmRelatorio_Produto_Venda() {
   static QPointer<FrmRelatorio_Produto_Venda> p;
@@ -25,64 +21,25 @@ FrmRelatorio_Produto_Venda* frmRelatorio_Produto_Venda() {
 FrmRelatorio_Produto_Venda::FrmRelatorio_Produto_Venda()
     : FrmRelatorio(QStringLiteral("frmRelatorio_Produto_Venda"), QStringLiteral("Relatórios de Venda Produto"),
                    QSize(470, 290)) {
-  fraProduto = new QGroupBox(this);
-  fraProduto->setObjectName(QStringLiteral("fraProduto"));
-  fraProduto->setGeometry(16, 72, 438, 56);
+  cboCategoria =
+      criaQuadroLista(fraProduto, "fraProduto", Label4, QStringLiteral("Categoria:"), 100, "cboCategoria", QString());
   addRoundedFrame(fraProduto);
-  Label4 = new QLabel(QStringLiteral("Categoria:"), fraProduto);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->setGeometry(12, 16, 100, 24);
-  cboCategoria = criaLista(fraProduto, "cboCategoria", QString(), QRect(116, 14, 310, 28));
-  Label4->setBuddy(cboCategoria);
-
   criaPeriodo(QRect(16, 136, 290, 100), true);
   optTodos->setChecked(true);
-  connect(optTodos, &QRadioButton::clicked, this, &FrmRelatorio_Produto_Venda::optTodos_Click);
-  connect(optPeriodo, &QRadioButton::clicked, this, &FrmRelatorio_Produto_Venda::optPeriodo_Click);
-
-  btnImprimir = botaoFigura(this, "btnImprimir", QStringLiteral("&Gerar Relatório"), "document-print");
-  btnImprimir->setGeometry(318, 196, 136, 40);
-  connect(btnImprimir, &QPushButton::clicked, this, &FrmRelatorio_Produto_Venda::btnImprimir_Click);
-
-  CarregaCategorias();
-}
-
-void FrmRelatorio_Produto_Venda::CarregaCategorias() {
-  trapErrors(QStringLiteral("frmRelatorio_Produto_Venda.CarregaCategorias"), [&] {
-    AbreConexao();
-    const QStringList categorias = categoriasVendidas();
-    if (categorias.isEmpty()) {
-      MessageBox::show(QStringLiteral("Não existe venda cadastrada. "), MessageBox::Information,
-                       QStringLiteral("Frumento"), this);
-      return;
-    }
-    cboCategoria->addItem(kTodos);
-    cboCategoria->addItems(categorias);
-    cboCategoria->setCurrentIndex(0);
-    FechaRecordset();
-    FechaConexao();
-  });
-}
-
-void FrmRelatorio_Produto_Venda::optTodos_Click() {
-  marcaCriterio(optTodos);
-  mskData_Inicio->setEnabled(false);
-  mskData_Fim->setEnabled(false);
+  btnImprimir = criaBotaoGerar();
+  carregaLista(
+      "CarregaCategorias", cboCategoria, [] { return categoriasVendidas(); },
+      QStringLiteral("Não existe venda cadastrada. "));
 }
 
 void FrmRelatorio_Produto_Venda::optPeriodo_Click() {
-  marcaCriterio(optPeriodo);
-  mskData_Inicio->setEnabled(true);
-  mskData_Fim->setEnabled(true);
-  ResetaData(mskData_Inicio);
-  ResetaData(mskData_Fim);
+  habilitaPeriodo();
+  // This report starts from the current month.
   const QDate hoje = Clock::today();
   mskData_Inicio->setText(QStringLiteral("01/") + hoje.toString(QStringLiteral("MM/yyyy")));
   mskData_Fim->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
   mskData_Inicio->setFocus();
 }
-
-void FrmRelatorio_Produto_Venda::btnImprimir_Click() { GeraRelatorio(); }
 
 void FrmRelatorio_Produto_Venda::GeraRelatorio() {
   CriterioVendaCategoria criterio;

@@ -14,15 +14,10 @@ class FrmRelatorio_Produto_Venda : public FrmRelatorio {
   QComboBox* cboCategoria = nullptr;
   QPushButton* btnImprimir = nullptr;
 
-  void optTodos_Click();
-  void optPeriodo_Click();
-  void btnImprimir_Click();
+  void optPeriodo_Click() override;
 
  protected:
   void GeraRelatorio() override;
-
- private:
-  void CarregaCategorias();
 };
 
 FrmRelatorio_Produto_Venda* frmRelatorio_Produto_Venda();

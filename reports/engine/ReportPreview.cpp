@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +102,22 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
   connect(print, &QToolButton::clicked, this, [this] { imprimir(); });
   connect(exportPdf, &QToolButton::clicked, this, [this] { exportar(); });
 
+  // By keyboard: Page Down/Up turn pages, Ctrl+Home/End go to the first and
+  // last, Ctrl+P prints, Esc closes (with the question); the arrows scroll.
+  const auto key = [this](QKeySequence k, auto action) {
+    auto* s = new QShortcut(k, this);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  key(QKeySequence(Qt::Key_PageDown), [this] { showPage(m_page + 1); });
+  key(QKeySequence(Qt::Key_PageUp), [this] { showPage(m_page - 1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showPage(m_pages.count() - 1); });
+  key(QKeySequence::Print, [this] { imprimir(); });
+  key(QKeySequence(Qt::Key_Escape), [this] { close(); });
+  for (QToolButton* b : findChildren<QToolButton*>()) b->setFocusPolicy(Qt::TabFocus);
+  m_scroll->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(m_scroll);
+
   QScreen* s = QGuiApplication::primaryScreen();
   const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
   resize(std::min(avail.width(), 980), avail.height() * 9 / 10);
@@ -113,6 +130,7 @@ ReportPreview* ReportPreview::showReport(ReportLayout report) {
   w->QWidget::show();
   w->raise();
   w->activateWindow();
+  w->m_scroll->setFocus();
   return w;
 }
 

@@ -307,6 +307,98 @@ class TestLinePairWindows : public QObject {
     QVERIFY(f.btApply1->isEnabled());
     f.hide();
   }
+
+  void allPairs_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("lines 1-2") << 0;
+    QTest::newRow("lines 3-4") << 1;
+    QTest::newRow("lines 5-6") << 2;
+  }
+
+  // The activity light goes out for good once the pair's watchdog counter
+  // reaches 16; below that it keeps blinking.
+  void watchdogPutsTheLightOut_data() { allPairs_data(); }
+  void watchdogPutsTheLightOut() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    auto* light = f.findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(light);
+    int& counter = lineMonitor().*(pairTraits(index).watchdogCounter);
+    counter = 15;
+    // Ticks every 5 ms here instead of every second.
+    f.TimerLed.start(5);
+    QTest::qWait(60);
+    QVERIFY(f.TimerLed.isActive());
+    counter = 16;
+    QTRY_VERIFY(!f.TimerLed.isActive());
+    QVERIFY(!light->isVisibleTo(&f));
+    QTest::qWait(30);
+    QVERIFY(!f.TimerLed.isActive());
+    counter = 0;
+  }
+
+  // The frequency boxes of line 1 are EditFreqA1/EditFreqA2, of line 2
+  // EditFreqB1/EditFreqB2, each showing the frame's two frequencies.
+  void frequencyBoxes_data() { allPairs_data(); }
+  void frequencyBoxes() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    r.pair->status(1)->PTDecoderSpectrumData(700, 1209);
+    r.pair->status(2)->PTDecoderSpectrumData(941, 1477);
+    const QList<std::pair<const char*, const char*>> boxes = {
+        {"EditFreqA1", "700"}, {"EditFreqA2", "1209"}, {"EditFreqB1", "941"}, {"EditFreqB2", "1477"}};
+    for (const auto& [name, text] : boxes) {
+      auto* box = f.findChild<QLineEdit*>(QLatin1String(name));
+      QVERIFY2(box, name);
+      QCOMPARE(box->text(), QLatin1String(text));
+    }
+  }
+
+  // The diagnostics page shows each line's counters while it is the page
+  // shown; the earlier windows' quiet threshold is the off-hook level + 2.
+  void diagnosticsCounters_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("minimum");
+    QTest::newRow("lines 1-2") << 0 << "0";
+    QTest::newRow("lines 3-4") << 1 << "-38";
+  }
+  void diagnosticsCounters() {
+    QFETCH(int, index);
+    QFETCH(QString, minimum);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    r.pair->settings.OffHook1 = -40;
+    auto* pages = f.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QVERIFY(pages);
+    pages->setCurrentWidget(f.findChild<QWidget*>(QStringLiteral("TabSuporte")));
+    LineStatus* s = r.pair->status(1);
+    s->RingCount = 2;
+    s->SilentPeaks = 4;
+    r.pair->recorder(1)->VoicePeaks = 3;
+    r.pair->recorder(1)->VoiceTicks = 7;
+    s->WaveViewPeak(-35);
+    auto text = [&f](const char* name) {
+      auto* l = f.findChild<QLabel*>(QLatin1String(name));
+      return l ? l->text() : QStringLiteral("(missing)");
+    };
+    QCOMPARE(text("lbMin1"), minimum);
+    QCOMPARE(text("lbMax1"), QStringLiteral("15"));  // 50 - |-35|
+    QCOMPARE(text("lbRingCount1"), QStringLiteral("2"));
+    QCOMPARE(text("lbSilentPeaks1"), QStringLiteral("4"));
+    QCOMPARE(text("lbVoiceTicks1"), QString::number(r.pair->recorder(1)->VoiceTicks));
+    QCOMPARE(text("lbVoicePeaks2"), QStringLiteral("0"));
+  }
+
+  // "Tempo Flash" takes 50 to 5000 ms.
+  void flashTimeRange() {
+    PairRig r(0);
+    auto* spin = r.form->findChild<QSpinBox*>(QStringLiteral("SpinFlash"));
+    QVERIFY(spin);
+    QCOMPARE(spin->minimum(), 50);
+    QCOMPARE(spin->maximum(), 5000);
+  }
 };
 
 FRUMENTO_TEST_MAIN(TestLinePairWindows)

@@ -279,6 +279,75 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(!cmd->lines[0].pingWaiting);
   }
 
+  // The windows of lines 3-6 say the ping again at each of nine ticks; at
+  // the tenth without an answer they give up and enable the buttons; an
+  // answer ends the repetition.
+  void pingRepeated_data() {
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<int>("answerAfter");  // ticks; -1 never
+    QTest::addColumn<int>("pings");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("lines 3-6, no answer") << true << -1 << 10 << "Sem respostas...";
+    QTest::newRow("lines 3-6, answer after 3 ticks") << true << 3 << 4 << "OK: OnLine!";
+    QTest::newRow("lines 1-2 say it once") << false << -1 << 1 << "Aguarde...";
+  }
+  void pingRepeated() {
+    QFETCH(bool, earlier);
+    QFETCH(int, answerAfter);
+    QFETCH(int, pings);
+    QFETCH(QString, shown);
+    CommandRig rig;
+    rig.pair->settings.earlierDesign = earlier;
+    QVERIFY(rig.start());
+    RepeaterCommands* cmd = rig.cmd;
+    // The ticks are driven here, not by the clock.
+    cmd->TimerPing.setInterval(3600 * 1000);
+    cmd->btPingClick(1);
+    QCOMPARE(cmd->TimerPing.isActive(), earlier);
+    const QByteArray ping = frame("L1_PING:127.0.0.1P" + QByteArray::number(rig.localPort1));
+    for (int tick = 1; tick <= 10; ++tick) {
+      if (tick == answerAfter + 1) {
+        rig.client.sendText("L1_IP_127.0.0.1_PR_" + QByteArray::number(rig.client.port()), rig.localPort1);
+        QTRY_VERIFY(cmd->pingEnabled);
+      }
+      if (earlier && cmd->TimerPing.isActive()) cmd->TimerPingTimer();
+      QCOMPARE(cmd->pingEnabled, answerAfter >= 0 ? tick > answerAfter : (earlier && tick == 10));
+    }
+    QVERIFY(!cmd->TimerPing.isActive());
+    int seen = 0;
+    for (QByteArray d = rig.client.next(300); !d.isEmpty(); d = rig.client.next(300)) seen += d == ping;
+    QCOMPARE(seen, pings);
+    QCOMPARE(cmd->lines[0].ping, shown);
+  }
+
+  // An address change sets the line up: once when its sending was off;
+  // the windows of lines 3-6 once more in any case.
+  void addressChangeSetUp_data() {
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<bool>("wasSending");
+    QTest::addColumn<int>("setUps");
+    QTest::newRow("lines 1-2, sending") << false << true << 0;
+    QTest::newRow("lines 1-2, not sending") << false << false << 1;
+    QTest::newRow("lines 3-6, sending") << true << true << 1;
+    QTest::newRow("lines 3-6, not sending") << true << false << 2;
+  }
+  void addressChangeSetUp() {
+    QFETCH(bool, earlier);
+    QFETCH(bool, wasSending);
+    QFETCH(int, setUps);
+    CommandRig rig;
+    rig.pair->settings.earlierDesign = earlier;
+    QVERIFY(rig.start());
+    rig.pair->deviceIndex = 0;
+    rig.pair->lines[0].sending = wasSending;
+    rig.cmd->OnIPMonitor(1);
+    QVERIFY(rig.pair->lines[0].sending);
+    int seen = 0;
+    for (QByteArray d = rig.client.next(300); !d.isEmpty(); d = rig.client.next(300))
+      seen += d == frame("L1_ZELTO_CONNECTED_WITH_SUCESS->");
+    QCOMPARE(seen, setUps);
+  }
+
   // The client's program name shows on the line's panel.
   void pluggedClientShown() {
     CommandRig rig;

@@ -4,6 +4,8 @@
 // a report printed from its pages, closing previews, typing a period.
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
@@ -77,6 +79,28 @@ inline void fechaPrevias() {
       p->unload();
     }
   MessageBox::clear();
+}
+
+// The window nome, shown.
+template <class T>
+T* abre(const char* nome) {
+  auto* f = qobject_cast<T*>(FormRegistry::instance(QString::fromLatin1(nome)));
+  if (f) f->show();
+  return f;
+}
+
+// Opens the window janela, answers Yes to its question and clicks the
+// option opcao; the window then closes and leaves the preview relatorio.
+// Nothing when the window stays open or no such preview opens.
+inline ReportPreview* imprimePelaOpcao(const char* janela, const QString& opcao, const QString& relatorio) {
+  QPointer<Form> f = abre<Form>(janela);
+  if (!f) return nullptr;
+  auto* o = f->findChild<QRadioButton*>(opcao);
+  if (!o) return nullptr;
+  MessageBox::setNextAnswer(MessageBox::Yes);
+  QTest::mouseClick(o, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !f; })) return nullptr;
+  return previa(relatorio);
 }
 
 inline void digita(QLineEdit* caixa, const QString& texto) {

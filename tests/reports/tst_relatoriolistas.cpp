@@ -72,13 +72,7 @@ class TstRelatorioListas : public QObject {
     TestProgram p;
     p.openDatabase();
     produtos();
-    QPointer<FrmRelatorio_Produto> f =
-        qobject_cast<FrmRelatorio_Produto*>(FormRegistry::instance(QStringLiteral("frmRelatorio_Produto")));
-    f->show();
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    QTest::mouseClick(f->findChild<QRadioButton*>(opcao), Qt::LeftButton);
-    QTRY_VERIFY(!f);
-    ReportPreview* r = previa(QStringLiteral("drpRel_Produtos"));
+    ReportPreview* r = imprimePelaOpcao("frmRelatorio_Produto", opcao, QStringLiteral("drpRel_Produtos"));
     QVERIFY(r);
     QCOMPARE(r->report().orientation, ReportOrientation::Landscape);
     QCOMPARE(texto(r->pages(), "Section4", "Label2"), QStringLiteral("Relatório Todos Produtos"));
@@ -103,13 +97,7 @@ class TstRelatorioListas : public QObject {
     TestProgram p;
     p.openDatabase();
     clientes();
-    QPointer<FrmRelatorio_Cliente> f =
-        qobject_cast<FrmRelatorio_Cliente*>(FormRegistry::instance(QStringLiteral("frmRelatorio_Cliente")));
-    f->show();
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    QTest::mouseClick(f->findChild<QRadioButton*>(opcao), Qt::LeftButton);
-    QTRY_VERIFY(!f);
-    ReportPreview* r = previa(QStringLiteral("drpRel_Clientes"));
+    ReportPreview* r = imprimePelaOpcao("frmRelatorio_Cliente", opcao, QStringLiteral("drpRel_Clientes"));
     QVERIFY(r);
     QCOMPARE(texto(r->pages(), "Section4", "Label2"), QStringLiteral("Relatório Todos Clientes"));
     QCOMPARE(textos(r->pages(), "Section1", "Text6"), nomes);
@@ -137,13 +125,8 @@ class TstRelatorioListas : public QObject {
   void emptyTablePrintsTheHeadersOnly() {
     TestProgram p;
     p.openDatabase();
-    QPointer<FrmRelatorio_Produto> f =
-        qobject_cast<FrmRelatorio_Produto*>(FormRegistry::instance(QStringLiteral("frmRelatorio_Produto")));
-    f->show();
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    QTest::mouseClick(f->optPreco, Qt::LeftButton);
-    QTRY_VERIFY(!f);
-    ReportPreview* r = previa(QStringLiteral("drpRel_Produtos"));
+    ReportPreview* r =
+        imprimePelaOpcao("frmRelatorio_Produto", QStringLiteral("optPreco"), QStringLiteral("drpRel_Produtos"));
     QVERIFY(r);
     QCOMPARE(r->pages().count(), 1);
     QVERIFY(textos(r->pages(), "Section1", "Text1").isEmpty());

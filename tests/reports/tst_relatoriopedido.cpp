@@ -34,11 +34,7 @@ void pedidosDeDezembro() {
   });
 }
 
-FrmRelatorio_Pedido* abre() {
-  auto* f = qobject_cast<FrmRelatorio_Pedido*>(FormRegistry::instance(QStringLiteral("frmRelatorio_Pedido")));
-  f->show();
-  return f;
-}
+FrmRelatorio_Pedido* abre() { return relatorio_teste::abre<FrmRelatorio_Pedido>("frmRelatorio_Pedido"); }
 
 // Chooses an ordering and answers the question.
 void ordena(QRadioButton* opcao, int resposta) {
@@ -310,6 +306,21 @@ class TstRelatorioPedido : public QObject {
     QVERIFY(!f->optPedido->isChecked());
   }
 
+  // By keyboard: after the last box Tab reaches the orderings, not the
+  // next criterion (which would empty the boxes).
+  void tabGoesFromTheBoxesToTheOrderings() {
+    TestProgram p;
+    p.openDatabase();
+    QPointer<FrmRelatorio_Pedido> f = abre();
+    QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
+    QCOMPARE(f->focusWidget(), f->mskData_Inicio);
+    QCOMPARE(f->mskData_Inicio->nextInFocusChain(), f->mskData_Fim);
+    QWidget* w = f->mskData_Fim->nextInFocusChain();
+    while (w && !w->isVisibleTo(f)) w = w->nextInFocusChain();
+    QCOMPARE(w, f->optCodigo);
+    QCOMPARE(f->optCodigo->nextInFocusChain(), f->optPreco);
+  }
+
   // The checks of the period boxes, on the payment-method window, which
   // runs them from its button.
   void periodCheck_data() {
@@ -358,9 +369,7 @@ class TstRelatorioPedido : public QObject {
     TestProgram p;
     p.openDatabase();
     pedidosDeDezembro();
-    auto* f = qobject_cast<FrmRelatorio_Forma_Pagamento*>(
-        FormRegistry::instance(QStringLiteral("frmRelatorio_Forma_Pagamento")));
-    f->show();
+    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
     QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
     if (!inicio.isEmpty()) digita(f->mskData_Inicio, inicio);
     if (!fim.isEmpty()) digita(f->mskData_Fim, fim);
@@ -435,9 +444,7 @@ class TstRelatorioPedido : public QObject {
         {4, "2026-12-31", 0.00, "dinheiro", "CANCELADO", "GAMA"},
         {5, "2027-01-01", 9.00, "VISA", "CONCLUIDO", "GAMA"},
     });
-    auto* f = qobject_cast<FrmRelatorio_Forma_Pagamento*>(
-        FormRegistry::instance(QStringLiteral("frmRelatorio_Forma_Pagamento")));
-    f->show();
+    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
     QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
     digita(f->mskData_Inicio, QStringLiteral("01/12/2026"));
     digita(f->mskData_Fim, QStringLiteral("31/12/2026"));

@@ -19,13 +19,6 @@ namespace {
 const QString kVazio = QStringLiteral("__/__/____");
 
 template <class T>
-T* abre(const char* nome) {
-  auto* f = qobject_cast<T*>(FormRegistry::instance(QString::fromLatin1(nome)));
-  f->show();
-  return f;
-}
-
-template <class T>
 void periodo(T* f, const QString& inicio, const QString& fim) {
   QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
   digita(f->mskData_Inicio, inicio);

@@ -350,6 +350,23 @@ void TstReportEngineOutput::previewTurnsPages() {
   QTest::mouseClick(first, Qt::LeftButton);
   QCOMPARE(preview->currentPage(), 0);
 
+  // The same by keyboard.
+  preview->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(preview));
+  QTest::keyClick(preview, Qt::Key_PageDown);
+  QCOMPARE(preview->currentPage(), 1);
+  QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(preview->currentPage(), pages - 1);
+  QTest::keyClick(preview, Qt::Key_PageUp);
+  QCOMPARE(preview->currentPage(), pages - 2);
+  QTest::keyClick(preview, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(preview->currentPage(), 0);
+  MessageBox::takeShown();
+  MessageBox::setNextAnswer(MessageBox::No);
+  QTest::keyClick(preview, Qt::Key_Escape);
+  QCOMPARE(textos(MessageBox::takeShown()), QStringList{"Aborta Impressão?"});
+  QVERIFY(preview->isVisible());
+
   auto* picture = preview->findChild<QLabel*>("pagePicture");
   const int width100 = picture->width();
   preview->setZoom(200);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "core/Dados.h"
@@ -664,6 +665,40 @@ class TstPrincipal : public QObject {
     QTRY_VERIFY(!centrada);
     QCOMPARE(w->mdiArea->subWindowList().size(), 1);
     projeto->unload();
+  }
+
+  // The frame's menu has "&Cadastro"; a child's "&Cancelar" must win Alt+C
+  // while the child has the focus, and the key must not reach the box.
+  void childButtonsTakeTheirAltKeysBeforeTheMenu() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    MdiPrincipal* w = MDIPrincipal();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QPointer<JanelaFilha> filha = new JanelaFilha(QStringLiteral("frmFilhaTeclas"), Form::Place::Design);
+    auto* caixa = new QLineEdit(filha);
+    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), filha);
+    cancelar->move(0, 40);
+    int cliques = 0;
+    connect(cancelar, &QPushButton::clicked, this, [&] { ++cliques; });
+    filha->show();
+    w->activateWindow();
+    caixa->setFocus();
+    QTRY_VERIFY(caixa->hasFocus());
+
+    QTest::keyClick(caixa, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(cliques, 1);
+    QVERIFY(caixa->text().isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // A disabled button leaves the key to the frame.
+    cancelar->setEnabled(false);
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(cliques, 1);
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    filha->unload();
   }
 };
 
