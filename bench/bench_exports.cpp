@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -59,16 +58,8 @@ int main(int argc, char** argv) {
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  QString error;
-  QElapsedTimer t;
-  t.start();
-  if (!geraBancoDemo(banco, o, &error)) {
-    std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-    return 1;
-  }
-  std::fprintf(stderr, "pizzeria: %d clients, %d orders, made in %.1f s\n", kClientes, kPedidos, t.elapsed() / 1000.0);
   const QString conexao = QStringLiteral("bench_exports");
-  openSqlite(conexao, banco);
+  if (!abreBancoDemo(banco, o, conexao, false)) return 1;
   // One month of orders.
   const QVariantList mes = parametrosPeriodo(o.today.addMonths(-1), o.today);
 

@@ -15,15 +15,8 @@ const QString kColunas = QStringLiteral(
 const QString kOrdem = QStringLiteral(" ORDER BY +ped_Ono DESC");
 
 Localizar::Sql prefixo(const QString& coluna, const QString& texto) {
-  Localizar::Sql s{kColunas + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(coluna),
-                   {Localizar::padraoInicio(texto)}};
-  if (!texto.isEmpty()) {
-    // Every text beginning with the prefix lies in this range of the
-    // column's collation; LIKE keeps exactly the prefix matches.
-    s.texto += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(coluna);
-    s.valores << texto << texto + QChar(0xFFFF);
-  }
-  s.texto += kOrdem;
+  Localizar::Sql s{kColunas + QStringLiteral(" WHERE "), {}};
+  s.texto += Localizar::comecaCom(coluna, texto, s.valores) + kOrdem;
   return s;
 }
 

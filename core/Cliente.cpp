@@ -42,18 +42,9 @@ QString ordem(Busca b) {
   return QStringLiteral("c.cli_ID");
 }
 
-// The range the column's collation puts every text beginning with the
-// prefix in lets the index do the narrowing; LIKE then keeps exactly the
-// prefix matches.
 void filtro(Busca b, const QString& prefixo, QString& sql, QVariantList& p) {
   if (b == Busca::Todos) return;
-  const QString c = coluna(b);
-  sql += QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(c);
-  p << Localizar::padraoInicio(prefixo);
-  if (!prefixo.isEmpty()) {
-    sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(c);
-    p << prefixo << prefixo + QChar(0xFFFF);
-  }
+  sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(coluna(b), prefixo, p);
 }
 
 }  // namespace

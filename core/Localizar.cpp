@@ -11,6 +11,16 @@ QString ordem(const Consulta& c) { return c.ordem.isEmpty() ? QString() : QStrin
 
 QString padraoInicio(const QString& prefixo) { return escapeLike(prefixo) + u'%'; }
 
+QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores) {
+  QString sql = QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(coluna);
+  valores << padraoInicio(prefixo);
+  if (!prefixo.isEmpty()) {
+    sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(coluna);
+    valores << prefixo << prefixo + QChar(0xFFFF);
+  }
+  return sql;
+}
+
 Sql lista(const Consulta& c) { return {selecao(c) + ordem(c), {}}; }
 
 Sql filtro(const Consulta& c, const QString& prefixo) {

@@ -40,5 +40,10 @@ Sql porChave(const Consulta& c, const QVariant& chave);
 
 // A prefix pattern for LIKE ... ESCAPE '\\'.
 QString padraoInicio(const QString& prefixo);
+// The condition "coluna begins with prefixo", its values appended to
+// valores. Besides LIKE it gives the range the column's collation puts every
+// such text in, so that an index on the column does the narrowing; LIKE then
+// keeps exactly the prefix matches.
+QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores);
 
 }  // namespace Localizar
