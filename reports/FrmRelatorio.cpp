@@ -1,6 +1,7 @@
 #include "reports/FrmRelatorio.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -63,8 +64,12 @@ FrmRelatorio::FrmRelatorio(const QString& nome, const QString& titulo, const QSi
   Image1->setPixmap(QIcon::fromTheme(QStringLiteral("x-office-document")).pixmap(40, 40));
   Label7 = rotuloEm(this, "Label7", titulo, QRect(64, 14, tamanho.width() - 150, 28));
   QFont f = Label7->font();
-  f.setPointSize(13);
   f.setBold(true);
+  // The heading keeps clear of the window buttons: a long one is set smaller, never cut.
+  for (int pontos = 13; pontos >= 9; --pontos) {
+    f.setPointSize(pontos);
+    if (QFontMetrics(f).horizontalAdvance(titulo) <= Label7->width()) break;
+  }
   Label7->setFont(f);
   Label1 = rotuloEm(this, "Label1", QStringLiteral("Selecione o critério para a visualização do relatório"),
                     QRect(64, 42, tamanho.width() - 80, 20));

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -150,6 +151,14 @@ bool FrmAutenticacao::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == lblVersao) {
       lblVersao_Click();
+      return true;
+    }
+  }
+  // The pictures take no focus: Enter in a box logs in, so the window works without a mouse.
+  if (e->type() == QEvent::KeyPress && (watched == txtUsuario || watched == txtSenha)) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      imgEntrar_Click();
       return true;
     }
   }

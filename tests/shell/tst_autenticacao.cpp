@@ -88,6 +88,44 @@ class TstAutenticacao : public QObject {
     QCOMPARE(intTentativas, qint16(0));
   }
 
+  // The pictures take no focus, so Enter in either box is the keyboard's way in.
+  void enterInEitherBoxLogsIn_data() {
+    QTest::addColumn<bool>("naSenha");
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("password box, Return") << true << int(Qt::Key_Return);
+    QTest::newRow("user box, keypad Enter") << false << int(Qt::Key_Enter);
+  }
+  void enterInEitherBoxLogsIn() {
+    QFETCH(bool, naSenha);
+    QFETCH(int, tecla);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    criaUsuario(7, QStringLiteral("ANA"), QStringLiteral("S3NHA"), QStringLiteral("Ana Maria"), 1);
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    typeText(f->txtUsuario, QStringLiteral("ana"));
+    typeText(f->txtSenha, QStringLiteral("s3nha"));
+    QTest::keyClick(naSenha ? f->txtSenha : f->txtUsuario, Qt::Key(tecla));
+
+    QCOMPARE(textos(MessageBox::shown()), QStringList());
+    QTRY_VERIFY(f.isNull());
+    QCOMPARE(strUsuarioLogado, QStringLiteral("Ana Maria"));
+  }
+
+  void enterWithAnEmptyPasswordAsksForIt() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    typeText(f->txtUsuario, QStringLiteral("ana"));
+    QTest::keyClick(f->txtUsuario, Qt::Key_Return);
+    QCOMPARE(textos(MessageBox::shown()), QStringList{QStringLiteral("Digite a Senha")});
+    QVERIFY(!f.isNull());
+    QCOMPARE(intTentativas, qint16(0));
+  }
+
   void supportLoginFromTheSettings() {
     TestProgram p;
     QVERIFY(p.runMain());
