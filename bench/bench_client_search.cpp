@@ -28,6 +28,7 @@ struct Busca {
 // The rows the dialog would list, read as it reads them.
 void BM_Search(benchmark::State& state, QString conexao, Busca b) {
   Cliente::Lista opcoes{true, true};
+  opcoes.resumo = Cliente::temResumo(conexao);
   opcoes.limite = b.limite;
   const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, opcoes);
   int linhas = 0;
@@ -46,9 +47,12 @@ void BM_Count(benchmark::State& state, QString conexao, Busca b) {
   state.counters["rows"] = linhas;
 }
 
-// How SQLite runs a search: an index range and covering indexes, no sort.
+// How SQLite runs a search: an index range, each client's statistics read
+// by key, no sort.
 void mostraPlano(const QString& conexao, const Busca& b) {
-  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, {true, true});
+  Cliente::Lista opcoes{true, true};
+  opcoes.resumo = Cliente::temResumo(conexao);
+  const Localizar::Sql sql = Cliente::lista(b.busca, b.prefixo, opcoes);
   Recordset plano(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.texto, sql.valores, conexao);
   std::fprintf(stderr, "plan of %s:\n", b.nome);
   for (const QVariantList& linha : plano.rows()) std::fprintf(stderr, "  %s\n", qPrintable(linha.value(3).toString()));

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
@@ -53,14 +55,12 @@ void BM_Relatorio(benchmark::State& state, const Caso* c) {
 
 // Lays the rows out and makes the first page, as the preview shows it.
 qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
-  ReportData linhas(t.colunas, t.linhas);
-  linhas.setDateColumns(t.datas);
-  r.setDataSource(linhas);
+  r.setDataSource(ReportData(t));
   r.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
   const ReportPages p(r);
   benchmark::DoNotOptimize(p.page(0));
   benchmark::DoNotOptimize(p.count());
-  return t.linhas.size();
+  return t.linhas();
 }
 
 QVariantList periodo(const Periodo& p) {
@@ -76,7 +76,20 @@ int main(int argc, char** argv) {
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  if (!abreBancoDemo(dir.filePath(QStringLiteral("large.db")), o, kCnBanco, true)) return 1;
+  // BENCH_REPORTS_DB keeps the database in that file between runs (made
+  // when missing): making it takes longer than the runs themselves. The
+  // day it was made on is kept beside it, so that the periods stay the same.
+  const QString guardado = qEnvironmentVariable("BENCH_REPORTS_DB");
+  QFile dia(guardado + QStringLiteral(".today"));
+  if (!guardado.isEmpty() && QFileInfo::exists(guardado) && dia.open(QIODevice::ReadOnly)) {
+    o.today = QDate::fromString(QString::fromLatin1(dia.readAll().trimmed()), Qt::ISODate);
+    openSqlite(kCnBanco, guardado);
+  } else if (!abreBancoDemo(guardado.isEmpty() ? dir.filePath(QStringLiteral("large.db")) : guardado, o, kCnBanco,
+                            true)) {
+    return 1;
+  } else if (!guardado.isEmpty() && dia.open(QIODevice::WriteOnly)) {
+    dia.write(o.today.toString(Qt::ISODate).toLatin1());
+  }
 
   const Periodo mes{o.today.addMonths(-1).addDays(1), o.today};
   const Periodo tudo{o.today.addYears(-2), o.today};

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/Dados.h"
 #include "core/Money.h"
 
 namespace Cliente {
@@ -54,11 +55,17 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
       "SELECT c.cli_ID AS Cli_ID, c.cli_Nome AS cli_Nome, c.cli_Telefone AS cli_Telefone, "
       "c.cli_Tipo AS cli_Tipo, c.cli_Logradouro AS cli_Logradouro, ");
   sql += opcoes.numero ? QStringLiteral("c.cli_Numero AS cli_Numero") : QStringLiteral("NULL AS cli_Numero");
-  if (opcoes.estatisticas)
+  const bool agrupa = opcoes.estatisticas && !opcoes.resumo;
+  if (agrupa)
     sql += QStringLiteral(
         ", count(p.ped_Ono) AS Qtd, min(p.ped_Data) AS Cli_Desde, max(p.ped_Data) AS Dt_UltPed,"
         " sum(p.ped_Total) AS SomaPedidos FROM TB_Cliente c LEFT JOIN TB_Pedido p"
         " ON p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'");
+  else if (opcoes.estatisticas)
+    // A client without a row there has no order that counts.
+    sql += QStringLiteral(
+        ", coalesce(r.res_Qtd, 0) AS Qtd, r.res_Desde AS Cli_Desde, r.res_Ult_Pedido AS Dt_UltPed,"
+        " r.res_Soma AS SomaPedidos FROM TB_Cliente c LEFT JOIN TB_Cliente_Resumo r ON r.res_cli_ID = c.cli_ID");
   else
     sql += QStringLiteral(" FROM TB_Cliente c");
   QVariantList p;
@@ -70,12 +77,18 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   // A telephone search is grouped in the order its index reads the clients
   // in, then put in key order; "+" keeps the key order from making the
   // planner walk the whole table instead of that index.
-  if (opcoes.estatisticas)
+  if (agrupa)
     sql += QStringLiteral(" GROUP BY ") +
            (busca == Busca::Telefone ? QStringLiteral("c.cli_Telefone, c.cli_ID") : ordem(busca));
   sql += busca == Busca::Telefone ? QStringLiteral(" ORDER BY +c.cli_ID") : QStringLiteral(" ORDER BY ") + ordem(busca);
   if (busca == Busca::Todos && opcoes.limite > 0) sql += QStringLiteral(" LIMIT %1").arg(opcoes.limite);
   return {sql, p};
+}
+
+bool temResumo(const QString& conexao) {
+  return ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                    {QStringLiteral("TB_Cliente_Resumo")}, conexao)
+             .toInt() > 0;
 }
 
 Localizar::Sql contagem(Busca busca, const QString& prefixo) {

@@ -22,6 +22,9 @@ enum class Busca { Todos, Telefone, Nome, Endereco };
 struct Lista {
   bool estatisticas = false;  // Qtd, Cli_Desde, Dt_UltPed, SomaPedidos per client
   bool numero = true;         // cli_Numero read (the pick dialog's searches leave it out)
+  // The statistics read from TB_Cliente_Resumo (see temResumo) instead of
+  // grouping each client's orders: the same values, a row read by key.
+  bool resumo = false;
   // Todos only, for a list read in parts: the clients after this key, and at
   // most `limite` of them (0: all).
   std::optional<qint64> apos = std::nullopt;
@@ -37,6 +40,9 @@ struct Lista {
 // matches): by telephone in key order, by name in name order, by street in
 // street order.
 Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
+// Whether the database open as conexao has TB_Cliente_Resumo, the
+// per-client statistics its triggers keep (the current schema has it).
+bool temResumo(const QString& conexao = kCnBanco);
 // SELECT count(*) with the same filter.
 Localizar::Sql contagem(Busca busca, const QString& prefixo);
 // The whole row of the client with this telephone text.

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -51,71 +52,50 @@ class Comando {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, coluna)),
                              sqlite3_column_bytes(m_st, coluna));
   }
-  // The text of a column, shared with the rows before that hold the same
-  // bytes: dates, payment methods and statuses repeat over millions of
-  // rows, and a shared text costs no allocation. A column of mostly
-  // different texts soon stops being remembered.
-  QString textoRepetido(int coluna) {
-    if (coluna >= m_repetidos.size()) m_repetidos.resize(coluna + 1);
-    Repetidos& r = m_repetidos[coluna];
-    if (r.desistiu) return texto(coluna);
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, coluna));
-    const int n = sqlite3_column_bytes(m_st, coluna);
-    const auto it = r.textos.constFind(QByteArray::fromRawData(p, n));
-    if (it != r.textos.constEnd()) return *it;
-    const QString t = QString::fromUtf8(p, n);
-    if (r.textos.size() >= kMaxRepetidos)
-      r.desistiu = true;
-    else
-      r.textos.insert(QByteArray(p, n), t);
-    return t;
-  }
-  // The value as the program's queries give it.
-  QVariant valor(int coluna) {
-    switch (sqlite3_column_type(m_st, coluna)) {
-      case SQLITE_NULL:
-        return QVariant();
-      case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(m_st, coluna));
-      case SQLITE_FLOAT:
-        return sqlite3_column_double(m_st, coluna);
-      case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, coluna)),
-                          sqlite3_column_bytes(m_st, coluna));
-      default:
-        return textoRepetido(coluna);
-    }
-  }
 
  private:
   [[noreturn]] void erro() const {
     throw AppError(numeroErroSqlite(sqlite3_extended_errcode(m_db)), QString::fromUtf8(sqlite3_errmsg(m_db)),
                    QStringLiteral("SQLite"));
   }
-  static constexpr int kMaxRepetidos = 4096;
-  struct Repetidos {
-    QHash<QByteArray, QString> textos;
-    bool desistiu = false;
-  };
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_st = nullptr;
   QList<QByteArray> m_valores;
-  QVector<Repetidos> m_repetidos;
 };
 
 // Runs a query and copies its rows; datas names its date columns.
 TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
   Comando c(sql, params);
+  sqlite3_stmt* st = c.st();
   TabelaRelatorio t;
   t.datas = datas;
-  const int n = sqlite3_column_count(c.st());
-  for (int i = 0; i < n; ++i) t.colunas << QString::fromUtf8(sqlite3_column_name(c.st(), i));
+  const int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) t.colunas << QString::fromUtf8(sqlite3_column_name(st, i));
+  t.valores.resize(n);
+  ColunaRelatorio* colunas = t.valores.data();
   while (c.proxima()) {
-    QVariantList linha;
-    linha.reserve(n);
-    for (int i = 0; i < n; ++i) linha << c.valor(i);
-    t.linhas << std::move(linha);
+    for (int i = 0; i < n; ++i) {
+      ColunaRelatorio& col = colunas[i];
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+          col.acrescentaNulo();
+          break;
+        case SQLITE_INTEGER:
+          col.acrescentaInteiro(sqlite3_column_int64(st, i));
+          break;
+        case SQLITE_FLOAT:
+          col.acrescentaReal(sqlite3_column_double(st, i));
+          break;
+        case SQLITE_BLOB:
+          col.acrescenta(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+          break;
+        default:
+          col.acrescentaTexto(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+          break;
+      }
+    }
   }
+  for (ColunaRelatorio& col : t.valores) col.conclui();
   return t;
 }
 
@@ -124,33 +104,102 @@ TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const Q
 // equal values keeping the order they came in. Sorting millions of rows
 // here, on values already read, is several times faster than in the
 // database.
-void ordenaPorValor(QVector<QVariantList>& linhas, int coluna) {
+void ordenaPorValor(TabelaRelatorio& t, int coluna) {
   struct Chave {
     int classe;  // 0 null, 1 number, 2 text, 3 blob
     bool inteiro;
-    qint64 i;
+    qint64 i;  // numbers; texts and blobs: their place by bytes
     double d;
     int linha;
   };
-  std::vector<Chave> chaves;
-  chaves.reserve(size_t(linhas.size()));
-  std::vector<QByteArray> bytes(size_t(linhas.size()));
-  for (int r = 0; r < linhas.size(); ++r) {
-    const QVariant& v = linhas[r][coluna];
-    Chave c{0, false, 0, 0.0, r};
-    if (v.isNull()) {
-    } else if (v.typeId() == QMetaType::LongLong) {
-      c = {1, true, v.toLongLong(), 0.0, r};
-    } else if (v.typeId() == QMetaType::Double) {
-      c = {1, false, 0, v.toDouble(), r};
-    } else if (v.typeId() == QMetaType::QByteArray) {
-      c.classe = 3;
-      bytes[size_t(r)] = v.toByteArray();
-    } else {
-      c.classe = 2;
-      bytes[size_t(r)] = v.toString().toUtf8();
+  const ColunaRelatorio& col = t.valores[coluna];
+  const int linhas = col.tamanho();
+
+  // A column of numbers only, as order numbers and totals are: pairs of
+  // value and row sort fastest. Whole numbers and reals compare as reals
+  // while every whole number is one exactly (up to 2^53).
+  bool soInteiros = true, soNumeros = true, exatos = true;
+  for (int r = 0; r < linhas && soNumeros; ++r) {
+    switch (col.tipo(r)) {
+      case ColunaRelatorio::Inteiro: {
+        const qint64 i = col.inteiro(r);
+        if (i > (qint64(1) << 53) || i < -(qint64(1) << 53)) exatos = false;
+        break;
+      }
+      case ColunaRelatorio::Real:
+        soInteiros = false;
+        break;
+      default:
+        soNumeros = false;
+        break;
     }
-    chaves.push_back(c);
+  }
+  const auto ordenaPares = [&](auto valorDe) {
+    std::vector<std::pair<decltype(valorDe(0)), int>> pares;
+    pares.reserve(size_t(linhas));
+    for (int r = 0; r < linhas; ++r) pares.emplace_back(valorDe(r), r);
+    std::sort(pares.begin(), pares.end());
+    std::vector<int> ordem;
+    ordem.reserve(pares.size());
+    for (const auto& p : pares) ordem.push_back(p.second);
+    t.reordena(ordem);
+  };
+  if (soNumeros && soInteiros) return ordenaPares([&col](int r) { return col.inteiro(r); });
+  if (soNumeros && exatos)
+    return ordenaPares(
+        [&col](int r) { return col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r); });
+
+  // Texts and blobs are ranked once by their bytes, each distinct text
+  // once: the rows then compare whole numbers.
+  const QVector<QString>& textos = col.textos();
+  std::vector<QByteArray> bytes;  // the texts', then other values'
+  std::vector<int> outroDe(static_cast<size_t>(linhas), -1);
+  bytes.reserve(size_t(textos.size()));
+  for (const QString& x : textos) bytes.push_back(x.toUtf8());
+  std::vector<int> classeOutro;
+  for (int r = 0; r < linhas; ++r) {
+    if (col.tipo(r) != ColunaRelatorio::Outro) continue;
+    const QVariant v = col.valor(r);
+    outroDe[size_t(r)] = int(bytes.size());
+    if (v.typeId() == QMetaType::QByteArray) {
+      bytes.push_back(v.toByteArray());
+      classeOutro.push_back(3);
+    } else {
+      bytes.push_back(v.toString().toUtf8());
+      classeOutro.push_back(2);
+    }
+  }
+  std::vector<int> porBytes(bytes.size());
+  for (size_t k = 0; k < porBytes.size(); ++k) porBytes[k] = int(k);
+  std::sort(porBytes.begin(), porBytes.end(), [&](int a, int b) { return bytes[size_t(a)] < bytes[size_t(b)]; });
+  std::vector<qint64> posto(bytes.size());
+  for (size_t k = 0; k < porBytes.size(); ++k)
+    posto[size_t(porBytes[k])] = k > 0 && bytes[size_t(porBytes[k])] == bytes[size_t(porBytes[k - 1])]
+                                     ? posto[size_t(porBytes[k - 1])]
+                                     : qint64(k);
+
+  std::vector<Chave> chaves;
+  chaves.reserve(size_t(linhas));
+  for (int r = 0; r < linhas; ++r) {
+    switch (col.tipo(r)) {
+      case ColunaRelatorio::Nulo:
+        chaves.push_back({0, true, 0, 0.0, r});
+        break;
+      case ColunaRelatorio::Inteiro:
+        chaves.push_back({1, true, col.inteiro(r), 0.0, r});
+        break;
+      case ColunaRelatorio::Real:
+        chaves.push_back({1, false, 0, col.real(r), r});
+        break;
+      case ColunaRelatorio::Texto:
+        chaves.push_back({2, true, posto[size_t(col.indiceTexto(r))], 0.0, r});
+        break;
+      case ColunaRelatorio::Outro: {
+        const int k = outroDe[size_t(r)];
+        chaves.push_back({classeOutro[size_t(k) - size_t(textos.size())], true, posto[size_t(k)], 0.0, r});
+        break;
+      }
+    }
   }
   const auto numero = [](const Chave& a, const Chave& b) -> int {
     if (a.inteiro && b.inteiro) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
@@ -161,20 +210,13 @@ void ordenaPorValor(QVector<QVariantList>& linhas, int coluna) {
   };
   std::sort(chaves.begin(), chaves.end(), [&](const Chave& a, const Chave& b) {
     if (a.classe != b.classe) return a.classe < b.classe;
-    int c = 0;
-    if (a.classe == 1) c = numero(a, b);
-    if (a.classe >= 2) {
-      const QByteArray& x = bytes[size_t(a.linha)];
-      const QByteArray& y = bytes[size_t(b.linha)];
-      const int m = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
-      c = m != 0 ? m : (x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0));
-    }
+    const int c = numero(a, b);
     return c != 0 ? c < 0 : a.linha < b.linha;
   });
-  QVector<QVariantList> ordenadas;
-  ordenadas.reserve(linhas.size());
-  for (const Chave& c : chaves) ordenadas << std::move(linhas[c.linha]);
-  linhas = std::move(ordenadas);
+  std::vector<int> ordem;
+  ordem.reserve(chaves.size());
+  for (const Chave& c : chaves) ordem.push_back(c.linha);
+  t.reordena(ordem);
 }
 
 // Rows in the order ORDER BY gives a text column with the program's text
@@ -182,15 +224,17 @@ void ordenaPorValor(QVector<QVariantList>& linhas, int coluna) {
 // place keeping the order they came in. False, leaving the rows as they
 // were, when the column holds anything but texts and nulls or too many
 // different texts: the database then sorts them.
-bool ordenaPorTexto(QVector<QVariantList>& linhas, int coluna) {
+bool ordenaPorTexto(TabelaRelatorio& t, int coluna) {
+  const ColunaRelatorio& col = t.valores[coluna];
+  const int linhas = col.tamanho();
+  for (int r = 0; r < linhas; ++r)
+    if (col.tipo(r) != ColunaRelatorio::Nulo && col.tipo(r) != ColunaRelatorio::Texto) return false;
+  const QVector<QString>& textos = col.textos();
   QHash<QString, int> lugar;  // each spelling, then its place
-  for (const QVariantList& l : linhas) {
-    const QVariant& v = l[coluna];
-    if (v.isNull()) continue;
-    if (v.typeId() != QMetaType::QString) return false;
-    if (lugar.contains(v.toString())) continue;
+  for (const QString& x : textos) {
+    if (lugar.contains(x)) continue;
     if (lugar.size() >= 10000) return false;
-    lugar.insert(v.toString(), 0);
+    lugar.insert(x, 0);
   }
   if (!lugar.isEmpty()) {
     // The database ranks the spellings itself: equal ones share a rank.
@@ -206,18 +250,19 @@ bool ordenaPorTexto(QVector<QVariantList>& linhas, int coluna) {
               params);
     while (c.proxima()) lugar[c.texto(0)] = int(sqlite3_column_int64(c.st(), 1));
   }
+  std::vector<int> lugarDoTexto(size_t(textos.size()));
+  for (int k = 0; k < textos.size(); ++k) lugarDoTexto[size_t(k)] = lugar.value(textos[k]);
   // A counting sort: it keeps the order within each place.
-  QVector<int> posicao(linhas.size());
-  QVector<int> contagem(int(lugar.size()) + 2, 0);
-  for (int r = 0; r < linhas.size(); ++r) {
-    const QVariant& v = linhas[r][coluna];
-    posicao[r] = v.isNull() ? 0 : lugar.value(v.toString());
-    ++contagem[posicao[r] + 1];
+  std::vector<int> posicao(static_cast<size_t>(linhas));
+  std::vector<int> contagem(size_t(lugar.size()) + 2, 0);
+  for (int r = 0; r < linhas; ++r) {
+    posicao[size_t(r)] = col.tipo(r) == ColunaRelatorio::Nulo ? 0 : lugarDoTexto[size_t(col.indiceTexto(r))];
+    ++contagem[size_t(posicao[size_t(r)]) + 1];
   }
-  for (int i = 1; i < contagem.size(); ++i) contagem[i] += contagem[i - 1];
-  QVector<QVariantList> ordenadas(linhas.size());
-  for (int r = 0; r < linhas.size(); ++r) ordenadas[contagem[posicao[r]]++] = std::move(linhas[r]);
-  linhas = std::move(ordenadas);
+  for (size_t i = 1; i < contagem.size(); ++i) contagem[i] += contagem[i - 1];
+  std::vector<int> ordem(static_cast<size_t>(linhas));
+  for (int r = 0; r < linhas; ++r) ordem[size_t(contagem[size_t(posicao[size_t(r)])]++)] = r;
+  t.reordena(ordem);
   return true;
 }
 
@@ -225,27 +270,25 @@ QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
 // The condition of a period on an order date column: the stored text from
 // the first day up to (not including) the day after the last, so that a
-// date stored with a time still counts on its day. A period that holds
-// every order (tudo set) reads the table straight through, in the order
-// numbers' order: the date index would only add a lookup per row.
-QString condicaoPeriodo(const QString& coluna, const Periodo& p, QVariantList& params, bool* tudo = nullptr) {
+// date stored with a time still counts on its day. The orders' report
+// index holds every column the reports read: reading it, in date order,
+// and sorting here is faster than reading the wide rows of the table in
+// their numbers' order, even for a period that holds every order.
+QString condicaoPeriodo(const QString& coluna, const Periodo& p, QVariantList& params) {
   params << iso(p.inicio) << iso(p.fim.addDays(1));
-  QSqlQuery q(conexaoAberta(kCnBanco));
-  q.setForwardOnly(true);
-  const bool todos = q.exec(QStringLiteral("SELECT min(ped_Data), max(ped_Data) FROM TB_Pedido")) && q.next() &&
-                     !q.value(0).isNull() && q.value(0).toString() >= params[params.size() - 2].toString() &&
-                     q.value(1).toString() < params.last().toString();
-  if (tudo) *tudo = todos;
-  const QString c = todos ? QStringLiteral("+") + coluna : coluna;
-  return c + QStringLiteral(" >= ? AND ") + c + QStringLiteral(" < ?");
+  return coluna + QStringLiteral(" >= ? AND ") + coluna + QStringLiteral(" < ?");
 }
 
 // Rows by their order number (first column), unless they already are: the
 // orders of part of the period come in the order of the narrow report
 // index, and are sorted here, faster than by the database.
-void ordenaPorPedido(QVector<QVariantList>& linhas) {
-  for (int r = 1; r < linhas.size(); ++r)
-    if (linhas[r - 1][0].toLongLong() > linhas[r][0].toLongLong()) return ordenaPorValor(linhas, 0);
+void ordenaPorPedido(TabelaRelatorio& t) {
+  const ColunaRelatorio& col = t.valores[0];
+  const auto numero = [&col](int r) {
+    return col.tipo(r) == ColunaRelatorio::Inteiro ? col.inteiro(r) : col.valor(r).toLongLong();
+  };
+  for (int r = 1; r < col.tamanho(); ++r)
+    if (numero(r - 1) > numero(r)) return ordenaPorValor(t, 0);
 }
 
 // The texts in the database's own order (letter case and accents as the
@@ -280,8 +323,8 @@ QString colunaPermitida(const QString& ordem, const QStringList& permitidas) {
 QStringList lista(const QString& sql) {
   const TabelaRelatorio t = consulta(sql, {});
   QStringList r;
-  r.reserve(t.linhas.size());
-  for (const QVariantList& l : t.linhas) r << l.value(0).toString();
+  r.reserve(t.linhas());
+  for (int i = 0; i < t.linhas(); ++i) r << t.valor(i, 0).toString();
   return r;
 }
 
@@ -404,6 +447,135 @@ QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves,
 
 }  // namespace
 
+double ColunaRelatorio::real(int linha) const { return std::bit_cast<double>(m_d->valores[size_t(linha)]); }
+
+const QVector<QString>& ColunaRelatorio::textos() const {
+  static const QVector<QString> nenhum;
+  return m_d ? m_d->textos : nenhum;
+}
+
+QVariant ColunaRelatorio::valor(int linha) const {
+  switch (tipo(linha)) {
+    case Nulo:
+      break;
+    case Inteiro:
+      return qlonglong(inteiro(linha));
+    case Real:
+      return real(linha);
+    case Texto:
+      return texto(linha);
+    case Outro:
+      return m_d->outros[int(m_d->valores[size_t(linha)])];
+  }
+  return {};
+}
+
+void ColunaRelatorio::acrescentaReal(double v) { acrescentaValor(Real, std::bit_cast<qint64>(v)); }
+
+void ColunaRelatorio::acrescentaTexto(const char* utf8, int bytes) {
+  // The text of the row before comes back most often (dates in a list by
+  // number); then one of the texts kept. Past kMaxTextos different texts
+  // the column holds mostly different ones, and stops looking.
+  constexpr int kMaxTextos = 4096;
+  Dados& d = escreve();
+  int indice = -1;
+  if (m_ultimoIndice >= 0 && m_ultimoBytes.size() == bytes &&
+      std::memcmp(m_ultimoBytes.constData(), utf8, size_t(bytes)) == 0) {
+    indice = m_ultimoIndice;
+  } else if (!m_semIndice) {
+    const auto it = m_indice.constFind(QByteArray::fromRawData(utf8, bytes));
+    if (it != m_indice.constEnd()) {
+      indice = *it;
+      m_ultimoBytes = it.key();
+    } else {
+      indice = int(d.textos.size());
+      d.textos.append(QString::fromUtf8(utf8, bytes));
+      if (m_indice.size() >= kMaxTextos) {
+        m_semIndice = true;
+        m_indice = {};
+        m_ultimoBytes = {};
+      } else {
+        m_ultimoBytes = QByteArray(utf8, bytes);
+        m_indice.insert(m_ultimoBytes, indice);
+      }
+    }
+    m_ultimoIndice = m_semIndice ? -1 : indice;
+  } else {
+    indice = int(d.textos.size());
+    d.textos.append(QString::fromUtf8(utf8, bytes));
+  }
+  d.tipos.push_back(Texto);
+  d.valores.push_back(indice);
+}
+
+void ColunaRelatorio::acrescentaTexto(const QString& t) {
+  const QByteArray b = t.toUtf8();
+  acrescentaTexto(b.constData(), int(b.size()));
+}
+
+void ColunaRelatorio::acrescenta(const QVariant& v) {
+  if (v.isNull()) return acrescentaNulo();
+  switch (v.typeId()) {
+    case QMetaType::LongLong:
+      return acrescentaInteiro(v.toLongLong());
+    case QMetaType::Double:
+      return acrescentaReal(v.toDouble());
+    case QMetaType::QString:
+      return acrescentaTexto(*static_cast<const QString*>(v.constData()));
+    default: {
+      Dados& d = escreve();
+      d.tipos.push_back(Outro);
+      d.valores.push_back(d.outros.size());
+      d.outros.append(v);
+    }
+  }
+}
+
+void ColunaRelatorio::conclui() {
+  m_indice = {};
+  m_ultimoBytes = {};
+  m_ultimoIndice = -1;
+  m_semIndice = true;
+}
+
+void ColunaRelatorio::reordena(const std::vector<int>& ordem) {
+  if (!m_d) return;
+  auto novo = std::make_shared<Dados>();
+  for (int r : ordem) {
+    novo->tipos.push_back(m_d->tipos[size_t(r)]);
+    novo->valores.push_back(m_d->valores[size_t(r)]);
+  }
+  novo->textos = m_d->textos;
+  novo->outros = m_d->outros;
+  m_d = std::move(novo);
+}
+
+TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas)
+    : colunas(nomes), valores(nomes.size()) {
+  for (const QVariantList& l : linhas) acrescenta(l);
+}
+
+QVariant TabelaRelatorio::valor(int linha, int coluna) const {
+  if (coluna < 0 || coluna >= valores.size() || linha < 0 || linha >= valores[coluna].tamanho()) return {};
+  return valores[coluna].valor(linha);
+}
+
+QVariantList TabelaRelatorio::linha(int linha) const {
+  QVariantList l;
+  l.reserve(valores.size());
+  for (int c = 0; c < valores.size(); ++c) l << valor(linha, c);
+  return l;
+}
+
+void TabelaRelatorio::acrescenta(const QVariantList& linha) {
+  if (valores.size() < colunas.size()) valores.resize(colunas.size());
+  for (int c = 0; c < valores.size(); ++c) valores[c].acrescenta(linha.value(c));
+}
+
+void TabelaRelatorio::reordena(const std::vector<int>& ordem) {
+  for (ColunaRelatorio& c : valores) c.reordena(ordem);
+}
+
 int TabelaRelatorio::coluna(const QString& nome) const {
   for (int i = 0; i < colunas.size(); ++i)
     if (colunas[i].compare(nome, Qt::CaseInsensitive) == 0) return i;
@@ -424,10 +596,9 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
   const QString coluna = colunaPermitida(ordem, {QStringLiteral("ped_Ono"), QStringLiteral("ped_Total")});
   QString filtro;
   QVariantList params;
-  bool tudo = true;
   switch (criterio.tipo) {
     case CriterioPedidos::PorPeriodo:
-      filtro = QStringLiteral(" WHERE ") + condicaoPeriodo(QStringLiteral("ped_Data"), criterio.periodo, params, &tudo);
+      filtro = QStringLiteral(" WHERE ") + condicaoPeriodo(QStringLiteral("ped_Data"), criterio.periodo, params);
       break;
     case CriterioPedidos::PorPedido:
       filtro = QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ?");
@@ -442,43 +613,69 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
   // Sorted here, by number, then by the chosen column; ties keep the order
   // numbers' order, so the same data prints the same.
   const QString sql =
-      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + filtro +
-      (tudo ? QStringLiteral(" ORDER BY ped_Ono") : QString());
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + filtro;
   DadosPedidos d;
   d.detalhe = consulta(sql, params, {QStringLiteral("ped_Data")});
-  ordenaPorPedido(d.detalhe.linhas);
-  if (coluna == QLatin1String("ped_Total")) ordenaPorValor(d.detalhe.linhas, 2);
+  ordenaPorPedido(d.detalhe);
+  if (coluna == QLatin1String("ped_Total")) ordenaPorValor(d.detalhe, 2);
 
   // Payment methods group without regard to letter case, as the database
-  // compares them; the orders without one form a group of their own.
+  // compares them; the orders without one form a group of their own. Each
+  // group takes the spelling it is first met with.
   QHash<QString, int> grupoDe;   // by the method without regard to case
-  QHash<QString, int> grafiaDe;  // by the text as stored: most rows hit it
+  QHash<QString, int> grafiaDe;  // by the text as stored
   QList<ResumoFormaPagamento> grupos;
+  const auto grupoDaGrafia = [&](const QString& nome) {
+    auto grafia = grafiaDe.constFind(nome);
+    if (grafia == grafiaDe.constEnd()) {
+      const QString chave = nome.toCaseFolded();
+      auto it = grupoDe.constFind(chave);
+      if (it == grupoDe.constEnd()) {
+        it = grupoDe.insert(chave, int(grupos.size()));
+        grupos.append(ResumoFormaPagamento{nome, 0, Money()});
+      }
+      grafia = grafiaDe.insert(nome, *it);
+    }
+    return *grafia;
+  };
+  const ColunaRelatorio& totais = d.detalhe.valores[2];
+  const ColunaRelatorio& formas = d.detalhe.valores[3];
+  // Most rows share a handful of texts: each text's group is found once.
+  std::vector<int> grupoDoTexto(size_t(formas.textos().size()), -1);
   bool semForma = false;
   ResumoFormaPagamento nulo;
-  for (const QVariantList& l : d.detalhe.linhas) {
-    const QVariant& total = l[2];
-    const QVariant& forma = l[3];
+  const int linhas = d.detalhe.linhas();
+  for (int r = 0; r < linhas; ++r) {
     ResumoFormaPagamento* g = &nulo;
-    if (forma.isNull()) {
-      semForma = true;
-    } else {
-      const QString nome = forma.toString();
-      auto grafia = grafiaDe.constFind(nome);
-      if (grafia == grafiaDe.constEnd()) {
-        const QString chave = nome.toCaseFolded();
-        auto it = grupoDe.constFind(chave);
-        if (it == grupoDe.constEnd()) {
-          it = grupoDe.insert(chave, int(grupos.size()));
-          grupos.append(ResumoFormaPagamento{nome, 0, Money()});
-        }
-        grafia = grafiaDe.insert(nome, *it);
+    switch (formas.tipo(r)) {
+      case ColunaRelatorio::Nulo:
+        semForma = true;
+        break;
+      case ColunaRelatorio::Texto: {
+        int& k = grupoDoTexto[size_t(formas.indiceTexto(r))];
+        if (k < 0) k = grupoDaGrafia(formas.texto(r));
+        g = &grupos[k];
+        break;
       }
-      g = &grupos[*grafia];
+      default:
+        g = &grupos[grupoDaGrafia(formas.valor(r).toString())];
+        break;
     }
     ++d.pedidos;
-    if (total.isNull()) continue;
-    const Money m = Money::fromSql(total);
+    Money m;
+    switch (totais.tipo(r)) {
+      case ColunaRelatorio::Nulo:
+        continue;
+      case ColunaRelatorio::Real:
+        m = Money::fromDouble(totais.real(r));
+        break;
+      case ColunaRelatorio::Inteiro:
+        m = Money::fromDouble(double(totais.inteiro(r)));
+        break;
+      default:
+        m = Money::fromSql(totais.valor(r));
+        break;
+    }
     ++g->quantidade;
     g->soma += m;
     d.total += m;
@@ -523,8 +720,7 @@ TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const
   TabelaRelatorio t;
   t.colunas = {QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")};
   for (const Grupo& g : agrupa(sql, params, 1))
-    t.linhas << QVariantList{g.chaves[0],
-                             g.temSoma[0] ? QVariant(Money::fromCents(g.somas[0]).toDouble()) : QVariant()};
+    t.acrescenta({g.chaves[0], g.temSoma[0] ? QVariant(Money::fromCents(g.somas[0]).toDouble()) : QVariant()});
   return t;
 }
 
@@ -533,8 +729,7 @@ QStringList entregadores() { return lista(QStringLiteral("SELECT ent_Nome FROM T
 TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QString& nome) {
   QStringList condicoes;
   QVariantList params;
-  bool tudo = true;
-  if (periodo) condicoes << condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, params, &tudo);
+  if (periodo) condicoes << condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, params);
   if (nome != kTodos) {
     condicoes << QStringLiteral("ped_Entregador = ?");
     params << nome;
@@ -542,9 +737,9 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
   QString sql = QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido");
   if (!condicoes.isEmpty()) sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
   // By name, then order number, sorted here.
-  TabelaRelatorio t = consulta(sql + (tudo ? QStringLiteral(" ORDER BY ped_Ono") : QString()), params);
-  ordenaPorPedido(t.linhas);
-  if (ordenaPorTexto(t.linhas, 1)) return t;
+  TabelaRelatorio t = consulta(sql, params);
+  ordenaPorPedido(t);
+  if (ordenaPorTexto(t, 1)) return t;
   return consulta(sql + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), params);
 }
 
@@ -636,8 +831,8 @@ TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
   t.colunas = {QStringLiteral("ite_cat"), QStringLiteral("ite_Nome"), QStringLiteral("Quantidade"),
                QStringLiteral("Total")};
   for (const Grupo& g : grupos)
-    t.linhas << QVariantList{g.chaves[0], g.chaves[1], g.temSoma[0] ? QVariant(g.somas[0]) : QVariant(),
-                             g.temSoma[1] ? QVariant(Money::fromCents(g.somas[1]).toDouble()) : QVariant()};
+    t.acrescenta({g.chaves[0], g.chaves[1], g.temSoma[0] ? QVariant(g.somas[0]) : QVariant(),
+                  g.temSoma[1] ? QVariant(Money::fromCents(g.somas[1]).toDouble()) : QVariant()});
   return t;
 }
 

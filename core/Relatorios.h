@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <array>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "core/Dados.h"
 #include "core/Money.h"
@@ -22,15 +28,113 @@ struct Periodo {
   QDate fim;
 };
 
-// A report's rows: the column names and one list of values per row, as
+// A growing array of plain values for millions of rows, kept in blocks:
+// it grows without copying what it holds.
+template <class T>
+class VetorSimples {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr int kBits = 16;
+  static constexpr size_t kBloco = size_t(1) << kBits;
+
+ public:
+  size_t size() const { return m_tamanho; }
+  const T& operator[](size_t i) const { return (*m_blocos[i >> kBits])[i & (kBloco - 1)]; }
+  void push_back(T v) {
+    const size_t i = m_tamanho & (kBloco - 1);
+    if (i == 0)
+      m_blocos.push_back(std::shared_ptr<std::array<T, kBloco>>(new std::array<T, kBloco>));  // not zeroed
+    else if (m_blocos.back().use_count() > 1)
+      m_blocos.back() = std::make_shared<std::array<T, kBloco>>(*m_blocos.back());
+    (*m_blocos.back())[i] = v;
+    ++m_tamanho;
+  }
+
+ private:
+  // Blocks are only written at the end: a copy shares the full ones and
+  // its own last block.
+  std::vector<std::shared_ptr<std::array<T, kBloco>>> m_blocos;
+  size_t m_tamanho = 0;
+};
+
+// One column of a report's rows, each value kept as what it is: whole
+// numbers and reals as numbers, texts once for all the rows that repeat
+// them (dates, payment methods and statuses repeat over millions of rows),
+// and anything else as a QVariant. A report of millions of rows holds a few
+// arrays instead of a list of values per row. Copies share the arrays until
+// one of them changes.
+class ColunaRelatorio {
+ public:
+  enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Outro };
+
+  int tamanho() const { return m_d ? int(m_d->tipos.size()) : 0; }
+  Tipo tipo(int linha) const { return Tipo(m_d->tipos[size_t(linha)]); }
+  qint64 inteiro(int linha) const { return m_d->valores[size_t(linha)]; }
+  double real(int linha) const;
+  // Texts: the index of the row's text in textos(); rows with equal
+  // indexes hold the same text (rows with different ones may too).
+  int indiceTexto(int linha) const { return int(m_d->valores[size_t(linha)]); }
+  const QVector<QString>& textos() const;
+  const QString& texto(int linha) const { return m_d->textos[int(m_d->valores[size_t(linha)])]; }
+  // The value as a QVariant: qlonglong, double, QString, or the value kept.
+  QVariant valor(int linha) const;
+
+  void acrescentaNulo() { acrescentaValor(Nulo, 0); }
+  void acrescentaInteiro(qint64 v) { acrescentaValor(Inteiro, v); }
+  void acrescentaReal(double v);
+  // A text given as UTF-8 bytes; a text equal to one already kept shares it.
+  void acrescentaTexto(const char* utf8, int bytes);
+  void acrescentaTexto(const QString& t);
+  void acrescenta(const QVariant& v);
+  // Done adding rows: forgets what it kept to find repeated texts.
+  void conclui();
+  // The rows in a new order: row i becomes the old row ordem[i].
+  void reordena(const std::vector<int>& ordem);
+
+ private:
+  struct Dados {
+    VetorSimples<quint8> tipos;
+    VetorSimples<qint64> valores;  // numbers, reals' bits, indexes into textos or outros
+    QVector<QString> textos;
+    QVector<QVariant> outros;
+  };
+  // The values, shared between copies until one of them changes.
+  Dados& escreve() {
+    if (!m_d || m_d.use_count() > 1) m_d = m_d ? std::make_shared<Dados>(*m_d) : std::make_shared<Dados>();
+    return *m_d;
+  }
+  void acrescentaValor(Tipo tipo, qint64 valor) {
+    Dados& d = escreve();
+    d.tipos.push_back(tipo);
+    d.valores.push_back(valor);
+  }
+  std::shared_ptr<Dados> m_d;
+  // While the rows are added: the texts kept, by their bytes.
+  QHash<QByteArray, int> m_indice;
+  QByteArray m_ultimoBytes;
+  int m_ultimoIndice = -1;
+  bool m_semIndice = false;
+};
+
+// A report's rows: the column names and the values column by column, as
 // stored; money summed by a report comes as a number of reais with at most
 // two decimals. Dates stay the stored text (yyyy-MM-dd): the columns named
 // in datas print them as dates, and only for the pages printed.
 struct TabelaRelatorio {
   QStringList colunas;
-  QVector<QVariantList> linhas;
+  QVector<ColunaRelatorio> valores;  // one per column
   QStringList datas;
+
+  TabelaRelatorio() = default;
+  TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas = {});
   int coluna(const QString& nome) const;
+  int linhas() const { return valores.isEmpty() ? 0 : valores.first().tamanho(); }
+  // Null for a row or column out of range.
+  QVariant valor(int linha, int coluna) const;
+  QVariantList linha(int linha) const;
+  // A row of values, one per column (missing ones Null).
+  void acrescenta(const QVariantList& linha);
+  // Every column in a new order (see ColunaRelatorio::reordena).
+  void reordena(const std::vector<int>& ordem);
 };
 
 // The date as the report windows' boxes and the reports print it.

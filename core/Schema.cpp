@@ -31,6 +31,54 @@ void executaScript(const QString& connectionName, const QString& sql) {
 }
 
 namespace {
+// Refills the statistics of the clients chosen by `clientes` (a condition on
+// TB_Cliente c) from their orders: the same grouping the find dialog's plain
+// query makes. The old rows go first, so a conflict clause of the statement
+// that fires a trigger cannot keep a stale row; the row is computed whole
+// again, so a deleted or cancelled order's date leaves the first and last
+// dates right.
+QString refazResumo(const QString& clientes) {
+  return QStringLiteral(
+             " DELETE FROM TB_Cliente_Resumo WHERE res_cli_ID IN (SELECT c.cli_ID FROM TB_Cliente c WHERE %1);"
+             " INSERT INTO TB_Cliente_Resumo SELECT c.cli_ID, count(p.ped_Ono), min(p.ped_Data), max(p.ped_Data),"
+             " sum(p.ped_Total) FROM TB_Cliente c JOIN TB_Pedido p"
+             " ON p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'"
+             " WHERE %1 GROUP BY c.cli_ID;")
+      .arg(clientes);
+}
+
+void criaResumoClientes(const QString& conexao) {
+  QString sql = QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS TB_Cliente_Resumo ("
+      "res_cli_ID INTEGER PRIMARY KEY, res_Qtd INTEGER, res_Desde, res_Ult_Pedido, res_Soma);");
+  // A client whose key changed or who was removed leaves a row no client
+  // selects any more: it goes by the old key.
+  const struct {
+    const char* nome;
+    const char* quando;
+    const char* antes;
+    const char* clientes;
+  } gatilhos[] = {
+      {"TR_Pedido_Resumo_Insere", "AFTER INSERT ON TB_Pedido", "", "c.cli_Telefone = new.ped_cli_Telefone"},
+      {"TR_Pedido_Resumo_Altera", "AFTER UPDATE OF ped_cli_Telefone, ped_Status, ped_Data, ped_Total ON TB_Pedido", "",
+       "(c.cli_Telefone = old.ped_cli_Telefone OR c.cli_Telefone = new.ped_cli_Telefone)"},
+      {"TR_Pedido_Resumo_Exclui", "AFTER DELETE ON TB_Pedido", "", "c.cli_Telefone = old.ped_cli_Telefone"},
+      // A client's statistics follow the telephone it has now.
+      {"TR_Cliente_Resumo_Insere", "AFTER INSERT ON TB_Cliente", "", "c.cli_ID = new.cli_ID"},
+      {"TR_Cliente_Resumo_Altera", "AFTER UPDATE OF cli_ID, cli_Telefone ON TB_Cliente",
+       " DELETE FROM TB_Cliente_Resumo WHERE res_cli_ID = old.cli_ID;", "c.cli_ID = new.cli_ID"},
+      {"TR_Cliente_Resumo_Exclui", "AFTER DELETE ON TB_Cliente",
+       " DELETE FROM TB_Cliente_Resumo WHERE res_cli_ID = old.cli_ID;", nullptr},
+  };
+  for (const auto& g : gatilhos)
+    sql += QStringLiteral("DROP TRIGGER IF EXISTS %1; CREATE TRIGGER %1 %2 BEGIN%3%4 END;")
+               .arg(QLatin1String(g.nome), QLatin1String(g.quando), QLatin1String(g.antes),
+                    g.clientes ? refazResumo(QLatin1String(g.clientes)) : QString());
+  sql += QStringLiteral("DELETE FROM TB_Cliente_Resumo;");
+  sql += refazResumo(QStringLiteral("1"));
+  executaScript(conexao, sql);
+}
+
 // Each step takes a database from version `de` to de + 1. Version 2 (the
 // item and product names widened) is reached at login, before these.
 struct Passo {
@@ -84,6 +132,11 @@ const Passo kPassos[] = {
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Relatorio ON TB_Pedido "
      "(ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Data;"},
+    // The client find dialog's order statistics, one row per client with an
+    // order that counts, kept by triggers: a search of thousands of clients
+    // reads one row each by key instead of grouping their orders. The hosted
+    // copy never sees it.
+    {8, "", criaResumoClientes},
 };
 }  // namespace
 

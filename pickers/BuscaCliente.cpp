@@ -127,6 +127,11 @@ Cliente::Lista BuscaCliente::opcoes() const {
   o.estatisticas = m_estatisticas;
   // The pick dialog's searches leave the number out, as its list always did.
   o.numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
+  if (m_estatisticas) {
+    // A database not yet brought to the current schema groups the orders.
+    AbreConexao();
+    o.resumo = Cliente::temResumo();
+  }
   if (m_busca == Cliente::Busca::Todos) o.limite = kLoteLista;
   return o;
 }

@@ -91,7 +91,30 @@ int CallRecorder::channelOf(const AudioFormat& format) const {
 void CallRecorder::captureStarting(const AudioFormat& format) { m_rate = format.rate; }
 
 void CallRecorder::captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64) {
-  m_writer->write(data + channelOf(format), frames, format.channels);
+  // The writer drops it anyway; the filter waits too.
+  if (!m_writer->isRunning() || m_writer->isPaused() || frames <= 0) return;
+  const int16_t* line = data + channelOf(format);
+  // The writer is running, so the settings of its start are already there.
+  const unsigned generation = m_ampGeneration.load();
+  if (generation != m_ampSeen || format.rate != m_ampRate) {
+    m_amp.configure(format.rate, m_ampOn.load(), m_ampGain.load());
+    m_ampSeen = generation;
+    m_ampRate = format.rate;
+  }
+  if (!m_amp.isOn()) {
+    m_writer->write(line, frames, format.channels);
+    return;
+  }
+  if (m_ampOut.size() < size_t(frames)) m_ampOut.resize(size_t(frames));
+  m_amp.process(line, frames, format.channels, m_ampOut.data());
+  m_writer->write(m_ampOut.data(), frames);
+}
+
+void CallRecorder::applyAmplifier() {
+  // Lines 1-2 record straight from the capture, as lines 3-6 do with the amplifier off.
+  m_ampOn = m_options->earlierDesign && amplifier;
+  m_ampGain = RecordingAmplifier::gainFor(amplifierPosition);
+  ++m_ampGeneration;
 }
 
 bool CallRecorder::startWriter(QString file) {
@@ -166,6 +189,7 @@ bool CallRecorder::StartL() {
   // and leaves that step to finish the stopped file.
   if (m_options->RecordBlock || m_options->TestBlock || Recording) return false;
   if (m_options->earlierDesign && reloadAmplifier) reloadAmplifier(this);
+  applyAmplifier();
 
   const QDateTime now = Clock::now();
   QString kind;
@@ -458,6 +482,7 @@ bool CallRecorder::btRecTestClick() {
   const QString file = DayFolder + QStringLiteral("TEST-LINHA%1-").arg(m_line) +
                        Clock::now().toString(QStringLiteral("HH'h'mm'h'ss")) + QStringLiteral(".mp3");
   if (reloadAmplifier) reloadAmplifier(this);
+  applyAmplifier();
   if (!startWriter(file)) return false;
   m_options->TestBlock = true;
   TestRecording = true;

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "audio/RecordingAmplifier.h"
 #include "audio/WaveExCtrl.h"
 
 class Mp3Writer;
@@ -69,7 +71,9 @@ class CallRecorder : public QObject, public AudioConsumer {
   // cbBitRat index 0..4; returns the KB per minute text ("120").
   QString setBitRateIndex(int index);
   int bitRateIndex() const { return m_bitRateIndex; }
-  // Earlier design: the amplifier as the settings hold it, read again at each start.
+  // Earlier design: the amplifier as the settings hold it, read again at
+  // each start; on, the line's sound goes through the band-pass and the gain
+  // stage before the writer.
   bool amplifier = false;
   int amplifierPosition = 2;
   std::function<void(CallRecorder*)> reloadAmplifier;
@@ -162,6 +166,8 @@ class CallRecorder : public QObject, public AudioConsumer {
   QString timeText(const QDateTime& at) const;
   QString newDayFolder();
   int channelOf(const AudioFormat& format) const;
+  // Window thread: the chain of the next sound follows `amplifier`.
+  void applyAmplifier();
 
   int m_line;
   int m_lineNumber;
@@ -171,4 +177,15 @@ class CallRecorder : public QObject, public AudioConsumer {
   std::atomic<int> m_rate{8000};
   int m_offHookWatch = -1;  // peaks counted below -30 dB; -1 when not watching
   int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
+
+  // The amplifier, set by the window thread at each start; the capture
+  // thread picks it up, filter at rest, when the generation moves on.
+  std::atomic<bool> m_ampOn{false};
+  std::atomic<int> m_ampGain{100};
+  std::atomic<unsigned> m_ampGeneration{0};
+  // Capture thread only.
+  RecordingAmplifier m_amp;
+  unsigned m_ampSeen = ~0u;
+  int m_ampRate = 0;
+  std::vector<int16_t> m_ampOut;
 };

@@ -6,6 +6,7 @@
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/PairTraits.h"
 
+class Mp3Player;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -112,6 +113,11 @@ class TFormA : public QDialog {
   void refreshRecording();
   void btRecTestClick(int line);
   void bsStopTestRecClick(int line);
+  // The test files: the list, the player and "Excluir".
+  void buildTestFilePlayer(QWidget* parent);
+  void refreshTestFilePlayer();
+  void CBFileTestOutChange();
+  void Button3Click();
 
   const PairTraits* m_traits;
   LinePair* m_pair;
@@ -120,6 +126,7 @@ class TFormA : public QDialog {
   QPoint m_lastPosition;
   TFormAvancIP* m_formAvancIP = nullptr;
   TFormConfigTexto* m_formConfigTexto = nullptr;
+  Mp3Player* m_testFilePlayer = nullptr;
 
  public:
   // Controls other windows and the tests reach by name.
@@ -205,6 +212,10 @@ class TFormA : public QDialog {
   QComboBox* CBFileTestOut = nullptr;
   QPushButton* Button3 = nullptr;
   QLabel* Label35 = nullptr;
+  // The player of the chosen test file, with its play, pause and stop buttons.
+  QWidget* MediaPlayer2 = nullptr;
+  QPushButton *MediaPlay = nullptr, *MediaPause = nullptr, *MediaStop = nullptr;
+  Mp3Player* testFilePlayer() const { return m_testFilePlayer; }
 
  private:
   QFrame *PanelAudio = nullptr, *PanelTCP = nullptr, *PanelRecord = nullptr, *PanelHelp = nullptr;

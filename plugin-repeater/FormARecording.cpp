@@ -12,13 +12,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "audio/Mp3Player.h"
 #include "audio/view/SpectrumView.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/RepeaterCommands.h"
@@ -189,11 +192,22 @@ void TFormA::buildEarlierDesign() {
     });
     for (QCheckBox* c : {e.CheckAmp, e.CHKSpectrum, e.chkEuropa})
       connect(c, &QCheckBox::clicked, this, &TFormA::setChanged);
+    // The stored amplifier a start applied is what the boxes show (not a change to apply).
+    connect(m_pair, &LinePair::amplifierReloaded, this, [this, n](int reloaded) {
+      if (reloaded != n) return;
+      EarlierLine& c = earlier[n - 1];
+      const LinePairSettings& st = m_pair->settings;
+      c.CheckAmp->setChecked(n == 1 ? st.Amplificador1 : st.Amplificador2);
+      const QSignalBlocker quiet(c.TrackBarAmp);
+      c.TrackBarAmp->setValue(n == 1 ? st.TrackBarAmp1 : st.TrackBarAmp2);
+      c.lbPercent->setText(QString::number(c.TrackBarAmp->value() * 4) + u'%');
+    });
     connect(e.btRecTest, &QPushButton::clicked, this, [this, n] { btRecTestClick(n); });
     connect(e.bsStopTestRec, &QPushButton::clicked, this, [this, n] { bsStopTestRecClick(n); });
     connect(m_pair->recorder(n), &CallRecorder::testFileReady, this, [this](const QString& file) {
       if (CBFileTestOut->findText(file) < 0) CBFileTestOut->addItem(file);
       CBFileTestOut->setCurrentIndex(CBFileTestOut->findText(file));
+      m_testFilePlayer->open(file);
     });
   }
   record->insertLayout(record->count() - 1, pairBox);
@@ -205,6 +219,8 @@ void TFormA::buildEarlierDesign() {
   Button3->setAutoDefault(false);
   Label35 = named(new QLabel(QStringLiteral("<a href=\"pasta\">Pasta</a>")), QStringLiteral("Label35"));
   t->addWidget(CBFileTestOut, 1);
+  buildTestFilePlayer(tests);
+  t->addWidget(MediaPlayer2);
   t->addWidget(Button3);
   t->addWidget(Label35);
   record->insertWidget(record->count() - 1, tests);
@@ -213,15 +229,8 @@ void TFormA::buildEarlierDesign() {
   privacy->setAutoDefault(false);
   record->insertWidget(record->count() - 1, privacy);
 
-  connect(Button3, &QPushButton::clicked, this, [this] {
-    const QString file = CBFileTestOut->currentText();
-    if (file.isEmpty()) return;
-    QThread::msleep(50);
-    if (QFile::remove(file)) {
-      CBFileTestOut->removeItem(CBFileTestOut->currentIndex());
-      CBFileTestOut->setCurrentIndex(-1);
-    }
-  });
+  connect(CBFileTestOut, &QComboBox::activated, this, &TFormA::CBFileTestOutChange);
+  connect(Button3, &QPushButton::clicked, this, &TFormA::Button3Click);
   connect(Label35, &QLabel::linkActivated, this, [this] {
     const QString file = CBFileTestOut->currentText();
     if (!file.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).path()));
@@ -270,4 +279,69 @@ void TFormA::bsStopTestRecClick(int n) {
   // The file reaches the list through testFileReady.
   m_pair->recorder(n)->bsStopTestRecClick();
   refreshRecording();
+}
+
+void TFormA::buildTestFilePlayer(QWidget* parent) {
+  m_testFilePlayer = new Mp3Player(this);
+  MediaPlayer2 = named(new QWidget(parent), QStringLiteral("MediaPlayer2"));
+  auto* buttons = new QHBoxLayout(MediaPlayer2);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(2);
+  auto button = [this, buttons](QStyle::StandardPixmap icon, const QString& name, const QString& tip) {
+    auto* b = named(new QPushButton(style()->standardIcon(icon), QString()), name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  MediaPlay = button(QStyle::SP_MediaPlay, QStringLiteral("MediaPlay"), QStringLiteral("Tocar"));
+  MediaPause = button(QStyle::SP_MediaPause, QStringLiteral("MediaPause"), QStringLiteral("Pausar"));
+  MediaStop = button(QStyle::SP_MediaStop, QStringLiteral("MediaStop"), QStringLiteral("Parar"));
+  // A test file that will not play (no sound output) leaves the player as it was.
+  connect(MediaPlay, &QPushButton::clicked, m_testFilePlayer, [this] { m_testFilePlayer->play(); });
+  connect(MediaPause, &QPushButton::clicked, m_testFilePlayer, &Mp3Player::pause);
+  connect(MediaStop, &QPushButton::clicked, m_testFilePlayer, &Mp3Player::stop);
+  connect(m_testFilePlayer, &Mp3Player::stateChanged, this, &TFormA::refreshTestFilePlayer);
+  refreshTestFilePlayer();
+}
+
+void TFormA::refreshTestFilePlayer() {
+  const Mp3Player::State state = m_testFilePlayer->state();
+  // A button that goes grey while it has the focus would leave the keyboard
+  // nowhere: the focus moves to the one that undoes it.
+  QWidget* focused = MediaPlayer2->focusWidget();
+  const bool hadFocus = focused && focused->hasFocus();
+  MediaPlay->setEnabled(state == Mp3Player::State::Stopped || state == Mp3Player::State::Paused);
+  MediaPause->setEnabled(state == Mp3Player::State::Playing);
+  MediaStop->setEnabled(state == Mp3Player::State::Playing || state == Mp3Player::State::Paused);
+  if (hadFocus && !focused->isEnabled()) {
+    for (QPushButton* b : {MediaPause, MediaPlay, MediaStop})
+      if (b->isEnabled()) {
+        b->setFocus();
+        break;
+      }
+  }
+}
+
+void TFormA::CBFileTestOutChange() {
+  if (m_testFilePlayer->state() == Mp3Player::State::Playing) {
+    m_testFilePlayer->stop();
+    m_testFilePlayer->close();
+  }
+  const QString file = CBFileTestOut->currentText();
+  if (QFileInfo::exists(file)) m_testFilePlayer->open(file);
+}
+
+void TFormA::Button3Click() {
+  // The player lets go of the file before it is deleted.
+  m_testFilePlayer->stop();
+  m_testFilePlayer->close();
+  QThread::msleep(50);
+  const QString file = CBFileTestOut->currentText();
+  if (file.isEmpty()) return;
+  if (QFile::remove(file)) {
+    CBFileTestOut->removeItem(CBFileTestOut->currentIndex());
+    CBFileTestOut->setCurrentIndex(-1);
+  }
 }

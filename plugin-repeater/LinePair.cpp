@@ -58,6 +58,9 @@ LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wi
     if (m_wiring.earlierDesign)
       m_recorders[i]->reloadAmplifier = [this, line](CallRecorder* r) {
         settings.readAmplifier(m_global, line, &r->amplifier, &r->amplifierPosition);
+        (line == 1 ? settings.Amplificador1 : settings.Amplificador2) = r->amplifier;
+        (line == 1 ? settings.TrackBarAmp1 : settings.TrackBarAmp2) = r->amplifierPosition;
+        emit amplifierReloaded(line);
       };
   }
   wireLineStatus();

@@ -172,6 +172,8 @@ class LinePair : public QObject {
   // A start whose device could not be opened.
   void captureFailed(const QString& why);
   void changed();
+  // A recording start read the line's amplifier back from the settings file.
+  void amplifierReloaded(int line);
 
  private:
   void WaveExCtrl1RecordDone();

@@ -181,7 +181,7 @@ void FrmRelatorio::geraComPeriodo(const std::function<TabelaRelatorio(const std:
   executa([&] {
     AbreConexao();
     const TabelaRelatorio linhas = dados(periodo);
-    if (linhas.linhas.isEmpty()) {
+    if (linhas.linhas() == 0) {
       MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information,
                        tituloVazio(periodo.has_value()), this);
       return;
@@ -264,9 +264,7 @@ bool FrmRelatorio::executa(const std::function<void()>& procedimento) {
 }
 
 ReportPreview* FrmRelatorio::mostraRelatorio(ReportLayout relatorio, const TabelaRelatorio& dados, bool descarrega) {
-  ReportData linhas(dados.colunas, dados.linhas);
-  linhas.setDateColumns(dados.datas);
-  relatorio.setDataSource(linhas);
+  relatorio.setDataSource(ReportData(dados));
   relatorio.setTitle(dataLonga(Clock::today()));
   ReportPreview* previa = ReportPreview::showReport(std::move(relatorio));
   if (descarrega) unload();

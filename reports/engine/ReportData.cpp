@@ -5,21 +5,28 @@
 
 #include "core/Dados.h"
 
-ReportData::ReportData(const QStringList& columns, const QVector<QVariantList>& rows)
-    : m_columns(columns), m_rows(rows) {}
+ReportData::ReportData(const QStringList& columns, const QVector<QVariantList>& rows) : m_table(columns, rows) {}
+
+ReportData::ReportData(const TabelaRelatorio& table) : m_table(table) {
+  // A table given no rows may have no values yet: every column gets its own.
+  if (m_table.valores.size() < m_table.colunas.size()) m_table.valores.resize(m_table.colunas.size());
+  setDateColumns(table.datas);
+}
 
 ReportData ReportData::fromRecordset(const Recordset& rs) { return ReportData(rs.columns(), rs.rows()); }
 
 ReportData ReportData::fromQuery(QSqlQuery& query) {
   ReportData d;
   const QSqlRecord rec = query.record();
-  for (int i = 0; i < rec.count(); ++i) d.m_columns.append(rec.fieldName(i));
+  QStringList columns;
+  for (int i = 0; i < rec.count(); ++i) columns.append(rec.fieldName(i));
+  d.m_table = TabelaRelatorio(columns);
   if (!query.isActive()) return d;
   auto take = [&] {
     QVariantList row;
-    row.reserve(d.m_columns.size());
-    for (int i = 0; i < d.m_columns.size(); ++i) row.append(query.value(i));
-    d.m_rows.append(row);
+    row.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i) row.append(query.value(i));
+    d.m_table.acrescenta(row);
   };
   // From the first row, wherever the query stands; a forward-only query
   // cannot go back, and gives the row it stands on and those after.
@@ -38,17 +45,4 @@ void ReportData::setDateColumns(const QStringList& names) {
     const int c = column(n);
     if (c >= 0) m_dateColumns.insert(c);
   }
-}
-
-int ReportData::column(const QString& name) const {
-  for (int i = 0; i < m_columns.size(); ++i)
-    if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
-QVariant ReportData::value(int row, int column) const {
-  if (row < 0 || row >= m_rows.size()) return {};
-  const QVariantList& r = m_rows[row];
-  if (column < 0 || column >= r.size()) return {};
-  return r[column];
 }

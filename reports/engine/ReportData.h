@@ -6,16 +6,21 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/Relatorios.h"
+
 class QSqlQuery;
 class Recordset;
 
 // The rows a report prints: its own copy, taken when the report is handed
 // its data, so that a later query in the shared recordset leaves an open
-// preview as it was. Rows are shared between copies until one changes.
+// preview as it was. The values are kept column by column (numbers as
+// numbers, repeated texts once), shared between copies until one changes.
 class ReportData {
  public:
   ReportData() = default;
   ReportData(const QStringList& columns, const QVector<QVariantList>& rows);
+  // The rows of a report query; its date columns print as dates.
+  explicit ReportData(const TabelaRelatorio& table);
 
   // Every row of an open recordset.
   static ReportData fromRecordset(const Recordset& rs);
@@ -28,20 +33,20 @@ class ReportData {
   void setDateColumns(const QStringList& names);
   bool isDateColumn(int column) const { return m_dateColumns.contains(column); }
 
-  void append(const QVariantList& row) { m_rows.append(row); }
+  void append(const QVariantList& row) { m_table.acrescenta(row); }
 
-  int rowCount() const { return int(m_rows.size()); }
-  int columnCount() const { return int(m_columns.size()); }
-  const QStringList& columns() const { return m_columns; }
+  int rowCount() const { return m_table.linhas(); }
+  int columnCount() const { return int(m_table.colunas.size()); }
+  const QStringList& columns() const { return m_table.colunas; }
   // The index of a column, its name compared without regard to case; -1
   // when the rows have no such column.
-  int column(const QString& name) const;
+  int column(const QString& name) const { return m_table.coluna(name); }
   // Null for a column or row out of range.
-  QVariant value(int row, int column) const;
-  const QVector<QVariantList>& rows() const { return m_rows; }
+  QVariant value(int row, int column) const { return m_table.valor(row, column); }
+  // The values of a column, for reading many rows; column must be in range.
+  const ColunaRelatorio& values(int column) const { return m_table.valores[column]; }
 
  private:
-  QStringList m_columns;
-  QVector<QVariantList> m_rows;
+  TabelaRelatorio m_table;
   QSet<int> m_dateColumns;
 };

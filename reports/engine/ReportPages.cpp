@@ -79,6 +79,26 @@ bool sameKey(const QVariant& a, const QVariant& b) {
   return a == b;
 }
 
+// sameKey on the values of two rows of a column, without making a QVariant
+// of the texts and numbers.
+bool sameKeyAt(const ColunaRelatorio& col, int a, int b) {
+  const ColunaRelatorio::Tipo x = col.tipo(a), y = col.tipo(b);
+  if (x == ColunaRelatorio::Nulo || y == ColunaRelatorio::Nulo) return x == y;
+  const auto number = [&col](int r) {
+    return col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r);
+  };
+  if (x == ColunaRelatorio::Texto && y == ColunaRelatorio::Texto) {
+    if (col.indiceTexto(a) == col.indiceTexto(b)) return true;
+    const QString& s = col.texto(a);
+    const QString& t = col.texto(b);
+    return s == t || s.compare(t, Qt::CaseInsensitive) == 0;
+  }
+  const bool numbers = (x == ColunaRelatorio::Inteiro || x == ColunaRelatorio::Real) &&
+                       (y == ColunaRelatorio::Inteiro || y == ColunaRelatorio::Real);
+  if (numbers) return number(a) == number(b);
+  return sameKey(col.valor(a), col.valor(b));
+}
+
 // Line height of a text, twips: the font's size and a fifth more.
 int lineHeight(const ReportFont& f) { return int(std::ceil(f.pointSize * 20.0 * 1.2)); }
 
@@ -154,17 +174,29 @@ struct ReportPages::Plan {
     Aggregate a;
     const ReportData& d = layout.data();
     const int c = d.column(field);
-    const QVector<QVariantList>& rows = d.rows();
-    for (int r = std::max(0, first); r <= last && r < rows.size(); ++r) {
-      if (c < 0) {
-        ++a.count;
-        continue;
+    first = std::max(0, first);
+    last = std::min(last, d.rowCount() - 1);
+    if (last < first) return a;
+    if (c < 0) {
+      a.count = last - first + 1;
+      return a;
+    }
+    const ColunaRelatorio& col = d.values(c);
+    for (int r = first; r <= last; ++r) {
+      switch (col.tipo(r)) {
+        case ColunaRelatorio::Nulo:
+          continue;
+        case ColunaRelatorio::Inteiro:
+          a.cents += Money::fromDouble(double(col.inteiro(r))).cents();
+          break;
+        case ColunaRelatorio::Real:
+          a.cents += Money::fromDouble(col.real(r)).cents();
+          break;
+        default:
+          if (const auto n = numberOf(col.valor(r))) a.cents += Money::fromDouble(*n).cents();
+          break;
       }
-      if (c >= rows[r].size()) continue;
-      const QVariant& v = rows[r][c];
-      if (v.isNull()) continue;
       ++a.count;
-      if (const auto n = numberOf(v)) a.cents += Money::fromDouble(*n).cents();
     }
     return a;
   }
@@ -293,16 +325,14 @@ ReportPages::ReportPages(const ReportLayout& layout, const QSize& paper) : m_pap
   {
     QVector<int> keyColumn(levels);
     for (int g = 0; g < levels; ++g) keyColumn[g] = data.column(L.groups[g].field);
-    const QVector<QVariantList>& rows = data.rows();
-    static const QVariant none;
-    auto key = [&](int r, int g) -> const QVariant& {
+    auto same = [&](int g, int a, int b) {
       const int c = keyColumn[g];
-      return c >= 0 && c < rows[r].size() ? rows[r][c] : none;
+      return c < 0 || sameKeyAt(data.values(c), a, b);
     };
     for (int r = 0; r < rowCount; ++r) {
       bool outerChanged = r == 0;
       for (int g = 0; g < levels; ++g) {
-        if (outerChanged || !sameKey(key(r, g), key(r - 1, g))) {
+        if (outerChanged || !same(g, r, r - 1)) {
           P.groupStarts[g].append(r);
           outerChanged = true;
         }

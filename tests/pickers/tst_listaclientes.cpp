@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <optional>
 
 #include "core/Cliente.h"
 #include "core/Dados.h"
@@ -14,9 +15,9 @@
 #include "tests/common/TestSupport.h"
 
 // The client dialogs' list on a database as created and on one brought to
-// the current schema (with the indexes the searches read): the same rows in
-// the same order, with the same statistics. And the whole table, listed in
-// parts on a large one.
+// the current schema (with the indexes the searches read and each client's
+// statistics kept by triggers): the same rows in the same order, with the
+// same statistics. And the whole table, listed in parts on a large one.
 
 namespace {
 
@@ -81,6 +82,80 @@ QStringList codigos(const Recordset& rs) {
   QStringList l;
   for (const QVariantList& r : rs.rows()) l << r.value(0).toString();
   return l;
+}
+
+QString texto(const QVariant& v) { return v.isNull() ? QStringLiteral("Null") : v.toString(); }
+
+// A sum of order totals in cents; Null stays Null.
+QString centavos(const QVariant& v) {
+  return v.isNull() ? QStringLiteral("Null") : QString::number(qRound64(v.toDouble() * 100));
+}
+
+// Each client's statistics worked out here from the rows themselves: the
+// orders with the client's telephone whose status is neither Null nor
+// "cancelado" in any letter case; "id count first last sum-in-cents" for
+// every client with at least one.
+QStringList estatisticasCalculadas() {
+  const Recordset pedidos(QStringLiteral("SELECT ped_cli_Telefone, ped_Status, ped_Data, ped_Total FROM TB_Pedido"),
+                          {});
+  const Recordset cli(QStringLiteral("SELECT cli_ID, cli_Telefone FROM TB_Cliente ORDER BY cli_ID"), {});
+  QStringList l;
+  for (const QVariantList& c : cli.rows()) {
+    if (c.value(1).isNull()) continue;
+    int n = 0;
+    QString desde, ultimo;
+    std::optional<qint64> soma;
+    for (const QVariantList& p : pedidos.rows()) {
+      const QVariant status = p.value(1);
+      if (p.value(0).isNull() || p.value(0).toString().compare(c.value(1).toString(), Qt::CaseInsensitive) != 0 ||
+          status.isNull() || status.toString().compare(QLatin1String("cancelado"), Qt::CaseInsensitive) == 0)
+        continue;
+      ++n;
+      const QString data = p.value(2).toString();
+      if (!p.value(2).isNull()) {
+        if (desde.isEmpty() || data < desde) desde = data;
+        if (ultimo.isEmpty() || data > ultimo) ultimo = data;
+      }
+      if (!p.value(3).isNull()) soma = soma.value_or(0) + qRound64(p.value(3).toDouble() * 100);
+    }
+    if (n == 0) continue;
+    l << QStringLiteral("%1 %2 %3 %4 %5")
+             .arg(c.value(0).toString())
+             .arg(n)
+             .arg(desde.isEmpty() ? QStringLiteral("Null") : desde, ultimo.isEmpty() ? QStringLiteral("Null") : ultimo,
+                  soma ? QString::number(*soma) : QStringLiteral("Null"));
+  }
+  return l;
+}
+
+// The kept statistics, in the same form.
+QStringList resumoGuardado() {
+  const Recordset rs(QStringLiteral("SELECT res_cli_ID, res_Qtd, res_Desde, res_Ult_Pedido, res_Soma "
+                                    "FROM TB_Cliente_Resumo ORDER BY res_cli_ID"),
+                     {});
+  QStringList l;
+  for (const QVariantList& r : rs.rows())
+    l << QStringLiteral("%1 %2 %3 %4 %5")
+             .arg(texto(r.value(0)), texto(r.value(1)), texto(r.value(2)), texto(r.value(3)), centavos(r.value(4)));
+  return l;
+}
+
+// Every row and column of a list, Null kept apart from the empty text.
+QStringList linhas(const Localizar::Sql& sql) {
+  const Recordset rs(sql.texto, sql.valores);
+  QStringList l;
+  for (const QVariantList& r : rs.rows()) {
+    QStringList v;
+    for (const QVariant& x : r) v << texto(x);
+    l << v.join(u'|');
+  }
+  return l;
+}
+
+Cliente::Lista comResumo(bool resumo) {
+  Cliente::Lista o{true, true};
+  o.resumo = resumo;
+  return o;
 }
 
 QString plano(const Localizar::Sql& sql) {
@@ -167,46 +242,168 @@ class TstListaClientes : public QObject {
       p.openDatabase();
       clientes();
       if (migrado) migra();
-      const Localizar::Sql sql = Cliente::lista(Cliente::Busca::Todos, QString(), {true, true});
-      Recordset rs(sql.texto, sql.valores);
-      QStringList lidas;
-      for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-        const QString id = rs.text(QStringLiteral("Cli_ID"));
-        if (id != QLatin1String("1") && id != QLatin1String("2") && id != QLatin1String("9")) continue;
-        lidas << id + u' ' + rs.text(QStringLiteral("Qtd")) + u' ' + rs.text(QStringLiteral("Cli_Desde")) + u' ' +
-                     rs.text(QStringLiteral("Dt_UltPed")) + u' ' +
-                     Cliente::consumo(rs.value(QStringLiteral("SomaPedidos")));
+      QCOMPARE(Cliente::temResumo(), migrado);
+      for (bool resumo : {false, migrado}) {
+        const Localizar::Sql sql = Cliente::lista(Cliente::Busca::Todos, QString(), comResumo(resumo));
+        Recordset rs(sql.texto, sql.valores);
+        QStringList lidas;
+        for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+          const QString id = rs.text(QStringLiteral("Cli_ID"));
+          if (id != QLatin1String("1") && id != QLatin1String("2") && id != QLatin1String("9")) continue;
+          lidas << id + u' ' + rs.text(QStringLiteral("Qtd")) + u' ' + rs.text(QStringLiteral("Cli_Desde")) + u' ' +
+                       rs.text(QStringLiteral("Dt_UltPed")) + u' ' +
+                       Cliente::consumo(rs.value(QStringLiteral("SomaPedidos")));
+        }
+        // 10,00 + 7,25 from 2024-01-02 to 2024-02-03; nothing; one of 12,00.
+        QCOMPARE(lidas, (QStringList{"1 2 2024-01-02 2024-02-03 17,25", "2 0   ", "9 1 2024-04-01 2024-04-01 12,00"}));
       }
-      // 10,00 + 7,25 from 2024-01-02 to 2024-02-03; nothing; one of 12,00.
-      QCOMPARE(lidas, (QStringList{"1 2 2024-01-02 2024-02-03 17,25", "2 0   ", "9 1 2024-04-01 2024-04-01 12,00"}));
     }
   }
 
+  // A database from before the kept statistics gets them, filled from the
+  // orders it has; the step run again (as after an older version number)
+  // mends a stale row and leaves one set of triggers.
+  void summaryFilledFromExistingOrders() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    clientes();
+    QVERIFY(!Cliente::temResumo());
+    migra();
+    const QStringList esperado{"1 2 2024-01-02 2024-02-03 1725", "9 1 2024-04-01 2024-04-01 1200"};
+    QCOMPARE(resumoGuardado(), esperado);
+    QCOMPARE(estatisticasCalculadas(), esperado);
+
+    Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 7 WHERE res_cli_ID = 9"));
+    Executa(QStringLiteral("INSERT INTO TB_Cliente_Resumo (res_cli_ID, res_Qtd) VALUES (99, 1)"));
+    Executa(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersionAtual() - 1));
+    migraBanco(kCnBanco);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+    QCOMPARE(resumoGuardado(), esperado);
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 6);
+    linhaPedido(7, QStringLiteral("9999-0009"))
+        .com("ped_Data", QStringLiteral("2024-05-01"))
+        .com("ped_Total", 3.0)
+        .insere();
+    QCOMPARE(resumoGuardado().value(1), QStringLiteral("9 2 2024-04-01 2024-05-01 1500"));
+  }
+
+  // Every change of an order or a client that can move a client's figures,
+  // one after the other: after each, the kept statistics equal those worked
+  // out from the rows, and the list reads the same with and without them.
+  void summaryFollowsEveryChange() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    clientes();
+    migra();
+    const struct {
+      const char* caso;
+      const char* sql;
+    } passos[] = {
+        {"first order of a client",
+         "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, ped_Status) "
+         "VALUES (10, '2222-0003', '2024-05-01', 30, 'Concluido')"},
+        {"cancelled", "UPDATE TB_Pedido SET ped_Status = 'Cancelado', fl_sincroniza = 'S' WHERE ped_Ono = 10"},
+        {"cancel undone", "UPDATE TB_Pedido SET ped_Status = 'concluido' WHERE ped_Ono = 10"},
+        {"status Null", "UPDATE TB_Pedido SET ped_Status = NULL WHERE ped_Ono = 6"},
+        {"status back", "UPDATE TB_Pedido SET ped_Status = 'CONCLUIDO' WHERE ped_Ono = 6"},
+        {"total changed", "UPDATE TB_Pedido SET ped_Total = 12.5 WHERE ped_Ono = 1"},
+        {"only total Null", "UPDATE TB_Pedido SET ped_Total = NULL WHERE ped_Ono = 6"},
+        {"a second order, no total",
+         "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Status) "
+         "VALUES (11, '9999-0009', '2024-04-02', 'CONCLUIDO')"},
+        {"first date moved earlier", "UPDATE TB_Pedido SET ped_Data = '2023-06-30' WHERE ped_Ono = 4"},
+        {"order to another telephone", "UPDATE TB_Pedido SET ped_cli_Telefone = '1111-0002' WHERE ped_Ono = 1"},
+        {"last order deleted", "DELETE FROM TB_Pedido WHERE ped_Ono = 10"},
+        {"first order deleted", "DELETE FROM TB_Pedido WHERE ped_Ono = 6"},
+        {"cancelled order deleted", "DELETE FROM TB_Pedido WHERE ped_Ono = 2"},
+        {"order of an unknown telephone",
+         "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, "
+         "ped_Status) VALUES (12, '5555-0000', '2024-01-05', 8, 'CONCLUIDO')"},
+        {"order without telephone",
+         "INSERT INTO TB_Pedido (ped_Ono, ped_Data, ped_Total, ped_Status) "
+         "VALUES (13, '2024-01-06', 9, 'CONCLUIDO')"},
+        {"client takes that telephone", "UPDATE TB_Cliente SET cli_Telefone = '5555-0000' WHERE cli_ID = 5"},
+        {"client's telephone changed", "UPDATE TB_Cliente SET cli_Telefone = '7777-0000' WHERE cli_ID = 9"},
+        {"client's key changed", "UPDATE TB_Cliente SET cli_ID = 20 WHERE cli_ID = 1"},
+        {"client removed", "DELETE FROM TB_Cliente WHERE cli_ID = 20"},
+        {"new client with orders already",
+         "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) "
+         "VALUES (21, '1111-0001', 'NOVO')"},
+        {"several orders at once",
+         "UPDATE TB_Pedido SET ped_Status = 'CANCELADO' WHERE ped_cli_Telefone = '1111-0002'"},
+        {"only the online-copy mark", "UPDATE TB_Pedido SET fl_sincroniza = 'N'"},
+    };
+    for (const auto& passo : passos) {
+      Executa(QString::fromLatin1(passo.sql));
+      const QStringList esperado = estatisticasCalculadas();
+      QVERIFY2(resumoGuardado() == esperado,
+               qPrintable(QStringLiteral("%1: %2 / %3")
+                              .arg(QLatin1String(passo.caso), resumoGuardado().join(u','), esperado.join(u','))));
+      for (Cliente::Busca b :
+           {Cliente::Busca::Todos, Cliente::Busca::Telefone, Cliente::Busca::Nome, Cliente::Busca::Endereco}) {
+        const QString prefixo = b == Cliente::Busca::Todos ? QString() : QStringLiteral("1");
+        QVERIFY2(
+            linhas(Cliente::lista(b, prefixo, comResumo(true))) == linhas(Cliente::lista(b, prefixo, comResumo(false))),
+            passo.caso);
+      }
+    }
+    // What the steps leave: the unknown telephone's order with client 5, and
+    // the removed client's one order that counts (its date moved earlier)
+    // with the new client of that telephone.
+    QCOMPARE(resumoGuardado(), (QStringList{"5 1 2024-01-05 2024-01-05 800", "21 1 2023-06-30 2023-06-30 725"}));
+  }
+
+  // On a database with the kept statistics the find dialog reads them.
+  void findDialogReadsTheSummary() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    clientes();
+    migra();
+    Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 4 WHERE res_cli_ID = 9"));
+    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
+    QVERIFY(d);
+    QTreeWidgetItem* nove = d->lstLista->topLevelItem(8);
+    QCOMPARE(nove->text(0), QStringLiteral("9"));
+    QCOMPARE(nove->text(5), QStringLiteral("4"));
+    QCOMPARE(nove->text(8), QStringLiteral("12,00"));
+    QCOMPARE(nove->text(9), QStringLiteral("3,00"));
+  }
+
   // The searches read an index range in the list's order and each client's
-  // statistics from the order index alone.
+  // statistics either from the order index alone or, kept, by the client's key.
   void searchesUseTheIndexes_data() {
     QTest::addColumn<int>("busca");
     QTest::addColumn<QString>("prefixo");
     QTest::addColumn<QString>("indice");
-    QTest::newRow("telephone") << int(Cliente::Busca::Telefone) << "1111"
-                               << "INDEX sqlite_autoindex_TB_Cliente_1";
-    QTest::newRow("name") << int(Cliente::Busca::Nome) << "maria"
-                          << "INDEX IX_Cliente_Nome";
-    QTest::newRow("street") << int(Cliente::Busca::Endereco) << "au"
-                            << "COVERING INDEX IX_Cliente_Logradouro";
+    QTest::addColumn<bool>("resumo");
+    for (bool resumo : {false, true}) {
+      const char* forma = resumo ? "kept" : "grouped";
+      QTest::addRow("telephone, %s", forma) << int(Cliente::Busca::Telefone) << "1111"
+                                            << "INDEX sqlite_autoindex_TB_Cliente_1" << resumo;
+      QTest::addRow("name, %s", forma) << int(Cliente::Busca::Nome) << "maria"
+                                       << "INDEX IX_Cliente_Nome" << resumo;
+      QTest::addRow("street, %s", forma) << int(Cliente::Busca::Endereco) << "au"
+                                         << "COVERING INDEX IX_Cliente_Logradouro" << resumo;
+    }
   }
   void searchesUseTheIndexes() {
     QFETCH(int, busca);
     QFETCH(QString, prefixo);
     QFETCH(QString, indice);
+    QFETCH(bool, resumo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
     migra();
     const Cliente::Busca b = Cliente::Busca(busca);
-    const QString t = plano(Cliente::lista(b, prefixo, {true, true}));
+    const QString t = plano(Cliente::lista(b, prefixo, comResumo(resumo)));
     QVERIFY2(t.contains(QStringLiteral("SEARCH c USING ") + indice), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("COVERING INDEX IX_Pedido_Cliente_Estatistica")), qPrintable(t));
+    QVERIFY2(t.contains(resumo ? QStringLiteral("SEARCH r USING INTEGER PRIMARY KEY")
+                               : QStringLiteral("COVERING INDEX IX_Pedido_Cliente_Estatistica")),
+             qPrintable(t));
     // Only the telephone search is put back in key order.
     QVERIFY2(t.count(QStringLiteral("TEMP B-TREE")) == (b == Cliente::Busca::Telefone ? 1 : 0), qPrintable(t));
   }

@@ -22,7 +22,7 @@ QList<qint64> numerosSql(const QString& sql, const QVariantList& params = {}) {
 QList<qint64> numeros(const TabelaRelatorio& t) {
   const int c = t.coluna(QStringLiteral("ped_Ono"));
   QList<qint64> r;
-  for (const QVariantList& l : t.linhas) r << l.value(c).toLongLong();
+  for (int i = 0; i < t.linhas(); ++i) r << t.valor(i, c).toLongLong();
   return r;
 }
 
@@ -59,16 +59,30 @@ class TstRelatorioOrdem : public QObject {
   void ordemDosPedidos_data() {
     QTest::addColumn<QString>("ordem");
     QTest::addColumn<bool>("porPeriodo");
-    QTest::newRow("by total") << "ped_Total" << false;
-    QTest::newRow("by total, in a period") << "PED_TOTAL" << true;
-    QTest::newRow("by number") << "ped_Ono" << false;
+    QTest::addColumn<bool>("soNumeros");  // only the orders whose total is stored as a number below 2^53
+    QTest::newRow("by total") << "ped_Total" << false << false;
+    QTest::newRow("by total, in a period") << "PED_TOTAL" << true << false;
+    QTest::newRow("by total, numbers only") << "ped_Total" << false << true;
+    QTest::newRow("by number") << "ped_Ono" << false << false;
   }
   void ordemDosPedidos() {
     QFETCH(QString, ordem);
     QFETCH(bool, porPeriodo);
+    QFETCH(bool, soNumeros);
     TestProgram p;
     p.openDatabase();
     pedidos();
+    if (soNumeros) {
+      // Whole numbers beside reals, ties (4.99 twice, 5 and 5.0, -2.5 twice)
+      // and negative totals among them.
+      Executa(QStringLiteral("DELETE FROM TB_Pedido WHERE typeof(ped_Total) NOT IN ('real', 'integer') OR "
+                             "abs(ped_Total) > 9007199254740992"),
+              {}, kCnBanco);
+      Executa(QStringLiteral("INSERT INTO TB_Pedido (ped_Ono, ped_Data, ped_Total) VALUES (30, '2026-12-01', -2.5), "
+                             "(29, '2026-12-01', -2.5), (31, '2026-12-01', 0.01)"),
+              {}, kCnBanco);
+      QCOMPARE(ValorUnico(QStringLiteral("SELECT count(DISTINCT typeof(ped_Total)) FROM TB_Pedido")).toInt(), 2);
+    }
     CriterioPedidos c;
     QString onde;
     if (porPeriodo) {
@@ -113,8 +127,8 @@ class TstRelatorioOrdem : public QObject {
     for (int i = 0; i < n.size(); ++i) {
       const QVariant guardado =
           ValorUnico(QStringLiteral("SELECT ped_Entregador FROM TB_Pedido WHERE ped_Ono = ?"), {n[i]});
-      QCOMPARE(t.linhas[i][nome].isNull(), guardado.isNull());
-      QCOMPARE(t.linhas[i][nome].toString(), guardado.toString());
+      QCOMPARE(t.valor(i, nome).isNull(), guardado.isNull());
+      QCOMPARE(t.valor(i, nome).toString(), guardado.toString());
     }
   }
 
@@ -169,9 +183,9 @@ class TstRelatorioOrdem : public QObject {
                                 "FROM TB_Pedido p INNER JOIN TB_Item i ON p.ped_Ono = i.ite_Ono") +
                      onde + QStringLiteral(" GROUP BY i.ite_cat, i.ite_Nome ORDER BY i.ite_cat, i.ite_Nome"),
                  params);
-    QCOMPARE(t.linhas.size(), rs.rows().size());
-    for (int i = 0; i < t.linhas.size(); ++i) {
-      const QVariantList& l = t.linhas[i];
+    QCOMPARE(t.linhas(), rs.rows().size());
+    for (int i = 0; i < t.linhas(); ++i) {
+      const QVariantList l = t.linha(i);
       const QVariantList& e = rs.rows()[i];
       QCOMPARE(l[0].toString().toCaseFolded(), e[0].toString().toCaseFolded());
       QCOMPARE(l[0].isNull(), e[0].isNull());
