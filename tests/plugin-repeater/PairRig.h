@@ -8,32 +8,36 @@
 #include "plugin-repeater/PairTraits.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
-// A pair of the given index (1: lines 3-4, 2: lines 5-6) over a WAV sound
-// card, with its window made as the program makes it.
-struct PairRig {
+// The pair of the given index (0: lines 1-2, 1: lines 3-4, 2: lines 5-6)
+// with settings files of its own. With `toneSeconds` its card "Placa A"
+// plays a tone on each line from WAV files; without, no card runs and a
+// test hands the recorders their buffers itself. `settings` writes what the
+// pair must find in its files before it is made.
+struct PairBase {
   QTemporaryDir dir;
   WavCards cards;
   FakeMixer mixer;
   std::unique_ptr<SoundOptions> options;
   std::unique_ptr<LineMonitorSettings> files;
   std::unique_ptr<LinePair> pair;
-  std::unique_ptr<TFormA> form;
   QString section;
+  int firstLine = 0;
 
-  explicit PairRig(int index, const std::function<void(PairRig&)>& before = {}) {
-    const QString base = dir.filePath(QStringLiteral("a"));
-    makeToneWav(base + QStringLiteral("-1.wav"), 30, 1);
-    makeToneWav(base + QStringLiteral("-2.wav"), 30, 2);
-    cards.files[QStringLiteral("Placa A")] = base;
-    mixer.devices = {mixerCard(QStringLiteral("Placa A"))};
+  PairBase(int index, int toneSeconds, const std::function<void(PairBase&)>& settings = {}) {
+    if (toneSeconds > 0) {
+      const QString base = dir.filePath(QStringLiteral("a"));
+      makeToneWav(base + QStringLiteral("-1.wav"), toneSeconds, 1);
+      makeToneWav(base + QStringLiteral("-2.wav"), toneSeconds, 2);
+      cards.files[QStringLiteral("Placa A")] = base;
+      mixer.devices = {mixerCard(QStringLiteral("Placa A"))};
+    }
     options = std::make_unique<SoundOptions>(&mixer, 10);
     options->create(cards.devices());
     files = std::make_unique<LineMonitorSettings>(dir.path());
     const PairTraits& t = pairTraits(index);
     section = QString::fromLatin1(t.section);
-    for (int line = 1; line <= 2; ++line)
-      files->IniConfigGlobal.writeInteger(section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
-    if (before) before(*this);
+    firstLine = t.firstLine;
+    if (settings) settings(*this);
     LinePair::Wiring w;
     w.caption = QString::fromLatin1(t.caption);
     w.firstLine = t.firstLine;
@@ -41,7 +45,20 @@ struct PairRig {
     w.earlierDesign = t.earlierDesign;
     pair = std::make_unique<LinePair>(&cards, options.get(), 10, w);
     pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
-    form = std::make_unique<TFormA>(pair.get(), options.get(), nullptr, t);
+  }
+};
+
+// The pair over a WAV card, with its window made as the program makes it.
+struct PairRig : PairBase {
+  std::unique_ptr<TFormA> form;
+
+  explicit PairRig(int index, const std::function<void(PairBase&)>& before = {})
+      : PairBase(index, 30, [&before](PairBase& b) {
+          for (int line = 1; line <= 2; ++line)
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
+          if (before) before(b);
+        }) {
+    form = std::make_unique<TFormA>(pair.get(), options.get(), nullptr, pairTraits(index));
     form->FormCreate(dir.path() + u'/');
     form->TimerFecha.stop();
     form->TimerRearma.stop();

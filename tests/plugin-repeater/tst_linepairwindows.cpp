@@ -117,7 +117,7 @@ class TestLinePairWindows : public QObject {
   // replaced.
   void storedValuesShown() {
     QFETCH(int, index);
-    PairRig r(index, [](PairRig& rig) {
+    PairRig r(index, [](PairBase& rig) {
       const SettingsFile& g = rig.files->IniConfigGlobal;
       g.writeString(rig.section, "PEuropeu1", "1");
       g.writeString(rig.section, "Amplificador2", "1");

@@ -10,7 +10,7 @@
 #include "plugin-repeater/LineStatus.h"
 #include "plugin-repeater/PairTraits.h"
 #include "tests/common/TestBase.h"
-#include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/PairRig.h"
 
 using peer::frame;
 
@@ -41,41 +41,21 @@ QList<QByteArray> dialledRecord(int lineNumber, const QByteArray& op, const QByt
           frame("DATA_FILTER_ID_END->Efetuada")};
 }
 
+// The client comes first: the pair is made sending to its port.
+struct ClientEnd {
+  peer::Socket client;
+};
+
 // The pair of lines 3-4 or 5-6 without its window, sending both lines to
 // the client.
-struct EarlierPair {
-  QTemporaryDir dir;
-  WavCards cards;
-  FakeMixer mixer;
-  std::unique_ptr<SoundOptions> options;
-  std::unique_ptr<LineMonitorSettings> files;
-  std::unique_ptr<LinePair> pair;
-  peer::Socket client;
-  int firstLine = 0;
-
-  explicit EarlierPair(int index) {
-    const QString base = dir.filePath(QStringLiteral("a"));
-    makeToneWav(base + QStringLiteral("-1.wav"), 5, 1);
-    makeToneWav(base + QStringLiteral("-2.wav"), 5, 2);
-    cards.files[QStringLiteral("Placa A")] = base;
-    mixer.devices = {mixerCard(QStringLiteral("Placa A"))};
-    options = std::make_unique<SoundOptions>(&mixer, 10);
-    options->create(cards.devices());
-    files = std::make_unique<LineMonitorSettings>(dir.path());
-    const PairTraits& t = pairTraits(index);
-    firstLine = t.firstLine;
-    const QString section = QString::fromLatin1(t.section);
-    for (int line = 1; line <= 2; ++line) {
-      files->IniConfigGlobal.writeInteger(section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
-      files->IniConfigGlobal.writeInteger(section, QStringLiteral("RemotePort%1").arg(line), client.port());
-    }
-    LinePair::Wiring w;
-    w.caption = QString::fromLatin1(t.caption);
-    w.firstLine = t.firstLine;
-    w.section = section;
-    w.earlierDesign = t.earlierDesign;
-    pair = std::make_unique<LinePair>(&cards, options.get(), 10, w);
-    pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
+struct EarlierPair : ClientEnd, PairBase {
+  explicit EarlierPair(int index)
+      : PairBase(index, 5, [this](PairBase& b) {
+          for (int line = 1; line <= 2; ++line) {
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("RemotePort%1").arg(line), client.port());
+          }
+        }) {
     pair->readSettings(dir.path() + u'/', nullptr);
     for (int line = 1; line <= 2; ++line) {
       pair->repeater(line)->setMonitorTimerActive(false);

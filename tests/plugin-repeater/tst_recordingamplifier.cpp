@@ -18,7 +18,7 @@
 #include "plugin-repeater/CallRecorder.h"
 #include "plugin-repeater/PairTraits.h"
 #include "tests/common/TestBase.h"
-#include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/PairRig.h"
 
 namespace {
 
@@ -125,34 +125,16 @@ double codecAmplitude(const QString& folder) {
   return recordedAmplitude(writer.fileName());
 }
 
-// The pair of lines 1-2, 3-4 or 5-6 with its settings files, no sound card
-// running: the test hands its recorders the capture's buffers itself.
-struct PairRig {
-  QTemporaryDir dir;
-  WavCards cards;
-  FakeMixer mixer;
-  std::unique_ptr<SoundOptions> options;
-  std::unique_ptr<LineMonitorSettings> files;
-  std::unique_ptr<LinePair> pair;
-  QString section;
-
-  PairRig(int index, bool storedOn, int storedPosition) {
-    options = std::make_unique<SoundOptions>(&mixer, 10);
-    options->create(cards.devices());
-    files = std::make_unique<LineMonitorSettings>(dir.path());
-    const PairTraits& t = pairTraits(index);
-    section = QString::fromLatin1(t.section);
-    for (int line = 1; line <= 2; ++line) {
-      files->IniConfigGlobal.writeBool(section, QStringLiteral("Amplificador%1").arg(line), storedOn);
-      files->IniConfigGlobal.writeInteger(section, QStringLiteral("TrackBarAmp%1").arg(line), storedPosition);
-    }
-    LinePair::Wiring w;
-    w.caption = QString::fromLatin1(t.caption);
-    w.firstLine = t.firstLine;
-    w.section = section;
-    w.earlierDesign = t.earlierDesign;
-    pair = std::make_unique<LinePair>(&cards, options.get(), 10, w);
-    pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
+// The pair with the amplifier stored for both lines, no sound card running:
+// the test hands its recorders the capture's buffers itself.
+struct AmplifierRig : PairBase {
+  AmplifierRig(int index, bool storedOn, int storedPosition)
+      : PairBase(index, 0, [=](PairBase& b) {
+          for (int line = 1; line <= 2; ++line) {
+            b.files->IniConfigGlobal.writeBool(b.section, QStringLiteral("Amplificador%1").arg(line), storedOn);
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("TrackBarAmp%1").arg(line), storedPosition);
+          }
+        }) {
     pair->readSettings(dir.path() + u'/', nullptr);
   }
 };
@@ -309,7 +291,7 @@ class TestRecordingAmplifier : public QObject {
     QFETCH(bool, unsavedOn);
     QFETCH(int, unsavedPosition);
     QFETCH(double, multiplier);
-    PairRig rig(pairIndex, storedOn, storedPosition);
+    AmplifierRig rig(pairIndex, storedOn, storedPosition);
     CallRecorder* rec = rig.pair->recorder(line);
     rec->setBitRateIndex(3);
     rec->amplifier = unsavedOn;
