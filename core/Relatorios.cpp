@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,13 +25,20 @@ namespace {
 // An order's total in whole cents, so that sums of it are exact.
 const QString kCentavosPedido = QStringLiteral("CAST(round(ped_Total * 100) AS INTEGER)");
 
+sqlite3* handleBanco() {
+  sqlite3* db = sqliteHandle(conexaoAberta(kCnBanco));
+  if (!db) throw AppError(kErroBanco, QStringLiteral("Conexão sem banco SQLite."));
+  return db;
+}
+
 // A statement prepared on cnBanco's own handle with its values bound:
 // reading millions of rows this way skips the copies QSqlQuery makes.
+
 class Comando {
  public:
-  Comando(const QString& sql, const QVariantList& params) {
-    m_db = sqliteHandle(conexaoAberta(kCnBanco));
-    if (!m_db) throw AppError(kErroBanco, QStringLiteral("Conexão sem banco SQLite."));
+  Comando(const QString& sql, const QVariantList& params) : Comando(handleBanco(), sql, params) {}
+  // On a connection of its own (see emPartes).
+  Comando(sqlite3* db, const QString& sql, const QVariantList& params) : m_db(db) {
     const QByteArray texto = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, texto.constData(), int(texto.size()), &m_st, nullptr) != SQLITE_OK) erro();
     for (const QVariant& p : params) m_valores << p.toString().toUtf8();
@@ -63,9 +72,70 @@ class Comando {
   QList<QByteArray> m_valores;
 };
 
+// A read-only connection to cnBanco's file, for one thread: a connection
+// serves one thread at a time.
+class ConexaoLeitura {
+ public:
+  explicit ConexaoLeitura(const QByteArray& arquivo) {
+    const int rc = sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      const AppError e(numeroErroSqlite(m_db ? sqlite3_extended_errcode(m_db) : rc),
+                       QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)), QStringLiteral("SQLite"));
+      sqlite3_close(m_db);
+      throw e;
+    }
+    registerSqliteFunctions(m_db);
+    sqlite3_busy_timeout(m_db, busyTimeout());
+  }
+  ~ConexaoLeitura() { sqlite3_close(m_db); }
+  ConexaoLeitura(const ConexaoLeitura&) = delete;
+  ConexaoLeitura& operator=(const ConexaoLeitura&) = delete;
+  sqlite3* db() const { return m_db; }
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+// Into how many parts a long read may be split, each read at once on a
+// connection of its own: decoding millions of rows is most of a long
+// report's time. One (cnBanco itself) for a database in memory, or while
+// cnBanco is inside a transaction, whose rows other connections do not see.
+int partesPossiveis() {
+  sqlite3* db = handleBanco();
+  const char* arquivo = sqlite3_db_filename(db, "main");
+  if (!arquivo || !*arquivo || !sqlite3_get_autocommit(db)) return 1;
+  return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+// Runs parte(i, connection) for each i below partes: one part on cnBanco
+// itself, more each in a thread of its own with a read-only connection.
+// A failure of any part is thrown once every part has ended.
+void emPartes(int partes, const std::function<void(int, sqlite3*)>& parte) {
+  if (partes <= 1) return parte(0, handleBanco());
+  const QByteArray arquivo(sqlite3_db_filename(handleBanco(), "main"));
+  std::vector<std::exception_ptr> erros(size_t(partes) + 1);
+  std::vector<std::thread> threads;
+  try {
+    for (int i = 0; i < partes; ++i)
+      threads.emplace_back([&, i] {
+        try {
+          ConexaoLeitura c(arquivo);
+          parte(i, c.db());
+        } catch (...) {
+          erros[size_t(i)] = std::current_exception();
+        }
+      });
+  } catch (...) {
+    erros.back() = std::current_exception();  // a thread that could not start
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : erros)
+    if (e) std::rethrow_exception(e);
+}
+
 // Runs a query and copies its rows; datas names its date columns.
-TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
-  Comando c(sql, params);
+TabelaRelatorio consulta(sqlite3* db, const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
+  Comando c(db, sql, params);
   sqlite3_stmt* st = c.st();
   TabelaRelatorio t;
   t.datas = datas;
@@ -97,6 +167,10 @@ TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const Q
   }
   for (ColunaRelatorio& col : t.valores) col.conclui();
   return t;
+}
+
+TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
+  return consulta(handleBanco(), sql, params, datas);
 }
 
 // Rows in the order ORDER BY gives a column without collation (nulls,
@@ -331,8 +405,8 @@ QStringList lista(const QString& sql) {
 // A set of order numbers, asked once per item.
 class ConjuntoPedidos {
  public:
-  explicit ConjuntoPedidos(std::vector<qint64> numeros) {
-    std::sort(numeros.begin(), numeros.end());
+  // numeros in ascending order.
+  explicit ConjuntoPedidos(const std::vector<qint64>& numeros) {
     if (numeros.empty()) return;
     m_base = numeros.front();
     const quint64 faixa = quint64(numeros.back()) - quint64(m_base);
@@ -340,7 +414,7 @@ class ConjuntoPedidos {
       m_bits.assign(size_t(faixa) + 1, false);
       for (qint64 n : numeros) m_bits[size_t(quint64(n) - quint64(m_base))] = true;
     } else {
-      m_lista = std::move(numeros);
+      m_lista = numeros;
     }
   }
   bool contem(qint64 n) const {
@@ -365,22 +439,19 @@ struct Grupo {
   QVector<bool> temSoma;
 };
 
-// Sums the number columns of a query per group of its first `chaves` text
-// columns, keys compared without regard to letter case as the database
-// compares them; the groups come in the database's order of their keys.
-// The rows are summed as they come: grouping millions of them in the
-// database would sort them all first.
-// With aceita, the query's last column serves only to choose the rows
-// aceita keeps.
-QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves,
-                    const std::function<bool(sqlite3_stmt*, int)>& aceita = {}) {
-  Comando cmd(sql, params);
+// Chooses the rows of a sum by its query's last column (see agrupa).
+using Aceita = std::function<bool(sqlite3_stmt*, int)>;
+
+// The first step of agrupa: sums by the key texts exactly as stored, the
+// spellings in the order first met.
+QList<Grupo> somaPorGrafia(sqlite3* db, const QString& sql, const QVariantList& params, int chaves,
+                           const Aceita& aceita) {
+  Comando cmd(db, sql, params);
   sqlite3_stmt* st = cmd.st();
   const int colunas = sqlite3_column_count(st) - (aceita ? 1 : 0);
   const int numeros = colunas - chaves;
 
-  // First by the texts exactly as stored: a separator after each, a mark
-  // for Null.
+  // The key: a separator after each text, a mark for Null.
   std::unordered_map<std::string, int> porGrafia;
   QList<Grupo> grafias;
   std::string chave;
@@ -412,9 +483,13 @@ QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves,
       g.temSoma[n] = true;
     }
   }
+  return grafias;
+}
 
-  // Then the spellings of one text join, each key ranked in the database's
-  // order (Null first).
+// The second step of agrupa: the spellings of one text join, each key
+// ranked in the database's order (Null first); a group takes the spelling
+// first met.
+QList<Grupo> juntaGrafias(const QList<Grupo>& grafias, int chaves) {
   const auto dobra = [](const QVariant& v) { return v.toString().toCaseFolded(); };
   QVector<QHash<QString, int>> posicao(chaves);
   for (int c = 0; c < chaves; ++c) {
@@ -437,12 +512,23 @@ QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves,
       grupos.insert(k, g);
       continue;
     }
-    for (int n = 0; n < numeros; ++n) {
+    for (int n = 0; n < g.somas.size(); ++n) {
       it->somas[n] += g.somas[n];
       it->temSoma[n] = it->temSoma[n] || g.temSoma[n];
     }
   }
   return grupos.values();
+}
+
+// Sums the number columns of a query per group of its first `chaves` text
+// columns, keys compared without regard to letter case as the database
+// compares them; the groups come in the database's order of their keys.
+// The rows are summed as they come: grouping millions of them in the
+// database would sort them all first.
+// With aceita, the query's last column serves only to choose the rows
+// aceita keeps.
+QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves, const Aceita& aceita = {}) {
+  return juntaGrafias(somaPorGrafia(handleBanco(), sql, params, chaves, aceita), chaves);
 }
 
 }  // namespace
@@ -769,6 +855,10 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
 
 namespace {
 
+// The items of a period of at least this many days (or of every order) are
+// read in parts.
+constexpr qint64 kDiasParaPartes = 64;
+
 // Groups the items of the orders in a period (every order without one):
 // colunas are the item columns read, condicao a condition on the items
 // with its values. An item counts once its order exists, as in an inner
@@ -787,7 +877,6 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
     while (c.proxima()) numeros.push_back(sqlite3_column_int64(c.st(), 0));
   }
   const qint64 itens = ValorUnico(QStringLiteral("SELECT max(rowid) FROM TB_Item")).toLongLong();
-  QString where = condicao.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicao;
   if (qint64(numeros.size()) * 10 < itens) {
     QString sql = QStringLiteral("SELECT ") + colunas +
                   QStringLiteral(
@@ -798,12 +887,30 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
     if (periodo) sql += QStringLiteral(" AND ") + condicaoPeriodo(QStringLiteral("p.ped_Data"), *periodo, todos);
     return agrupa(sql, todos, chaves);
   }
-  const ConjuntoPedidos pedidos(std::move(numeros));
-  return agrupa(QStringLiteral("SELECT ") + colunas + QStringLiteral(", i.ite_Ono FROM TB_Item i") + where, valores,
-                chaves, [&pedidos](sqlite3_stmt* st, int coluna) {
-                  return sqlite3_column_type(st, coluna) == SQLITE_INTEGER &&
-                         pedidos.contem(sqlite3_column_int64(st, coluna));
-                });
+  if (numeros.empty()) return {};
+  // Most often already in order: numbers are given as the days go by.
+  if (!std::is_sorted(numeros.begin(), numeros.end())) std::sort(numeros.begin(), numeros.end());
+  const ConjuntoPedidos pedidos(numeros);
+  const Aceita aceita = [&pedidos](sqlite3_stmt* st, int coluna) {
+    return sqlite3_column_type(st, coluna) == SQLITE_INTEGER && pedidos.contem(sqlite3_column_int64(st, coluna));
+  };
+  // The items of a range of order numbers come from the item report index
+  // alone; a long period is read in ranges holding as many orders each, at
+  // once (see emPartes).
+  QString sql = QStringLiteral("SELECT ") + colunas +
+                QStringLiteral(", i.ite_Ono FROM TB_Item i WHERE i.ite_Ono >= ? AND i.ite_Ono <= ?");
+  if (!condicao.isEmpty()) sql += QStringLiteral(" AND ") + condicao;
+  const bool longo = !periodo || periodo->inicio.daysTo(periodo->fim) + 1 >= kDiasParaPartes;
+  const int partes = int(std::min<size_t>(longo ? size_t(partesPossiveis()) : 1, numeros.size()));
+  std::vector<QList<Grupo>> somas(static_cast<size_t>(partes));
+  emPartes(partes, [&](int i, sqlite3* db) {
+    const size_t n = numeros.size();
+    QVariantList limites{numeros[n * size_t(i) / size_t(partes)], numeros[n * size_t(i + 1) / size_t(partes) - 1]};
+    somas[size_t(i)] = somaPorGrafia(db, sql, limites + valores, chaves, aceita);
+  });
+  QList<Grupo> grafias;
+  for (const QList<Grupo>& s : somas) grafias += s;
+  return juntaGrafias(grafias, chaves);
 }
 
 }  // namespace

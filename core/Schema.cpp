@@ -137,6 +137,12 @@ const Passo kPassos[] = {
     // reads one row each by key instead of grouping their orders. The hosted
     // copy never sees it.
     {8, "", criaResumoClientes},
+    // The category sales report reads the items of a period from this index
+    // alone, by order number, a fraction of the width of an item row; it
+    // leads with the order number, so an order's items are found as before.
+    {9,
+     "CREATE INDEX IF NOT EXISTS IX_Item_Relatorio ON TB_Item "
+     "(ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total);"},
 };
 }  // namespace
 

@@ -276,7 +276,7 @@ class TstListaClientes : public QObject {
 
     Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 7 WHERE res_cli_ID = 9"));
     Executa(QStringLiteral("INSERT INTO TB_Cliente_Resumo (res_cli_ID, res_Qtd) VALUES (99, 1)"));
-    Executa(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersionAtual() - 1));
+    Executa(QStringLiteral("PRAGMA user_version = 8"));  // the summary's step runs again
     migraBanco(kCnBanco);
     QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
     QCOMPARE(resumoGuardado(), esperado);

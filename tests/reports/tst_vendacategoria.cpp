@@ -1,0 +1,207 @@
+#include <sqlite3.h>
+
+#include <QtTest>
+#include <optional>
+#include <thread>
+
+#include "core/AppError.h"
+#include "core/Dados.h"
+#include "core/Migracao.h"
+#include "core/Relatorios.h"
+#include "core/Schema.h"
+#include "core/SqliteFunctions.h"
+#include "tests/common/TestSupport.h"
+
+// The category sales figures, whichever way the items are read: through
+// the join for a short period, straight through the item index (in ranges
+// at once) for a long one or every order.
+namespace {
+
+// Orders every two thirds of a day from 2025-12-01 to about 2026-08-28
+// (every fifth at 23:59 of its day; every seventh number missing), and
+// items of existing and missing orders: categories and names in mixed
+// letter case, a Null category, Null quantities.
+void fixture() {
+  Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, ped_Status) "
+                         "SELECT i, '3333-0000', date('2025-12-01', '+' || (i * 2 / 3) || ' days') || "
+                         "CASE WHEN i % 5 = 0 THEN ? ELSE '' END, 10, 'CONCLUIDO' FROM n WHERE i % 7 <> 0"),
+          {QStringLiteral(" 23:59:00")}, kCnBanco);
+  Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
+                         "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
+                         "SELECT i % 420 + 1, CASE i % 4 WHEN 0 THEN 'Mussarela' WHEN 1 THEN 'MUSSARELA' "
+                         "WHEN 2 THEN 'coca' ELSE 'Calabresa' END, CASE WHEN i % 11 = 0 THEN NULL ELSE i % 3 END, 1, "
+                         "(i % 50) + 0.25, CASE i % 5 WHEN 0 THEN 'PIZZAS' WHEN 1 THEN 'pizzas' WHEN 2 THEN 'Bebidas' "
+                         "WHEN 3 THEN 'BEBIDAS' END FROM n"),
+          {}, kCnBanco);
+}
+
+void migra() {
+  atualizaTamanhoNomeItem(kCnBanco);
+  migraBanco(kCnBanco);
+  QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+}
+
+// The report's rows as "CATEGORY|NAME|quantity|cents" lines.
+QStringList linhas(const TabelaRelatorio& t) {
+  QStringList l;
+  for (int r = 0; r < t.linhas(); ++r) {
+    const QVariant q = t.valor(r, 2), v = t.valor(r, 3);
+    l << QStringLiteral("%1|%2|%3|%4")
+             .arg(t.valor(r, 0).isNull() ? QStringLiteral("<null>") : t.valor(r, 0).toString().toUpper(),
+                  t.valor(r, 1).toString().toUpper(), q.isNull() ? QStringLiteral("<null>") : q.toString(),
+                  v.isNull() ? QStringLiteral("<null>") : QString::number(qRound64(v.toDouble() * 100)));
+  }
+  return l;
+}
+
+// The same figures grouped by the database itself.
+QStringList esperado(const std::optional<Periodo>& periodo, const QString& categoria) {
+  QString sql = QStringLiteral(
+      "SELECT ite_cat, ite_Nome, sum(ite_Quantidade), sum(ite_Total) FROM TB_Item JOIN TB_Pedido ON ped_Ono = "
+      "ite_Ono WHERE 1 = 1");
+  QVariantList params;
+  if (periodo) {
+    sql += QStringLiteral(" AND date(ped_Data) BETWEEN ? AND ?");
+    params << periodo->inicio.toString(Qt::ISODate) << periodo->fim.toString(Qt::ISODate);
+  }
+  if (!categoria.isEmpty()) {
+    sql += QStringLiteral(" AND ite_cat = ?");
+    params << categoria;
+  }
+  sql += QStringLiteral(" GROUP BY ite_cat, ite_Nome ORDER BY ite_cat, ite_Nome");
+  const Recordset rs(sql, params, kCnBanco);
+  QStringList l;
+  for (const QVariantList& r : rs.rows())
+    l << QStringLiteral("%1|%2|%3|%4")
+             .arg(r[0].isNull() ? QStringLiteral("<null>") : r[0].toString().toUpper(), r[1].toString().toUpper(),
+                  r[2].isNull() ? QStringLiteral("<null>") : r[2].toString(),
+                  r[3].isNull() ? QStringLiteral("<null>") : QString::number(qRound64(r[3].toDouble() * 100)));
+  return l;
+}
+
+// The plan of every statement run on cnBanco's handle that reads items.
+struct Planos {
+  QStringList sql;
+  static int anota(unsigned, void* ctx, void* p, void*) {
+    const char* texto = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    if (texto && QByteArray(texto).contains("ite_cat") && !QByteArray(texto).startsWith("EXPLAIN"))
+      static_cast<Planos*>(ctx)->sql << QString::fromUtf8(texto);
+    return 0;
+  }
+};
+
+}  // namespace
+
+class TstVendaCategoria : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sameFiguresAsTheDatabase_data() {
+    QTest::addColumn<bool>("migrado");
+    QTest::addColumn<std::optional<Periodo>>("periodo");
+    QTest::addColumn<QString>("categoria");
+    const std::optional<Periodo> longo = Periodo{QDate(2025, 12, 20), QDate(2026, 7, 31)};
+    const std::optional<Periodo> curto = Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)};
+    for (const bool migrado : {false, true}) {
+      const char* m = migrado ? "with the item index" : "without it";
+      QTest::addRow("long period, %s", m) << migrado << longo << QString();
+      QTest::addRow("long period, one category, %s", m) << migrado << longo << QStringLiteral("pizzas");
+      QTest::addRow("every order, %s", m) << migrado << std::optional<Periodo>() << QString();
+      QTest::addRow("short period, %s", m) << migrado << curto << QString();
+      QTest::addRow("period of one day, %s", m)
+          << migrado << std::optional<Periodo>(Periodo{QDate(2026, 1, 4), QDate(2026, 1, 4)}) << QString();
+    }
+  }
+  void sameFiguresAsTheDatabase() {
+    QFETCH(bool, migrado);
+    QFETCH(std::optional<Periodo>, periodo);
+    QFETCH(QString, categoria);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    fixture();
+    if (migrado) migra();
+    CriterioVendaCategoria c;
+    c.periodo = periodo;
+    c.categoria = categoria;
+    const QStringList e = esperado(periodo, categoria);
+    QVERIFY(e.size() > 1);
+    QCOMPARE(linhas(dadosVendaCategoria(c)), e);
+  }
+
+  // Both ways of reading the items take them from the item report index
+  // alone. Inside a transaction the report reads on cnBanco itself, where
+  // its statements can be watched.
+  void itemsComeFromTheReportIndex_data() {
+    QTest::addColumn<Periodo>("periodo");
+    QTest::addColumn<QString>("leitura");
+    QTest::newRow("short period: through the join")
+        << Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)}
+        << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono=?)");
+    QTest::newRow("long period: straight through")
+        << Periodo{QDate(2025, 12, 1), QDate(2026, 12, 31)}
+        << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono>? AND ite_Ono<?)");
+  }
+  void itemsComeFromTheReportIndex() {
+    QFETCH(Periodo, periodo);
+    QFETCH(QString, leitura);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    fixture();
+    migra();
+    sqlite3* db = sqliteHandle(cnBanco());
+    Planos planos;
+    Transaction t(kCnBanco);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Planos::anota, &planos);
+    CriterioVendaCategoria c;
+    c.periodo = periodo;
+    const TabelaRelatorio lidas = dadosVendaCategoria(c);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    QVERIFY(lidas.linhas() > 0);
+    QCOMPARE(planos.sql.size(), 1);
+    // Prepared on the handle: its values are left unbound.
+    const QByteArray explica = "EXPLAIN QUERY PLAN " + planos.sql[0].toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, explica.constData(), -1, &st, nullptr), SQLITE_OK);
+    QStringList plano;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      plano << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    QVERIFY2(plano.contains(leitura), qPrintable(plano.join(u'\n')));
+  }
+
+  // A part that cannot be read fails the report, as a failed read always did.
+  void aPartThatFailsFailsTheReport() {
+    if (std::thread::hardware_concurrency() < 2) QSKIP("one processor: the items are read in one part");
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    fixture();
+    migra();
+    // cnBanco reads items from a copy of its own, while the table goes
+    // away from the file under another name: only the connections of the
+    // parts read the file's tables.
+    Executa(QStringLiteral("CREATE TEMP TABLE TB_Item (ite_Ono INTEGER, ite_Nome TEXT COLLATE FRUMENTO_NOCASE, "
+                           "ite_Quantidade INTEGER, ite_Preco NUMERIC, ite_Total NUMERIC, "
+                           "ite_cat TEXT COLLATE FRUMENTO_NOCASE, fl_sincroniza TEXT)"),
+            {}, kCnBanco);
+    Executa(QStringLiteral("INSERT INTO temp.TB_Item SELECT * FROM main.TB_Item"), {}, kCnBanco);
+    Executa(QStringLiteral("ALTER TABLE TB_Item RENAME TO TB_Item_Fora"), {}, kCnAuxiliar);
+    QString erro;
+    try {
+      dadosVendaCategoria({});
+    } catch (const AppError& e) {
+      erro = e.description;
+    }
+    QVERIFY2(erro.contains(QStringLiteral("TB_Item")), qPrintable(erro));
+    // A short period is read on cnBanco alone, and still works.
+    CriterioVendaCategoria c;
+    c.periodo = Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)};
+    QCOMPARE(linhas(dadosVendaCategoria(c)), esperado(c.periodo, {}));
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstVendaCategoria)
+#include "tst_vendacategoria.moc"
