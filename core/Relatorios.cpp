@@ -5,8 +5,6 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -293,6 +291,13 @@ void ordenaPorValor(TabelaRelatorio& t, int coluna) {
   t.reordena(ordem);
 }
 
+// A table of n bound values, one column (column1) and a row each.
+QString tabelaDeValores(int n) {
+  QStringList marcas;
+  for (int i = 0; i < n; ++i) marcas << QStringLiteral("(?)");
+  return QStringLiteral("(VALUES ") + marcas.join(',') + u')';
+}
+
 // Rows in the order ORDER BY gives a text column with the program's text
 // comparison (nulls first, texts that compare equal together), rows of one
 // place keeping the order they came in. False, leaving the rows as they
@@ -312,15 +317,10 @@ bool ordenaPorTexto(TabelaRelatorio& t, int coluna) {
   }
   if (!lugar.isEmpty()) {
     // The database ranks the spellings itself: equal ones share a rank.
-    QStringList marcas;
     QVariantList params;
-    for (auto it = lugar.cbegin(); it != lugar.cend(); ++it) {
-      marcas << QStringLiteral("(?)");
-      params << it.key();
-    }
+    for (auto it = lugar.cbegin(); it != lugar.cend(); ++it) params << it.key();
     Comando c(QStringLiteral("SELECT column1, dense_rank() OVER (ORDER BY column1 COLLATE ") +
-                  QLatin1String(kColacaoTexto) + QStringLiteral(") FROM (VALUES ") + marcas.join(',') +
-                  QStringLiteral(")"),
+                  QLatin1String(kColacaoTexto) + QStringLiteral(") FROM ") + tabelaDeValores(params.size()),
               params);
     while (c.proxima()) lugar[c.texto(0)] = int(sqlite3_column_int64(c.st(), 1));
   }
@@ -369,20 +369,13 @@ void ordenaPorPedido(TabelaRelatorio& t) {
 // text columns compare them).
 QStringList ordenaComoBanco(const QStringList& textos) {
   if (textos.size() < 2) return textos;
-  QStringList marcas;
   QVariantList params;
-  for (const QString& t : textos) {
-    marcas << QStringLiteral("(?)");
-    params << t;
-  }
-  QSqlQuery q(conexaoAberta(kCnBanco));
-  q.setForwardOnly(true);
-  q.prepare(QStringLiteral("SELECT column1 FROM (VALUES ") + marcas.join(',') +
-            QStringLiteral(") ORDER BY column1 COLLATE ") + QLatin1String(kColacaoTexto));
-  for (const QVariant& v : params) q.addBindValue(v);
-  if (!q.exec()) throw dbError(q.lastError());
+  for (const QString& t : textos) params << t;
+  Comando c(QStringLiteral("SELECT column1 FROM ") + tabelaDeValores(params.size()) +
+                QStringLiteral(" ORDER BY column1 COLLATE ") + QLatin1String(kColacaoTexto),
+            params);
   QStringList r;
-  while (q.next()) r << q.value(0).toString();
+  while (c.proxima()) r << c.texto(0);
   return r;
 }
 

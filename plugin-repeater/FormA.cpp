@@ -31,6 +31,7 @@
 #include "plugin-repeater/FormAvancIP.h"
 #include "plugin-repeater/FormConfigTexto.h"
 #include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/Named.h"
 #include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 
@@ -39,12 +40,6 @@ namespace {
 const QString kSoundTitle = QStringLiteral("Configurações da placa de som");
 // The views draw in aqua (the colour value $FFFF00 is blue-green-red).
 const QColor kLineColour(0x00, 0xFF, 0xFF);
-
-template <class W>
-W* named(W* w, const QString& name) {
-  w->setObjectName(name);
-  return w;
-}
 
 QLabel* label(const QString& text, QWidget* parent = nullptr) { return new QLabel(text, parent); }
 

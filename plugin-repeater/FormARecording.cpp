@@ -24,17 +24,8 @@
 #include "audio/Mp3Player.h"
 #include "audio/view/SpectrumView.h"
 #include "plugin-repeater/FormA.h"
+#include "plugin-repeater/Named.h"
 #include "plugin-repeater/RepeaterCommands.h"
-
-namespace {
-
-template <class W>
-W* named(W* w, const QString& name) {
-  w->setObjectName(name);
-  return w;
-}
-
-}  // namespace
 
 void TFormA::wireRecording() {
   // No recording of the pair starts while its recordings page is selected.

@@ -10,14 +10,7 @@
 
 #include "platform/MessageBox.h"
 #include "plugin-repeater/EditAlinh.h"
-
-namespace {
-template <class W>
-W* named(W* w, const QString& name) {
-  w->setObjectName(name);
-  return w;
-}
-}  // namespace
+#include "plugin-repeater/Named.h"
 
 TFormAvancIP::TFormAvancIP(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormAvancIP"));

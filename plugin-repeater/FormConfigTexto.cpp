@@ -8,14 +8,7 @@
 
 #include "platform/FileDialog.h"
 #include "plugin-repeater/CallerTextFile.h"
-
-namespace {
-template <class W>
-W* named(W* w, const QString& name) {
-  w->setObjectName(name);
-  return w;
-}
-}  // namespace
+#include "plugin-repeater/Named.h"
 
 TFormConfigTexto::TFormConfigTexto(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormConfigTexto"));

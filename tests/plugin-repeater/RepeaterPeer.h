@@ -21,6 +21,33 @@ inline QByteArray frame(const QByteArray& text) {
   return d;
 }
 
+// A word of a line: "L" + line number + suffix, framed.
+inline QByteArray word(int lineNumber, const QByteArray& suffix) {
+  return frame("L" + QByteArray::number(lineNumber) + suffix);
+}
+
+// The caller record of a call, one datagram per tag (no line in front);
+// no recording has run, so its start time is all zeros. `kind` is
+// "Recebida" or "Efetuada".
+inline QList<QByteArray> callerRecord(int lineNumber, const QByteArray& op, const QByteArray& ddd,
+                                      const QByteArray& number, const QByteArray& index, const QByteArray& kind) {
+  return {frame("DATA_FILTER_ID_INIT->"),
+          frame("DATA_CHANNEL->" + QByteArray::number(lineNumber)),
+          frame("DATA_DATE->13/12/2026"),
+          frame("DATA_OPR->" + op),
+          frame("DATA_CODAREA->" + ddd),
+          frame("DATA_PHONE->" + number),
+          frame("DATA_NAME->Desconhecido-" + index),
+          frame(QByteArray("DATA_CITY->N\xe3o cadastrada")),
+          frame("DATA_COUNTRY->??"),
+          frame("DATA_TIME_INIT->00:00:00"),
+          frame("DATA_TIME_END->"),
+          frame("DATA_TIME_DURACTION->"),
+          frame("DATA_CEP->"),
+          frame("DATA_EMAIL->"),
+          frame("DATA_FILTER_ID_END->" + kind)};
+}
+
 // A raw datagram (handshake, hang-up) filled with 'K' to 150 bytes.
 inline QByteArray filled(const QByteArray& raw) {
   QByteArray d = raw;

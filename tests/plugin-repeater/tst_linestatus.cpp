@@ -13,7 +13,9 @@
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
+using peer::callerRecord;
 using peer::frame;
+using peer::word;
 namespace ls = linesounds;
 
 namespace {
@@ -39,22 +41,6 @@ std::vector<int16_t> piece(double hz, int samples, double dbfs) {
   std::vector<int16_t> out = ls::tone(hz, 1000, dbfs);
   out.resize(size_t(samples), 0);
   if (hz == 0) std::fill(out.begin(), out.end(), int16_t(0));
-  return out;
-}
-
-QByteArray word(int line, const QByteArray& suffix) { return frame("L" + QByteArray::number(line) + suffix); }
-
-// The caller record of an identified call, one message per tag.
-QList<QByteArray> callerRecord(int line, const QByteArray& ddd, const QByteArray& number, const QByteArray& index) {
-  QList<QByteArray> out;
-  for (const QByteArray& m :
-       {QByteArray("DATA_FILTER_ID_INIT->"), "DATA_CHANNEL->" + QByteArray::number(line),
-        QByteArray("DATA_DATE->13/12/2026"), QByteArray("DATA_OPR->00"), "DATA_CODAREA->" + ddd,
-        "DATA_PHONE->" + number, "DATA_NAME->Desconhecido-" + index, QByteArray("DATA_CITY->N\xe3o cadastrada"),
-        QByteArray("DATA_COUNTRY->??"), QByteArray("DATA_TIME_INIT->00:00:00"), QByteArray("DATA_TIME_END->"),
-        QByteArray("DATA_TIME_DURACTION->"), QByteArray("DATA_CEP->"), QByteArray("DATA_EMAIL->"),
-        QByteArray("DATA_FILTER_ID_END->Recebida")})
-    out << frame(m);
   return out;
 }
 
@@ -158,7 +144,7 @@ class TestLineStatus : public QObject {
     for (char k : QByteArray("11133334444C")) expected << word(1, "_DMTFKEY->" + QByteArray(1, k));
     expected << word(1, "_CALLER_DTMF->") << word(1, "_NUMBER_FORMAT_DTMF->1(11)3333-4444")
              << word(1, "_INDEX_PHONE->1133334444") << word(1, "_DETECT_PHONE->1113333-4444");
-    expected << callerRecord(1, "11", "3333-4444", "1133334444");
+    expected << callerRecord(1, "00", "11", "3333-4444", "1133334444", "Recebida");
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(1);
@@ -182,7 +168,7 @@ class TestLineStatus : public QObject {
 
     QList<QByteArray> expected{word(2, "_CALLER_FSK->"), word(2, "_NUMBER_FORMAT_FSK->8(11)3333-4444"),
                                word(2, "_INDEX_PHONE->1133334444"), word(2, "_DETECT_PHONE->8113333-4444")};
-    expected << callerRecord(2, "11", "3333-4444", "1133334444");
+    expected << callerRecord(2, "00", "11", "3333-4444", "1133334444", "Recebida");
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(2);

@@ -12,34 +12,11 @@
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/PairRig.h"
 
+using peer::callerRecord;
 using peer::frame;
+using peer::word;
 
 namespace {
-
-QByteArray word(int lineNumber, const QByteArray& suffix) {
-  return frame("L" + QByteArray::number(lineNumber) + suffix);
-}
-
-// The caller record of a dialled number, one datagram per tag (no line in
-// front); no recording has run, so its start time is all zeros.
-QList<QByteArray> dialledRecord(int lineNumber, const QByteArray& op, const QByteArray& ddd, const QByteArray& number,
-                                const QByteArray& index) {
-  return {frame("DATA_FILTER_ID_INIT->"),
-          frame("DATA_CHANNEL->" + QByteArray::number(lineNumber)),
-          frame("DATA_DATE->13/12/2026"),
-          frame("DATA_OPR->" + op),
-          frame("DATA_CODAREA->" + ddd),
-          frame("DATA_PHONE->" + number),
-          frame("DATA_NAME->Desconhecido-" + index),
-          frame(QByteArray("DATA_CITY->N\xe3o cadastrada")),
-          frame("DATA_COUNTRY->??"),
-          frame("DATA_TIME_INIT->00:00:00"),
-          frame("DATA_TIME_END->"),
-          frame("DATA_TIME_DURACTION->"),
-          frame("DATA_CEP->"),
-          frame("DATA_EMAIL->"),
-          frame("DATA_FILTER_ID_END->Efetuada")};
-}
 
 // The client comes first: the pair is made sending to its port.
 struct ClientEnd {
@@ -117,15 +94,15 @@ class TestLineStatus36 : public QObject {
     QTest::addColumn<QList<QByteArray>>("tail");
     const int l3 = 3, l6 = 6;
     QTest::newRow("8 digits, line 3") << 1 << 1 << "32321010"
-                                      << dialledRecord(l3, "00", "21", "32321010", "2132321010") +
+                                      << callerRecord(l3, "00", "21", "32321010", "2132321010", "Efetuada") +
                                              QList<QByteArray>{word(l3, "_STATUS_DIALLING->"),
                                                                word(l3, "_NUMBER_FORMAT_DTMF->(21)32321010")};
     QTest::newRow("trunk zero and area code, line 6")
         << 2 << 2 << "02198765432"
-        << dialledRecord(l6, "00", "21", "98765432", "2198765432") +
+        << callerRecord(l6, "00", "21", "98765432", "2198765432", "Efetuada") +
                QList<QByteArray>{word(l6, "_STATUS_DIALLING->"), word(l6, "_NUMBER_FORMAT_DTMF->(21)98765432")};
     QTest::newRow("operator, line 3") << 1 << 1 << "0152133334444"
-                                      << dialledRecord(l3, "15", "21", "33334444", "33334444") +
+                                      << callerRecord(l3, "15", "21", "33334444", "33334444", "Efetuada") +
                                              QList<QByteArray>{word(l3, "_STATUS_DIALLING->"),
                                                                word(l3, "_NUMBER_FORMAT_DTMF->15(21)33334444")};
     QTest::newRow("8 digits starting with 1 are no number") << 1 << 1 << "12345678" << QList<QByteArray>{};
