@@ -1,18 +1,22 @@
 #include "core/Relatorios.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/AppError.h"
@@ -105,31 +109,45 @@ int partesPossiveis() {
   return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
+// Runs f(i) for each i below n, each in a thread of its own but the first,
+// which runs in the calling one. A failure of any is thrown once every one
+// has ended.
+void executaJuntos(int n, const std::function<void(int)>& f) {
+  std::vector<std::exception_ptr> erros(size_t(std::max(n, 1)));
+  std::vector<std::thread> threads;
+  const auto executa = [&](int i) {
+    try {
+      f(i);
+    } catch (...) {
+      erros[size_t(i)] = std::current_exception();
+    }
+  };
+  try {
+    for (int i = 1; i < n; ++i) threads.emplace_back(executa, i);
+  } catch (...) {
+    erros.front() = std::current_exception();  // a thread that could not start
+  }
+  if (!erros.front() && n > 0) executa(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : erros)
+    if (e) std::rethrow_exception(e);
+}
+
 // Runs parte(i, connection) for each i below partes: one part on cnBanco
 // itself, more each in a thread of its own with a read-only connection.
 // A failure of any part is thrown once every part has ended.
 void emPartes(int partes, const std::function<void(int, sqlite3*)>& parte) {
   if (partes <= 1) return parte(0, handleBanco());
   const QByteArray arquivo(sqlite3_db_filename(handleBanco(), "main"));
-  std::vector<std::exception_ptr> erros(size_t(partes) + 1);
-  std::vector<std::thread> threads;
-  try {
-    for (int i = 0; i < partes; ++i)
-      threads.emplace_back([&, i] {
-        try {
-          ConexaoLeitura c(arquivo);
-          parte(i, c.db());
-        } catch (...) {
-          erros[size_t(i)] = std::current_exception();
-        }
-      });
-  } catch (...) {
-    erros.back() = std::current_exception();  // a thread that could not start
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : erros)
-    if (e) std::rethrow_exception(e);
+  executaJuntos(partes, [&](int i) {
+    ConexaoLeitura c(arquivo);
+    parte(i, c.db());
+  });
 }
+
+// Below this many rows a table's columns are copied one after the other;
+// past it, each in a thread of its own.
+constexpr int kLinhasEmParalelo = 100'000;
 
 // Runs a query and copies its rows; datas names its date columns.
 TabelaRelatorio consulta(sqlite3* db, const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
@@ -171,12 +189,42 @@ TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const Q
   return consulta(handleBanco(), sql, params, datas);
 }
 
-// Rows in the order ORDER BY gives a column without collation (nulls,
-// then numbers by value, then texts and blobs by their bytes), rows of
-// equal values keeping the order they came in. Sorting millions of rows
-// here, on values already read, is several times faster than in the
-// database.
-void ordenaPorValor(TabelaRelatorio& t, int coluna) {
+struct ChaveLinha {
+  quint64 chave;
+  int linha;
+};
+
+// The rows by their keys, rows of equal keys in the order given: a radix
+// sort a byte at a time, leaving out the bytes that every key shares.
+std::vector<int> ordenaChaves(VetorGrande<ChaveLinha>& a) {
+  quint64 todos = ~quint64(0), algum = 0;
+  for (const ChaveLinha& x : a) {
+    todos &= x.chave;
+    algum |= x.chave;
+  }
+  const quint64 variam = todos ^ algum;
+  VetorGrande<ChaveLinha> b(a.size());
+  for (int desloca = 0; desloca < 64; desloca += 8) {
+    if (((variam >> desloca) & 0xff) == 0) continue;
+    std::array<size_t, 256> inicio{};
+    for (const ChaveLinha& x : a) ++inicio[(x.chave >> desloca) & 0xff];
+    size_t soma = 0;
+    for (size_t& c : inicio) soma += std::exchange(c, soma);
+    for (const ChaveLinha& x : a) b[inicio[(x.chave >> desloca) & 0xff]++] = x;
+    a.swap(b);
+  }
+  std::vector<int> ordem;
+  ordem.reserve(a.size());
+  for (const ChaveLinha& x : a) ordem.push_back(x.linha);
+  return ordem;
+}
+
+// The rows given (by number) in the order ORDER BY gives the column
+// without collation (nulls, then numbers by value, then texts and blobs by
+// their bytes), rows of equal values keeping the order given. Sorting
+// millions of rows here, on values already read, is several times faster
+// than in the database.
+std::vector<int> ordemPorValor(const ColunaRelatorio& col, const std::vector<int>& linhas) {
   struct Chave {
     int classe;  // 0 null, 1 number, 2 text, 3 blob
     bool inteiro;
@@ -184,14 +232,12 @@ void ordenaPorValor(TabelaRelatorio& t, int coluna) {
     double d;
     int linha;
   };
-  const ColunaRelatorio& col = t.valores[coluna];
-  const int linhas = col.tamanho();
 
   // A column of numbers only, as order numbers and totals are: pairs of
   // value and row sort fastest. Whole numbers and reals compare as reals
   // while every whole number is one exactly (up to 2^53).
   bool soInteiros = true, soNumeros = true, exatos = true;
-  for (int r = 0; r < linhas && soNumeros; ++r) {
+  for (int r = 0; r < col.tamanho() && soNumeros; ++r) {
     switch (col.tipo(r)) {
       case ColunaRelatorio::Inteiro: {
         const qint64 i = col.inteiro(r);
@@ -206,31 +252,33 @@ void ordenaPorValor(TabelaRelatorio& t, int coluna) {
         break;
     }
   }
-  const auto ordenaPares = [&](auto valorDe) {
-    std::vector<std::pair<decltype(valorDe(0)), int>> pares;
-    pares.reserve(size_t(linhas));
-    for (int r = 0; r < linhas; ++r) pares.emplace_back(valorDe(r), r);
-    std::sort(pares.begin(), pares.end());
-    std::vector<int> ordem;
-    ordem.reserve(pares.size());
-    for (const auto& p : pares) ordem.push_back(p.second);
-    t.reordena(ordem);
+  const auto ordenaPares = [&](auto chaveDe) {
+    VetorGrande<ChaveLinha> pares;
+    pares.reserve(linhas.size());
+    for (int r : linhas) pares.push_back({chaveDe(r), r});
+    return ordenaChaves(pares);
   };
-  if (soNumeros && soInteiros) return ordenaPares([&col](int r) { return col.inteiro(r); });
+  constexpr quint64 kSinal = quint64(1) << 63;
+  if (soNumeros && soInteiros) return ordenaPares([&col](int r) { return quint64(col.inteiro(r)) ^ kSinal; });
   if (soNumeros && exatos)
-    return ordenaPares(
-        [&col](int r) { return col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r); });
+    return ordenaPares([&col](int r) {
+      double d = col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r);
+      if (d == 0) d = 0;  // -0 sorts with 0
+      // Reals' bits ordered as whole numbers: negative ones reversed.
+      const quint64 b = std::bit_cast<quint64>(d);
+      return b & kSinal ? ~b : b | kSinal;
+    });
 
   // Texts and blobs are ranked once by their bytes, each distinct text
   // once: the rows then compare whole numbers.
   const QVector<QString>& textos = col.textos();
   std::vector<QByteArray> bytes;  // the texts', then other values'
-  std::vector<int> outroDe(static_cast<size_t>(linhas), -1);
+  std::vector<int> outroDe(static_cast<size_t>(col.tamanho()), -1);
   bytes.reserve(size_t(textos.size()));
   for (const QString& x : textos) bytes.push_back(x.toUtf8());
   std::vector<int> classeOutro;
-  for (int r = 0; r < linhas; ++r) {
-    if (col.tipo(r) != ColunaRelatorio::Outro) continue;
+  for (int r : linhas) {
+    if (col.tipo(r) != ColunaRelatorio::Outro || outroDe[size_t(r)] >= 0) continue;
     const QVariant v = col.valor(r);
     outroDe[size_t(r)] = int(bytes.size());
     if (v.typeId() == QMetaType::QByteArray) {
@@ -251,8 +299,8 @@ void ordenaPorValor(TabelaRelatorio& t, int coluna) {
                                      : qint64(k);
 
   std::vector<Chave> chaves;
-  chaves.reserve(size_t(linhas));
-  for (int r = 0; r < linhas; ++r) {
+  chaves.reserve(linhas.size());
+  for (int r : linhas) {
     switch (col.tipo(r)) {
       case ColunaRelatorio::Nulo:
         chaves.push_back({0, true, 0, 0.0, r});
@@ -280,15 +328,26 @@ void ordenaPorValor(TabelaRelatorio& t, int coluna) {
     const long double y = b.inteiro ? (long double)b.i : (long double)b.d;
     return x < y ? -1 : (x > y ? 1 : 0);
   };
-  std::sort(chaves.begin(), chaves.end(), [&](const Chave& a, const Chave& b) {
+  std::stable_sort(chaves.begin(), chaves.end(), [&](const Chave& a, const Chave& b) {
     if (a.classe != b.classe) return a.classe < b.classe;
-    const int c = numero(a, b);
-    return c != 0 ? c < 0 : a.linha < b.linha;
+    return numero(a, b) < 0;
   });
   std::vector<int> ordem;
   ordem.reserve(chaves.size());
   for (const Chave& c : chaves) ordem.push_back(c.linha);
-  t.reordena(ordem);
+  return ordem;
+}
+
+// Rows 0 to n - 1.
+std::vector<int> identidade(int n) {
+  std::vector<int> r(static_cast<size_t>(n));
+  std::iota(r.begin(), r.end(), 0);
+  return r;
+}
+
+// The rows in the order given, unless they already are in it.
+void aplicaOrdem(TabelaRelatorio& t, const std::vector<int>& ordem) {
+  if (!std::is_sorted(ordem.begin(), ordem.end())) t.reordena(ordem);
 }
 
 // A table of n bound values, one column (column1) and a row each.
@@ -298,15 +357,13 @@ QString tabelaDeValores(int n) {
   return QStringLiteral("(VALUES ") + marcas.join(',') + u')';
 }
 
-// Rows in the order ORDER BY gives a text column with the program's text
-// comparison (nulls first, texts that compare equal together), rows of one
-// place keeping the order they came in. False, leaving the rows as they
-// were, when the column holds anything but texts and nulls or too many
-// different texts: the database then sorts them.
-bool ordenaPorTexto(TabelaRelatorio& t, int coluna) {
-  const ColunaRelatorio& col = t.valores[coluna];
-  const int linhas = col.tamanho();
-  for (int r = 0; r < linhas; ++r)
+// The rows given (by number) in the order ORDER BY gives a text column
+// with the program's text comparison (nulls first, texts that compare
+// equal together), rows of one place keeping the order given. False,
+// leaving the rows as they were, when the column holds anything but texts
+// and nulls or too many different texts: the database then sorts them.
+bool ordemPorTexto(const ColunaRelatorio& col, std::vector<int>& linhas) {
+  for (int r : linhas)
     if (col.tipo(r) != ColunaRelatorio::Nulo && col.tipo(r) != ColunaRelatorio::Texto) return false;
   const QVector<QString>& textos = col.textos();
   QHash<QString, int> lugar;  // each spelling, then its place
@@ -327,16 +384,17 @@ bool ordenaPorTexto(TabelaRelatorio& t, int coluna) {
   std::vector<int> lugarDoTexto(size_t(textos.size()));
   for (int k = 0; k < textos.size(); ++k) lugarDoTexto[size_t(k)] = lugar.value(textos[k]);
   // A counting sort: it keeps the order within each place.
-  std::vector<int> posicao(static_cast<size_t>(linhas));
+  std::vector<int> posicao(linhas.size());
   std::vector<int> contagem(size_t(lugar.size()) + 2, 0);
-  for (int r = 0; r < linhas; ++r) {
-    posicao[size_t(r)] = col.tipo(r) == ColunaRelatorio::Nulo ? 0 : lugarDoTexto[size_t(col.indiceTexto(r))];
-    ++contagem[size_t(posicao[size_t(r)]) + 1];
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const int r = linhas[i];
+    posicao[i] = col.tipo(r) == ColunaRelatorio::Nulo ? 0 : lugarDoTexto[size_t(col.indiceTexto(r))];
+    ++contagem[size_t(posicao[i]) + 1];
   }
   for (size_t i = 1; i < contagem.size(); ++i) contagem[i] += contagem[i - 1];
-  std::vector<int> ordem(static_cast<size_t>(linhas));
-  for (int r = 0; r < linhas; ++r) ordem[size_t(contagem[size_t(posicao[size_t(r)])]++)] = r;
-  t.reordena(ordem);
+  std::vector<int> ordem(linhas.size());
+  for (size_t i = 0; i < linhas.size(); ++i) ordem[size_t(contagem[size_t(posicao[i])]++)] = linhas[i];
+  linhas = std::move(ordem);
   return true;
 }
 
@@ -353,16 +411,99 @@ QString condicaoPeriodo(const QString& coluna, const Periodo& p, QVariantList& p
   return coluna + QStringLiteral(" >= ? AND ") + coluna + QStringLiteral(" < ?");
 }
 
-// Rows by their order number (first column), unless they already are: the
-// orders of part of the period come in the order of the narrow report
-// index, and are sorted here, faster than by the database.
-void ordenaPorPedido(TabelaRelatorio& t) {
+// A period of at least this many days (or every order) is read in parts.
+constexpr qint64 kDiasParaPartes = 64;
+
+// A condition on rows, with its values; an empty one holds every row.
+struct Condicao {
+  QString sql;
+  QVariantList params;
+};
+
+// Both conditions.
+Condicao junta(const Condicao& a, const Condicao& b) {
+  if (a.sql.isEmpty()) return b;
+  if (b.sql.isEmpty()) return a;
+  return {a.sql + QStringLiteral(" AND ") + b.sql, a.params + b.params};
+}
+
+QString onde(const Condicao& c) { return c.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c.sql; }
+
+// Ranges of the orders' dates that together hold each order of the period
+// (of every order without one) once, in the date index's order, to be read
+// at once (see emPartes): a long period in as many ranges of as many days
+// as there are parts, a short one in one. Without a period one more range
+// holds the orders without a date, the first range of days also what sorts
+// before the first day, and the last what sorts after the last.
+QList<Condicao> faixasDePedidos(const std::optional<Periodo>& periodo) {
+  QDate inicio, fim;  // fim: the day after the last
+  if (periodo) {
+    inicio = periodo->inicio;
+    fim = periodo->fim.addDays(1);
+  } else {
+    // The first and last date among the texts (numbers sort before them,
+    // blobs after); apart, each is one step along the date index, where
+    // together they would read it all.
+    Comando c(QStringLiteral("SELECT (SELECT min(ped_Data) FROM TB_Pedido WHERE ped_Data >= '0000-00-00'), "
+                             "(SELECT max(ped_Data) FROM TB_Pedido WHERE ped_Data < '9999-99-99')"),
+              {});
+    if (c.proxima() && sqlite3_column_type(c.st(), 0) == SQLITE_TEXT && sqlite3_column_type(c.st(), 1) == SQLITE_TEXT) {
+      inicio = QDate::fromString(c.texto(0).left(10), Qt::ISODate);
+      fim = QDate::fromString(c.texto(1).left(10), Qt::ISODate).addDays(1);
+    }
+  }
+  const qint64 dias = inicio.isValid() && fim.isValid() ? inicio.daysTo(fim) : 0;
+  const int partes = dias >= kDiasParaPartes ? partesPossiveis() : 1;
+  if (partes <= 1) {
+    Condicao c;
+    if (periodo) c.sql = condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, c.params);
+    return {c};
+  }
+  // Without a date first, as the date index holds them.
+  QList<Condicao> faixas;
+  if (!periodo) faixas.append({QStringLiteral("ped_Data IS NULL"), {}});
+  for (int k = 0; k < partes; ++k) {
+    QStringList sql;
+    QVariantList params;
+    if (k > 0 || periodo) {
+      sql << QStringLiteral("ped_Data >= ?");
+      params << iso(inicio.addDays(dias * k / partes));
+    }
+    if (k < partes - 1 || periodo) {
+      sql << QStringLiteral("ped_Data < ?");
+      params << iso(inicio.addDays(dias * (k + 1) / partes));
+    }
+    faixas.append({sql.join(QStringLiteral(" AND ")), params});
+  }
+  return faixas;
+}
+
+// The rows of a query on the orders (select, up to its conditions) that
+// meet the condition, in the period or of every order, read range by range
+// at once (see faixasDePedidos) and joined in the ranges' order.
+TabelaRelatorio consultaPedidos(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
+                                const QStringList& datas = {}) {
+  const QList<Condicao> faixas = faixasDePedidos(periodo);
+  std::vector<TabelaRelatorio> partes(size_t(faixas.size()));
+  emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
+    const Condicao c = junta(faixas[i], condicao);
+    partes[size_t(i)] = consulta(db, select + onde(c), c.params, datas);
+  });
+  return TabelaRelatorio::junta(std::move(partes));
+}
+
+// The rows in the order of their order numbers (first column): the orders
+// of a period come in the order of the narrow report index, and are sorted
+// here, faster than by the database.
+std::vector<int> ordemPorPedido(const TabelaRelatorio& t) {
   const ColunaRelatorio& col = t.valores[0];
   const auto numero = [&col](int r) {
     return col.tipo(r) == ColunaRelatorio::Inteiro ? col.inteiro(r) : col.valor(r).toLongLong();
   };
+  std::vector<int> ordem = identidade(col.tamanho());
   for (int r = 1; r < col.tamanho(); ++r)
-    if (numero(r - 1) > numero(r)) return ordenaPorValor(t, 0);
+    if (numero(r - 1) > numero(r)) return ordemPorValor(col, ordem);
+  return ordem;
 }
 
 // The texts in the database's own order (letter case and accents as the
@@ -524,7 +665,40 @@ QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves, 
   return juntaGrafias(somaPorGrafia(handleBanco(), sql, params, chaves, aceita), chaves);
 }
 
+// agrupa over the orders that meet the condition, in the period or every
+// order, range by range at once (see faixasDePedidos).
+QList<Grupo> agrupaPedidos(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
+                           int chaves) {
+  const QList<Condicao> faixas = faixasDePedidos(periodo);
+  std::vector<QList<Grupo>> somas(size_t(faixas.size()));
+  emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
+    const Condicao c = junta(faixas[i], condicao);
+    somas[size_t(i)] = somaPorGrafia(db, select + onde(c), c.params, chaves, {});
+  });
+  QList<Grupo> grafias;
+  for (const QList<Grupo>& s : somas) grafias += s;
+  return juntaGrafias(grafias, chaves);
+}
+
 }  // namespace
+
+void* reservaMemoria(size_t bytes) {
+  constexpr size_t kGrande = size_t(2) << 20;
+  void* p = nullptr;
+  if (bytes < kGrande / 4) {
+    p = std::malloc(bytes);
+  } else {
+    // Whole huge pages, aligned to them.
+    p = std::aligned_alloc(kGrande, (bytes + kGrande - 1) / kGrande * kGrande);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void liberaMemoria(void* p) { std::free(p); }
 
 double ColunaRelatorio::real(int linha) const { return std::bit_cast<double>(m_d->valores[size_t(linha)]); }
 
@@ -620,13 +794,42 @@ void ColunaRelatorio::conclui() {
 void ColunaRelatorio::reordena(const std::vector<int>& ordem) {
   if (!m_d) return;
   auto novo = std::make_shared<Dados>();
-  for (int r : ordem) {
-    novo->tipos.push_back(m_d->tipos[size_t(r)]);
-    novo->valores.push_back(m_d->valores[size_t(r)]);
-  }
+  novo->tipos = m_d->tipos.reordenado(ordem);
+  novo->valores = m_d->valores.reordenado(ordem);
   novo->textos = m_d->textos;
   novo->outros = m_d->outros;
   m_d = std::move(novo);
+}
+
+ColunaRelatorio ColunaRelatorio::junta(const std::vector<const ColunaRelatorio*>& partes) {
+  ColunaRelatorio r;
+  Dados& d = r.escreve();
+  QHash<QString, int> indiceTexto;
+  for (const ColunaRelatorio* parte : partes) {
+    if (!parte->m_d) continue;
+    const Dados& p = *parte->m_d;
+    // Each part's texts once, a text kept by an earlier part shared.
+    std::vector<int> texto(size_t(p.textos.size()));
+    for (int k = 0; k < p.textos.size(); ++k) {
+      auto it = indiceTexto.constFind(p.textos[k]);
+      if (it == indiceTexto.constEnd()) {
+        it = indiceTexto.insert(p.textos[k], int(d.textos.size()));
+        d.textos.append(p.textos[k]);
+      }
+      texto[size_t(k)] = *it;
+    }
+    const qint64 outros = d.outros.size();
+    d.outros += p.outros;
+    const int linhas = parte->tamanho();
+    for (int i = 0; i < linhas; ++i) {
+      const Tipo t = Tipo(p.tipos[size_t(i)]);
+      const qint64 v = p.valores[size_t(i)];
+      d.tipos.push_back(t);
+      d.valores.push_back(t == Texto ? texto[size_t(v)] : (t == Outro ? v + outros : v));
+    }
+  }
+  r.conclui();
+  return r;
 }
 
 TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas)
@@ -652,7 +855,34 @@ void TabelaRelatorio::acrescenta(const QVariantList& linha) {
 }
 
 void TabelaRelatorio::reordena(const std::vector<int>& ordem) {
+  ColunaRelatorio* colunas = valores.data();  // detached before the threads share it
+  if (linhas() >= kLinhasEmParalelo)
+    return executaJuntos(int(valores.size()), [&](int c) { colunas[c].reordena(ordem); });
   for (ColunaRelatorio& c : valores) c.reordena(ordem);
+}
+
+TabelaRelatorio TabelaRelatorio::junta(std::vector<TabelaRelatorio> partes) {
+  if (partes.empty()) return {};
+  if (partes.size() == 1) return std::move(partes.front());
+  TabelaRelatorio t;
+  t.colunas = partes.front().colunas;
+  t.datas = partes.front().datas;
+  t.valores.resize(t.colunas.size());
+  qint64 linhas = 0;
+  for (const TabelaRelatorio& p : partes) linhas += p.linhas();
+  ColunaRelatorio* destino = t.valores.data();
+  const auto juntaColuna = [&](int c) {
+    std::vector<const ColunaRelatorio*> colunas;
+    for (const TabelaRelatorio& p : partes)
+      if (c < p.valores.size()) colunas.push_back(&p.valores.at(c));
+    destino[c] = ColunaRelatorio::junta(colunas);
+  };
+  if (linhas >= kLinhasEmParalelo) {
+    executaJuntos(int(t.valores.size()), juntaColuna);
+  } else {
+    for (int c = 0; c < t.valores.size(); ++c) juntaColuna(c);
+  }
+  return t;
 }
 
 int TabelaRelatorio::coluna(const QString& nome) const {
@@ -673,30 +903,29 @@ qint64 numeroPedido(const QString& texto) {
 
 DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QString& ordem) {
   const QString coluna = colunaPermitida(ordem, {QStringLiteral("ped_Ono"), QStringLiteral("ped_Total")});
-  QString filtro;
-  QVariantList params;
-  switch (criterio.tipo) {
-    case CriterioPedidos::PorPeriodo:
-      filtro = QStringLiteral(" WHERE ") + condicaoPeriodo(QStringLiteral("ped_Data"), criterio.periodo, params);
-      break;
-    case CriterioPedidos::PorPedido:
-      filtro = QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ?");
-      params << criterio.primeiro << criterio.ultimo;
-      break;
-    case CriterioPedidos::Todos:
-      break;
-  }
-
   // One pass over the orders: the summary and the totals come from the
   // listed rows themselves, so they always agree with them.
   // Sorted here, by number, then by the chosen column; ties keep the order
   // numbers' order, so the same data prints the same.
-  const QString sql =
-      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + filtro;
+  const QString select =
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido");
+  const QStringList datas{QStringLiteral("ped_Data")};
   DadosPedidos d;
-  d.detalhe = consulta(sql, params, {QStringLiteral("ped_Data")});
-  ordenaPorPedido(d.detalhe);
-  if (coluna == QLatin1String("ped_Total")) ordenaPorValor(d.detalhe, 2);
+  switch (criterio.tipo) {
+    case CriterioPedidos::PorPeriodo:
+      d.detalhe = consultaPedidos(select, {}, criterio.periodo, datas);
+      break;
+    case CriterioPedidos::PorPedido:
+      d.detalhe = consulta(select + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ?"),
+                           {criterio.primeiro, criterio.ultimo}, datas);
+      break;
+    case CriterioPedidos::Todos:
+      d.detalhe = consultaPedidos(select, {}, std::nullopt, datas);
+      break;
+  }
+  std::vector<int> ordemDasLinhas = ordemPorPedido(d.detalhe);
+  if (coluna == QLatin1String("ped_Total")) ordemDasLinhas = ordemPorValor(d.detalhe.valores[2], ordemDasLinhas);
+  aplicaOrdem(d.detalhe, ordemDasLinhas);
 
   // Payment methods group without regard to letter case, as the database
   // compares them; the orders without one form a group of their own. Each
@@ -787,18 +1016,13 @@ QStringList formasPagamento() {
 }
 
 TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const QString& forma) {
-  QStringList condicoes;
-  QVariantList params;
-  if (periodo) condicoes << condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, params);
-  if (forma != kTodos) {
-    condicoes << QStringLiteral("ped_Forma_Pagamento = ?");
-    params << forma;
-  }
-  QString sql = QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido + QStringLiteral(" FROM TB_Pedido");
-  if (!condicoes.isEmpty()) sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+  Condicao condicao;
+  if (forma != kTodos) condicao = {QStringLiteral("ped_Forma_Pagamento = ?"), {forma}};
   TabelaRelatorio t;
   t.colunas = {QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")};
-  for (const Grupo& g : agrupa(sql, params, 1))
+  for (const Grupo& g : agrupaPedidos(
+           QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido + QStringLiteral(" FROM TB_Pedido"),
+           condicao, periodo, 1))
     t.acrescenta({g.chaves[0], g.temSoma[0] ? QVariant(Money::fromCents(g.somas[0]).toDouble()) : QVariant()});
   return t;
 }
@@ -806,20 +1030,20 @@ TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const
 QStringList entregadores() { return lista(QStringLiteral("SELECT ent_Nome FROM TB_Entregador ORDER BY ent_Nome")); }
 
 TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QString& nome) {
-  QStringList condicoes;
-  QVariantList params;
-  if (periodo) condicoes << condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, params);
-  if (nome != kTodos) {
-    condicoes << QStringLiteral("ped_Entregador = ?");
-    params << nome;
-  }
-  QString sql = QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido");
-  if (!condicoes.isEmpty()) sql += QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+  Condicao condicao;
+  if (nome != kTodos) condicao = {QStringLiteral("ped_Entregador = ?"), {nome}};
+  const QString select = QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido");
   // By name, then order number, sorted here.
-  TabelaRelatorio t = consulta(sql, params);
-  ordenaPorPedido(t);
-  if (ordenaPorTexto(t, 1)) return t;
-  return consulta(sql + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), params);
+  TabelaRelatorio t = consultaPedidos(select, condicao, periodo);
+  std::vector<int> ordem = ordemPorPedido(t);
+  if (ordemPorTexto(t.valores[1], ordem)) {
+    aplicaOrdem(t, ordem);
+    return t;
+  }
+  Condicao todas;
+  if (periodo) todas.sql = condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, todas.params);
+  todas = junta(todas, condicao);
+  return consulta(select + onde(todas) + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), todas.params);
 }
 
 TabelaRelatorio dadosProdutos(const QString& ordem) {
@@ -847,10 +1071,6 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
 }
 
 namespace {
-
-// The items of a period of at least this many days (or of every order) are
-// read in parts.
-constexpr qint64 kDiasParaPartes = 64;
 
 // Groups the items of the orders in a period (every order without one):
 // colunas are the item columns read, condicao a condition on the items

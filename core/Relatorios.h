@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -28,32 +31,80 @@ struct Periodo {
   QDate fim;
 };
 
-// A growing array of plain values for millions of rows, kept in blocks:
-// it grows without copying what it holds.
+// Memory for millions of values: blocks of 2 MB or more are asked for as
+// huge pages where the system gives them, since filling a report's arrays
+// page by page of 4 KB costs more than reading its rows. Freed with
+// liberaMemoria.
+void* reservaMemoria(size_t bytes);
+void liberaMemoria(void* p);
+
+// An allocator for std::vector that takes its memory from reservaMemoria.
+template <class T>
+struct AlocadorGrande {
+  using value_type = T;
+  AlocadorGrande() = default;
+  template <class U>
+  AlocadorGrande(const AlocadorGrande<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(reservaMemoria(n * sizeof(T))); }
+  void deallocate(T* p, size_t) { liberaMemoria(p); }
+  bool operator==(const AlocadorGrande&) const = default;
+};
+template <class T>
+using VetorGrande = std::vector<T, AlocadorGrande<T>>;
+
+// A growing array of plain values for millions of rows, kept in blocks
+// that double in size: it grows without copying what it holds, and a
+// short list takes a small block.
 template <class T>
 class VetorSimples {
   static_assert(std::is_trivially_copyable_v<T>);
-  static constexpr int kBits = 16;
-  static constexpr size_t kBloco = size_t(1) << kBits;
+  static constexpr int kBits = 12;
+  static constexpr size_t kPrimeiro = size_t(1) << kBits;  // values in the first block
 
  public:
   size_t size() const { return m_tamanho; }
-  const T& operator[](size_t i) const { return (*m_blocos[i >> kBits])[i & (kBloco - 1)]; }
+  const T& operator[](size_t i) const {
+    // Block b holds kPrimeiro << b values from (2^b - 1) * kPrimeiro on.
+    const int b = int(std::bit_width((i >> kBits) + 1)) - 1;
+    return m_blocos[size_t(b)].get()[i - ((size_t(1) << b) - 1) * kPrimeiro];
+  }
   void push_back(T v) {
-    const size_t i = m_tamanho & (kBloco - 1);
-    if (i == 0)
-      m_blocos.push_back(std::shared_ptr<std::array<T, kBloco>>(new std::array<T, kBloco>));  // not zeroed
-    else if (m_blocos.back().use_count() > 1)
-      m_blocos.back() = std::make_shared<std::array<T, kBloco>>(*m_blocos.back());
-    (*m_blocos.back())[i] = v;
+    if (m_tamanho == m_capacidade) {
+      const size_t n = kPrimeiro << m_blocos.size();
+      m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);  // not zeroed
+      m_inicio = m_capacidade;
+      m_capacidade += n;
+    } else if (m_blocos.back().use_count() > 1) {
+      std::shared_ptr<T[]> copia(static_cast<T*>(reservaMemoria((m_capacidade - m_inicio) * sizeof(T))), liberaMemoria);
+      std::memcpy(copia.get(), m_blocos.back().get(), (m_tamanho - m_inicio) * sizeof(T));
+      m_blocos.back() = std::move(copia);
+    }
+    m_blocos.back()[m_tamanho - m_inicio] = v;
     ++m_tamanho;
+  }
+  // The values in a new order: value i is the old value ordem[i].
+  VetorSimples reordenado(const std::vector<int>& ordem) const {
+    VetorSimples r;
+    while (r.m_capacidade < ordem.size()) {
+      const size_t n = kPrimeiro << r.m_blocos.size();
+      r.m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);
+      T* d = r.m_blocos.back().get();
+      const size_t fim = std::min(ordem.size(), r.m_capacidade + n);
+      for (size_t i = r.m_capacidade; i < fim; ++i) d[i - r.m_capacidade] = (*this)[size_t(ordem[i])];
+      r.m_inicio = r.m_capacidade;
+      r.m_capacidade += n;
+    }
+    r.m_tamanho = ordem.size();
+    return r;
   }
 
  private:
   // Blocks are only written at the end: a copy shares the full ones and
   // its own last block.
-  std::vector<std::shared_ptr<std::array<T, kBloco>>> m_blocos;
+  std::vector<std::shared_ptr<T[]>> m_blocos;
   size_t m_tamanho = 0;
+  size_t m_inicio = 0;  // of the last block
+  size_t m_capacidade = 0;
 };
 
 // One column of a report's rows, each value kept as what it is: whole
@@ -89,6 +140,8 @@ class ColunaRelatorio {
   void conclui();
   // The rows in a new order: row i becomes the old row ordem[i].
   void reordena(const std::vector<int>& ordem);
+  // The rows of the parts one after the other.
+  static ColunaRelatorio junta(const std::vector<const ColunaRelatorio*>& partes);
 
  private:
   struct Dados {
@@ -135,6 +188,8 @@ struct TabelaRelatorio {
   void acrescenta(const QVariantList& linha);
   // Every column in a new order (see ColunaRelatorio::reordena).
   void reordena(const std::vector<int>& ordem);
+  // The rows of tables of the same columns one after the other.
+  static TabelaRelatorio junta(std::vector<TabelaRelatorio> partes);
 };
 
 // The date as the report windows' boxes and the reports print it.

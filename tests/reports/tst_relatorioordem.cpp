@@ -3,11 +3,16 @@
 // that stress the comparison: nulls, integers beside reals, texts and
 // blobs in a number column, names differing only in case or accent, and
 // items whose order is missing.
+#include <sqlite3.h>
+
 #include <QtTest>
+#include <optional>
+#include <thread>
 
 #include "core/Dados.h"
 #include "core/Money.h"
 #include "core/Relatorios.h"
+#include "core/SqliteFunctions.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -49,6 +54,72 @@ void pedidos() {
                 QString::fromUtf8(l),
             {}, kCnBanco);
 }
+
+// Orders on every day of more than a year, two a day, so that each range a
+// long period is read in starts and ends among them; some stored with a
+// time, one without a date, one whose date is a number and one whose
+// date has words after the day.
+void pedidosDeUmAno() {
+  Transaction t(kCnBanco);
+  const QStringList formas{QStringLiteral("Dinheiro"), QStringLiteral("DINHEIRO"), QStringLiteral("Visa"),
+                           QStringLiteral("visa"), QString()};
+  const QStringList entregadores{QStringLiteral("Zeca"), QStringLiteral("álvaro"), QStringLiteral("ÁLVARO"), QString()};
+  const QDate inicio(2025, 11, 1);
+  qint64 numero = 1000;
+  for (int dia = 0; dia < 420; ++dia)
+    for (int k = 0; k < 2; ++k) {
+      const int i = dia * 2 + k;
+      QString data = inicio.addDays(dia).toString(Qt::ISODate);
+      if (i % 7 == 0) data += QStringLiteral(" 23:59:59");
+      // Numbers out of the dates' order, totals with ties.
+      Executa(QStringLiteral("INSERT INTO TB_Pedido (ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status, "
+                             "ped_Entregador) VALUES (?, ?, ?, ?, ?, ?)"),
+              {numero + (i % 3 == 0 ? 5000 : 0) - i, data, (i % 9) * 1.25 + (i % 2 ? 0 : 10),
+               formas[i % formas.size()].isNull() ? QVariant() : QVariant(formas[i % formas.size()]),
+               i % 10 == 0 ? QStringLiteral("Cancelado") : QStringLiteral("Entregue"),
+               entregadores[i % entregadores.size()].isNull() ? QVariant()
+                                                              : QVariant(entregadores[i % entregadores.size()])},
+              kCnBanco);
+      numero += 3;
+    }
+  Executa(QStringLiteral("INSERT INTO TB_Pedido (ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento) VALUES "
+                         "(1, NULL, 3, 'Visa'), (2, 20260101, 4, 'visa'), (3, '2026-12-24 sem hora', 5, 'PIX')"),
+          {}, kCnBanco);
+  t.commit();
+}
+
+QList<QVariantList> linhas(const TabelaRelatorio& t) {
+  QList<QVariantList> r;
+  for (int i = 0; i < t.linhas(); ++i) r << t.linha(i);
+  return r;
+}
+
+// The rows of a report over the period (every order without one).
+QList<QVariantList> dadosDe(const QString& relatorio, const std::optional<Periodo>& p) {
+  if (relatorio == QLatin1String("entregadores")) return linhas(dadosEntregador(p, kTodos));
+  if (relatorio == QLatin1String("formas")) return linhas(dadosFormaPagamento(p, kTodos));
+  if (relatorio == QLatin1String("visa")) return linhas(dadosFormaPagamento(p, QStringLiteral("VISA")));
+  CriterioPedidos c;
+  if (p) {
+    c.tipo = CriterioPedidos::PorPeriodo;
+    c.periodo = *p;
+  }
+  const DadosPedidos d = dadosRelatorioPedidos(
+      c, relatorio == QLatin1String("total") ? QStringLiteral("ped_Total") : QStringLiteral("ped_Ono"));
+  QList<QVariantList> r = linhas(d.detalhe);
+  for (const ResumoFormaPagamento& f : d.resumo) r << QVariantList{f.forma, f.quantidade, f.soma.cents()};
+  return r << QVariantList{d.pedidos, d.total.cents()};
+}
+
+// The statements run on cnBanco that read the orders' rows.
+struct Leituras {
+  int vezes = 0;
+  static int anota(unsigned, void* ctx, void* p, void*) {
+    const QByteArray texto(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+    if (texto.contains("FROM TB_Pedido") && !texto.contains("min(")) ++static_cast<Leituras*>(ctx)->vezes;
+    return 0;
+  }
+};
 
 }  // namespace
 
@@ -130,6 +201,47 @@ class TstRelatorioOrdem : public QObject {
       QCOMPARE(t.valor(i, nome).isNull(), guardado.isNull());
       QCOMPARE(t.valor(i, nome).toString(), guardado.toString());
     }
+  }
+
+  // A long period, or every order, is read in ranges of days at once on
+  // connections of their own, and joined: each report comes out exactly as
+  // when read in one piece (inside a transaction, on cnBanco alone).
+  void longPeriodsReadInRanges_data() {
+    QTest::addColumn<QString>("relatorio");
+    QTest::addColumn<std::optional<Periodo>>("periodo");
+    const std::optional<Periodo> ano = Periodo{QDate(2025, 11, 3), QDate(2026, 11, 30)};
+    const std::optional<Periodo> todos;
+    QTest::newRow("orders by number, a year") << "pedidos" << ano;
+    QTest::newRow("orders by number, every order") << "pedidos" << todos;
+    QTest::newRow("orders by total, every order") << "total" << todos;
+    QTest::newRow("delivery persons, a year") << "entregadores" << ano;
+    QTest::newRow("delivery persons, every order") << "entregadores" << todos;
+    QTest::newRow("payment methods, a year") << "formas" << ano;
+    QTest::newRow("payment methods, every order") << "formas" << todos;
+    QTest::newRow("one payment method, every order") << "visa" << todos;
+  }
+  void longPeriodsReadInRanges() {
+    QFETCH(QString, relatorio);
+    QFETCH(std::optional<Periodo>, periodo);
+    TestProgram p;
+    p.openDatabase();
+    pedidosDeUmAno();
+    sqlite3* db = sqliteHandle(cnBanco());
+    Leituras fora, dentro;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Leituras::anota, &fora);
+    const QList<QVariantList> emFaixas = dadosDe(relatorio, periodo);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    QList<QVariantList> inteiro;
+    {
+      Transaction t(kCnBanco);
+      sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Leituras::anota, &dentro);
+      inteiro = dadosDe(relatorio, periodo);
+      sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    }
+    QVERIFY(dentro.vezes > 0);
+    if (std::thread::hardware_concurrency() > 1) QCOMPARE(fora.vezes, 0);
+    QVERIFY(!emFaixas.isEmpty());
+    QCOMPARE(emFaixas, inteiro);
   }
 
   // Both ways of reading the items (the database's join for a few orders,

@@ -102,6 +102,68 @@ class TstTabelaRelatorio : public QObject {
     QCOMPARE(antes.valor(3, 2), QVariant(QByteArray("x")));
   }
 
+  // Hundreds of thousands of rows span many blocks: a copy taken part way
+  // and both then added to keep their own rows, and a new order (of as many
+  // rows as are moved column by column at once) moves every value.
+  void manyRows() {
+    constexpr int n = 300'007;  // a prime: i * 7919 % n visits every row
+    const auto valores = [](int i) {
+      return QVariantList{qlonglong(i) * 3, QStringLiteral("t%1").arg(i % 5), i % 11 ? QVariant(i / 4.0) : QVariant()};
+    };
+    TabelaRelatorio t({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    for (int i = 0; i < n - 10; ++i) t.acrescenta(valores(i));
+    TabelaRelatorio copia = t;
+    for (int i = n - 10; i < n; ++i) t.acrescenta(valores(i));
+    copia.acrescenta({qlonglong(-1), QStringLiteral("outra"), QVariant()});
+    QCOMPARE(t.linhas(), n);
+    QCOMPARE(copia.linhas(), n - 9);
+    QCOMPARE(copia.linha(n - 10), (QVariantList{qlonglong(-1), QStringLiteral("outra"), QVariant()}));
+    QCOMPARE(t.linha(n - 10), valores(n - 10));
+    QCOMPARE(t.valores[1].textos().size(), 5);
+
+    std::vector<int> ordem(n);
+    for (int i = 0; i < n; ++i) ordem[size_t(i)] = int(qint64(i) * 7919 % n);
+    t.reordena(ordem);
+    for (int i = 0; i < n; i += 997) QCOMPARE(t.linha(i), valores(ordem[size_t(i)]));
+    QCOMPARE(t.linha(n - 1), valores(ordem[size_t(n) - 1]));
+    QCOMPARE(copia.linha(n - 11), valores(n - 11));
+  }
+
+  // Tables read in parts are joined one after the other: texts met in
+  // several parts are kept once, other values (blobs) keep their own, and
+  // an empty part adds nothing.
+  void juntaKeepsTheRowsOfEveryPart_data() {
+    QTest::addColumn<int>("porParte");
+    QTest::newRow("a few rows") << 3;
+    QTest::newRow("enough rows to join the columns at once") << 60'000;
+  }
+  void juntaKeepsTheRowsOfEveryPart() {
+    QFETCH(int, porParte);
+    const QStringList nomes{QStringLiteral("n"), QStringLiteral("forma"), QStringLiteral("x")};
+    const auto linha = [](int parte, int i) {
+      const QVariant x = i % 3 == 0 ? QVariant(QByteArray(1, char('a' + parte)))
+                                    : (i % 3 == 1 ? QVariant() : QVariant(parte + i / 8.0));
+      return QVariantList{qlonglong(parte) * 1'000'000 + i,
+                          i % 4 == 3 ? QVariant() : QVariant(QStringLiteral("Forma %1").arg((parte + i) % 4)), x};
+    };
+    std::vector<TabelaRelatorio> partes;
+    QList<QVariantList> esperadas;
+    for (int parte = 0; parte < 4; ++parte) {
+      TabelaRelatorio t(nomes);
+      const int linhas = parte == 2 ? 0 : porParte;
+      for (int i = 0; i < linhas; ++i) {
+        t.acrescenta(linha(parte, i));
+        esperadas << linha(parte, i);
+      }
+      partes.push_back(t);
+    }
+    const TabelaRelatorio junta = TabelaRelatorio::junta(partes);
+    QCOMPARE(junta.colunas, nomes);
+    QCOMPARE(junta.linhas(), int(esperadas.size()));
+    for (int i = 0; i < junta.linhas(); ++i) QCOMPARE(junta.linha(i), esperadas[i]);
+    QCOMPARE(junta.valores[1].textos().size(), 4);
+  }
+
   // Group keys compare numbers by value whatever their kind, texts
   // without regard to case, and Null only with Null.
   void groupKeysOfEveryKind() {
