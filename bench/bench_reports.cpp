@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 // The printable reports on a large demo pizzeria (2,000,000 orders over two
 // years): each report's data read and laid out on pages, for one month and
 // for the whole period, beside the bare SELECT of the same rows, which
@@ -58,12 +57,9 @@ void BM_Relatorio(benchmark::State& state, const Caso* c) {
 
 // Lays the rows out and makes the first page, as the preview shows it.
 qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
-  QElapsedTimer tt;
-  tt.start();
   r.setDataSource(ReportData(t));
   r.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
   const ReportPages p(r);
-  fprintf(stderr, "pages %lld\n", tt.restart());
   benchmark::DoNotOptimize(p.page(0));
   benchmark::DoNotOptimize(p.count());
   return t.linhas();

@@ -194,25 +194,34 @@ struct ChaveLinha {
   int linha;
 };
 
-// The rows by their keys, rows of equal keys in the order given: a radix
-// sort a byte at a time, leaving out the bytes that every key shares.
-std::vector<int> ordenaChaves(VetorGrande<ChaveLinha>& a) {
+// Values by their whole-number keys (chave(x), unsigned), equal keys in the
+// order given: a radix sort a byte at a time, leaving out the bytes that
+// every key shares.
+template <class T, class Chave>
+void ordenaPorChave(VetorGrande<T>& a, Chave chave) {
   quint64 todos = ~quint64(0), algum = 0;
-  for (const ChaveLinha& x : a) {
-    todos &= x.chave;
-    algum |= x.chave;
+  for (const T& x : a) {
+    todos &= chave(x);
+    algum |= chave(x);
   }
   const quint64 variam = todos ^ algum;
-  VetorGrande<ChaveLinha> b(a.size());
+  VetorGrande<T> b(a.size());
   for (int desloca = 0; desloca < 64; desloca += 8) {
     if (((variam >> desloca) & 0xff) == 0) continue;
     std::array<size_t, 256> inicio{};
-    for (const ChaveLinha& x : a) ++inicio[(x.chave >> desloca) & 0xff];
+    for (const T& x : a) ++inicio[(chave(x) >> desloca) & 0xff];
     size_t soma = 0;
     for (size_t& c : inicio) soma += std::exchange(c, soma);
-    for (const ChaveLinha& x : a) b[inicio[(x.chave >> desloca) & 0xff]++] = x;
+    for (const T& x : a) b[inicio[(chave(x) >> desloca) & 0xff]++] = x;
     a.swap(b);
   }
+}
+
+constexpr quint64 kSinal = quint64(1) << 63;
+
+// The rows by their keys, rows of equal keys in the order given.
+std::vector<int> ordenaChaves(VetorGrande<ChaveLinha>& a) {
+  ordenaPorChave(a, [](const ChaveLinha& x) { return x.chave; });
   std::vector<int> ordem;
   ordem.reserve(a.size());
   for (const ChaveLinha& x : a) ordem.push_back(x.linha);
@@ -258,7 +267,6 @@ std::vector<int> ordemPorValor(const ColunaRelatorio& col, const std::vector<int
     for (int r : linhas) pares.push_back({chaveDe(r), r});
     return ordenaChaves(pares);
   };
-  constexpr quint64 kSinal = quint64(1) << 63;
   if (soNumeros && soInteiros) return ordenaPares([&col](int r) { return quint64(col.inteiro(r)) ^ kSinal; });
   if (soNumeros && exatos)
     return ordenaPares([&col](int r) {
@@ -540,7 +548,7 @@ QStringList lista(const QString& sql) {
 class ConjuntoPedidos {
  public:
   // numeros in ascending order.
-  explicit ConjuntoPedidos(const std::vector<qint64>& numeros) {
+  explicit ConjuntoPedidos(const VetorGrande<qint64>& numeros) {
     if (numeros.empty()) return;
     m_base = numeros.front();
     const quint64 faixa = quint64(numeros.back()) - quint64(m_base);
@@ -548,7 +556,7 @@ class ConjuntoPedidos {
       m_bits.assign(size_t(faixa) + 1, false);
       for (qint64 n : numeros) m_bits[size_t(quint64(n) - quint64(m_base))] = true;
     } else {
-      m_lista = numeros;
+      m_lista.assign(numeros.begin(), numeros.end());
     }
   }
   bool contem(qint64 n) const {
@@ -1081,13 +1089,19 @@ namespace {
 // order's items in the item index, several times slower.
 QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const QVariantList& valores,
                          const std::optional<Periodo>& periodo, int chaves) {
-  QVariantList params;
-  QString filtro;
-  if (periodo) filtro = QStringLiteral(" WHERE ") + condicaoPeriodo(QStringLiteral("ped_Data"), *periodo, params);
-  std::vector<qint64> numeros;
+  // The orders' numbers, read range by range at once.
+  VetorGrande<qint64> numeros;
   {
-    Comando c(QStringLiteral("SELECT ped_Ono FROM TB_Pedido") + filtro, params);
-    while (c.proxima()) numeros.push_back(sqlite3_column_int64(c.st(), 0));
+    const QList<Condicao> faixas = faixasDePedidos(periodo);
+    std::vector<VetorGrande<qint64>> partes(size_t(faixas.size()));
+    emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
+      Comando c(db, QStringLiteral("SELECT ped_Ono FROM TB_Pedido") + onde(faixas[i]), faixas[i].params);
+      while (c.proxima()) partes[size_t(i)].push_back(sqlite3_column_int64(c.st(), 0));
+    });
+    size_t n = 0;
+    for (const VetorGrande<qint64>& p : partes) n += p.size();
+    numeros.reserve(n);
+    for (const VetorGrande<qint64>& p : partes) numeros.insert(numeros.end(), p.begin(), p.end());
   }
   const qint64 itens = ValorUnico(QStringLiteral("SELECT max(rowid) FROM TB_Item")).toLongLong();
   if (qint64(numeros.size()) * 10 < itens) {
@@ -1101,8 +1115,8 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
     return agrupa(sql, todos, chaves);
   }
   if (numeros.empty()) return {};
-  // Most often already in order: numbers are given as the days go by.
-  if (!std::is_sorted(numeros.begin(), numeros.end())) std::sort(numeros.begin(), numeros.end());
+  if (!std::is_sorted(numeros.begin(), numeros.end()))
+    ordenaPorChave(numeros, [](qint64 n) { return quint64(n) ^ kSinal; });
   const ConjuntoPedidos pedidos(numeros);
   const Aceita aceita = [&pedidos](sqlite3_stmt* st, int coluna) {
     return sqlite3_column_type(st, coluna) == SQLITE_INTEGER && pedidos.contem(sqlite3_column_int64(st, coluna));
@@ -1126,26 +1140,52 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
   return juntaGrafias(grafias, chaves);
 }
 
+// Whether the database keeps the sales summary (a database of an older
+// version reads the items themselves until it is brought up to date).
+bool temResumoVendas() {
+  Comando c(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TB_Venda_Resumo'"), {});
+  return c.proxima();
+}
+
+// The summary's keys and sums as the items' own columns read them: Null
+// where the items hold Null, or where no item had a value to sum.
+const char* const kColunasResumo =
+    "CASE WHEN res_Nulos & 2 = 0 THEN res_cat END, CASE WHEN res_Nulos & 4 = 0 THEN res_Nome END, "
+    "CASE WHEN res_ComQuantidade > 0 THEN res_Quantidade END, CASE WHEN res_ComTotal > 0 THEN res_Total END";
+
 }  // namespace
 
 QStringList categoriasVendidas() {
   QStringList r;
-  for (const Grupo& g :
-       agrupaItens(QStringLiteral("i.ite_cat"), QStringLiteral("i.ite_cat IS NOT NULL"), {}, std::nullopt, 1))
-    r << g.chaves[0].toString();
+  const QList<Grupo> grupos =
+      temResumoVendas()
+          ? agrupa(QStringLiteral("SELECT res_cat FROM TB_Venda_Resumo WHERE res_Nulos & 2 = 0"), {}, 1)
+          : agrupaItens(QStringLiteral("i.ite_cat"), QStringLiteral("i.ite_cat IS NOT NULL"), {}, std::nullopt, 1);
+  for (const Grupo& g : grupos) r << g.chaves[0].toString();
   return r;
 }
 
 TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
-  QString condicao;
-  QVariantList valores;
-  if (!criterio.categoria.isEmpty()) {
-    condicao = QStringLiteral("i.ite_cat = ?");
-    valores << criterio.categoria;
+  QList<Grupo> grupos;
+  if (temResumoVendas()) {
+    Condicao c;
+    if (criterio.periodo) c.sql = condicaoPeriodo(QStringLiteral("res_Data"), *criterio.periodo, c.params);
+    if (!criterio.categoria.isEmpty())
+      c = junta(c, {QStringLiteral("res_cat = ? AND res_Nulos & 2 = 0"), {criterio.categoria}});
+    grupos = agrupa(
+        QStringLiteral("SELECT ") + QLatin1String(kColunasResumo) + QStringLiteral(" FROM TB_Venda_Resumo") + onde(c),
+        c.params, 2);
+  } else {
+    QString condicao;
+    QVariantList valores;
+    if (!criterio.categoria.isEmpty()) {
+      condicao = QStringLiteral("i.ite_cat = ?");
+      valores << criterio.categoria;
+    }
+    grupos = agrupaItens(
+        QStringLiteral("i.ite_cat, i.ite_Nome, i.ite_Quantidade, CAST(round(i.ite_Total * 100) AS INTEGER)"), condicao,
+        valores, criterio.periodo, 2);
   }
-  const QList<Grupo> grupos =
-      agrupaItens(QStringLiteral("i.ite_cat, i.ite_Nome, i.ite_Quantidade, CAST(round(i.ite_Total * 100) AS INTEGER)"),
-                  condicao, valores, criterio.periodo, 2);
 
   TabelaRelatorio t;
   t.colunas = {QStringLiteral("ite_cat"), QStringLiteral("ite_Nome"), QStringLiteral("Quantidade"),

@@ -31,6 +31,11 @@ void executaScript(const QString& connectionName, const QString& sql) {
 }
 
 namespace {
+// Drops the trigger and makes it again.
+QString gatilho(const QString& nome, const QString& quando, const QString& corpo) {
+  return QStringLiteral("DROP TRIGGER IF EXISTS %1; CREATE TRIGGER %1 %2 BEGIN%3 END;").arg(nome, quando, corpo);
+}
+
 // Refills the statistics of the clients chosen by `clientes` (a condition on
 // TB_Cliente c) from their orders: the same grouping the find dialog's plain
 // query makes. The old rows go first, so a conflict clause of the statement
@@ -71,11 +76,90 @@ void criaResumoClientes(const QString& conexao) {
        " DELETE FROM TB_Cliente_Resumo WHERE res_cli_ID = old.cli_ID;", nullptr},
   };
   for (const auto& g : gatilhos)
-    sql += QStringLiteral("DROP TRIGGER IF EXISTS %1; CREATE TRIGGER %1 %2 BEGIN%3%4 END;")
-               .arg(QLatin1String(g.nome), QLatin1String(g.quando), QLatin1String(g.antes),
-                    g.clientes ? refazResumo(QLatin1String(g.clientes)) : QString());
+    sql += gatilho(QLatin1String(g.nome), QLatin1String(g.quando),
+                   QLatin1String(g.antes) + (g.clientes ? refazResumo(QLatin1String(g.clientes)) : QString()));
   sql += QStringLiteral("DELETE FROM TB_Cliente_Resumo;");
   sql += refazResumo(QStringLiteral("1"));
+  executaScript(conexao, sql);
+}
+
+// Adds the items chosen by `origem` (a FROM and WHERE naming the date D,
+// category C, name N, quantity Q and total T of each item) to the sales
+// summary, sinal times: -1 takes them away. Rows are kept per date,
+// category and name exactly as stored; a Null is kept as '' with a bit of
+// res_Nulos set, so that the key is unique. Quantities are summed as whole
+// numbers and totals in whole cents, as the report sums them; the counts
+// tell a sum of nothing from a sum of zero. A row left without items goes.
+QString somaVendas(const QString& origem, int sinal) {
+  return QStringLiteral(
+             " INSERT INTO TB_Venda_Resumo (res_Data, res_cat, res_Nome, res_Nulos, res_Itens, res_Quantidade,"
+             " res_ComQuantidade, res_Total, res_ComTotal)"
+             " SELECT ifnull(D, ''), ifnull(C, ''), ifnull(N, ''), (D IS NULL) + 2 * (C IS NULL) + 4 * (N IS NULL),"
+             " %2 * count(*), %2 * ifnull(sum(CAST(Q AS INTEGER)), 0), %2 * count(Q),"
+             " %2 * ifnull(sum(CAST(round(T * 100) AS INTEGER)), 0), %2 * count(T)"
+             " %1 GROUP BY D, C COLLATE BINARY, N COLLATE BINARY"
+             " ON CONFLICT (res_Data, res_cat COLLATE BINARY, res_Nome COLLATE BINARY, res_Nulos) DO UPDATE SET"
+             " res_Itens = res_Itens + excluded.res_Itens,"
+             " res_Quantidade = res_Quantidade + excluded.res_Quantidade,"
+             " res_ComQuantidade = res_ComQuantidade + excluded.res_ComQuantidade,"
+             " res_Total = res_Total + excluded.res_Total, res_ComTotal = res_ComTotal + excluded.res_ComTotal;"
+             " DELETE FROM TB_Venda_Resumo WHERE res_Itens = 0;")
+      .arg(origem)
+      .arg(sinal);
+}
+
+// The items as somaVendas reads them: the date of their order, and the
+// columns of `item` (new, old or a table), from `de`.
+QString itens(const QString& data, const QString& item, const QString& de) {
+  return QStringLiteral(
+             "FROM (SELECT %1 AS D, %2.ite_cat AS C, %2.ite_Nome AS N, %2.ite_Quantidade AS Q, %2.ite_Total AS T"
+             " FROM %3) WHERE 1")
+      .arg(data, item, de);
+}
+
+// An order's items (the order new or old).
+QString itensDoPedido(const QString& pedido) {
+  return itens(pedido + QStringLiteral(".ped_Data"), QStringLiteral("i"),
+               QStringLiteral("TB_Item i WHERE i.ite_Ono = %1.ped_Ono").arg(pedido));
+}
+
+// An item (new or old) once its order exists.
+QString item(const QString& item) {
+  return itens(QStringLiteral("p.ped_Data"), item,
+               QStringLiteral("TB_Pedido p WHERE p.ped_Ono = %1.ite_Ono").arg(item));
+}
+
+// The category sales report's sums per order date, category and product
+// name, kept by triggers: a period of years reads a row per day and product
+// instead of every item of its orders. Like the report's join, an item
+// counts while its order exists. The hosted copy never sees it.
+void criaResumoVendas(const QString& conexao) {
+  QString sql = QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS TB_Venda_Resumo (res_Data DATE, res_cat TEXT COLLATE FRUMENTO_NOCASE,"
+      " res_Nome TEXT COLLATE FRUMENTO_NOCASE, res_Nulos INTEGER, res_Itens INTEGER, res_Quantidade INTEGER,"
+      " res_ComQuantidade INTEGER, res_Total INTEGER, res_ComTotal INTEGER);"
+      "CREATE UNIQUE INDEX IF NOT EXISTS IX_Venda_Resumo ON TB_Venda_Resumo"
+      " (res_Data, res_cat COLLATE BINARY, res_Nome COLLATE BINARY, res_Nulos);"
+      "CREATE INDEX IF NOT EXISTS IX_Venda_Resumo_Vazio ON TB_Venda_Resumo (res_Itens) WHERE res_Itens = 0;");
+  const struct {
+    const char* nome;
+    const char* quando;
+    QString corpo;
+  } gatilhos[] = {
+      {"TR_Item_Venda_Insere", "AFTER INSERT ON TB_Item", somaVendas(item(QStringLiteral("new")), 1)},
+      {"TR_Item_Venda_Altera", "AFTER UPDATE OF ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total ON TB_Item",
+       somaVendas(item(QStringLiteral("old")), -1) + somaVendas(item(QStringLiteral("new")), 1)},
+      {"TR_Item_Venda_Exclui", "AFTER DELETE ON TB_Item", somaVendas(item(QStringLiteral("old")), -1)},
+      {"TR_Pedido_Venda_Insere", "AFTER INSERT ON TB_Pedido", somaVendas(itensDoPedido(QStringLiteral("new")), 1)},
+      {"TR_Pedido_Venda_Altera", "AFTER UPDATE OF ped_Ono, ped_Data ON TB_Pedido",
+       somaVendas(itensDoPedido(QStringLiteral("old")), -1) + somaVendas(itensDoPedido(QStringLiteral("new")), 1)},
+      {"TR_Pedido_Venda_Exclui", "AFTER DELETE ON TB_Pedido", somaVendas(itensDoPedido(QStringLiteral("old")), -1)},
+  };
+  for (const auto& g : gatilhos) sql += gatilho(QLatin1String(g.nome), QLatin1String(g.quando), g.corpo);
+  sql += QStringLiteral("DELETE FROM TB_Venda_Resumo;");
+  sql += somaVendas(itens(QStringLiteral("p.ped_Data"), QStringLiteral("i"),
+                          QStringLiteral("TB_Pedido p JOIN TB_Item i ON p.ped_Ono = i.ite_Ono")),
+                    1);
   executaScript(conexao, sql);
 }
 
@@ -143,6 +227,7 @@ const Passo kPassos[] = {
     {9,
      "CREATE INDEX IF NOT EXISTS IX_Item_Relatorio ON TB_Item "
      "(ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total);"},
+    {10, "", criaResumoVendas},
 };
 }  // namespace
 

@@ -280,7 +280,10 @@ class TstListaClientes : public QObject {
     migraBanco(kCnBanco);
     QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
     QCOMPARE(resumoGuardado(), esperado);
-    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 6);
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                                       "sql LIKE '%TB_Cliente_Resumo%'"))
+                 .toInt(),
+             6);
     linhaPedido(7, QStringLiteral("9999-0009"))
         .com("ped_Data", QStringLiteral("2024-05-01"))
         .com("ped_Total", 3.0)

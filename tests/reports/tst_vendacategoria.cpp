@@ -42,6 +42,21 @@ void migra() {
   QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
 }
 
+// A database brought up to the item report index, without the sales
+// summary that came after it: the report reads the items themselves.
+void migraSemResumo() {
+  migra();
+  const Recordset gatilhos(
+      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'TR\\_%\\_Venda\\_%' "
+                     "ESCAPE '\\'"),
+      {}, kCnBanco);
+  QCOMPARE(gatilhos.rows().size(), 6);
+  for (const QVariantList& g : gatilhos.rows())
+    Executa(QStringLiteral("DROP TRIGGER ") + g[0].toString(), {}, kCnBanco);
+  Executa(QStringLiteral("DROP TABLE TB_Venda_Resumo"), {}, kCnBanco);
+  Executa(QStringLiteral("PRAGMA user_version = 10"), {}, kCnBanco);
+}
+
 // The report's rows as "CATEGORY|NAME|quantity|cents" lines.
 QStringList linhas(const TabelaRelatorio& t) {
   QStringList l;
@@ -98,13 +113,13 @@ class TstVendaCategoria : public QObject {
 
  private slots:
   void sameFiguresAsTheDatabase_data() {
-    QTest::addColumn<bool>("migrado");
+    QTest::addColumn<int>("migrado");  // 0 not at all, 1 up to the item index, 2 with the summary
     QTest::addColumn<std::optional<Periodo>>("periodo");
     QTest::addColumn<QString>("categoria");
     const std::optional<Periodo> longo = Periodo{QDate(2025, 12, 20), QDate(2026, 7, 31)};
     const std::optional<Periodo> curto = Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)};
-    for (const bool migrado : {false, true}) {
-      const char* m = migrado ? "with the item index" : "without it";
+    for (const int migrado : {0, 1, 2}) {
+      const char* m = migrado == 2 ? "from the sales summary" : (migrado ? "with the item index" : "without it");
       QTest::addRow("long period, %s", m) << migrado << longo << QString();
       QTest::addRow("long period, one category, %s", m) << migrado << longo << QStringLiteral("pizzas");
       QTest::addRow("every order, %s", m) << migrado << std::optional<Periodo>() << QString();
@@ -114,20 +129,70 @@ class TstVendaCategoria : public QObject {
     }
   }
   void sameFiguresAsTheDatabase() {
-    QFETCH(bool, migrado);
+    QFETCH(int, migrado);
     QFETCH(std::optional<Periodo>, periodo);
     QFETCH(QString, categoria);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
     fixture();
-    if (migrado) migra();
+    if (migrado == 1) migraSemResumo();
+    if (migrado == 2) migra();
     CriterioVendaCategoria c;
     c.periodo = periodo;
     c.categoria = categoria;
     const QStringList e = esperado(periodo, categoria);
     QVERIFY(e.size() > 1);
     QCOMPARE(linhas(dadosVendaCategoria(c)), e);
+  }
+
+  // The sales summary follows every change to items and orders: after
+  // each, the report gives the database's own grouping of the raw rows.
+  void summaryFollowsEveryChange_data() {
+    QTest::addColumn<QStringList>("mudancas");
+    QTest::newRow("an item added") << QStringList{
+        "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Total, ite_cat) VALUES (3, 'Nova', 2, 7.5, "
+        "'Pizzas')"};
+    QTest::newRow("an item of a missing order, then the order") << QStringList{
+        "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Total, ite_cat) VALUES (7, "
+        "'Nova', 2, 7.5, 'Pizzas')",
+        "INSERT INTO TB_Pedido (ped_Ono, ped_Data) VALUES (7, '2026-01-05')"};
+    QTest::newRow("an item changed in every column summed") << QStringList{
+        "UPDATE TB_Item SET ite_cat = 'BEBIDAS', ite_Nome = 'coca', ite_Quantidade = 5, ite_Total = 1.1 "
+        "WHERE rowid IN (10, 11, 12)"};
+    QTest::newRow("items moved to another order, and to a missing one") << QStringList{
+        "UPDATE TB_Item SET ite_Ono = 300 WHERE ite_Ono = 2", "UPDATE TB_Item SET ite_Ono = 14 WHERE ite_Ono = 3"};
+    QTest::newRow("items deleted") << QStringList{"DELETE FROM TB_Item WHERE ite_Ono BETWEEN 10 AND 40"};
+    QTest::newRow("an order moved to another day")
+        << QStringList{"UPDATE TB_Pedido SET ped_Data = '2025-12-25' WHERE ped_Ono = 200"};
+    QTest::newRow("an order given the number of a missing one")
+        << QStringList{"UPDATE TB_Pedido SET ped_Ono = 7 WHERE ped_Ono = 8"};
+    QTest::newRow("orders deleted, then their items")
+        << QStringList{"DELETE FROM TB_Pedido WHERE ped_Ono < 50", "DELETE FROM TB_Item WHERE ite_Ono < 30"};
+    QTest::newRow("Nulls in every column, then zeros")
+        << QStringList{"UPDATE TB_Item SET ite_Quantidade = NULL, ite_Total = NULL WHERE ite_Ono IN (5, 6)",
+                       "UPDATE TB_Item SET ite_cat = NULL, ite_Nome = NULL WHERE ite_Ono = 9",
+                       "UPDATE TB_Pedido SET ped_Data = NULL WHERE ped_Ono = 10",
+                       "UPDATE TB_Item SET ite_Quantidade = 0, ite_Total = 0 WHERE ite_Ono = 6"};
+    QTest::newRow("every item deleted") << QStringList{"DELETE FROM TB_Item"};
+  }
+  void summaryFollowsEveryChange() {
+    QFETCH(QStringList, mudancas);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    fixture();
+    migra();
+    for (const QString& m : mudancas) Executa(m, {}, kCnBanco);
+    const std::optional<Periodo> longo = Periodo{QDate(2025, 12, 20), QDate(2026, 7, 31)};
+    for (const std::optional<Periodo>& periodo : {std::optional<Periodo>(), longo})
+      for (const QString& categoria : {QString(), QStringLiteral("pizzas")}) {
+        CriterioVendaCategoria c;
+        c.periodo = periodo;
+        c.categoria = categoria;
+        QCOMPARE(linhas(dadosVendaCategoria(c)), esperado(periodo, categoria));
+      }
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM TB_Venda_Resumo WHERE res_Itens <= 0")).toInt(), 0);
   }
 
   // Both ways of reading the items take them from the item report index
@@ -150,7 +215,7 @@ class TstVendaCategoria : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     fixture();
-    migra();
+    migraSemResumo();
     sqlite3* db = sqliteHandle(cnBanco());
     Planos planos;
     Transaction t(kCnBanco);
@@ -179,7 +244,7 @@ class TstVendaCategoria : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     fixture();
-    migra();
+    migraSemResumo();
     // cnBanco reads items from a copy of its own, while the table goes
     // away from the file under another name: only the connections of the
     // parts read the file's tables.
