@@ -8,10 +8,12 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -245,17 +247,24 @@ std::vector<int> ordemPorValor(const ColunaRelatorio& col, const std::vector<int
   // A column of numbers only, as order numbers and totals are: pairs of
   // value and row sort fastest. Whole numbers and reals compare as reals
   // while every whole number is one exactly (up to 2^53).
-  bool soInteiros = true, soNumeros = true, exatos = true;
+  // Money is most often whole cents: as whole numbers of cents, reals sort
+  // as whole numbers do, in the same order.
+  constexpr qint64 kMaxCentavos = qint64(1) << 40;  // far below where reals stop holding every cent
+  bool soInteiros = true, soNumeros = true, exatos = true, centavos = true;
   for (int r = 0; r < col.tamanho() && soNumeros; ++r) {
     switch (col.tipo(r)) {
       case ColunaRelatorio::Inteiro: {
         const qint64 i = col.inteiro(r);
         if (i > (qint64(1) << 53) || i < -(qint64(1) << 53)) exatos = false;
+        if (i > kMaxCentavos / 100 || i < -kMaxCentavos / 100) centavos = false;
         break;
       }
-      case ColunaRelatorio::Real:
+      case ColunaRelatorio::Real: {
         soInteiros = false;
+        const double d = col.real(r);
+        centavos = centavos && std::abs(d) < double(kMaxCentavos / 100) && double(std::llround(d * 100)) / 100 == d;
         break;
+      }
       default:
         soNumeros = false;
         break;
@@ -267,7 +276,29 @@ std::vector<int> ordemPorValor(const ColunaRelatorio& col, const std::vector<int
     for (int r : linhas) pares.push_back({chaveDe(r), r});
     return ordenaChaves(pares);
   };
-  if (soNumeros && soInteiros) return ordenaPares([&col](int r) { return quint64(col.inteiro(r)) ^ kSinal; });
+  // Whole-number keys: a counting sort when they lie within a range not
+  // much wider than their count (order numbers, cents), else by radix.
+  const auto ordenaInteiros = [&](auto chaveDe) {
+    qint64 menor = std::numeric_limits<qint64>::max(), maior = std::numeric_limits<qint64>::min();
+    for (int r : linhas) {
+      menor = std::min(menor, chaveDe(r));
+      maior = std::max(maior, chaveDe(r));
+    }
+    const quint64 faixa = quint64(maior) - quint64(menor);
+    if (linhas.empty() || faixa >= quint64(linhas.size()) * 4 + 4096)
+      return ordenaPares([&](int r) { return quint64(chaveDe(r)) ^ kSinal; });
+    std::vector<int> inicio(size_t(faixa) + 2, 0);
+    for (int r : linhas) ++inicio[size_t(quint64(chaveDe(r)) - quint64(menor)) + 1];
+    std::partial_sum(inicio.begin(), inicio.end(), inicio.begin());
+    std::vector<int> ordem(linhas.size());
+    for (int r : linhas) ordem[size_t(inicio[size_t(quint64(chaveDe(r)) - quint64(menor))]++)] = r;
+    return ordem;
+  };
+  if (soNumeros && soInteiros) return ordenaInteiros([&col](int r) { return col.inteiro(r); });
+  if (soNumeros && centavos)
+    return ordenaInteiros([&col](int r) {
+      return col.tipo(r) == ColunaRelatorio::Inteiro ? col.inteiro(r) * 100 : std::llround(col.real(r) * 100);
+    });
   if (soNumeros && exatos)
     return ordenaPares([&col](int r) {
       double d = col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r);

@@ -131,15 +131,27 @@ class TstRelatorioOrdem : public QObject {
     QTest::addColumn<QString>("ordem");
     QTest::addColumn<bool>("porPeriodo");
     QTest::addColumn<bool>("soNumeros");  // only the orders whose total is stored as a number below 2^53
-    QTest::newRow("by total") << "ped_Total" << false << false;
-    QTest::newRow("by total, in a period") << "PED_TOTAL" << true << false;
-    QTest::newRow("by total, numbers only") << "ped_Total" << false << true;
-    QTest::newRow("by number") << "ped_Ono" << false << false;
+    QTest::addColumn<QString>("ajuste");  // run last
+    QTest::newRow("by total") << "ped_Total" << false << false << QString();
+    QTest::newRow("by total, in a period") << "PED_TOTAL" << true << false << QString();
+    QTest::newRow("by total, numbers only") << "ped_Total" << false << true << QString();
+    QTest::newRow("by total, whole cents only")
+        << "ped_Total" << false << true
+        << "DELETE FROM TB_Pedido WHERE abs(ped_Total) > 1e9 OR round(ped_Total, 2) <> ped_Total";
+    QTest::newRow("by total, whole cents far apart")
+        << "ped_Total" << false << true
+        << "UPDATE TB_Pedido SET ped_Total = CASE WHEN ped_Ono % 2 THEN 9000000.01 ELSE -0.07 END "
+           "WHERE abs(ped_Total) > 1e9 OR round(ped_Total, 2) <> ped_Total";
+    QTest::newRow("by number") << "ped_Ono" << false << false << QString();
+    QTest::newRow("by number, far apart")
+        << "ped_Ono" << false << false
+        << "INSERT INTO TB_Pedido (ped_Ono, ped_Data) VALUES (1000000000000, '2026-12-03'), (-5, '2026-12-01')";
   }
   void ordemDosPedidos() {
     QFETCH(QString, ordem);
     QFETCH(bool, porPeriodo);
     QFETCH(bool, soNumeros);
+    QFETCH(QString, ajuste);
     TestProgram p;
     p.openDatabase();
     pedidos();
@@ -154,6 +166,7 @@ class TstRelatorioOrdem : public QObject {
               {}, kCnBanco);
       QCOMPARE(ValorUnico(QStringLiteral("SELECT count(DISTINCT typeof(ped_Total)) FROM TB_Pedido")).toInt(), 2);
     }
+    if (!ajuste.isEmpty()) Executa(ajuste, {}, kCnBanco);
     CriterioPedidos c;
     QString onde;
     if (porPeriodo) {
