@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The model printable reports are written in: bands of elements placed in
 // twips (1/1440 inch), the data the detail repeats over, and what a report
 // window sets at run time. A layout is plain data; ReportPages lays it out
@@ -39,6 +41,9 @@ struct ReportFont {
   double pointSize = 0;
   bool bold = false;
   bool operator==(const ReportFont&) const = default;
+  // Twips from one line of a text to the next: the size and a fifth more,
+  // whatever font the system puts in place of the one named.
+  int lineHeight() const { return int(std::ceil(pointSize * 20.0 * 1.2)); }
 };
 
 // General prints a value as the data gives it (numbers with "," for the

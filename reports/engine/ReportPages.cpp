@@ -99,9 +99,6 @@ bool sameKeyAt(const ColunaRelatorio& col, int a, int b) {
   return sameKey(col.valor(a), col.valor(b));
 }
 
-// Line height of a text, twips: the font's size and a fifth more.
-int lineHeight(const ReportFont& f) { return int(std::ceil(f.pointSize * 20.0 * 1.2)); }
-
 int lineCount(const QString& text) {
   if (text.isEmpty()) return 1;
   QString t = text;
@@ -245,7 +242,7 @@ struct ReportPages::Plan {
       const ReportElement& e = b.elements[i];
       g.height[i] = e.rect.height();
       if (!e.canGrow || e.kind == ReportElement::Kind::Rule) continue;
-      const int need = lineCount(texts.value(i)) * lineHeight(layout.fontOf(e));
+      const int need = lineCount(texts.value(i)) * layout.fontOf(e).lineHeight();
       if (need > e.rect.height()) {
         growth[i] = need - e.rect.height();
         g.height[i] = need;

@@ -127,6 +127,7 @@ class TstReportEngineOutput : public QObject {
   void cleanup();
   void pagePictureIsToScale_data();
   void pagePictureIsToScale();
+  void linesOfAGrownLabelStayAboveWhatFollows();
   void pdfShowsFiguresAndPeriod();
   void pdfOfManyPages();
   void pdfToAFolderThatIsNotThere();
@@ -186,6 +187,35 @@ void TstReportEngineOutput::pagePictureIsToScale() {
   QVERIFY2(right.right() < 4 * dpi && right.right() > 4 * dpi - dpi / 8, qPrintable(QString::number(right.right())));
   QVERIFY(right.left() > 3 * dpi);
   QVERIFY(right.top() >= 3 * dpi);
+}
+
+// A label of several lines pushes a rule below it down by the room its
+// lines take; every line is drawn in that room, whatever font stands in
+// for the one named and however wide it spaces its lines.
+void TstReportEngineOutput::linesOfAGrownLabelStayAboveWhatFollows() {
+  ReportLayout r(QStringLiteral("grown"));
+  r.leftMargin = r.topMargin = r.rightMargin = r.bottomMargin = 0;
+  r.reportHeader.height = 2000;
+  r.reportHeader.label("lines", "", {1440, 1440, 2880, 255}, {"Arial", 9.75}).grows();
+  r.reportHeader.rule("below", 0, 1800, 7200);
+  QStringList linhas;
+  for (int i = 0; i < 7; ++i) linhas << QStringLiteral("Cartão Mgjy %1").arg(i);
+  QVERIFY(r.setCaption(QStringLiteral("Section4"), QStringLiteral("lines"), linhas.join(QStringLiteral("\r\n"))));
+  const ReportPages pages(r);
+  const int dpi = 96;
+  const QImage image = ReportPrinter::pageImage(pages, 0, dpi);
+  // The rule alone reaches the paper's left edge.
+  int regra = -1;
+  for (int y = 0; y < image.height() && regra < 0; ++y)
+    if (!isWhite(image, 2, y)) regra = y;
+  QVERIFY(regra > 0);
+  const int crescimento = 7 * ReportFont{QStringLiteral("Arial"), 9.75}.lineHeight() - 255;
+  QVERIFY(std::abs(regra - (1800 + crescimento) * dpi / 1440.0) < 1.5);  // a pen a pixel wide, smoothed
+  const QRect texto = inkBox(image, dpi, regra - 1);
+  QVERIFY(texto.top() >= dpi);
+  QVERIFY(texto.height() > 6 * dpi * 9.75 / 72);  // seven lines, not one
+  QVERIFY2(inkBox(image, regra + 3, image.height()).isEmpty(),
+           qPrintable(QStringLiteral("ink below the rule at %1").arg(inkBox(image, regra + 3, image.height()).top())));
 }
 
 // The payment-method example of December 2026: DINHEIRO 10,00 + 15,00

@@ -7,10 +7,12 @@
 #include "core/AppError.h"
 #include "core/Dados.h"
 #include "core/Migracao.h"
+#include "core/OrderStorage.h"
 #include "core/Relatorios.h"
 #include "core/Schema.h"
 #include "core/SqliteFunctions.h"
 #include "tests/common/TestSupport.h"
+#include "tests/orders/PedidoExemplo.h"
 
 // The category sales figures, whichever way the items are read: through
 // the join for a short period, straight through the item index (in ranges
@@ -193,6 +195,21 @@ class TstVendaCategoria : public QObject {
         QCOMPARE(linhas(dadosVendaCategoria(c)), esperado(periodo, categoria));
       }
     QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM TB_Venda_Resumo WHERE res_Itens <= 0")).toInt(), 0);
+  }
+
+  // An order stored as the order window stores it counts at once.
+  void anOrderStoredCountsAtOnce() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    fixture();
+    migra();
+    const QString itens = QStringLiteral("SELECT count(*) FROM TB_Item");
+    const int antes = ValorUnico(itens).toInt();
+    // Items already stored under the number it takes count from now on too.
+    QVERIFY(storeOrder(pedidoExemplo()) > 0);
+    QCOMPARE(ValorUnico(itens).toInt(), antes + 2);
+    QCOMPARE(linhas(dadosVendaCategoria({})), esperado(std::nullopt, {}));
   }
 
   // Both ways of reading the items take them from the item report index
