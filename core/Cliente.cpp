@@ -85,11 +85,7 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   return {sql, p};
 }
 
-bool temResumo(const QString& conexao) {
-  return ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                    {QStringLiteral("TB_Cliente_Resumo")}, conexao)
-             .toInt() > 0;
-}
+bool temResumo(const QString& conexao) { return existeTabela(QStringLiteral("TB_Cliente_Resumo"), conexao); }
 
 Localizar::Sql contagem(Busca busca, const QString& prefixo) {
   QString sql = QStringLiteral("SELECT count(*) FROM TB_Cliente c");

@@ -231,6 +231,11 @@ QVariant ValorUnico(const QString& sql, const QVariantList& params, const QStrin
   return q.value(0);
 }
 
+bool existeTabela(const QString& tabela, const QString& conn) {
+  return ValorUnico(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {tabela}, conn)
+      .isValid();
+}
+
 Transaction::Transaction(const QString& conn) : m_connection(conn) {
   Executa(QStringLiteral("BEGIN IMMEDIATE"), {}, conn);
 }

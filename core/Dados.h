@@ -124,6 +124,8 @@ int Executa(const QString& sql, const QVariantList& params = {}, const QString& 
 // A single value of a query (first column of the first row), or an invalid
 // QVariant when there is no row. Throws AppError.
 QVariant ValorUnico(const QString& sql, const QVariantList& params = {}, const QString& connection = kCnBanco);
+// Whether the database holds a table of that name. Throws AppError.
+bool existeTabela(const QString& tabela, const QString& connection = kCnBanco);
 
 // A write transaction: BEGIN IMMEDIATE on construction, ROLLBACK unless
 // commit() ran. Throws AppError.

@@ -37,7 +37,6 @@ sqlite3* handleBanco() {
 
 // A statement prepared on cnBanco's own handle with its values bound:
 // reading millions of rows this way skips the copies QSqlQuery makes.
-
 class Comando {
  public:
   Comando(const QString& sql, const QVariantList& params) : Comando(handleBanco(), sql, params) {}
@@ -147,6 +146,14 @@ void emPartes(int partes, const std::function<void(int, sqlite3*)>& parte) {
   });
 }
 
+// emPartes, each part's result kept, in the parts' order.
+template <class R>
+std::vector<R> colhePartes(int partes, const std::function<R(int, sqlite3*)>& parte) {
+  std::vector<R> r(static_cast<size_t>(std::max(partes, 1)));
+  emPartes(partes, [&](int i, sqlite3* db) { r[size_t(i)] = parte(i, db); });
+  return r;
+}
+
 // Below this many rows a table's columns are copied one after the other;
 // past it, each in a thread of its own.
 constexpr int kLinhasEmParalelo = 100'000;
@@ -221,15 +228,6 @@ void ordenaPorChave(VetorGrande<T>& a, Chave chave) {
 
 constexpr quint64 kSinal = quint64(1) << 63;
 
-// The rows by their keys, rows of equal keys in the order given.
-std::vector<int> ordenaChaves(VetorGrande<ChaveLinha>& a) {
-  ordenaPorChave(a, [](const ChaveLinha& x) { return x.chave; });
-  std::vector<int> ordem;
-  ordem.reserve(a.size());
-  for (const ChaveLinha& x : a) ordem.push_back(x.linha);
-  return ordem;
-}
-
 // The rows given (by number) in the order ORDER BY gives the column
 // without collation (nulls, then numbers by value, then texts and blobs by
 // their bytes), rows of equal values keeping the order given. Sorting
@@ -274,7 +272,11 @@ std::vector<int> ordemPorValor(const ColunaRelatorio& col, const std::vector<int
     VetorGrande<ChaveLinha> pares;
     pares.reserve(linhas.size());
     for (int r : linhas) pares.push_back({chaveDe(r), r});
-    return ordenaChaves(pares);
+    ordenaPorChave(pares, [](const ChaveLinha& x) { return x.chave; });
+    std::vector<int> ordem;
+    ordem.reserve(pares.size());
+    for (const ChaveLinha& x : pares) ordem.push_back(x.linha);
+    return ordem;
   };
   // Whole-number keys: a counting sort when they lie within a range not
   // much wider than their count (order numbers, cents), else by radix.
@@ -517,18 +519,26 @@ QList<Condicao> faixasDePedidos(const std::optional<Periodo>& periodo) {
   return faixas;
 }
 
-// The rows of a query on the orders (select, up to its conditions) that
-// meet the condition, in the period or of every order, read range by range
-// at once (see faixasDePedidos) and joined in the ranges' order.
+// A query on the orders (select, up to its conditions) with the condition,
+// in the period or over every order, read range by range at once (see
+// faixasDePedidos) by le(connection, sql, values): each range's result, in
+// the ranges' order.
+template <class R>
+std::vector<R> porFaixas(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
+                         const std::function<R(sqlite3*, const QString&, const QVariantList&)>& le) {
+  const QList<Condicao> faixas = faixasDePedidos(periodo);
+  return colhePartes<R>(int(faixas.size()), [&](int i, sqlite3* db) {
+    const Condicao c = junta(faixas[i], condicao);
+    return le(db, select + onde(c), c.params);
+  });
+}
+
+// The rows of a query on the orders, range by range (see porFaixas), joined.
 TabelaRelatorio consultaPedidos(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
                                 const QStringList& datas = {}) {
-  const QList<Condicao> faixas = faixasDePedidos(periodo);
-  std::vector<TabelaRelatorio> partes(size_t(faixas.size()));
-  emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
-    const Condicao c = junta(faixas[i], condicao);
-    partes[size_t(i)] = consulta(db, select + onde(c), c.params, datas);
-  });
-  return TabelaRelatorio::junta(std::move(partes));
+  return TabelaRelatorio::junta(porFaixas<TabelaRelatorio>(
+      select, condicao, periodo,
+      [&](sqlite3* db, const QString& sql, const QVariantList& params) { return consulta(db, sql, params, datas); }));
 }
 
 // The rows in the order of their order numbers (first column): the orders
@@ -704,19 +714,21 @@ QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves, 
   return juntaGrafias(somaPorGrafia(handleBanco(), sql, params, chaves, aceita), chaves);
 }
 
-// agrupa over the orders that meet the condition, in the period or every
-// order, range by range at once (see faixasDePedidos).
-QList<Grupo> agrupaPedidos(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
-                           int chaves) {
-  const QList<Condicao> faixas = faixasDePedidos(periodo);
-  std::vector<QList<Grupo>> somas(size_t(faixas.size()));
-  emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
-    const Condicao c = junta(faixas[i], condicao);
-    somas[size_t(i)] = somaPorGrafia(db, select + onde(c), c.params, chaves, {});
-  });
+// The sums of parts read apart, joined as agrupa joins them.
+QList<Grupo> juntaSomas(const std::vector<QList<Grupo>>& somas, int chaves) {
   QList<Grupo> grafias;
   for (const QList<Grupo>& s : somas) grafias += s;
   return juntaGrafias(grafias, chaves);
+}
+
+// agrupa over the orders, range by range (see porFaixas).
+QList<Grupo> agrupaPedidos(const QString& select, const Condicao& condicao, const std::optional<Periodo>& periodo,
+                           int chaves) {
+  return juntaSomas(porFaixas<QList<Grupo>>(select, condicao, periodo,
+                                            [&](sqlite3* db, const QString& sql, const QVariantList& params) {
+                                              return somaPorGrafia(db, sql, params, chaves, {});
+                                            }),
+                    chaves);
 }
 
 }  // namespace
@@ -950,18 +962,13 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
       QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido");
   const QStringList datas{QStringLiteral("ped_Data")};
   DadosPedidos d;
-  switch (criterio.tipo) {
-    case CriterioPedidos::PorPeriodo:
-      d.detalhe = consultaPedidos(select, {}, criterio.periodo, datas);
-      break;
-    case CriterioPedidos::PorPedido:
-      d.detalhe = consulta(select + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ?"),
-                           {criterio.primeiro, criterio.ultimo}, datas);
-      break;
-    case CriterioPedidos::Todos:
-      d.detalhe = consultaPedidos(select, {}, std::nullopt, datas);
-      break;
-  }
+  if (criterio.tipo == CriterioPedidos::PorPedido)
+    d.detalhe = consulta(select + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ?"),
+                         {criterio.primeiro, criterio.ultimo}, datas);
+  else
+    d.detalhe = consultaPedidos(
+        select, {}, criterio.tipo == CriterioPedidos::PorPeriodo ? std::optional(criterio.periodo) : std::nullopt,
+        datas);
   std::vector<int> ordemDasLinhas = ordemPorPedido(d.detalhe);
   if (coluna == QLatin1String("ped_Total")) ordemDasLinhas = ordemPorValor(d.detalhe.valores[2], ordemDasLinhas);
   aplicaOrdem(d.detalhe, ordemDasLinhas);
@@ -1122,18 +1129,15 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
                          const std::optional<Periodo>& periodo, int chaves) {
   // The orders' numbers, read range by range at once.
   VetorGrande<qint64> numeros;
-  {
-    const QList<Condicao> faixas = faixasDePedidos(periodo);
-    std::vector<VetorGrande<qint64>> partes(size_t(faixas.size()));
-    emPartes(int(faixas.size()), [&](int i, sqlite3* db) {
-      Comando c(db, QStringLiteral("SELECT ped_Ono FROM TB_Pedido") + onde(faixas[i]), faixas[i].params);
-      while (c.proxima()) partes[size_t(i)].push_back(sqlite3_column_int64(c.st(), 0));
-    });
-    size_t n = 0;
-    for (const VetorGrande<qint64>& p : partes) n += p.size();
-    numeros.reserve(n);
-    for (const VetorGrande<qint64>& p : partes) numeros.insert(numeros.end(), p.begin(), p.end());
-  }
+  for (const VetorGrande<qint64>&parte :
+       porFaixas<VetorGrande<qint64>>(QStringLiteral("SELECT ped_Ono FROM TB_Pedido"), {}, periodo,
+                                      [](sqlite3*db, const QString&sql, const QVariantList&params) {
+                                        VetorGrande<qint64> r;
+                                        Comando c(db, sql, params);
+                                        while (c.proxima()) r.push_back(sqlite3_column_int64(c.st(), 0));
+                                        return r;
+                                      }))
+    numeros.insert(numeros.end(), parte.begin(), parte.end());
   const qint64 itens = ValorUnico(QStringLiteral("SELECT max(rowid) FROM TB_Item")).toLongLong();
   if (qint64(numeros.size()) * 10 < itens) {
     QString sql = QStringLiteral("SELECT ") + colunas +
@@ -1160,23 +1164,20 @@ QList<Grupo> agrupaItens(const QString& colunas, const QString& condicao, const 
   if (!condicao.isEmpty()) sql += QStringLiteral(" AND ") + condicao;
   const bool longo = !periodo || periodo->inicio.daysTo(periodo->fim) + 1 >= kDiasParaPartes;
   const int partes = int(std::min<size_t>(longo ? size_t(partesPossiveis()) : 1, numeros.size()));
-  std::vector<QList<Grupo>> somas(static_cast<size_t>(partes));
-  emPartes(partes, [&](int i, sqlite3* db) {
-    const size_t n = numeros.size();
-    QVariantList limites{numeros[n * size_t(i) / size_t(partes)], numeros[n * size_t(i + 1) / size_t(partes) - 1]};
-    somas[size_t(i)] = somaPorGrafia(db, sql, limites + valores, chaves, aceita);
-  });
-  QList<Grupo> grafias;
-  for (const QList<Grupo>& s : somas) grafias += s;
-  return juntaGrafias(grafias, chaves);
+  const size_t n = numeros.size();
+  return juntaSomas(colhePartes<QList<Grupo>>(partes,
+                                              [&](int i, sqlite3* db) {
+                                                const QVariantList limites{
+                                                    numeros[n * size_t(i) / size_t(partes)],
+                                                    numeros[n * size_t(i + 1) / size_t(partes) - 1]};
+                                                return somaPorGrafia(db, sql, limites + valores, chaves, aceita);
+                                              }),
+                    chaves);
 }
 
 // Whether the database keeps the sales summary (a database of an older
 // version reads the items themselves until it is brought up to date).
-bool temResumoVendas() {
-  Comando c(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TB_Venda_Resumo'"), {});
-  return c.proxima();
-}
+bool temResumoVendas() { return existeTabela(QStringLiteral("TB_Venda_Resumo")); }
 
 // The summary's keys and sums as the items' own columns read them: Null
 // where the items hold Null, or where no item had a value to sum.

@@ -9,7 +9,6 @@
 #include <QVariantList>
 #include <QVector>
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -31,8 +30,8 @@ struct Periodo {
   QDate fim;
 };
 
-// Memory for millions of values: blocks of 2 MB or more are asked for as
-// huge pages where the system gives them, since filling a report's arrays
+// Memory for millions of values: blocks of 512 KB or more are asked for as
+// huge pages (2 MB) where the system gives them, since filling a report's arrays
 // page by page of 4 KB costs more than reading its rows. Freed with
 // liberaMemoria.
 void* reservaMemoria(size_t bytes);
@@ -70,10 +69,7 @@ class VetorSimples {
   }
   void push_back(T v) {
     if (m_tamanho == m_capacidade) {
-      const size_t n = kPrimeiro << m_blocos.size();
-      m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);  // not zeroed
-      m_inicio = m_capacidade;
-      m_capacidade += n;
+      novoBloco();
     } else if (m_blocos.back().use_count() > 1) {
       std::shared_ptr<T[]> copia(static_cast<T*>(reservaMemoria((m_capacidade - m_inicio) * sizeof(T))), liberaMemoria);
       std::memcpy(copia.get(), m_blocos.back().get(), (m_tamanho - m_inicio) * sizeof(T));
@@ -86,19 +82,24 @@ class VetorSimples {
   VetorSimples reordenado(const std::vector<int>& ordem) const {
     VetorSimples r;
     while (r.m_capacidade < ordem.size()) {
-      const size_t n = kPrimeiro << r.m_blocos.size();
-      r.m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);
-      T* d = r.m_blocos.back().get();
-      const size_t fim = std::min(ordem.size(), r.m_capacidade + n);
-      for (size_t i = r.m_capacidade; i < fim; ++i) d[i - r.m_capacidade] = (*this)[size_t(ordem[i])];
-      r.m_inicio = r.m_capacidade;
-      r.m_capacidade += n;
+      T* d = r.novoBloco();
+      const size_t fim = std::min(ordem.size(), r.m_capacidade);
+      for (size_t i = r.m_inicio; i < fim; ++i) d[i - r.m_inicio] = (*this)[size_t(ordem[i])];
     }
     r.m_tamanho = ordem.size();
     return r;
   }
 
  private:
+  // The next block, twice the size of the last (not zeroed).
+  T* novoBloco() {
+    const size_t n = kPrimeiro << m_blocos.size();
+    m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);
+    m_inicio = m_capacidade;
+    m_capacidade += n;
+    return m_blocos.back().get();
+  }
+
   // Blocks are only written at the end: a copy shares the full ones and
   // its own last block.
   std::vector<std::shared_ptr<T[]>> m_blocos;
