@@ -53,20 +53,17 @@ bool Mp3Decoder::open(const QString& path, QString* why) {
   }
   // The decoder reads through a descriptor of ours, so that going back to
   // the start can begin again on the same file.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    mpg123_delete(h);
-    setWhy(why,
-           QStringLiteral("não foi possível abrir %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    return false;
-  }
+  m_handle = h;
+  m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // A refusal leaves nothing open.
   auto refuse = [&](const QString& text) {
-    mpg123_close(h);
-    mpg123_delete(h);
-    ::close(fd);
+    close();
     setWhy(why, text);
     return false;
   };
+  if (m_fd < 0)
+    return refuse(
+        QStringLiteral("não foi possível abrir %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   // Faults come back as return values, not as messages on the terminal.
   mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   // 16-bit samples whatever the rate and channel count of the file.
@@ -75,7 +72,7 @@ bool Mp3Decoder::open(const QString& path, QString* why) {
   size_t count = 0;
   mpg123_rates(&rates, &count);
   for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open_fd(h, fd) != MPG123_OK)
+  if (mpg123_open_fd(h, m_fd) != MPG123_OK)
     return refuse(QStringLiteral("não foi possível abrir %1: %2").arg(path, QString::fromUtf8(mpg123_strerror(h))));
   long rate = 0;
   int channels = 0, encoding = 0;
@@ -86,17 +83,11 @@ bool Mp3Decoder::open(const QString& path, QString* why) {
   if (mpg123_scan(h) != MPG123_OK) return refuse(QStringLiteral("%1 está danificado").arg(path));
   const off_t frames = mpg123_length(h);
   if (frames <= 0) return refuse(QStringLiteral("%1 não tem som").arg(path));
-  m_handle = h;
-  m_fd = fd;
   m_fileName = path;
   m_rate = int(rate);
   m_channels = channels;
   m_frames = qint64(frames);
-  if (!rewind()) {
-    close();
-    setWhy(why, QStringLiteral("%1 está danificado").arg(path));
-    return false;
-  }
+  if (!rewind()) return refuse(QStringLiteral("%1 está danificado").arg(path));
   return true;
 }
 

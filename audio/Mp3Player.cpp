@@ -7,12 +7,10 @@
 #include <QMediaDevices>
 #include <algorithm>
 
-namespace {
-
 // What the output pulls: the decoder's sound, straight from the file.
-class DecoderFeed : public QIODevice {
+class Mp3Player::Feed : public QIODevice {
  public:
-  explicit DecoderFeed(Mp3Decoder* decoder) : m_decoder(decoder) { QIODevice::open(QIODevice::ReadOnly); }
+  explicit Feed(Mp3Decoder* decoder) : m_decoder(decoder) { QIODevice::open(QIODevice::ReadOnly); }
   bool isSequential() const override { return true; }
   bool failed() const { return m_failed; }
 
@@ -30,6 +28,8 @@ class DecoderFeed : public QIODevice {
   Mp3Decoder* m_decoder;
   bool m_failed = false;
 };
+
+namespace {
 
 void setWhy(QString* why, const QString& text) {
   if (why) *why = text;
@@ -75,7 +75,7 @@ bool Mp3Player::play(QString* why) {
       }
       setState(State::Playing);
       // Everything was handed over before the pause: only the rest remains to be heard.
-      if (m_decoder.atEnd() || static_cast<DecoderFeed*>(m_feed)->failed()) m_endTimer.start(remainingMs());
+      if (allHandedOver()) m_endTimer.start(remainingMs());
       return true;
     case State::Stopped:
       break;
@@ -97,7 +97,7 @@ bool Mp3Player::play(QString* why) {
     setWhy(why, QStringLiteral("%1 está danificado").arg(m_decoder.fileName()));
     return false;
   }
-  m_feed = new DecoderFeed(&m_decoder);
+  m_feed = new Feed(&m_decoder);
   m_sink = new QAudioSink(device, format, this);
   connect(m_sink, &QAudioSink::stateChanged, this, &Mp3Player::outputStateChanged, Qt::QueuedConnection);
   m_sink->start(m_feed);
@@ -125,11 +125,12 @@ bool Mp3Player::stop() {
   if (m_state == State::Closed) return false;
   m_endTimer.stop();
   releaseOutput();
-  m_decoder.rewind();
   m_heldPosition = 0;
   setState(State::Stopped);
   return true;
 }
+
+bool Mp3Player::allHandedOver() const { return m_decoder.atEnd() || m_feed->failed(); }
 
 int Mp3Player::remainingMs() const { return int(std::clamp<qint64>(duration() - position(), 0, 5000)); }
 
@@ -165,7 +166,5 @@ void Mp3Player::outputStateChanged() {
     stop();
     return;
   }
-  if (output == QAudio::IdleState && (m_decoder.atEnd() || static_cast<DecoderFeed*>(m_feed)->failed()) &&
-      !m_endTimer.isActive())
-    m_endTimer.start(remainingMs());
+  if (output == QAudio::IdleState && allHandedOver() && !m_endTimer.isActive()) m_endTimer.start(remainingMs());
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <memory>
 
 #include "audio/Mp3Decoder.h"
 
@@ -45,12 +44,16 @@ class Mp3Player : public QObject {
   void setState(State state);
   void releaseOutput();
   void outputStateChanged();
+  // Whether the output has had the whole file (or all of it that could be read).
+  bool allHandedOver() const;
   // What is still to be heard once everything is handed over, at most 5 s.
   int remainingMs() const;
 
+  class Feed;
+
   Mp3Decoder m_decoder;
   QAudioSink* m_sink = nullptr;
-  QIODevice* m_feed = nullptr;
+  Feed* m_feed = nullptr;
   State m_state = State::Closed;
   qint64 m_heldPosition = 0;  // while paused
   // The output runs dry before the last of the sound is heard.

@@ -83,9 +83,9 @@ class PulseSource : public AudioSource {
         if (!PA_CONTEXT_IS_GOOD(state)) return fail(failure, serverError());
         pa_threaded_mainloop_wait(m_loop);
       }
-      const pa_sample_spec amostras{PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels)};
-      if (!pa_sample_spec_valid(&amostras)) return fail(failure, QStringLiteral("formato de áudio inválido"));
-      m_stream = pa_stream_new(m_context, "Captura", &amostras, nullptr);
+      const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels)};
+      if (!pa_sample_spec_valid(&spec)) return fail(failure, QStringLiteral("formato de áudio inválido"));
+      m_stream = pa_stream_new(m_context, "Captura", &spec, nullptr);
       if (!m_stream) return fail(failure, serverError());
       pa_stream_set_state_callback(m_stream, &PulseSource::streamState, this);
       pa_stream_set_read_callback(m_stream, &PulseSource::streamRead, this);

@@ -71,8 +71,7 @@ int RecordingAmplifier::gainFor(int position) { return std::max(position, 1) * 3
 
 void RecordingAmplifier::configure(int sampleRate, bool on, int gain) {
   m_on = on;
-  m_gain = std::max(gain, 0);
-  m_maxGain = m_gain / 100.0;
+  m_maxGain = std::max(gain, 0) / 100.0;
   m_filter.design(sampleRate);
   m_release = sampleRate > 0 ? std::exp(-1.0 / (kReleaseSeconds * sampleRate)) : 0.0;
   reset();

@@ -43,7 +43,6 @@ class RecordingAmplifier {
   // Takes effect from the next sample, with the filter and follower at rest.
   void configure(int sampleRate, bool on, int gain);
   bool isOn() const { return m_on; }
-  int gain() const { return m_gain; }
   void reset();
 
   // n samples taken every `stride` values of `in`, written one after the
@@ -53,7 +52,6 @@ class RecordingAmplifier {
  private:
   BandPass m_filter;
   bool m_on = false;
-  int m_gain = 100;
   double m_maxGain = 1.0;
   double m_envelope = 0.0;
   double m_release = 0.0;  // per-sample decay of the envelope

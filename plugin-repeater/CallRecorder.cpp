@@ -118,6 +118,9 @@ void CallRecorder::applyAmplifier() {
 }
 
 bool CallRecorder::startWriter(QString file) {
+  // Every start records with the amplifier stored for the line (lines 3-6).
+  if (reloadAmplifier) reloadAmplifier(this);
+  applyAmplifier();
   // A kept recording is never overwritten: a name already taken gets "-2", "-3"...
   if (QFileInfo::exists(file)) {
     const QFileInfo info(file);
@@ -188,8 +191,6 @@ bool CallRecorder::StartL() {
   // A start in the second between a stop and its finishing step is refused
   // and leaves that step to finish the stopped file.
   if (m_options->RecordBlock || m_options->TestBlock || Recording) return false;
-  if (m_options->earlierDesign && reloadAmplifier) reloadAmplifier(this);
-  applyAmplifier();
 
   const QDateTime now = Clock::now();
   QString kind;
@@ -481,8 +482,6 @@ bool CallRecorder::btRecTestClick() {
   newDayFolder();
   const QString file = DayFolder + QStringLiteral("TEST-LINHA%1-").arg(m_line) +
                        Clock::now().toString(QStringLiteral("HH'h'mm'h'ss")) + QStringLiteral(".mp3");
-  if (reloadAmplifier) reloadAmplifier(this);
-  applyAmplifier();
   if (!startWriter(file)) return false;
   m_options->TestBlock = true;
   TestRecording = true;

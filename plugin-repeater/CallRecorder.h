@@ -72,8 +72,8 @@ class CallRecorder : public QObject, public AudioConsumer {
   QString setBitRateIndex(int index);
   int bitRateIndex() const { return m_bitRateIndex; }
   // Earlier design: the amplifier as the settings hold it, read again at
-  // each start; on, the line's sound goes through the band-pass and the gain
-  // stage before the writer.
+  // each start (reloadAmplifier, set for lines 3-6 only); on, the line's
+  // sound goes through the band-pass and the gain stage before the writer.
   bool amplifier = false;
   int amplifierPosition = 2;
   std::function<void(CallRecorder*)> reloadAmplifier;

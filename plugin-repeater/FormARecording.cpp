@@ -27,6 +27,11 @@
 #include "plugin-repeater/Named.h"
 #include "plugin-repeater/RepeaterCommands.h"
 
+namespace {
+// The amplifier slider's position as its label shows it.
+QString percentual(int position) { return QString::number(position * 4) + u'%'; }
+}  // namespace
+
 void TFormA::wireRecording() {
   // No recording of the pair starts while its recordings page is selected.
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -178,7 +183,7 @@ void TFormA::buildEarlierDesign() {
         c.TrackBarAmp->setValue(1);
         return;
       }
-      c.lbPercent->setText(QString::number(position * 4) + u'%');
+      c.lbPercent->setText(percentual(position));
       setChanged();
     });
     for (QCheckBox* c : {e.CheckAmp, e.CHKSpectrum, e.chkEuropa})
@@ -191,7 +196,7 @@ void TFormA::buildEarlierDesign() {
       c.CheckAmp->setChecked(n == 1 ? st.Amplificador1 : st.Amplificador2);
       const QSignalBlocker quiet(c.TrackBarAmp);
       c.TrackBarAmp->setValue(n == 1 ? st.TrackBarAmp1 : st.TrackBarAmp2);
-      c.lbPercent->setText(QString::number(c.TrackBarAmp->value() * 4) + u'%');
+      c.lbPercent->setText(percentual(c.TrackBarAmp->value()));
     });
     connect(e.btRecTest, &QPushButton::clicked, this, [this, n] { btRecTestClick(n); });
     connect(e.bsStopTestRec, &QPushButton::clicked, this, [this, n] { bsStopTestRecClick(n); });
@@ -241,7 +246,7 @@ void TFormA::earlierControlsFromSettings() {
     e.chkEuropa->setChecked(european[n]);
     e.CheckAmp->setChecked(amplifier[n]);
     e.TrackBarAmp->setValue(position[n]);
-    e.lbPercent->setText(QString::number(e.TrackBarAmp->value() * 4) + u'%');
+    e.lbPercent->setText(percentual(e.TrackBarAmp->value()));
     e.SpinOffHook->setValue(offHook[n]);
   }
 }
@@ -316,17 +321,13 @@ void TFormA::refreshTestFilePlayer() {
 }
 
 void TFormA::CBFileTestOutChange() {
-  if (m_testFilePlayer->state() == Mp3Player::State::Playing) {
-    m_testFilePlayer->stop();
-    m_testFilePlayer->close();
-  }
+  if (m_testFilePlayer->state() == Mp3Player::State::Playing) m_testFilePlayer->close();
   const QString file = CBFileTestOut->currentText();
   if (QFileInfo::exists(file)) m_testFilePlayer->open(file);
 }
 
 void TFormA::Button3Click() {
   // The player lets go of the file before it is deleted.
-  m_testFilePlayer->stop();
   m_testFilePlayer->close();
   QThread::msleep(50);
   const QString file = CBFileTestOut->currentText();
