@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <mutex>
@@ -17,12 +16,6 @@ class TestPulseInput : public QObject {
  private:
   QTemporaryDir m_dir;
 
-  static std::optional<QString> pactl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-  }
   // A pipe input; its module number, empty when it could not be made.
   QString pipeInput(const QString& fifo, int rate, int channels) {
     static int n = 0;

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -41,12 +40,6 @@ class TestSoundCards : public QObject {
   QStringList m_modules;
   QString m_fifo7, m_fifo8;
 
-  static std::optional<QString> pactl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-  }
   bool load(const QStringList& args) {
     const std::optional<QString> module = pactl(QStringList{QStringLiteral("load-module")} + args);
     if (module) m_modules << *module;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtTest>
+#include <optional>
 
 #include "platform/MessageBox.h"
 
@@ -39,6 +40,10 @@ void verificaFilasUsadas();
 // A file's bytes (empty when it cannot be read) and writing them.
 QByteArray bytesOf(const QString& file);
 void writeFile(const QString& file, const QByteArray& bytes);
+
+// pactl run against the test sound server: its answer, trimmed, or nullopt
+// when it failed.
+std::optional<QString> pactl(const QStringList& args);
 
 #define FRUMENTO_TEST_MAIN(TestObject)            \
   int main(int argc, char** argv) {               \

@@ -3,7 +3,6 @@
 #include <QAudioDevice>
 #include <QComboBox>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -17,13 +16,6 @@
 #include "tests/plugin-repeater/PairRig.h"
 
 namespace {
-
-std::optional<QString> pactl(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral("pactl"), args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 using State = Mp3Player::State;
 

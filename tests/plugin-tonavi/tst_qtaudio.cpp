@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 #include <thread>
@@ -21,14 +20,6 @@ class TestQtAudio : public QObject {
  private:
   QTemporaryDir m_dir;
   QString m_module;
-
-  // pactl's answer, or nullopt when it failed.
-  std::optional<QString> pactl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-  }
 
  private slots:
   void initTestCase() {
