@@ -299,8 +299,12 @@ bool abreBancoDemo(const QString& file, const DemoOptions& o, const QString& con
   }
   std::fprintf(stderr, "pizzeria: %d clients, %d orders, made in %.1f s\n", o.clients, o.orders, t.elapsed() / 1000.0);
   openSqlite(conexao, file);
-  if (!atualizaEsquema) return true;
-  t.restart();
+  return !atualizaEsquema || atualizaEsquemaDemo(conexao);
+}
+
+bool atualizaEsquemaDemo(const QString& conexao) {
+  QElapsedTimer t;
+  t.start();
   try {
     atualizaTamanhoNomeItem(conexao);
     migraBanco(conexao);

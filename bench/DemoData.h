@@ -26,3 +26,6 @@ QString telefoneDemo(int i, quint32 seed = DemoOptions().seed);
 // database has once the program has logged in. False, with the reason on
 // stderr, when any step fails.
 bool abreBancoDemo(const QString& file, const DemoOptions& options, const QString& conexao, bool atualizaEsquema);
+// Brings an open demo database to that schema (a database kept from an
+// older build gets the later steps). False, with the reason on stderr.
+bool atualizaEsquemaDemo(const QString& conexao);

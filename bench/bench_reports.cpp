@@ -10,13 +10,11 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <functional>
 
 #include "bench/DemoData.h"
 #include "core/Dados.h"
 #include "core/Relatorios.h"
-#include "core/Schema.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPages.h"
 
@@ -86,13 +84,7 @@ int main(int argc, char** argv) {
   if (!guardado.isEmpty() && QFileInfo::exists(guardado) && dia.open(QIODevice::ReadOnly)) {
     o.today = QDate::fromString(QString::fromLatin1(dia.readAll().trimmed()), Qt::ISODate);
     openSqlite(kCnBanco, guardado);
-    // A database kept from an older build gets the later schema steps.
-    try {
-      migraBanco(kCnBanco);
-    } catch (const AppError& e) {
-      std::fprintf(stderr, "schema: %s\n", qPrintable(e.description));
-      return 1;
-    }
+    if (!atualizaEsquemaDemo(kCnBanco)) return 1;
   } else if (!abreBancoDemo(guardado.isEmpty() ? dir.filePath(QStringLiteral("large.db")) : guardado, o, kCnBanco,
                             true)) {
     return 1;

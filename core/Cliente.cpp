@@ -57,10 +57,8 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   sql += opcoes.numero ? QStringLiteral("c.cli_Numero AS cli_Numero") : QStringLiteral("NULL AS cli_Numero");
   const bool agrupa = opcoes.estatisticas && !opcoes.resumo;
   if (agrupa)
-    sql += QStringLiteral(
-        ", count(p.ped_Ono) AS Qtd, min(p.ped_Data) AS Cli_Desde, max(p.ped_Data) AS Dt_UltPed,"
-        " sum(p.ped_Total) AS SomaPedidos FROM TB_Cliente c LEFT JOIN TB_Pedido p"
-        " ON p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'");
+    sql += QStringLiteral(", %1 FROM TB_Cliente c LEFT JOIN TB_Pedido p ON %2")
+               .arg(QLatin1String(kEstatisticas), QLatin1String(kPedidosQueContam));
   else if (opcoes.estatisticas)
     // A client without a row there has no order that counts.
     sql += QStringLiteral(

@@ -16,6 +16,15 @@ namespace Cliente {
 
 const Registro::Tabela& tabela();
 
+// A client's statistics over its orders p that count (client c): what
+// the find dialog groups and what the summary table keeps must agree.
+// Number of orders, first and last date, sum of the totals, named as the
+// dialog's list reads them.
+inline constexpr const char* kPedidosQueContam = "p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'";
+inline constexpr const char* kEstatisticas =
+    "count(p.ped_Ono) AS Qtd, min(p.ped_Data) AS Cli_Desde, max(p.ped_Data) AS Dt_UltPed, "
+    "sum(p.ped_Total) AS SomaPedidos";
+
 // The box a dialog searches by; Todos is the list on opening.
 enum class Busca { Todos, Telefone, Nome, Endereco };
 

@@ -1064,8 +1064,7 @@ QStringList formasPagamento() {
 TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const QString& forma) {
   Condicao condicao;
   if (forma != kTodos) condicao = {QStringLiteral("ped_Forma_Pagamento = ?"), {forma}};
-  TabelaRelatorio t;
-  t.colunas = {QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")};
+  TabelaRelatorio t({QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")});
   for (const Grupo& g : agrupaPedidos(
            QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido + QStringLiteral(" FROM TB_Pedido"),
            condicao, periodo, 1))
@@ -1219,9 +1218,8 @@ TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
         valores, criterio.periodo, 2);
   }
 
-  TabelaRelatorio t;
-  t.colunas = {QStringLiteral("ite_cat"), QStringLiteral("ite_Nome"), QStringLiteral("Quantidade"),
-               QStringLiteral("Total")};
+  TabelaRelatorio t(
+      {QStringLiteral("ite_cat"), QStringLiteral("ite_Nome"), QStringLiteral("Quantidade"), QStringLiteral("Total")});
   for (const Grupo& g : grupos)
     t.acrescenta({g.chaves[0], g.chaves[1], g.temSoma[0] ? QVariant(g.somas[0]) : QVariant(),
                   g.temSoma[1] ? QVariant(Money::fromCents(g.somas[1]).toDouble()) : QVariant()});

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <iterator>
 
+#include "core/Cliente.h"
 #include "core/Dados.h"
 #include "core/Migracao.h"
 #include "core/SqliteFunctions.h"
@@ -45,11 +46,9 @@ QString gatilho(const QString& nome, const QString& quando, const QString& corpo
 QString refazResumo(const QString& clientes) {
   return QStringLiteral(
              " DELETE FROM TB_Cliente_Resumo WHERE res_cli_ID IN (SELECT c.cli_ID FROM TB_Cliente c WHERE %1);"
-             " INSERT INTO TB_Cliente_Resumo SELECT c.cli_ID, count(p.ped_Ono), min(p.ped_Data), max(p.ped_Data),"
-             " sum(p.ped_Total) FROM TB_Cliente c JOIN TB_Pedido p"
-             " ON p.ped_cli_Telefone = c.cli_Telefone AND p.ped_Status <> 'Cancelado'"
+             " INSERT INTO TB_Cliente_Resumo SELECT c.cli_ID, %2 FROM TB_Cliente c JOIN TB_Pedido p ON %3"
              " WHERE %1 GROUP BY c.cli_ID;")
-      .arg(clientes);
+      .arg(clientes, QLatin1String(Cliente::kEstatisticas), QLatin1String(Cliente::kPedidosQueContam));
 }
 
 void criaResumoClientes(const QString& conexao) {

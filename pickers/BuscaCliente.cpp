@@ -128,9 +128,13 @@ Cliente::Lista BuscaCliente::opcoes() const {
   // The pick dialog's searches leave the number out, as its list always did.
   o.numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
   if (m_estatisticas) {
-    // A database not yet brought to the current schema groups the orders.
-    AbreConexao();
-    o.resumo = Cliente::temResumo();
+    // A database not yet brought to the current schema groups the orders;
+    // asked once while the dialog is open.
+    if (!m_temResumo) {
+      AbreConexao();
+      m_temResumo = Cliente::temResumo();
+    }
+    o.resumo = *m_temResumo;
   }
   if (m_busca == Cliente::Busca::Todos) o.limite = kLoteLista;
   return o;
@@ -173,7 +177,9 @@ void BuscaCliente::continuaLista() {
 
 void BuscaCliente::closeEvent(QCloseEvent* e) {
   SearchDialog::closeEvent(e);
-  if (e->isAccepted()) m_continua->stop();
+  if (!e->isAccepted()) return;
+  m_continua->stop();
+  m_temResumo.reset();
 }
 
 void BuscaCliente::optTelefone_Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/Cliente.h"
 #include "pickers/SearchDialog.h"
 
@@ -54,6 +56,7 @@ class BuscaCliente : public SearchDialog {
   Cliente::Busca m_busca = Cliente::Busca::Todos;
   QTimer* m_espera = nullptr;
   QTimer* m_continua = nullptr;
+  mutable std::optional<bool> m_temResumo;  // whether the client summary table exists
 };
 
 // The columns every client dialog writes into the register.

@@ -7,11 +7,7 @@
 
 ReportData::ReportData(const QStringList& columns, const QVector<QVariantList>& rows) : m_table(columns, rows) {}
 
-ReportData::ReportData(const TabelaRelatorio& table) : m_table(table) {
-  // A table given no rows may have no values yet: every column gets its own.
-  if (m_table.valores.size() < m_table.colunas.size()) m_table.valores.resize(m_table.colunas.size());
-  setDateColumns(table.datas);
-}
+ReportData::ReportData(const TabelaRelatorio& table) : m_table(table) { setDateColumns(table.datas); }
 
 ReportData ReportData::fromRecordset(const Recordset& rs) { return ReportData(rs.columns(), rs.rows()); }
 

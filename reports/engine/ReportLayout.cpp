@@ -117,3 +117,12 @@ ReportFont ReportLayout::fontOf(const ReportElement& e) const {
   }
   return e.font;
 }
+
+QStringList reportLines(const QString& text) {
+  if (text.isEmpty()) return {QString()};
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  if (t.endsWith(u'\n')) t.chop(1);
+  return t.split(u'\n');
+}

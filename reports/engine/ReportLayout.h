@@ -31,6 +31,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "reports/engine/ReportData.h"
 
@@ -45,6 +46,10 @@ struct ReportFont {
   // whatever font the system puts in place of the one named.
   int lineHeight() const { return int(std::ceil(pointSize * 20.0 * 1.2)); }
 };
+
+// The lines of a text as the layout makes room for them and the page draws
+// them: broken at CR LF, CR or LF, a break at the very end left out.
+QStringList reportLines(const QString& text);
 
 // General prints a value as the data gives it (numbers with "," for the
 // decimals, dates dd/MM/yyyy, Null as nothing); Currency prints a number as

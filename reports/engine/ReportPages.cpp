@@ -99,15 +99,6 @@ bool sameKeyAt(const ColunaRelatorio& col, int a, int b) {
   return sameKey(col.valor(a), col.valor(b));
 }
 
-int lineCount(const QString& text) {
-  if (text.isEmpty()) return 1;
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  if (t.endsWith(u'\n')) t.chop(1);
-  return int(t.count(u'\n')) + 1;
-}
-
 bool isAggregate(const ReportElement& e) {
   return e.kind == ReportElement::Kind::Sum || e.kind == ReportElement::Kind::Count;
 }
@@ -242,7 +233,7 @@ struct ReportPages::Plan {
       const ReportElement& e = b.elements[i];
       g.height[i] = e.rect.height();
       if (!e.canGrow || e.kind == ReportElement::Kind::Rule) continue;
-      const int need = lineCount(texts.value(i)) * layout.fontOf(e).lineHeight();
+      const int need = int(reportLines(texts.value(i)).size()) * layout.fontOf(e).lineHeight();
       if (need > e.rect.height()) {
         growth[i] = need - e.rect.height();
         g.height[i] = need;

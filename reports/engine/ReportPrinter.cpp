@@ -67,13 +67,9 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
     align |= it.alignment == ReportAlign::Right    ? Qt::AlignRight
              : it.alignment == ReportAlign::Center ? Qt::AlignHCenter
                                                    : Qt::AlignLeft;
-    QString text = it.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    if (text.endsWith(u'\n')) text.chop(1);
     // Lines go where the layout made room for them: the font put in place
     // of the named one may space them wider.
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = reportLines(it.text);
     const double pitch = it.font.lineHeight() * sy;
     for (int l = 0; l < lines.size(); ++l)
       painter.drawText(box.translated(0, l * pitch), int(align) | Qt::TextDontClip, lines[l]);
