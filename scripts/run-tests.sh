@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Starts the services the tests need, runs every test, and stops the services.
+# Starts the services the tests need, runs every test (or those that the
+# further arguments pick, as ctest options: -R regex), and stops the services.
 #  - a throwaway PostgreSQL 15 cluster on 127.0.0.1 with a free port, run as
 #    the postgres user, its data under /tmp
 set -euo pipefail
 build=${1:?build folder}
+shift
 build=$(cd "$build" && pwd)
 work=$(mktemp -d /tmp/frumento-test.XXXXXX)
 chmod 755 "$work"
@@ -46,4 +48,4 @@ done
 
 jobs=$(nproc)
 cd "$build"
-ctest --output-on-failure --no-tests=error -j "$jobs"
+ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
