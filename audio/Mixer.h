@@ -29,7 +29,8 @@ struct MixerConnection {
   QList<MixerControl> controls;
 };
 
-// Component types as the original mixer numbers them.
+// Component type numbers stored in the settings files; they must keep these
+// values so existing Config.ini files still name the right control.
 constexpr int kComponentSpeakers = 4;
 constexpr int kComponentWaveIn = 7;
 

@@ -46,8 +46,7 @@ bool GravaINI(const QString& section, const QString& key, const QString& value, 
 }
 
 namespace {
-// Blanks only, as the original's Trim: other characters may be part of a
-// scrambled value.
+// Blanks only: tabs and other characters may be part of a scrambled value.
 QString trimBlanks(const QString& s) {
   qsizetype b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;

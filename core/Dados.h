@@ -118,8 +118,8 @@ class Recordset {
 inline Recordset rsDados;
 inline Recordset rsDados2;
 
-// Runs one INSERT, UPDATE or DELETE with bound values (cmdAuxiliar of the
-// original); returns the rows affected. Throws AppError.
+// Runs one INSERT, UPDATE or DELETE with bound values on the auxiliary
+// connection (cmdAuxiliar); returns the rows affected. Throws AppError.
 int Executa(const QString& sql, const QVariantList& params = {}, const QString& connection = kCnAuxiliar);
 // A single value of a query (first column of the first row), or an invalid
 // QVariant when there is no row. Throws AppError.

@@ -9,8 +9,8 @@ class QSqlDatabase;
 inline constexpr char kColacaoTexto[] = "FRUMENTO_NOCASE";
 
 // Text comparison of the main database: letter case is ignored, accented
-// letters included ("JOSÉ" = "josé"), as the original database compared;
-// accented letters sort with their base letter.
+// letters included ("JOSÉ" = "josé"), so that operators find a client however
+// the name was typed; accented letters sort with their base letter.
 // Registers that collation as kColacaoTexto and, for files not yet brought
 // to it, in place of NOCASE; replaces upper(), lower() and LIKE on the handle.
 void registerSqliteFunctions(sqlite3* db);

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Windows-1252, the code page of the original configuration files and of the
-// receipt printer. Every byte maps to one character and back, so files round
+// Windows-1252, the code page of the configuration files shops already have
+// and of the receipt printer. Every byte maps to one character and back, so files round
 // trip byte for byte; the five bytes that code page leaves undefined map to
 // the C1 control with the same number, as Windows does.
 namespace Cp1252 {

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-// Message boxes with the style numbers of the original system:
+// Message boxes chosen by a style number, so each call site states its
+// buttons and icon in one value:
 //   0 OK only, 16 critical, 32 question, 48 exclamation, 64 information,
 //   plus 4 for Yes/No buttons (36 = Yes/No + question, 68 = Yes/No + information).
 // A box without a title shows the program's title.

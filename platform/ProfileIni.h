@@ -10,8 +10,8 @@
 // the file) and leaves every other byte of the file as it was.
 class ProfileIni {
  public:
-  // At most maxChars characters of the value are returned (the original read
-  // buffer held 255 characters including the terminating zero).
+  // At most maxChars characters of the value are returned: settings files
+  // written elsewhere rely on longer values being cut at 254.
   static QString read(const QString& file, const QString& section, const QString& key, int maxChars = 254);
   static bool write(const QString& file, const QString& section, const QString& key, const QString& value);
 };

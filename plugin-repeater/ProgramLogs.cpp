@@ -57,7 +57,8 @@ ExceptionAction classifyException(const QString& message) {
 
 QList<int> busyPortLines(const QString& message, const QString& port1, const QString& port2) {
   QList<int> out;
-  // A plain text search, as the original made it: port 80 also matches 800.
+  // A plain text search on purpose: the message's wording around the port
+  // varies, so port 80 also matches 800 and both lines may be marked busy.
   if (!port1.isEmpty() && message.contains(port1)) out << 1;
   if (!port2.isEmpty() && message.contains(port2)) out << 2;
   return out;

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// One settings file of the line monitor, as the original's INI-file objects
-// read and wrote it: through the profile functions, so every write reaches
-// the file at once. Integers are decimal (or hexadecimal after "$" or
+// One settings file of the line monitor, read and written through the
+// profile functions, so every write reaches the file at once and another
+// program reading it sees the change. Integers are decimal (or hexadecimal after "$" or
 // "0x"); a Boolean is an integer, written "1" or "0", and a value that is
 // not a number reads as the default.
 class SettingsFile {
