@@ -11,6 +11,8 @@
 #include "audio/ToneDecoder.h"
 #include "platform/Clock.h"
 #include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/ProgramLogs.h"
+#include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
 
@@ -141,6 +143,27 @@ bool CallRecorder::startWriter(QString file) {
   return true;
 }
 
+QString CallRecorder::fileWord(const QString& suffix, const QString& file, const QString& time) {
+  QString base = m_options->BaseFolder;
+  if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';
+  QStringList forms{file};
+  if (!base.isEmpty() && file.startsWith(base)) forms << file.mid(base.size());
+  forms << QFileInfo(file).fileName();
+  const QString prefix = QStringLiteral("L%1").arg(m_lineNumber);
+  for (const QString& name : std::as_const(forms)) {
+    const QString text = suffix + name + u'#' + time;
+    if (TZeltoRepeater::fits(prefix + text)) return text;
+  }
+  if (m_wordLeftOut != file) {
+    m_wordLeftOut = file;
+    ProgramLogs::logException(QStringLiteral("Linha %1: nome de arquivo longo demais para avisar os clientes: %2")
+                                  .arg(m_lineNumber)
+                                  .arg(file),
+                              QStringLiteral("CallRecorder"));
+  }
+  return QString();
+}
+
 void CallRecorder::chooseKind(QString* kind) {
   CallFields& c = call;
   if (!c.SeqForName.isEmpty()) {
@@ -221,15 +244,17 @@ bool CallRecorder::StartL() {
   SilenceSeconds = 0;
   TimerSilence.start();
   emit trayCycling(true);
-  emit word(QStringLiteral("_REC_FILE_START->") + file + QStringLiteral("#00:00:00"));
   emit changed();
+  if (const QString w = fileWord(QStringLiteral("_REC_FILE_START->"), file, QStringLiteral("00:00:00")); !w.isEmpty())
+    emit word(w);
   return true;
 }
 
 void CallRecorder::StopL(const QString& reason) {
   if (!Recording || TimerSalveDeleteFile.isActive() || !m_writer->isRunning()) return;
   if (!reason.isEmpty()) lbStopModo = reason;
-  if (PendingFile.isEmpty()) PendingFile = m_writer->fileName();
+  // The file to finish is always the one just stopped.
+  PendingFile = m_writer->fileName();
   SilenceSeconds = 0;
   VoiceTicks = 0;
   m_writer->resume();
@@ -268,6 +293,9 @@ void CallRecorder::PauseL() {
 void CallRecorder::TimerSalveDeleteFileTimer() {
   TimerSalveDeleteFile.stop();
   emit trayCycling(false);
+  // Said once the line is free again, so a word that cannot go out never
+  // keeps the line from finishing.
+  QString stopWord;
   if (DiscardFile && !ClientNamed) {
     m_writer->setFileName(QString());
     if (!PendingFile.isEmpty()) {
@@ -296,7 +324,7 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
       RenameTarget = PendingFile;
     }
     if (!RenameTarget.isEmpty())
-      emit word(QStringLiteral("_REC_FILE_STOP->") + RenameTarget + u'#' + hms(RecordStart.secsTo(Clock::now())));
+      stopWord = fileWord(QStringLiteral("_REC_FILE_STOP->"), RenameTarget, hms(RecordStart.secsTo(Clock::now())));
     RenameTarget.clear();
     PendingFile.clear();
   } else {
@@ -311,6 +339,7 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
   newDayFolder();
   emit trayCycling(false);
   emit changed();
+  if (!stopWord.isEmpty()) emit word(stopWord);
 }
 
 void CallRecorder::LimpaTudo() {

@@ -247,9 +247,15 @@ void TZeltoRepeater::sendRaw(const QByteArray& datagram) {
   if (m_socket->writeDatagram(datagram, to, quint16(m_remotePort)) != datagram.size()) throw RepeaterError(kSendError);
 }
 
+namespace {
+QByteArray framed(const QString& text) { return "&&" + Cp1252::encode(trimControls(text)) + '@'; }
+}  // namespace
+
+bool TZeltoRepeater::fits(const QString& text) { return framed(text).size() <= kDatagramSize; }
+
 void TZeltoRepeater::SendData(const QString& text) {
   if (!m_connected || !portOpen()) return;
-  QByteArray message = "&&" + Cp1252::encode(trimControls(text)) + '@';
+  const QByteArray message = framed(text);
   if (message.size() > kDatagramSize) throw RepeaterError(kSendError);
   sendRaw(filled(message));
 }

@@ -73,6 +73,8 @@ class TZeltoRepeater : public QObject {
   // connected or while the port is closed. Throws RepeaterError when the
   // send fails or the message does not fit in one datagram.
   void SendData(const QString& text);
+  // Whether SendData can send the text in one datagram.
+  static bool fits(const QString& text);
   // "address:port": sets the destination and calls.
   bool Connect(const QString& address, int line);
   void SetConnected(quint8 value) { m_connected = value == 1; }
