@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -466,13 +467,14 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(rig.pair->lines[1].handshakeSent);
   }
 
-  // A change of this computer's address takes both lines' local address,
-  // stops their sending until the next set-up and lists a line's remote
-  // destination when its list is empty.
+  // A change of this computer's address takes the local address of the
+  // lines that send to their lists, stops their sending until the next
+  // set-up and lists a line's remote destination when its list is empty.
   void addressWatch() {
     CommandRig rig;
     QVERIFY(rig.start());
     LinePair& p = *rig.pair;
+    for (LinePair::Line& l : p.lines) l.sameIp = false;
     p.lines[1].remoteIp = "192.0.2.30";
     p.lines[1].remotePort = "6512";
     TZeltoRepeater::setAddressReader([](QString* host, QString* address) {
@@ -487,6 +489,62 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(!p.repeater(1)->connected());
     QCOMPARE(rig.listKeys(2), QStringList{"192.0.2.30:6512"});
     QCOMPARE(rig.listKeys(1).size(), 1);
+  }
+
+  // Each line sends by its own local-only box while the window's address
+  // watch and the components' monitor ticks run, in every combination.
+  void eachLineByItsOwnBox_data() {
+    QTest::addColumn<bool>("local1");
+    QTest::addColumn<bool>("local2");
+    QTest::newRow("both local") << true << true;
+    QTest::newRow("line 1 to its list, line 2 local") << false << true;
+    QTest::newRow("line 1 local, line 2 to its list") << true << false;
+    QTest::newRow("both to their lists") << false << false;
+  }
+  void eachLineByItsOwnBox() {
+    QFETCH(bool, local1);
+    QFETCH(bool, local2);
+    CommandRig rig;
+    LinePair& p = *rig.pair;
+    rig.cmd = p.commands();
+    QObject::disconnect(&rig.cmd->TimerTCPInit, &QTimer::timeout, rig.cmd, nullptr);
+    const QString host = QStringLiteral("192.0.2.44");
+    TZeltoRepeater::setAddressReader([host](QString* name, QString* address) {
+      *name = "caixa";
+      *address = host;
+      return true;
+    });
+    const auto restore = qScopeGuard([] { initRepeaterTests(); });
+    p.hostAddress = host;
+    p.deviceIndex = 0;
+    peer::Socket second;
+    peer::Socket* clients[2] = {&rig.client, &second};
+    const bool local[2] = {local1, local2};
+    for (int line = 1; line <= 2; ++line) {
+      LinePair::Line& l = p.lines[line - 1];
+      l.sameIp = local[line - 1];
+      // As the window holds them: the local-only box shows 127.0.0.1.
+      l.localIp = l.sameIp ? QStringLiteral("127.0.0.1") : host;
+      l.remoteIp = QStringLiteral("127.0.0.1");
+      l.remotePort = QString::number(clients[line - 1]->port());
+      l.sending = true;
+      QVERIFY(p.ChBoxTCPClick(line));
+      const QByteArray ack = frame("L" + QByteArray::number(line) + "_ZELTO_CONNECTED_WITH_SUCESS->");
+      QByteArray d;
+      do d = clients[line - 1]->next();
+      while (!d.isEmpty() && d != ack);
+      QCOMPARE(d, ack);
+    }
+    for (int tick = 0; tick < 3; ++tick) {
+      rig.cmd->watchAddress();
+      for (int line = 1; line <= 2; ++line) p.repeater(line)->monitorTick();
+    }
+    for (int line = 1; line <= 2; ++line) {
+      const QByteArray word = "L" + QByteArray::number(line) + "_RING_COUNT->3";
+      p.SendDataIP(line, QString::fromLatin1(word));
+      QCOMPARE(clients[line - 1]->next(), frame(word));
+      QCOMPARE(p.lines[line - 1].localIp, local[line - 1] ? QStringLiteral("127.0.0.1") : host);
+    }
   }
 };
 
