@@ -122,25 +122,35 @@ class TestRepeaterCommands : public QObject {
              QByteArray("L1_ZELTO_IP_REMOVED->127.0.0.1:7777"));
   }
 
-  // Insert and remove words that do not name a real address and port change
-  // nothing.
+  // Insert and remove words from a client that do not name one computer's
+  // address and a port change nothing and are not answered.
   void invalidDestinationsRefused_data() {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("address out of range") << "L1_INSERT_IP->300.0.0.1:5000";
-    QTest::newRow("host name") << "L1_INSERT_IP->example.org:5000";
-    QTest::newRow("port zero") << "L1_INSERT_IP->127.0.0.1:0";
-    QTest::newRow("port too large") << "L1_INSERT_IP->127.0.0.1:70000";
-    QTest::newRow("no port") << "L1_INSERT_IP->127.0.0.1";
-    QTest::newRow("section breaker") << "L1_INSERT_IP->]\r\n[GLOBAL:5000";
-    QTest::newRow("remove of a name") << "L1_REMOVE_IP->example.org:5000";
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("address out of range") << QByteArray("L1_INSERT_IP->300.0.0.1:5000");
+    QTest::newRow("host name") << QByteArray("L1_INSERT_IP->example.org:5000");
+    QTest::newRow("port zero") << QByteArray("L1_INSERT_IP->127.0.0.1:0");
+    QTest::newRow("port too large") << QByteArray("L1_INSERT_IP->127.0.0.1:70000");
+    QTest::newRow("no port") << QByteArray("L1_INSERT_IP->127.0.0.1");
+    QTest::newRow("section breaker") << QByteArray("L1_INSERT_IP->]\r\n[GLOBAL:5000");
+    QTest::newRow("broadcast") << QByteArray("L1_INSERT_IP->255.255.255.255:5000");
+    QTest::newRow("unspecified") << QByteArray("L1_INSERT_IP->0.0.0.0:5000");
+    QTest::newRow("multicast") << QByteArray("L1_INSERT_IP->224.0.0.1:5000");
+    QTest::newRow("remove of a name") << QByteArray("L1_REMOVE_IP->example.org:5000");
+    QTest::newRow("remove of a broadcast") << QByteArray("L1_REMOVE_IP->255.255.255.255:5000");
   }
   void invalidDestinationsRefused() {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, text);
     CommandRig rig;
+    QVERIFY(rig.start());
     const QStringList before = rig.listKeys();
-    rig.pair->commands()->OnAllEvents(1, text, kLocal);
-    QVERIFY(!rig.pair->commands()->TimerCMD.isActive());
+    rig.client.sendText(text, rig.localPort1);
+    // Taken after the word: once it shows, the word has been handled.
+    rig.client.sendText("L1_APP_PLUGED->Fim", rig.localPort1);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rig.cmd->lines[0].manager == QStringLiteral("Plugado: Fim") && !rig.cmd->TimerCMD.isActive(); }));
     QCOMPARE(rig.listKeys(), before);
+    rig.pair->SendDataIP(1, QStringLiteral("L1_FIM"));
+    QCOMPARE(rig.wordsUntil("L1_FIM"), QList<QByteArray>{"L1_FIM"});
   }
 
   // Which texts become requests: the window hidden, receiving permitted and
