@@ -264,7 +264,10 @@ void CallRecorder::StopL(const QString& reason) {
   // finishing step may rename or delete it.
   lastSeconds = int(std::floor(m_writer->elapsedSeconds()));
   QString why;
-  if (!m_writer->stop(&why)) lbInfFinal = why;
+  if (!m_writer->stop(&why)) {
+    lbInfFinal = why;
+    m_writeFailure = why;
+  }
   TimerRecordStart.stop();
   TimerSilence.stop();
   DiscardFile = lastSeconds <= m_options->SpinMin;
@@ -296,7 +299,19 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
   // Said once the line is free again, so a word that cannot go out never
   // keeps the line from finishing.
   QString stopWord;
-  if (DiscardFile && !ClientNamed) {
+  bool gone = false;
+  if (!m_writeFailure.isEmpty()) {
+    ProgramLogs::logException(m_writeFailure, QStringLiteral("Mp3Writer"));
+    m_writeFailure.clear();
+    // A file that holds nothing of the call is not left behind or announced.
+    if (!PendingFile.isEmpty() && QFileInfo(PendingFile).size() == 0) QFile::remove(PendingFile);
+    gone = !QFileInfo::exists(PendingFile);
+  }
+  if (gone) {
+    m_writer->setFileName(QString());
+    RenameTarget.clear();
+    PendingFile.clear();
+  } else if (DiscardFile && !ClientNamed) {
     m_writer->setFileName(QString());
     if (!PendingFile.isEmpty()) {
       for (int i = 0; i < 10000 && QFileInfo::exists(PendingFile); ++i) {
@@ -371,6 +386,11 @@ void CallRecorder::LimpaTudo() {
 
 void CallRecorder::silenceSecond() {
   if (!Recording || TimerSalveDeleteFile.isActive()) return;
+  // The sound no longer reaches the file: the recording ends here.
+  if (m_writer->isRunning() && m_writer->failed()) {
+    StopL(QStringLiteral("Falha na gravação"));
+    return;
+  }
   ++SilenceSeconds;
   if (SilenceSeconds >= m_options->SpinPause && !Paused) PauseL();
   if (SilenceSeconds >= m_options->SpinStop) StopL(QStringLiteral("Fim do tempo"));

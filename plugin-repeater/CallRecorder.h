@@ -182,6 +182,7 @@ class CallRecorder : public QObject, public AudioConsumer {
   int m_offHookWatch = -1;  // peaks counted below -30 dB; -1 when not watching
   int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
   QString m_wordLeftOut;    // the file whose word was too long, logged once
+  QString m_writeFailure;   // why the writer failed, for the finishing step
 
   // The amplifier, set by the window thread at each start; the capture
   // thread picks it up, filter at rest, when the generation moves on.

@@ -1,9 +1,15 @@
 // The start and stop words of a line's recordings reach its client over
 // 127.0.0.1 in one datagram whatever the length of the recordings folder or
 // of a client's file name; a word that cannot go out never keeps the line
-// from finishing its recording and taking the next one.
+// from finishing its recording and taking the next one; a recording that
+// cannot be written is not announced as made.
+#include <sys/mount.h>
+
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "plugin-repeater/CallRecorder.h"
@@ -23,9 +29,12 @@ struct WordRig : LinePairRig {
   int localPort1 = 0;
 
   bool start(int folderLength) {
+    const QString base = dir.path() + u'/';
+    return startIn(base + QString(std::max<qsizetype>(1, folderLength - base.size()), u'p'));
+  }
+  bool startIn(const QString& recordings) {
     lineMonitor().programFile = dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
-    folder = dir.path() + u'/';
-    folder += QString(std::max<qsizetype>(1, folderLength - folder.size()), u'p');
+    folder = recordings;
     if (!QDir().mkpath(folder)) return false;
     pair->settings.EditPasta = folder + u'/';
     pair->applyRecordingSettings();
@@ -63,9 +72,8 @@ struct WordRig : LinePairRig {
     out.removeLast();
     return out;
   }
-  int loggedRecords() const {
-    return bytesOf(dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))).count("Mensagem: ");
-  }
+  QByteArray log() const { return bytesOf(dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))); }
+  int loggedRecords() const { return log().count("Mensagem: "); }
 };
 
 }  // namespace
@@ -157,6 +165,39 @@ class TestRecordingWords : public QObject {
     QVERIFY(!QFileInfo::exists(shortFile));
     QCOMPARE(bytesOf(file), kept);
     QVERIFY(rec->PendingFile.isEmpty());
+  }
+
+  // On a full disk (a small memory disk of the test's own, filled up) the
+  // recording stops itself, its empty file goes, the cause is logged and
+  // no stop word announces a file that is not there.
+  void fullDisk() {
+    WordRig rig;
+    const QString disk = rig.dir.filePath(QStringLiteral("disco"));
+    QVERIFY(QDir().mkpath(disk));
+    const QByteArray path = QFile::encodeName(disk);
+    QVERIFY2(::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") == 0, std::strerror(errno));
+    const auto unmount = qScopeGuard([&path] { ::umount2(path.constData(), MNT_DETACH); });
+    QVERIFY(rig.startIn(disk));
+    QVERIFY(QDir().mkpath(rig.day()));
+    {
+      QFile filler(disk + QStringLiteral("/enche"));
+      QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+      const QByteArray block(4096, 'x');
+      while (filler.write(block) == block.size()) {
+      }
+    }
+    rig.rec->call.EdSeq = QStringLiteral("1(21)3232-1010");
+    QVERIFY(rig.rec->StartL());
+    const QString file = rig.rec->writerFile();
+    QCOMPARE(rig.words().size(), 1);
+
+    rig.feed(26);
+    QVERIFY(rig.finished());
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(rig.words(), QList<QByteArray>());
+    QCOMPARE(rig.loggedRecords(), 1);
+    QVERIFY(rig.log().contains(QFile::encodeName(file)));
+    QVERIFY(rig.rec->PendingFile.isEmpty());
   }
 };
 
