@@ -15,6 +15,7 @@
 #include "plugin-repeater/FormAvancIP.h"
 #include "plugin-repeater/RepeaterCommands.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/Flood.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
 using peer::frame;
@@ -499,6 +500,24 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(!p.repeater(1)->connected());
     QCOMPARE(rig.listKeys(2), QStringList{"192.0.2.30:6512"});
     QCOMPARE(rig.listKeys(1).size(), 1);
+  }
+
+  // While another address of this computer floods the line's port, every
+  // insert from 127.0.0.1 is served.
+  void localCommandsDuringAFlood() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    Flood flood;
+    QVERIFY(flood.start(rig.localPort1, 1000, 30000));
+    // A second of it: more than a line could take one text at a time.
+    QVERIFY(QTest::qWaitFor([&] { return flood.sent() > 1000; }));
+    for (int i = 0; i < 10; ++i) {
+      const QString key = QStringLiteral("127.0.0.1:%1").arg(5000 + i);
+      rig.client.sendText("L1_INSERT_IP->" + key.toLatin1(), rig.localPort1);
+      QVERIFY2(QTest::qWaitFor([&] { return rig.listKeys().contains(key); }, 3000), qPrintable(key));
+    }
+    // Every insert went in while the flood ran.
+    QVERIFY(flood.running());
   }
 
   // Each line sends by its own local-only box while the window's address
