@@ -302,6 +302,8 @@ bool TZeltoRepeater::Connect(const QString& address, int line) {
   try {
     const qsizetype colon = address.indexOf(u':');
     m_remoteIp = colon < 0 ? address : address.left(colon);
+    // The host called stays a peer when the address watch moves the destination.
+    if (!m_called.setAddress(m_remoteIp.trimmed())) m_called.clear();
     if (colon >= 0) {
       QString port = address.mid(colon + 1);
       const qsizetype second = port.indexOf(u':');
@@ -367,6 +369,7 @@ bool TZeltoRepeater::acceptsFrom(const QHostAddress& sender) const {
     if (!m_destination.setAddress(m_remoteIp.trimmed())) m_destination.clear();
   }
   if (!m_destination.isNull() && m_destination.isEqual(sender, mode)) return true;
+  if (!m_called.isNull() && m_called.isEqual(sender, mode)) return true;
   for (const QHostAddress& p : m_peers)
     if (p.isEqual(sender, mode)) return true;
   for (const QHostAddress& own : m_ownAddresses)

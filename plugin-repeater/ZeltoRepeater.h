@@ -91,8 +91,9 @@ class TZeltoRepeater : public QObject {
   // Addresses besides this computer's and the destination from which
   // datagrams are taken (the line's configured destinations).
   void setPeers(const QStringList& addresses);
-  // This computer (127.0.0.1 or one of its own addresses), the destination
-  // or a peer. Datagrams from anyone else are dropped unread.
+  // This computer (127.0.0.1 or one of its own addresses), the destination,
+  // the address last called or a peer. Datagrams from anyone else are
+  // dropped unread.
   bool acceptsFrom(const QHostAddress& sender) const;
   // The sender of the last datagram decoded: that of the event being raised.
   QHostAddress eventSender() const { return m_eventSender; }
@@ -195,6 +196,8 @@ class TZeltoRepeater : public QObject {
   // The destination as an address, kept while its text stays the same.
   mutable QString m_destinationText;
   mutable QHostAddress m_destination;
+  // The address of the last Connect.
+  QHostAddress m_called;
   QHostAddress m_eventSender;
 
   Kind m_pendingKind = None;

@@ -285,6 +285,7 @@ class TestRepeaterEvents : public QObject {
     QTest::newRow("configured peer") << "192.0.2.7" << true;
     QTest::newRow("configured peer, mapped") << "::ffff:192.0.2.7" << true;
     QTest::newRow("destination") << "198.51.100.9" << true;
+    QTest::newRow("host called, destination moved since") << "192.0.2.50" << true;
     QTest::newRow("stranger") << "203.0.113.1" << false;
     QTest::newRow("stranger, IPv6") << "2001:db8::1" << false;
   }
@@ -294,6 +295,8 @@ class TestRepeaterEvents : public QObject {
     TZeltoRepeater r;
     r.setMonitorTimerActive(false);
     r.setPeers({QStringLiteral("192.0.2.7"), QStringLiteral(" not an address")});
+    // The port is closed: the call sends nothing.
+    r.Connect(QStringLiteral("192.0.2.50:7000"), 1);
     r.setA3Remote_IP(QStringLiteral("198.51.100.9"));
     QCOMPARE(r.acceptsFrom(QHostAddress(sender)), accepted);
   }
