@@ -51,6 +51,8 @@ class Mp3Writer {
   // False with the reason when writing failed along the way.
   bool stop(QString* why = nullptr);
   QString lastError() const;
+  // Writing has failed (a full disk, say); what is written stays as it was.
+  bool failed() const { return !lastError().isEmpty(); }
 
  private:
   struct Lame;

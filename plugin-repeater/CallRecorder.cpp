@@ -11,6 +11,8 @@
 #include "audio/ToneDecoder.h"
 #include "platform/Clock.h"
 #include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/ProgramLogs.h"
+#include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
 
@@ -141,6 +143,27 @@ bool CallRecorder::startWriter(QString file) {
   return true;
 }
 
+QString CallRecorder::fileWord(const QString& suffix, const QString& file, const QString& time) {
+  QString base = m_options->BaseFolder;
+  if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';
+  QStringList forms{file};
+  if (!base.isEmpty() && file.startsWith(base)) forms << file.mid(base.size());
+  forms << QFileInfo(file).fileName();
+  const QString prefix = QStringLiteral("L%1").arg(m_lineNumber);
+  for (const QString& name : std::as_const(forms)) {
+    const QString text = suffix + name + u'#' + time;
+    if (TZeltoRepeater::fits(prefix + text)) return text;
+  }
+  if (m_wordLeftOut != file) {
+    m_wordLeftOut = file;
+    ProgramLogs::logException(QStringLiteral("Linha %1: nome de arquivo longo demais para avisar os clientes: %2")
+                                  .arg(m_lineNumber)
+                                  .arg(file),
+                              QStringLiteral("CallRecorder"));
+  }
+  return QString();
+}
+
 void CallRecorder::chooseKind(QString* kind) {
   CallFields& c = call;
   if (!c.SeqForName.isEmpty()) {
@@ -221,15 +244,17 @@ bool CallRecorder::StartL() {
   SilenceSeconds = 0;
   TimerSilence.start();
   emit trayCycling(true);
-  emit word(QStringLiteral("_REC_FILE_START->") + file + QStringLiteral("#00:00:00"));
   emit changed();
+  if (const QString w = fileWord(QStringLiteral("_REC_FILE_START->"), file, QStringLiteral("00:00:00")); !w.isEmpty())
+    emit word(w);
   return true;
 }
 
 void CallRecorder::StopL(const QString& reason) {
   if (!Recording || TimerSalveDeleteFile.isActive() || !m_writer->isRunning()) return;
   if (!reason.isEmpty()) lbStopModo = reason;
-  if (PendingFile.isEmpty()) PendingFile = m_writer->fileName();
+  // The file to finish is always the one just stopped.
+  PendingFile = m_writer->fileName();
   SilenceSeconds = 0;
   VoiceTicks = 0;
   m_writer->resume();
@@ -239,7 +264,10 @@ void CallRecorder::StopL(const QString& reason) {
   // finishing step may rename or delete it.
   lastSeconds = int(std::floor(m_writer->elapsedSeconds()));
   QString why;
-  if (!m_writer->stop(&why)) lbInfFinal = why;
+  if (!m_writer->stop(&why)) {
+    lbInfFinal = why;
+    m_writeFailure = why;
+  }
   TimerRecordStart.stop();
   TimerSilence.stop();
   DiscardFile = lastSeconds <= m_options->SpinMin;
@@ -268,7 +296,22 @@ void CallRecorder::PauseL() {
 void CallRecorder::TimerSalveDeleteFileTimer() {
   TimerSalveDeleteFile.stop();
   emit trayCycling(false);
-  if (DiscardFile && !ClientNamed) {
+  // Said once the line is free again, so a word that cannot go out never
+  // keeps the line from finishing.
+  QString stopWord;
+  bool gone = false;
+  if (!m_writeFailure.isEmpty()) {
+    ProgramLogs::logException(m_writeFailure, QStringLiteral("Mp3Writer"));
+    m_writeFailure.clear();
+    // A file that holds nothing of the call is not left behind or announced.
+    if (!PendingFile.isEmpty() && QFileInfo(PendingFile).size() == 0) QFile::remove(PendingFile);
+    gone = !QFileInfo::exists(PendingFile);
+  }
+  if (gone) {
+    m_writer->setFileName(QString());
+    RenameTarget.clear();
+    PendingFile.clear();
+  } else if (DiscardFile && !ClientNamed) {
     m_writer->setFileName(QString());
     if (!PendingFile.isEmpty()) {
       for (int i = 0; i < 10000 && QFileInfo::exists(PendingFile); ++i) {
@@ -296,7 +339,7 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
       RenameTarget = PendingFile;
     }
     if (!RenameTarget.isEmpty())
-      emit word(QStringLiteral("_REC_FILE_STOP->") + RenameTarget + u'#' + hms(RecordStart.secsTo(Clock::now())));
+      stopWord = fileWord(QStringLiteral("_REC_FILE_STOP->"), RenameTarget, hms(RecordStart.secsTo(Clock::now())));
     RenameTarget.clear();
     PendingFile.clear();
   } else {
@@ -311,6 +354,7 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
   newDayFolder();
   emit trayCycling(false);
   emit changed();
+  if (!stopWord.isEmpty()) emit word(stopWord);
 }
 
 void CallRecorder::LimpaTudo() {
@@ -342,6 +386,11 @@ void CallRecorder::LimpaTudo() {
 
 void CallRecorder::silenceSecond() {
   if (!Recording || TimerSalveDeleteFile.isActive()) return;
+  // The sound no longer reaches the file: the recording ends here.
+  if (m_writer->isRunning() && m_writer->failed()) {
+    StopL(QStringLiteral("Falha na gravação"));
+    return;
+  }
   ++SilenceSeconds;
   if (SilenceSeconds >= m_options->SpinPause && !Paused) PauseL();
   if (SilenceSeconds >= m_options->SpinStop) StopL(QStringLiteral("Fim do tempo"));

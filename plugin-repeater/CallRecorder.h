@@ -162,6 +162,10 @@ class CallRecorder : public QObject, public AudioConsumer {
 
  private:
   bool startWriter(QString file);
+  // The start or stop word of a file in a form that fits one datagram with
+  // the line's prefix: the whole path, the path in the recordings folder,
+  // or the file name alone. Empty when none fits (noted once per file).
+  QString fileWord(const QString& suffix, const QString& file, const QString& time);
   void chooseKind(QString* kind);
   QString timeText(const QDateTime& at) const;
   QString newDayFolder();
@@ -177,6 +181,8 @@ class CallRecorder : public QObject, public AudioConsumer {
   std::atomic<int> m_rate{8000};
   int m_offHookWatch = -1;  // peaks counted below -30 dB; -1 when not watching
   int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
+  QString m_wordLeftOut;    // the file whose word was too long, logged once
+  QString m_writeFailure;   // why the writer failed, for the finishing step
 
   // The amplifier, set by the window thread at each start; the capture
   // thread picks it up, filter at rest, when the generation moves on.

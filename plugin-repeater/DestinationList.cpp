@@ -15,7 +15,10 @@ bool validAddress(const QString& address) {
       if (c < u'0' || c > u'9') return false;
     if (p.toInt() > 255) return false;
   }
-  return true;
+  // One computer only: no "this network" (0.x.x.x), no multicast (224-239)
+  // and nothing reserved or broadcast (240-255).
+  const int first = parts[0].toInt();
+  return first != 0 && first < 224;
 }
 
 bool validPort(const QString& port, int* value) {

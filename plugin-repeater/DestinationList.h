@@ -12,7 +12,8 @@ namespace destination {
 
 // "LISTAGEM_IP_LINHA_" + line.
 QString listSection(int line);
-// Four decimal numbers 0..255 joined by '.', nothing else: what the list
+// Four decimal numbers 0..255 joined by '.', nothing else, naming one
+// computer (not 0.x.x.x, multicast, reserved or broadcast): what the list
 // window lets a user type, and the only kind of address sent to.
 bool validAddress(const QString& address);
 // A decimal port 1..65535.

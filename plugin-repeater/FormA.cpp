@@ -1050,7 +1050,7 @@ void TFormA::TimerLedTimer() {
     Image1->setVisible(false);
     return;
   }
-  if (!m_pair->lines[0].sameIp) m_pair->commands()->watchAddress();
+  m_pair->commands()->watchAddress();
   Image1->setVisible(!Image1->isVisible());
   TimerLed.start();
 }

@@ -5,6 +5,7 @@
 #include "audio/WaveExCtrl.h"
 #include "plugin-repeater/CallerTextFile.h"
 #include "plugin-repeater/DestinationList.h"
+#include "plugin-repeater/ProgramLogs.h"
 #include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 
@@ -51,8 +52,14 @@ LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wi
     connect(m_recorders[i], &CallRecorder::changed, this,
             [this, line] { (line == 1 ? recording1 : recording2) = m_recorders[line - 1]->Recording; });
     // The name of the recording goes out with the line's sending and "chkNameFile" on.
+    // A word that does not go out is written down; the recording goes on.
     connect(m_recorders[i], &CallRecorder::word, this, [this, line](const QString& text) {
-      if (lines[line - 1].sending && settings.chkNameFile) SendDataIP(line, lineWord(line, text));
+      if (!lines[line - 1].sending || !settings.chkNameFile) return;
+      try {
+        SendDataIP(line, lineWord(line, text));
+      } catch (const RepeaterError& e) {
+        ProgramLogs::logException(e.message(), QStringLiteral("RepeaterError"));
+      }
     });
     // An amplifier change not applied yet gives way to the stored one at each start.
     if (m_wiring.earlierDesign)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/Clock.h"
 #include "plugin-repeater/LineMonitor.h"
 
 namespace ProgramLogs {
@@ -47,6 +48,14 @@ bool append(const QString& path, const QByteArray& record) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   return f.write(record) == record.size();
+}
+
+bool logException(const QString& message, const QString& className) {
+  LineMonitorGlobals& g = lineMonitor();
+  const bool ok = append(exceptionLogPath(g.programFile),
+                         exceptionRecord(g.VersaoProduto, Clock::now(), message, className, g.FuncaoLog));
+  g.FuncaoLog.clear();
+  return ok;
 }
 
 }  // namespace ProgramLogs

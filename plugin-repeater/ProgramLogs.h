@@ -21,6 +21,10 @@ QByteArray watchdogRecord(const QString& product, const QDateTime& startedAt, co
 
 bool append(const QString& path, const QByteArray& record);
 
+// Appends one record to the program's exception log, with the step noted
+// in FuncaoLog (which is then cleared).
+bool logException(const QString& message, const QString& className);
+
 }  // namespace ProgramLogs
 
 // What the program's exception handler does with an exception.

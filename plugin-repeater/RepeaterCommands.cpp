@@ -390,13 +390,22 @@ void RepeaterCommands::TimerTCPInitTimer() {
 void RepeaterCommands::watchAddress() {
   QString host, address;
   if (!TZeltoRepeater::hostAddress(&host, &address)) return;
-  if (m_pair->lines[0].localIp == address && m_pair->lines[1].localIp == address) return;
-  for (LinePair::Line& l : m_pair->lines) l.localIp = address;
+  // Each line by its own box: a local-only line keeps 127.0.0.1 and goes on
+  // sending; a line that sends to its list takes the new address and waits
+  // for its next set-up.
+  std::array<bool, 2> moved{};
+  for (int line = 1; line <= 2; ++line) {
+    LinePair::Line& l = m_pair->lines[line - 1];
+    if (l.sameIp || l.localIp == address) continue;
+    l.localIp = address;
+    m_pair->repeater(line)->SetConnected(0);
+    moved[size_t(line - 1)] = true;
+  }
+  if (!moved[0] && !moved[1]) return;
   m_pair->hostAddress = address;
-  if (m_pair->repeater(1)->connected() || m_pair->repeater(2)->connected())
-    for (int line = 1; line <= 2; ++line) m_pair->repeater(line)->SetConnected(0);
   const SettingsFile& ip = m_pair->ipFile();
   for (int line = 1; line <= 2; ++line) {
+    if (!moved[size_t(line - 1)]) continue;
     const LinePair::Line& l = m_pair->lines[line - 1];
     const QString section = listSection(line);
     const QString key = l.remoteIp.trimmed() + u':' + l.remotePort.trimmed();

@@ -56,7 +56,8 @@ class RepeaterCommands : public QObject {
   void InsereIpRepeater(int line, const QString& address);
   void btPingClick(int line);
   void SendLineDadosRep();
-  // Once a second while the first line is not local-only.
+  // Once a second: the lines that are not local-only follow this
+  // computer's address.
   void watchAddress();
   // The component of `line` saw this computer's address change.
   void OnIPMonitor(int line);

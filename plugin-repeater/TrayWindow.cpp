@@ -175,11 +175,8 @@ void TFormZeltoPlugInFSK::WathDogTimerTimer() {
 }
 
 void TFormZeltoPlugInFSK::handleException(const QString& message, const QString& className) {
-  LineMonitorGlobals& g = lineMonitor();
   if (classifyException(message) == ExceptionAction::Log) {
-    ProgramLogs::append(ProgramLogs::exceptionLogPath(g.programFile),
-                        ProgramLogs::exceptionRecord(g.VersaoProduto, Clock::now(), message, className, g.FuncaoLog));
-    g.FuncaoLog.clear();
+    ProgramLogs::logException(message, className);
     return;
   }
   if (TFormA* w = m_pairs[0]) {

@@ -1,12 +1,18 @@
 #include "plugin-repeater/ZeltoRepeater.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QMetaMethod>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QUdpSocket>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Cp1252.h"
 
@@ -73,16 +79,6 @@ bool isHandshake(const QString& text) {
   return (flag == u'T' || flag == u'F') && text[v + 3] == u'@' && onlyFiller(text, v + 4);
 }
 
-// Words that change the connection, the destination or a destination list.
-bool changesState(const QString& body) {
-  static const char* const kWords[] = {"_HANDSHAKE_I", "_IP_REMOVED->", "_IP_INSERTED->",
-                                       "_INSERT_IP->", "_REMOVE_IP->",  "_ZELTO_CONNECTED_WITH_SUCESS"};
-  if (body.contains(u'~') || body.contains(u'^') || body.contains(u'|')) return true;
-  for (const char* w : kWords)
-    if (body.contains(QLatin1String(w))) return true;
-  return false;
-}
-
 QString programFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
 QString afterArrow(const QString& text) {
@@ -118,6 +114,7 @@ constexpr int kNameSlot = 6;
 
 TZeltoRepeater::TZeltoRepeater(QObject* parent) : QObject(parent) {
   readLocalAddress();
+  readOwnAddresses();
   m_monitorTimer.setInterval(1000);
   connect(&m_monitorTimer, &QTimer::timeout, this, &TZeltoRepeater::monitorTick);
   m_monitorTimer.start();
@@ -138,7 +135,7 @@ TZeltoRepeater::~TZeltoRepeater() {
 
 void TZeltoRepeater::setA0NumberLine(int line) { m_numberLine = qBound(1, line, 6); }
 
-bool TZeltoRepeater::portOpen() const { return m_socket && m_socket->state() == QAbstractSocket::BoundState; }
+bool TZeltoRepeater::portOpen() const { return m_fd >= 0; }
 
 void TZeltoRepeater::setPeers(const QStringList& addresses) {
   m_peers.clear();
@@ -179,6 +176,8 @@ bool TZeltoRepeater::readHostAddress(QString* hostName, QString* address) {
   return false;
 }
 
+void TZeltoRepeater::readOwnAddresses() { m_ownAddresses = QNetworkInterface::allAddresses(); }
+
 void TZeltoRepeater::readLocalAddress() {
   QString host, address;
   m_localIp = addressReader()(&host, &address) ? address : QStringLiteral("127.0.0.1");
@@ -199,13 +198,16 @@ void TZeltoRepeater::setA5Local_Port(int port) {
 }
 
 void TZeltoRepeater::closePort() {
-  if (!m_socket) return;
-  m_socket->disconnect(this);
-  m_socket->close();
-  m_socket->deleteLater();
-  m_socket = nullptr;
+  if (m_fd < 0) return;
+  delete m_readable;
+  m_readable = nullptr;
+  ::close(m_fd);
+  m_fd = -1;
 }
 
+// A socket of our own rather than QUdpSocket: its readiness is told again
+// for as long as datagrams wait, so a flood that is read and dropped never
+// leaves the line's own peers unread.
 void TZeltoRepeater::openPort(int port) {
   auto busy = [port] {
     return RepeaterError(QStringLiteral("#3815\r\nErro ao se conectar á porta:%1\r\nEla pode estar sendo usado por "
@@ -213,18 +215,27 @@ void TZeltoRepeater::openPort(int port) {
                              .arg(port));
   };
   if (port < 0 || port > 65535) throw busy();
-  auto* socket = new QUdpSocket(this);
-  if (!socket->bind(listenAddress(), quint16(port), QAbstractSocket::DontShareAddress)) {
-    const auto error = socket->error();
-    const QString text = socket->errorString();
-    delete socket;
-    if (error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError ||
-        error == QAbstractSocket::SocketAddressNotAvailableError)
-      throw busy();
-    throw RepeaterError(text);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw RepeaterError(QString::fromLocal8Bit(std::strerror(errno)));
+  // Room for bursts while the program is busy elsewhere (the system may
+  // grant less).
+  const int room = 1 << 20;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  sockaddr_in own{};
+  own.sin_family = AF_INET;
+  own.sin_port = htons(quint16(port));
+  const QHostAddress listen = listenAddress();
+  own.sin_addr.s_addr =
+      listen == QHostAddress(QHostAddress::AnyIPv4) ? htonl(INADDR_ANY) : htonl(listen.toIPv4Address());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EADDRINUSE || error == EACCES || error == EADDRNOTAVAIL) throw busy();
+    throw RepeaterError(QString::fromLocal8Bit(std::strerror(error)));
   }
-  m_socket = socket;
-  connect(socket, &QUdpSocket::readyRead, this, &TZeltoRepeater::readPending);
+  m_fd = fd;
+  m_readable = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+  connect(m_readable, &QSocketNotifier::activated, this, &TZeltoRepeater::readPending);
   emit OnOpenPort(port);
 }
 
@@ -232,7 +243,7 @@ void TZeltoRepeater::openPort(int port) {
 
 void TZeltoRepeater::sendRaw(const QByteArray& datagram) {
   // A longer datagram would be dropped by every receiver.
-  if (datagram.size() > kDatagramSize || !m_socket) throw RepeaterError(kSendError);
+  if (datagram.size() > kDatagramSize || m_fd < 0) throw RepeaterError(kSendError);
   QHostAddress to;
   if (!to.setAddress(m_remoteIp.trimmed())) {
     const QHostInfo info = QHostInfo::fromName(m_remoteIp.trimmed());
@@ -243,13 +254,27 @@ void TZeltoRepeater::sendRaw(const QByteArray& datagram) {
       }
     }
   }
-  if (to.isNull() || m_remotePort <= 0 || m_remotePort > 65535) throw RepeaterError(kSendError);
-  if (m_socket->writeDatagram(datagram, to, quint16(m_remotePort)) != datagram.size()) throw RepeaterError(kSendError);
+  bool v4 = false;
+  const quint32 address = to.toIPv4Address(&v4);
+  if (!v4 || m_remotePort <= 0 || m_remotePort > 65535) throw RepeaterError(kSendError);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(quint16(m_remotePort));
+  peer.sin_addr.s_addr = htonl(address);
+  if (::sendto(m_fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&peer),
+               sizeof peer) != datagram.size())
+    throw RepeaterError(kSendError);
 }
+
+namespace {
+QByteArray framed(const QString& text) { return "&&" + Cp1252::encode(trimControls(text)) + '@'; }
+}  // namespace
+
+bool TZeltoRepeater::fits(const QString& text) { return framed(text).size() <= kDatagramSize; }
 
 void TZeltoRepeater::SendData(const QString& text) {
   if (!m_connected || !portOpen()) return;
-  QByteArray message = "&&" + Cp1252::encode(trimControls(text)) + '@';
+  const QByteArray message = framed(text);
   if (message.size() > kDatagramSize) throw RepeaterError(kSendError);
   sendRaw(filled(message));
 }
@@ -277,6 +302,8 @@ bool TZeltoRepeater::Connect(const QString& address, int line) {
   try {
     const qsizetype colon = address.indexOf(u':');
     m_remoteIp = colon < 0 ? address : address.left(colon);
+    // The host called stays a peer when the address watch moves the destination.
+    if (!m_called.setAddress(m_remoteIp.trimmed())) m_called.clear();
     if (colon >= 0) {
       QString port = address.mid(colon + 1);
       const qsizetype second = port.indexOf(u':');
@@ -316,6 +343,7 @@ void TZeltoRepeater::monitorTick() {
       SendData(lineWord(QStringLiteral("_APP_PLUGED->")) + programFileName());
       SendData(lineWord(QStringLiteral("_INSERT_IP->")) + m_localIp + u':' + QString::number(m_localPort));
     }
+    readOwnAddresses();
     QString host, address;
     if (addressReader()(&host, &address) && address != m_remoteIp) {
       m_remoteIp = address;
@@ -332,14 +360,19 @@ void TZeltoRepeater::monitorTick() {
 
 // --- reception ------------------------------------------------------------
 
-bool TZeltoRepeater::acceptsStateChangesFrom(const QHostAddress& sender) const {
-  if (sender.isLoopback()) return true;
+bool TZeltoRepeater::acceptsFrom(const QHostAddress& sender) const {
   const auto mode = QHostAddress::ConvertV4MappedToIPv4;
-  QHostAddress destination;
-  if (destination.setAddress(m_remoteIp.trimmed()) && destination.isEqual(sender, mode)) return true;
+  static const QHostAddress kLocal(QHostAddress::LocalHost);
+  if (kLocal.isEqual(sender, mode)) return true;
+  if (m_remoteIp != m_destinationText) {
+    m_destinationText = m_remoteIp;
+    if (!m_destination.setAddress(m_remoteIp.trimmed())) m_destination.clear();
+  }
+  if (!m_destination.isNull() && m_destination.isEqual(sender, mode)) return true;
+  if (!m_called.isNull() && m_called.isEqual(sender, mode)) return true;
   for (const QHostAddress& p : m_peers)
     if (p.isEqual(sender, mode)) return true;
-  for (const QHostAddress& own : QNetworkInterface::allAddresses())
+  for (const QHostAddress& own : m_ownAddresses)
     if (own.isEqual(sender, mode)) return true;
   return false;
 }
@@ -348,19 +381,27 @@ void TZeltoRepeater::readPending() {
   if (m_reading || m_delivering || m_pendingKind != None) return;
   m_reading = true;
   QPointer<TZeltoRepeater> self(this);
-  int batch = 0;
-  while (m_socket && m_pendingKind == None && m_socket->hasPendingDatagrams()) {
-    if (++batch > 64) {
+  // One byte more than a datagram tells a longer one apart.
+  char buffer[kDatagramSize + 1];
+  for (int batch = 0; m_fd >= 0 && m_pendingKind == None; ++batch) {
+    if (batch == 64) {
       // Let the rest of the program run during a flood.
       QMetaObject::invokeMethod(this, &TZeltoRepeater::readPending, Qt::QueuedConnection);
       break;
     }
-    // One byte more than a datagram tells a longer one apart.
-    const QNetworkDatagram d = m_socket->receiveDatagram(kDatagramSize + 1);
-    if (!d.isValid()) break;
-    receive(d.data(), d.senderAddress());
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const ssize_t size = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (size < 0) break;  // nothing more waits
+    const QHostAddress sender(ntohl(from.sin_addr.s_addr));
+    // A stranger costs nothing more than the read: a flood from elsewhere
+    // leaves the line's own peers their turn.
+    if (!acceptsFrom(sender)) continue;
+    receive(QByteArray(buffer, qsizetype(size)), sender);
     if (!self) return;
   }
+  // While an event waits for its delivery the rest stays in the socket.
+  if (m_readable) m_readable->setEnabled(m_pendingKind == None);
   m_reading = false;
 }
 
@@ -369,7 +410,7 @@ void TZeltoRepeater::receive(const QByteArray& datagram, const QHostAddress& sen
   try {
     const QString text = trimControls(Cp1252::decode(datagram));
     if (text.startsWith(u'I')) {
-      if (!isHandshake(text) || !acceptsStateChangesFrom(sender)) return;
+      if (!isHandshake(text)) return;
       parseHandshake(text);
       m_connected = true;
       if (!m_host) {
@@ -385,7 +426,6 @@ void TZeltoRepeater::receive(const QByteArray& datagram, const QHostAddress& sen
       message = text;
     else
       return;
-    if (changesState(message.left(message.indexOf(u'@'))) && !acceptsStateChangesFrom(sender)) return;
     m_eventSender = sender;
     decode(message);
   } catch (...) {

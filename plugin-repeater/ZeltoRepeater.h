@@ -10,7 +10,7 @@
 #include <exception>
 #include <functional>
 
-class QUdpSocket;
+class QSocketNotifier;
 
 // What the repeater raises: a failed send ("Erro #3820 ...") or a local
 // port that cannot be bound ("#3815 ..."). The holder lets it reach the
@@ -73,6 +73,8 @@ class TZeltoRepeater : public QObject {
   // connected or while the port is closed. Throws RepeaterError when the
   // send fails or the message does not fit in one datagram.
   void SendData(const QString& text);
+  // Whether SendData can send the text in one datagram.
+  static bool fits(const QString& text);
   // "address:port": sets the destination and calls.
   bool Connect(const QString& address, int line);
   void SetConnected(quint8 value) { m_connected = value == 1; }
@@ -86,11 +88,13 @@ class TZeltoRepeater : public QObject {
   QString caption() const { return m_caption; }
   bool displayEnabled() const { return m_displayEnabled; }
 
-  // Addresses besides this machine's and the destination from which
-  // handshakes, hang-ups and destination changes are taken (the line's
-  // configured destinations).
+  // Addresses besides this computer's and the destination from which
+  // datagrams are taken (the line's configured destinations).
   void setPeers(const QStringList& addresses);
-  bool acceptsStateChangesFrom(const QHostAddress& sender) const;
+  // This computer (127.0.0.1 or one of its own addresses), the destination,
+  // the address last called or a peer. Datagrams from anyone else are
+  // dropped unread.
+  bool acceptsFrom(const QHostAddress& sender) const;
   // The sender of the last datagram decoded: that of the event being raised.
   QHostAddress eventSender() const { return m_eventSender; }
 
@@ -166,6 +170,7 @@ class TZeltoRepeater : public QObject {
   void sendRaw(const QByteArray& datagram);
   QString lineWord(const QString& suffix) const;
   void readLocalAddress();
+  void readOwnAddresses();
 
   int m_numberLine = 1;
   QString m_dddLocal;
@@ -178,12 +183,21 @@ class TZeltoRepeater : public QObject {
   bool m_internetAccess = false;
   bool m_host = false;
 
-  QUdpSocket* m_socket = nullptr;
+  // The bound UDP socket, read when the notifier says it is readable.
+  int m_fd = -1;
+  QSocketNotifier* m_readable = nullptr;
   bool m_connected = false;
   bool m_announcing = false;
   int m_announceTries = 0;
   bool m_handshakeFlag = false;
   QList<QHostAddress> m_peers;
+  // This computer's addresses, read at creation and by the monitor timer.
+  QList<QHostAddress> m_ownAddresses;
+  // The destination as an address, kept while its text stays the same.
+  mutable QString m_destinationText;
+  mutable QHostAddress m_destination;
+  // The address of the last Connect.
+  QHostAddress m_called;
   QHostAddress m_eventSender;
 
   Kind m_pendingKind = None;

@@ -48,7 +48,14 @@ class TestDestinationList : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("valid");
     QTest::newRow("plain") << "192.168.0.20:3000" << true;
-    QTest::newRow("edges") << "0.0.0.0:65535" << true;
+    QTest::newRow("edges") << "1.0.0.0:65535" << true;
+    QTest::newRow("last before multicast") << "223.255.255.254:1" << true;
+    QTest::newRow("unspecified") << "0.0.0.0:3000" << false;
+    QTest::newRow("this network") << "0.1.2.3:3000" << false;
+    QTest::newRow("broadcast") << "255.255.255.255:3000" << false;
+    QTest::newRow("multicast") << "224.0.0.1:3000" << false;
+    QTest::newRow("last multicast") << "239.255.255.255:3000" << false;
+    QTest::newRow("reserved") << "240.0.0.1:3000" << false;
     QTest::newRow("octet too large") << "192.168.0.256:3000" << false;
     QTest::newRow("three octets") << "192.168.0:3000" << false;
     QTest::newRow("five octets") << "1.2.3.4.5:3000" << false;

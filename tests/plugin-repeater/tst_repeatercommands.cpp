@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include "plugin-repeater/FormAvancIP.h"
 #include "plugin-repeater/RepeaterCommands.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/Flood.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
 using peer::frame;
@@ -121,25 +123,35 @@ class TestRepeaterCommands : public QObject {
              QByteArray("L1_ZELTO_IP_REMOVED->127.0.0.1:7777"));
   }
 
-  // Insert and remove words that do not name a real address and port change
-  // nothing.
+  // Insert and remove words from a client that do not name one computer's
+  // address and a port change nothing and are not answered.
   void invalidDestinationsRefused_data() {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("address out of range") << "L1_INSERT_IP->300.0.0.1:5000";
-    QTest::newRow("host name") << "L1_INSERT_IP->example.org:5000";
-    QTest::newRow("port zero") << "L1_INSERT_IP->127.0.0.1:0";
-    QTest::newRow("port too large") << "L1_INSERT_IP->127.0.0.1:70000";
-    QTest::newRow("no port") << "L1_INSERT_IP->127.0.0.1";
-    QTest::newRow("section breaker") << "L1_INSERT_IP->]\r\n[GLOBAL:5000";
-    QTest::newRow("remove of a name") << "L1_REMOVE_IP->example.org:5000";
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("address out of range") << QByteArray("L1_INSERT_IP->300.0.0.1:5000");
+    QTest::newRow("host name") << QByteArray("L1_INSERT_IP->example.org:5000");
+    QTest::newRow("port zero") << QByteArray("L1_INSERT_IP->127.0.0.1:0");
+    QTest::newRow("port too large") << QByteArray("L1_INSERT_IP->127.0.0.1:70000");
+    QTest::newRow("no port") << QByteArray("L1_INSERT_IP->127.0.0.1");
+    QTest::newRow("section breaker") << QByteArray("L1_INSERT_IP->]\r\n[GLOBAL:5000");
+    QTest::newRow("broadcast") << QByteArray("L1_INSERT_IP->255.255.255.255:5000");
+    QTest::newRow("unspecified") << QByteArray("L1_INSERT_IP->0.0.0.0:5000");
+    QTest::newRow("multicast") << QByteArray("L1_INSERT_IP->224.0.0.1:5000");
+    QTest::newRow("remove of a name") << QByteArray("L1_REMOVE_IP->example.org:5000");
+    QTest::newRow("remove of a broadcast") << QByteArray("L1_REMOVE_IP->255.255.255.255:5000");
   }
   void invalidDestinationsRefused() {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, text);
     CommandRig rig;
+    QVERIFY(rig.start());
     const QStringList before = rig.listKeys();
-    rig.pair->commands()->OnAllEvents(1, text, kLocal);
-    QVERIFY(!rig.pair->commands()->TimerCMD.isActive());
+    rig.client.sendText(text, rig.localPort1);
+    // Taken after the word: once it shows, the word has been handled.
+    rig.client.sendText("L1_APP_PLUGED->Fim", rig.localPort1);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rig.cmd->lines[0].manager == QStringLiteral("Plugado: Fim") && !rig.cmd->TimerCMD.isActive(); }));
     QCOMPARE(rig.listKeys(), before);
+    rig.pair->SendDataIP(1, QStringLiteral("L1_FIM"));
+    QCOMPARE(rig.wordsUntil("L1_FIM"), QList<QByteArray>{"L1_FIM"});
   }
 
   // Which texts become requests: the window hidden, receiving permitted and
@@ -466,13 +478,14 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(rig.pair->lines[1].handshakeSent);
   }
 
-  // A change of this computer's address takes both lines' local address,
-  // stops their sending until the next set-up and lists a line's remote
-  // destination when its list is empty.
+  // A change of this computer's address takes the local address of the
+  // lines that send to their lists, stops their sending until the next
+  // set-up and lists a line's remote destination when its list is empty.
   void addressWatch() {
     CommandRig rig;
     QVERIFY(rig.start());
     LinePair& p = *rig.pair;
+    for (LinePair::Line& l : p.lines) l.sameIp = false;
     p.lines[1].remoteIp = "192.0.2.30";
     p.lines[1].remotePort = "6512";
     TZeltoRepeater::setAddressReader([](QString* host, QString* address) {
@@ -487,6 +500,80 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(!p.repeater(1)->connected());
     QCOMPARE(rig.listKeys(2), QStringList{"192.0.2.30:6512"});
     QCOMPARE(rig.listKeys(1).size(), 1);
+  }
+
+  // While another address of this computer floods the line's port, every
+  // insert from 127.0.0.1 is served.
+  void localCommandsDuringAFlood() {
+    CommandRig rig;
+    QVERIFY(rig.start());
+    Flood flood;
+    QVERIFY(flood.start(rig.localPort1, 1000, 30000));
+    // A second of it: more than a line could take one text at a time.
+    QVERIFY(QTest::qWaitFor([&] { return flood.sent() > 1000; }));
+    for (int i = 0; i < 10; ++i) {
+      const QString key = QStringLiteral("127.0.0.1:%1").arg(5000 + i);
+      rig.client.sendText("L1_INSERT_IP->" + key.toLatin1(), rig.localPort1);
+      QVERIFY2(QTest::qWaitFor([&] { return rig.listKeys().contains(key); }, 3000), qPrintable(key));
+    }
+    // Every insert went in while the flood ran.
+    QVERIFY(flood.running());
+  }
+
+  // Each line sends by its own local-only box while the window's address
+  // watch and the components' monitor ticks run, in every combination.
+  void eachLineByItsOwnBox_data() {
+    QTest::addColumn<bool>("local1");
+    QTest::addColumn<bool>("local2");
+    QTest::newRow("both local") << true << true;
+    QTest::newRow("line 1 to its list, line 2 local") << false << true;
+    QTest::newRow("line 1 local, line 2 to its list") << true << false;
+    QTest::newRow("both to their lists") << false << false;
+  }
+  void eachLineByItsOwnBox() {
+    QFETCH(bool, local1);
+    QFETCH(bool, local2);
+    CommandRig rig;
+    LinePair& p = *rig.pair;
+    rig.cmd = p.commands();
+    QObject::disconnect(&rig.cmd->TimerTCPInit, &QTimer::timeout, rig.cmd, nullptr);
+    const QString host = QStringLiteral("192.0.2.44");
+    TZeltoRepeater::setAddressReader([host](QString* name, QString* address) {
+      *name = "caixa";
+      *address = host;
+      return true;
+    });
+    const auto restore = qScopeGuard([] { initRepeaterTests(); });
+    p.hostAddress = host;
+    p.deviceIndex = 0;
+    peer::Socket second;
+    peer::Socket* clients[2] = {&rig.client, &second};
+    const bool local[2] = {local1, local2};
+    for (int line = 1; line <= 2; ++line) {
+      LinePair::Line& l = p.lines[line - 1];
+      l.sameIp = local[line - 1];
+      // As the window holds them: the local-only box shows 127.0.0.1.
+      l.localIp = l.sameIp ? QStringLiteral("127.0.0.1") : host;
+      l.remoteIp = QStringLiteral("127.0.0.1");
+      l.remotePort = QString::number(clients[line - 1]->port());
+      l.sending = true;
+      QVERIFY(p.ChBoxTCPClick(line));
+      const QByteArray ack = frame("L" + QByteArray::number(line) + "_ZELTO_CONNECTED_WITH_SUCESS->");
+      QByteArray d;
+      do d = clients[line - 1]->next();
+      while (!d.isEmpty() && d != ack);
+      QCOMPARE(d, ack);
+    }
+    for (int tick = 0; tick < 3; ++tick) {
+      rig.cmd->watchAddress();
+      for (int line = 1; line <= 2; ++line) p.repeater(line)->monitorTick();
+    }
+    for (int line = 1; line <= 2; ++line) {
+      const QByteArray word = "L" + QByteArray::number(line) + "_RING_COUNT->3";
+      p.SendDataIP(line, QString::fromLatin1(word));
+      QCOMPARE(clients[line - 1]->next(), frame(word));
+      QCOMPARE(p.lines[line - 1].localIp, local[line - 1] ? QStringLiteral("127.0.0.1") : host);
+    }
   }
 };
 

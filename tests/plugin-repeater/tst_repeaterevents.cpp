@@ -276,25 +276,29 @@ class TestRepeaterEvents : public QObject {
     QCOMPARE(r.a6Local_IP(), QStringLiteral("10.1.2.3"));
   }
 
-  void stateChangesOnlyFromKnownAddresses_data() {
+  void datagramsOnlyFromKnownAddresses_data() {
     QTest::addColumn<QString>("sender");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("loopback") << "127.0.0.1" << true;
-    QTest::newRow("other loopback") << "127.9.8.7" << true;
+    QTest::newRow("loopback, mapped") << "::ffff:127.0.0.1" << true;
+    QTest::newRow("other loopback") << "127.9.8.7" << false;
     QTest::newRow("configured peer") << "192.0.2.7" << true;
     QTest::newRow("configured peer, mapped") << "::ffff:192.0.2.7" << true;
     QTest::newRow("destination") << "198.51.100.9" << true;
+    QTest::newRow("host called, destination moved since") << "192.0.2.50" << true;
     QTest::newRow("stranger") << "203.0.113.1" << false;
     QTest::newRow("stranger, IPv6") << "2001:db8::1" << false;
   }
-  void stateChangesOnlyFromKnownAddresses() {
+  void datagramsOnlyFromKnownAddresses() {
     QFETCH(QString, sender);
     QFETCH(bool, accepted);
     TZeltoRepeater r;
     r.setMonitorTimerActive(false);
     r.setPeers({QStringLiteral("192.0.2.7"), QStringLiteral(" not an address")});
+    // The port is closed: the call sends nothing.
+    r.Connect(QStringLiteral("192.0.2.50:7000"), 1);
     r.setA3Remote_IP(QStringLiteral("198.51.100.9"));
-    QCOMPARE(r.acceptsStateChangesFrom(QHostAddress(sender)), accepted);
+    QCOMPARE(r.acceptsFrom(QHostAddress(sender)), accepted);
   }
 };
 
