@@ -14,7 +14,7 @@
 #include <typeinfo>
 
 #include "audio/Mixer.h"
-#include "audio/QtAudioBackend.h"
+#include "audio/PulseBackend.h"
 #include "audio/SoundOptions.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   MessageBox::setProgramTitle(g.NomeProduto);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray, [&tray](QSessionManager&) { tray.endSession(); });
 
-  QtAudioBackend backend;
+  PulseBackend backend;
   AlsaMixer mixer;
   const LineMonitorSettings& files = formMain.settings();
   // The three pairs, each with its own sound options and window; the
