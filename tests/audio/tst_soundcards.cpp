@@ -86,15 +86,17 @@ class TestSoundCards : public QObject {
   }
 
   // Each input knows its card; two of one name are told apart; an output's
-  // monitor is no input, and an input without a card has none.
+  // monitor is no input, and an input without a card has the sound
+  // server's mixer on it.
   void inputsCarryTheirCards() {
     PulseBackend b;
     const QList<AudioDeviceInfo> all = inputs(&b);
     QMap<QString, QString> cards;  // card -> name
     bool plainPipe = false;
     for (const AudioDeviceInfo& d : all) {
-      if (!d.mixerCard.isEmpty()) cards[d.mixerCard] = d.name;
-      if (d.name.contains(QLatin1String("Unix FIFO source"))) plainPipe |= d.mixerCard.isEmpty();
+      if (d.mixerCard.startsWith(QLatin1String("hw:"))) cards[d.mixerCard] = d.name;
+      if (d.name.contains(QLatin1String("Unix FIFO source")))
+        plainPipe |= d.mixerCard.startsWith(QLatin1String("pulse:\"")) && d.mixerCard.endsWith(u'"');
       QVERIFY2(!d.name.contains(QLatin1String("Monitor")), qPrintable(d.name));
     }
     QCOMPARE(QSet<QString>(cards.cbegin(), cards.cend()),
