@@ -22,12 +22,14 @@ struct AudioFormat {
 
 // An input as the lists show it. Its name is what opens it, so a list of
 // names is a list of openable inputs; the mixer that goes with it is found
-// by its card.
+// by its ALSA name.
 struct AudioDeviceInfo {
   QString name;
   bool canRecord = true;  // takes the backend's format
   int maxChannels = 1;
-  QString mixerCard = {};  // the ALSA card behind the input ("hw:0"); empty when unknown
+  // The input's ALSA mixer: its card ("hw:0"), or the sound server's own
+  // mixer on it where it has none (soundServerMixer); empty when unknown.
+  QString mixerCard = {};
 };
 
 // Two cards of one model have one name; the name chooses the input, so the

@@ -123,11 +123,38 @@ struct AlsaMixer::Card {
   }
 };
 
+namespace {
+QStringList cardNames() {
+  QStringList out;
+  int card = -1;
+  while (snd_card_next(&card) == 0 && card >= 0) out << QStringLiteral("hw:%1").arg(card);
+  return out;
+}
+}  // namespace
+
+QString soundServerMixer(const QByteArray& input) {
+  QByteArray quoted = input;
+  quoted.replace('\\', "\\\\").replace('"', "\\\"");
+  return QStringLiteral("pulse:\"%1\"").arg(QString::fromUtf8(quoted));
+}
+
+QStringList AlsaMixer::available(const QStringList& wanted) {
+  QStringList out = cardNames();
+  for (const QString& name : wanted) {
+    if (name.isEmpty() || out.contains(name)) continue;
+    snd_ctl_t* ctl = nullptr;
+    if (snd_ctl_open(&ctl, name.toLocal8Bit().constData(), 0) == 0) {
+      snd_ctl_close(ctl);
+      out << name;
+    }
+  }
+  return out;
+}
+
 AlsaMixer::AlsaMixer(const QStringList& names) {
   for (const QString& n : names) m_names.append(n.toLocal8Bit());
-  if (!names.isEmpty()) return;
-  int card = -1;
-  while (snd_card_next(&card) == 0 && card >= 0) m_names.append("hw:" + QByteArray::number(card));
+  if (names.isEmpty())
+    for (const QString& n : cardNames()) m_names.append(n.toLocal8Bit());
 }
 
 AlsaMixer::~AlsaMixer() { close(); }

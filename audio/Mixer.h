@@ -113,11 +113,18 @@ class FakeMixer : public Mixer {
   int m_current = -1;
 };
 
+// The ALSA name of the sound server's own mixer on one of its inputs
+// (ALSA's pulse plugin): the mixer of an input without a card of its own.
+QString soundServerMixer(const QByteArray& input);
+
 // The machine's sound cards through ALSA, or the ALSA mixers of the given
 // names (such as "pulse", the sound server's).
 class AlsaMixer : public Mixer {
  public:
   explicit AlsaMixer(const QStringList& names = {});
+  // The machine's cards ("hw:0", ...), then those of `wanted` that are no
+  // card but open (the sound server's mixers of inputs without a card).
+  static QStringList available(const QStringList& wanted);
   ~AlsaMixer() override;
   int deviceCount() override;
   bool setCurrentDevice(int index) override;

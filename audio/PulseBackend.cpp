@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "audio/Mixer.h"
+
 namespace {
 qint64 nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -221,7 +223,8 @@ QList<AudioDeviceInfo> PulseBackend::devices() {
     if (!s.monitor) {
       m_sources.append(s);
       AudioDeviceInfo info{s.description, true, s.channels};
-      info.mixerCard = s.alsaCard;
+      // Without a card of its own, the server's mixer sets its volume.
+      info.mixerCard = s.alsaCard.isEmpty() ? soundServerMixer(s.name) : s.alsaCard;
       out.append(info);
     }
   nameInputsApart(&out);

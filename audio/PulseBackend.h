@@ -5,12 +5,11 @@
 #include "audio/AudioSource.h"
 #include "audio/PulseSources.h"
 
-// The sound server's inputs read straight through libpulse. Sound reaches
-// the capture as the server receives it; Qt's input hands it over once per
-// latency of the input, which an input of fixed latency (a pipe, some
-// network and USB inputs) keeps at 128-186 ms whatever buffer is asked for,
-// and which callers wait for. Inputs, names and order are those of
-// QtAudioBackend, so stored choices keep their meaning. Each open input
+// The sound server's inputs read straight through libpulse, the one way both
+// programs capture. Sound reaches the capture as the server receives it
+// (within about 12 ms; Qt's input held it up to 128 ms, 64 ms on average,
+// whatever buffer was asked for). Inputs are named by the server's
+// descriptions, in its order, outputs' monitors left out. Each open input
 // records on a thread of its own.
 class PulseBackend : public AudioBackend {
  public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 constexpr int kVolumeStep = 655;  // 100 -> 65500
@@ -23,24 +25,30 @@ void SoundOptions::create(const QList<AudioDeviceInfo>& waveInputs) {
     cards << m_mixer->cardName(i);
   }
   // The list is of inputs the capture can open, so that a chosen card is
-  // also the one recorded; its mixer is the one of the same card, or, for an
-  // input whose card is unknown, the mixer of the same name. Without any
-  // mixer the lists stay empty.
-  if (!products.isEmpty())
-    for (const AudioDeviceInfo& d : waveInputs) {
-      if (!d.canRecord) continue;
-      int mixer = d.mixerCard.isEmpty() ? -1 : int(cards.indexOf(d.mixerCard));
-      if (mixer < 0 && d.mixerCard.isEmpty())
-        for (int i = 0; i < products.size() && mixer < 0; ++i)
-          if (products[i].trimmed() == d.name.trimmed()) mixer = i;
-      cbALLDriver << d.name;
-      cbALLDriverMixer << mixer;
-      cbALLDriverProduct << (mixer >= 0 ? products[mixer] : QString());
-    }
+  // also the one recorded; its mixer is the one it names, or, for an input
+  // whose mixer is unknown, the mixer of the same name. An input without a
+  // mixer is listed too: it records, only its volume cannot be set.
+  for (const AudioDeviceInfo& d : waveInputs) {
+    if (!d.canRecord) continue;
+    int mixer = d.mixerCard.isEmpty() ? -1 : int(cards.indexOf(d.mixerCard));
+    if (mixer < 0 && d.mixerCard.isEmpty())
+      for (int i = 0; i < products.size() && mixer < 0; ++i)
+        if (products[i].trimmed() == d.name.trimmed()) mixer = i;
+    cbALLDriver << d.name;
+    cbALLDriverMixer << mixer;
+    cbALLDriverProduct << (mixer >= 0 ? products[mixer] : QString());
+  }
   ListBox3 = QStringList{QStringLiteral("Driver padrão (0)")};
   for (const AudioDeviceInfo& d : waveInputs)
     if (d.maxChannels != 1) ListBox3 << d.name;
   cbALLDriverChange();
+}
+
+std::function<void(const QString&)> SoundOptions::onlyOnce(std::function<void(const QString&)> show) {
+  auto shown = std::make_shared<bool>(false);
+  return [shown, show = std::move(show)](const QString& text) {
+    if (!std::exchange(*shown, true)) show(text);
+  };
 }
 
 int SoundOptions::storedDevice(const QString& name) const {
@@ -84,7 +92,8 @@ void SoundOptions::cbALLDriverChange() {
   cbDestinoIndex = -1;
   if (m_mixer->deviceCount() == 0) {
     eventsOff = true;
-    if (showError) showError(QStringLiteral("Não há mixer presente no seu sistema !"));
+    // Only a machine with nothing to record from is told.
+    if (cbALLDriver.isEmpty() && showError) showError(QStringLiteral("Não há mixer presente no seu sistema !"));
   } else if (m_mixerIndex >= 0 || !chosen) {  // none chosen: the mixer's current device, as at creation
     const QList<MixerDestination> destinations = m_mixer->destinations();
     for (int d = 0; d < destinations.size(); ++d) {

@@ -71,8 +71,12 @@ class SoundOptions {
   int rememberedSource = -1;
   bool busy = false;
 
-  // The error box of a machine without a mixer.
+  // The error box of a machine with neither a mixer nor an input.
   std::function<void(const QString&)> showError;
+  // `show` for the first text only: the options of all pairs share one box.
+  static std::function<void(const QString&)> onlyOnce(std::function<void(const QString&)> show);
+  // The chosen input's volume can be set.
+  bool hasMixer() const { return m_mixerIndex >= 0; }
 
  private:
   int destinationNumber() const;

@@ -130,6 +130,7 @@ struct ToneDecoder::ToneWatch {
   int filled = 0;
   double onMs = 0;
   double offMs = 1e9;  // long silence before the first hearing
+  double sinceReport = 0;
   bool reported = false;
   bool allowed = true;
 
@@ -158,6 +159,7 @@ struct ToneDecoder::ToneWatch {
     filled = 0;
     onMs = 0;
     offMs = 1e9;
+    sinceReport = 0;
     reported = false;
     allowed = true;
   }
@@ -198,6 +200,12 @@ struct ToneDecoder::ToneWatch {
     onMs += blockMs;
     if (!reported && allowed && onMs >= tone.minOnMs) {
       reported = true;
+      sinceReport = 0;
+      return true;
+    }
+    // A tone that needs no pause counts again while it goes on.
+    if (reported && tone.minOffMs <= 0 && tone.minOnMs > 0 && (sinceReport += blockMs) >= tone.minOnMs) {
+      sinceReport = 0;
       return true;
     }
     return false;

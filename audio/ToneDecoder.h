@@ -19,8 +19,11 @@ constexpr int kDecoderRate = 8000;
 
 // A tone to watch for. A tone is heard when every frequency given (0: not
 // used) stands at `levelDb` or louder and the tone carries most of the
-// sound, for at least `minOnMs`; it is reported once per hearing, and heard
-// again only after at least `minOffMs` without it.
+// sound, for at least `minOnMs`. A tone that needs a pause (`minOffMs` above
+// 0) is reported once per hearing and heard again only after at least
+// `minOffMs` without it; one that needs none is reported again after every
+// further `minOnMs` while it lasts, so a steady tone (a dial tone) reads as
+// the same tone heard again and again.
 struct CustomTone {
   int id = 0;
   int minOnMs = 0;

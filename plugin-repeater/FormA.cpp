@@ -151,6 +151,8 @@ void TFormA::build() {
   }
   auto* clear = named(new QPushButton(QStringLiteral("Limpa")), QStringLiteral("Button5"));
   connect(clear, &QPushButton::clicked, this, [this] {
+    m_pair->Memo3.clear();
+    m_pair->Memo4.clear();
     Memo3->clear();
     Memo4->clear();
   });
@@ -178,13 +180,8 @@ void TFormA::build() {
   PageControl1->addTab(TabSuporte, QStringLiteral("Diagnósticos"));
   PageControl1->addTab(TabREPEATER, QStringLiteral("Repeaters  ") + kPair);
   PageControl1->addTab(TabSheet1, QStringLiteral("Testes"));
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this, kPair](int index) {
-    if (index == 0) {
-      // The audio page shown.
-      btApply1->setEnabled(false);
-      m_pair->applyEnabled = false;
-      btRemover->setText(QStringLiteral("Remover  ") + kPair);
-    }
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 0) audioPageShown();
     SetaControles();
   });
   right->addWidget(PageControl1, 1);
@@ -260,7 +257,7 @@ QWidget* TFormA::buildAudioPage() {
   fh->setContentsMargins(0, 0, 0, 0);
   CheckOffHook = named(new QCheckBox(QStringLiteral("Iniciar a gravação ao retirar o fone do gancho")),
                        QStringLiteral("CheckOffHook"));
-  chkFlash1 = named(new QCheckBox, QStringLiteral("chkFlash1"));
+  chkFlash1 = named(new QCheckBox(QStringLiteral("Minha linha possui FLASH ->")), QStringLiteral("chkFlash1"));
   SpinFlash = named(new QSpinBox, QStringLiteral("SpinFlash"));
   SpinFlash->setRange(50, 5000);
   SpinFlash->setValue(300);
@@ -402,11 +399,19 @@ QWidget* TFormA::buildLineBox(int n) {
     g->addWidget(e, row, col + 1);
     return e;
   };
+  // Wide enough for the longest text a box shows, however narrow the window.
+  auto fits = [](QLineEdit* e, const QString& longest) {
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(longest) + 16);
+  };
+  fits(l.edNomeCanal, QStringLiteral("MMMMMMMMM"));
   l.EdSeq = field(2, 0, QStringLiteral("Fone-DTMF"), QStringLiteral("EdSeq") + s);
   l.EdFskFone = field(3, 0, QStringLiteral("Fone-FSK"), QStringLiteral("EdFskFone") + s);
   l.EdFskNome = field(4, 0, QStringLiteral("Nome (FSK)"), QStringLiteral("EdFskNome") + s);
   l.EdfskData = field(5, 0, QStringLiteral("Data e hora (FSK)"), QStringLiteral("EdfskData") + s);
   l.edSTATUS = field(2, 2, QStringLiteral("Status"), QStringLiteral("edSTATUS") + s);
+  // A caller with a category digit and a nine-digit number; a caller's name.
+  for (QLineEdit* e : {l.EdSeq, l.EdFskFone, l.EdFskNome, l.EdfskData}) fits(e, QStringLiteral("0(00)00000-0000"));
+  fits(l.edSTATUS, QStringLiteral("DISCANDO..."));
   l.edRing = named(new TEditAlinh, QStringLiteral("edRing") + s);
   l.edRing->setAlinhamento(TEditAlinh::taRightJustify);
   l.edRing->setReadOnly(true);
@@ -423,7 +428,8 @@ QWidget* TFormA::buildLineBox(int n) {
   g->addWidget(label(QStringLiteral("Status da linha:")), 6, 0);
   l.lbStatusCH = named(label(QStringLiteral("Lendo")), QStringLiteral("lbStatusCH") + s);
   g->addWidget(l.lbStatusCH, 6, 1);
-  g->addWidget(label(QStringLiteral("Frequencia RING")), 7, 0);
+  l.lbLimiteRing = named(label(QStringLiteral("Frequencia RING")), QStringLiteral("lbLimiteRing") + s);
+  g->addWidget(l.lbLimiteRing, 7, 0);
   l.SpinLimiteRing = named(new QSpinBox, QStringLiteral("SpinLimiteRing") + s);
   l.SpinLimiteRing->setRange(5, 100);
   g->addWidget(l.SpinLimiteRing, 7, 1);
@@ -468,20 +474,27 @@ QWidget* TFormA::buildRecordPage() {
     g->addWidget(c, row++, 0, 1, 3);
     connect(c, &QCheckBox::clicked, this, &TFormA::setChanged);
   }
-  auto spin = [&](const QString& before, const QString& after, const QString& name, int lo, int hi, int design) {
+  auto spin = [&](const QString& before, const QString& after, const QString& name, int lo, int hi, int design,
+                  QLabel** beforeLabel = nullptr, QLabel** afterLabel = nullptr) {
     auto* s = named(new QSpinBox, name);
     s->setRange(lo, hi);
     s->setValue(design);
-    g->addWidget(label(before), row, 0);
+    QLabel* b = label(before);
+    QLabel* a = label(after);
+    g->addWidget(b, row, 0);
     g->addWidget(s, row, 1);
-    g->addWidget(label(after), row++, 2);
+    g->addWidget(a, row++, 2);
+    if (beforeLabel) *beforeLabel = b;
+    if (afterLabel) *afterLabel = a;
     connect(s, &QSpinBox::valueChanged, this, &TFormA::setChanged);
     return s;
   };
-  SpinPause =
-      spin(QStringLiteral("PAUSAR após silencio de"), QStringLiteral("sgs"), QStringLiteral("SpinPause"), 2, 100, 10);
-  SpinStop =
-      spin(QStringLiteral("PARAR após pausado por"), QStringLiteral("sgs"), QStringLiteral("SpinStop"), 2, 320, 60);
+  SpinPause = spin(QStringLiteral("PAUSAR após silencio de"), QStringLiteral("sgs"), QStringLiteral("SpinPause"), 2,
+                   100, 10, &lbPause, &lbPauseSgs);
+  SpinStop = spin(QStringLiteral("PARAR após pausado por"), QStringLiteral("sgs"), QStringLiteral("SpinStop"), 2, 320,
+                  60, &lbStop, &lbStopSgs);
+  lbPause->setObjectName(QStringLiteral("lbPause"));
+  lbStop->setObjectName(QStringLiteral("lbStop"));
   SpinMin = spin(QStringLiteral("Descartar gravações cujo tempo seja menor que"), QStringLiteral("segundos"),
                  QStringLiteral("SpinMin"), 5, 100, 5);
   v->addWidget(options);
@@ -834,6 +847,7 @@ void TFormA::controlsFromSettings() {
   SpinPause->setValue(s.SpinPause);
   SpinStop->setValue(s.SpinStop);
   SpinMin->setValue(s.SpinMin);
+  CheckAutoRecClick();
   if (m_traits->earlierDesign) earlierControlsFromSettings();
   m_loading = false;
   refresh();
@@ -896,11 +910,14 @@ void TFormA::refresh() {
   PanelCODECDETECTADO->setVisible(p.usbCodec);
   lbID->setText(p.lbID.isEmpty() ? QStringLiteral("ID: ") : p.lbID);
   lbVol->setText(QString::number(Track1->value()) + u'%');
-  if (CBList->count() != p.sources.size()) {
-    CBList->clear();
-    CBList->addItems(p.sources);
+  // The source list keeps its waiting text until the card's controls are read.
+  if (!CBList->isEditable()) {
+    if (CBList->count() != p.sources.size()) {
+      CBList->clear();
+      CBList->addItems(p.sources);
+    }
+    CBList->setCurrentIndex(p.sourceIndex);
   }
-  CBList->setCurrentIndex(p.sourceIndex);
   for (int n = 0; n < 2; ++n) line[n].ChBoxTCP->setChecked(p.lines[n].sending);
   for (int n = 0; n < 2; ++n) {
     const bool off = !p.lines[n].sending;
@@ -908,6 +925,12 @@ void TFormA::refresh() {
     line[n].edPortReceive->setEnabled(off);
     line[n].edIPRemote->setEnabled(off);
   }
+}
+
+void TFormA::audioPageShown() {
+  btApply1->setEnabled(false);
+  m_pair->applyEnabled = false;
+  btRemover->setText(QStringLiteral("Remover  ") + m_traits->bracket());
 }
 
 void TFormA::setChanged() {
@@ -966,9 +989,14 @@ void TFormA::CbDevicesChange(int index) {
   m_pair->deviceText = CbDevices->itemText(index);
   if (m_pair->deviceText.isEmpty()) return;
   settingsFromControls();
-  // The source list waits while the mixer is read.
+  // The source list says why it waits while the card's mixer is read.
+  CBList->clear();
+  CBList->setEditable(true);
+  CBList->setEditText(QStringLiteral("AGUARDE... Carregando controles..."));
   CBList->setEnabled(false);
+  CBList->repaint();
   const LinePair::DeviceResult result = m_pair->CbDevicesChange();
+  CBList->setEditable(false);
   CBList->setEnabled(true);
   if (result == LinePair::DeviceResult::InUse) QApplication::beep();
   CBList->clear();
@@ -1137,6 +1165,8 @@ void TFormA::showEvent(QShowEvent* event) {
   if (m_traits->earlierDesign)
     for (int n = 1; n <= 2; ++n) bsStopTestRecClick(n);
   QDialog::showEvent(event);
+  // The audio page shows with the window too: nothing is changed yet.
+  if (PageControl1->currentWidget() == TabAudio) audioPageShown();
   CBList->setEnabled(!CbDevices->currentText().isEmpty());
   m_pair->WindowShown = true;
   SetaControles();
@@ -1271,7 +1301,7 @@ void TFormA::showLineStatus(int n) {
                                                 {l.lbSilentPeaks, s.SilentPeaks}, {l.lbVoiceTicks, r.VoiceTicks}};
     for (const auto& [box, value] : counters) box->setText(QString::number(value));
   }
-  if (Memo3->toPlainText() != s.Memo3) Memo3->setPlainText(s.Memo3);
-  const QString memo4 = s.Memo4.join(u'\n');
+  if (Memo3->toPlainText() != m_pair->Memo3) Memo3->setPlainText(m_pair->Memo3);
+  const QString memo4 = m_pair->Memo4.join(u'\n');
   if (Memo4->toPlainText() != memo4) Memo4->setPlainText(memo4);
 }

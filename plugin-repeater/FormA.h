@@ -84,6 +84,8 @@ class TFormA : public QDialog {
   void settingsFromControls();
   void showPage(int index);
   void setChanged();
+  // The audio page came into view: nothing to apply yet.
+  void audioPageShown();
   void applyAdapterVisibility();
   void reportStart(LinePair::StartResult result);
 
@@ -111,6 +113,8 @@ class TFormA : public QDialog {
   void earlierControlsFromSettings();
   void earlierSettingsFromControls();
   void refreshRecording();
+  void CheckAutoRecClick();
+  QList<QWidget*> pauseAndStop() const;
   void btRecTestClick(int line);
   void bsStopTestRecClick(int line);
   // The test files: the list, the player and "Excluir".
@@ -159,6 +163,7 @@ class TFormA : public QDialog {
     TEditAlinh* edRing = nullptr;
     QLineEdit *EditFreqA = nullptr, *EditFreqB = nullptr, *edDB = nullptr, *EditOffHook = nullptr;
     QLabel* lbStatusCH = nullptr;
+    QLabel* lbLimiteRing = nullptr;
     QSpinBox* SpinLimiteRing = nullptr;
     QPushButton* btClearResult = nullptr;
     QCheckBox* chkTipoL = nullptr;
@@ -180,6 +185,7 @@ class TFormA : public QDialog {
 
   QCheckBox *CheckAutoRec = nullptr, *CheckOffRing = nullptr, *CheckOffTom = nullptr, *CheckOffDial = nullptr;
   QSpinBox *SpinPause = nullptr, *SpinStop = nullptr, *SpinMin = nullptr;
+  QLabel *lbPause = nullptr, *lbPauseSgs = nullptr, *lbStop = nullptr, *lbStopSgs = nullptr;
   QLineEdit* EditPasta = nullptr;
   QPushButton* btGeraTexto = nullptr;
   // Caller identification test: "Tipo", "DDD", "Fone", "Linha" and "Testar".

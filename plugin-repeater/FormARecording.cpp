@@ -40,15 +40,10 @@ void TFormA::wireRecording() {
     if (recordPage)
       for (int n = 1; n <= 2; ++n) m_pair->recorder(n)->setBitRateIndex(line[n - 1].cbBitRat->currentIndex());
   });
-  // The automatic-mode switches grey what does not apply.
-  connect(CheckAutoRec, &QCheckBox::clicked, this, [this] {
-    const bool on = CheckAutoRec->isChecked() && !CheckOffHook->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckOffTom, CheckOffDial, SpinPause, SpinStop})
-      w->setEnabled(on);
-  });
+  connect(CheckAutoRec, &QCheckBox::clicked, this, &TFormA::CheckAutoRecClick);
   connect(CheckOffHook, &QCheckBox::clicked, this, [this] {
     const bool on = !CheckOffHook->isChecked() && CheckAutoRec->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{SpinPause, SpinStop}) w->setEnabled(on);
+    for (QWidget* w : pauseAndStop()) w->setEnabled(on);
   });
 
   // Start, stop and pause by hand, with what the recording reports, on the
@@ -82,6 +77,16 @@ void TFormA::wireRecording() {
     connect(d.StopL, &QPushButton::clicked, r, [r] { r->StopL(); });
     connect(d.PauseL, &QPushButton::clicked, r, &CallRecorder::PauseL);
   }
+}
+
+QList<QWidget*> TFormA::pauseAndStop() const { return {lbPause, SpinPause, lbPauseSgs, lbStop, SpinStop, lbStopSgs}; }
+
+void TFormA::CheckAutoRecClick() {
+  // The automatic-mode options grey while they do not apply.
+  const bool on = CheckAutoRec->isChecked() && !CheckOffHook->isChecked();
+  CheckOffTom->setEnabled(on);
+  CheckOffDial->setEnabled(on);
+  for (QWidget* w : pauseAndStop()) w->setEnabled(on);
 }
 
 void TFormA::refreshRecording() {
@@ -127,7 +132,10 @@ void TFormA::buildEarlierDesign() {
     });
   // The line count is chosen with the capture stopped.
   connect(m_pair, &LinePair::changed, this, [this] { CBChannel->setEnabled(!m_pair->capture()->IsRecording()); });
-  for (int n = 0; n < 2; ++n) line[n].SpinLimiteRing->hide();
+  for (int n = 0; n < 2; ++n) {
+    line[n].lbLimiteRing->hide();
+    line[n].SpinLimiteRing->hide();
+  }
   PageControl1->removeTab(PageControl1->indexOf(TabSheet1));
 
   CheckOffHook->setText(QStringLiteral("Finalizar gravação ao colocar o fone no gancho"));

@@ -357,7 +357,8 @@ LinePair::DeviceResult LinePair::CbDevicesChange() {
     const int stored = m_config.readInteger(m_wiring.section, QStringLiteral("SelectIndexSource"), -1);
     sourceIndex = stored < sources.size() ? stored : -1;
   }
-  trackEnabled = true;
+  // An input without a mixer records all the same; only its volume is fixed.
+  trackEnabled = m_options->hasMixer();
   applyEnabled = true;
   lbID = QStringLiteral("ID: ") + QString::number(m_options->DeviceIndex - 1);
   if (deviceIndex >= 0) {

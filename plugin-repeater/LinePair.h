@@ -73,6 +73,10 @@ class LinePair : public QObject {
   bool deviceInUse = false;    // PanelPlacaJaEmUso
   bool usbCodec = false;       // PanelCODECDETECTADO instead of PanelCODEC
   QString lbID;
+  // "Controle de gancho", one for both lines of the hook adapter: flash and
+  // hang-up (Memo3), handset lifted (Memo4).
+  QString Memo3;
+  QStringList Memo4;
 
   // --- state of the pair ------------------------------------------------
   bool DetectorAtivo = false;

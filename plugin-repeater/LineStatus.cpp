@@ -844,7 +844,7 @@ void LineStatus::toneHook(int toneId) {
       recorder()->VoiceTicks = -5;
       recorder()->VoiceArmed = false;
       recorder()->TimerRecordStart.stop();
-      if (m_pair->lineOptions.chkFlash1) Memo3 = QStringLiteral("FLASH...");
+      if (m_pair->lineOptions.chkFlash1) m_pair->Memo3 = QStringLiteral("FLASH...");
       break;
     case 3:
     case 5:
@@ -852,7 +852,7 @@ void LineStatus::toneHook(int toneId) {
         TimerFlashSTOP.start();
         recorder()->TimerRecordStart.stop();
         recorder()->VoiceTicks = -5;
-        Memo3.clear();
+        m_pair->Memo3.clear();
       }
       break;
     default:
@@ -870,10 +870,10 @@ void LineStatus::handsetLifted() {
   recorder()->VoiceTicks = -5;
   recorder()->VoiceArmed = false;
   recorder()->TimerRecordStart.stop();
-  Memo4.append(QStringLiteral("On Hook"));
+  m_pair->Memo4.append(QStringLiteral("On Hook"));
   setStatus(QStringLiteral("ON HOOK"));
   setEditOffHook(QStringLiteral("ON HOOK"));
-  Memo3.clear();
+  m_pair->Memo3.clear();
   if (!call().Identifying) call().DialledOk = false;
   const LinePairSettings& o = options();
   if (!o.CheckOffHook && o.CheckAutoRec && call().Identifying && !recorder()->Recording) call().DialledOk = true;
@@ -906,8 +906,8 @@ void LineStatus::hangUp() {
   if (m_line == 1) setEditOffHook(QString());
   setStatus(QStringLiteral("OFF HOOK"));
   setEditOffHook(QStringLiteral("OFF HOOK"));
-  Memo3 = QStringLiteral("No gancho");
-  Memo4.clear();
+  m_pair->Memo3 = QStringLiteral("No gancho");
+  m_pair->Memo4.clear();
   if (recorder()->Recording) {
     recorder()->handsetHungUp();
     LimpaTudo();

@@ -87,8 +87,6 @@ class LineStatus : public QObject {
   QString lbTom = QStringLiteral("Normal");
   QString lbNomeFile;
   QString lbReservaBL;
-  QString Memo3;
-  QStringList Memo4;
   // Windows of lines 3-6: the hum's frequencies and level ("60:0:-20") and
   // the reserved copy of the last dialled number.
   QString edStopHook;

@@ -3,6 +3,7 @@
 #include <QNetworkInterface>
 #include <QScopeGuard>
 #include <exception>
+#include <utility>
 
 #include "audio/SoundOptions.h"
 #include "plugin-repeater/CallRecorder.h"
@@ -41,7 +42,8 @@ RepeaterCommands::RepeaterCommands(LinePair* pair) : QObject(pair), m_pair(pair)
     TZeltoRepeater* r = pair->repeater(line);
     connect(r, &TZeltoRepeater::a7OnAllEvents, this,
             [this, r, line](const QString& text) { OnAllEvents(line, text, r->eventSender()); });
-    connect(r, &TZeltoRepeater::a9OnIPMonitor, this, [this, line](const QString&) { OnIPMonitor(line); });
+    connect(r, &TZeltoRepeater::a9OnIPMonitor, this,
+            [this, line](const QString& address) { OnIPMonitor(line, address); });
   }
 }
 
@@ -415,8 +417,12 @@ void RepeaterCommands::watchAddress() {
   emit changed();
 }
 
-void RepeaterCommands::OnIPMonitor(int line) {
+void RepeaterCommands::OnIPMonitor(int line, const QString& address) {
   if (m_pair->deviceIndex < 0) return;
+  // A local-only line points its component at 127.0.0.1 at every send, so
+  // the component reports the same address again at its next look: only a
+  // new address is a change.
+  const bool changedAddress = std::exchange(lines[line - 1].monitoredAddress, address) != address;
   LinePair::Line& l = m_pair->lines[line - 1];
   if (l.sameIp) {
     l.localIp = QStringLiteral("127.0.0.1");
@@ -426,7 +432,7 @@ void RepeaterCommands::OnIPMonitor(int line) {
     l.sending = true;
     m_pair->ChBoxTCPClick(line);
   }
-  // The earlier windows set the line up once more in any case.
-  if (m_pair->settings.earlierDesign) m_pair->ChBoxTCPClick(line);
+  // The earlier windows set the line up once more for a new address.
+  if (m_pair->settings.earlierDesign && changedAddress) m_pair->ChBoxTCPClick(line);
   emit changed();
 }

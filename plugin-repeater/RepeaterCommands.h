@@ -32,6 +32,7 @@ class RepeaterCommands : public QObject {
     bool pingWaiting = false;
     QString pendingAddress;
     int pendingPort = 0;
+    QString monitoredAddress;  // this computer's address as the line's component last found it
     bool insertRequest = false, removeRequest = false, startRecRequest = false, stopRecRequest = false;
   };
   std::array<Line, 2> lines;
@@ -59,8 +60,9 @@ class RepeaterCommands : public QObject {
   // Once a second: the lines that are not local-only follow this
   // computer's address.
   void watchAddress();
-  // The component of `line` saw this computer's address change.
-  void OnIPMonitor(int line);
+  // The component of `line` found this computer's address to be `address`
+  // (other than the destination it had).
+  void OnIPMonitor(int line, const QString& address);
   // The components take handshakes and list changes from the listed
   // destinations of their line too.
   void refreshPeers();

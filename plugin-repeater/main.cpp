@@ -14,7 +14,7 @@
 #include <typeinfo>
 
 #include "audio/Mixer.h"
-#include "audio/QtAudioBackend.h"
+#include "audio/PulseBackend.h"
 #include "audio/SoundOptions.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -116,8 +116,14 @@ int main(int argc, char** argv) {
   MessageBox::setProgramTitle(g.NomeProduto);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray, [&tray](QSessionManager&) { tray.endSession(); });
 
-  QtAudioBackend backend;
-  AlsaMixer mixer;
+  PulseBackend backend;
+  // The cards' mixers, and the sound server's own on inputs without a card.
+  QStringList inputMixers;
+  for (const AudioDeviceInfo& d : backend.devices()) inputMixers << d.mixerCard;
+  AlsaMixer mixer(AlsaMixer::available(inputMixers));
+  // Nothing to record from and no mixer: said once, not once per pair.
+  const auto noMixer =
+      SoundOptions::onlyOnce([](const QString& text) { MessageBox::show(text, MessageBox::Critical); });
   const LineMonitorSettings& files = formMain.settings();
   // The three pairs, each with its own sound options and window; the
   // windows are made in the order 1-2, 5-6, 3-4.
@@ -127,7 +133,7 @@ int main(int argc, char** argv) {
   for (int i : {0, 2, 1}) {
     const PairTraits& t = pairTraits(i);
     opc[i] = std::make_unique<SoundOptions>(&mixer, g.NivelSistemaOperacional);
-    opc[i]->showError = [](const QString& text) { MessageBox::show(text, MessageBox::Critical); };
+    opc[i]->showError = noMixer;
     opc[i]->create(backend.devices());
 
     LinePair::Wiring wiring;

@@ -120,8 +120,12 @@ class TestLineCapture : public QObject {
 
     QStringList keys1;
     for (QChar c : QStringLiteral("A1133334444C")) keys1 << QStringLiteral("K:") + c;
-    QCOMPARE(log1.events, keys1 + QStringList({QStringLiteral("T:3"), QStringLiteral("T:4")}));
-    QCOMPARE(log2.events, (QStringList{QStringLiteral("ID:ANA/2132321010/12/12 14:05"), QStringLiteral("T:1")}));
+    // The ring is heard again each 200 ms it lasts, the dial tone each 400 ms.
+    QStringList ring;
+    for (int i = 0; i < 1200 / 200; ++i) ring << QStringLiteral("T:3") << QStringLiteral("T:4");
+    QCOMPARE(log1.events, keys1 + ring);
+    QCOMPARE(log2.events, (QStringList{QStringLiteral("ID:ANA/2132321010/12/12 14:05"), QStringLiteral("T:1"),
+                                       QStringLiteral("T:1"), QStringLiteral("T:1")}));
     // 512 frames of 4 bytes per buffer: one spectrum and one level per buffer.
     const int buffers = int((right.size() + 511) / 512);
     QCOMPARE(log1.spectra, buffers);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "audio/PhoneToneDecoder.h"
-#include "audio/QtAudioBackend.h"
+#include "audio/PulseBackend.h"
 #include "audio/WaveExCtrl.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestSupport.h"
@@ -24,7 +24,7 @@ class TestPulseCapture : public QObject {
 
   void bothChannelsArrive() {
     const QString fifo = qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO_STEREO");
-    QtAudioBackend backend;
+    PulseBackend backend;
     WaveExCtrl capture(&backend);
     QVERIFY(capture.GetRecordFormat()->SelectFormat(7));
     QString device;

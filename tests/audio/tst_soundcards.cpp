@@ -8,26 +8,12 @@
 
 #include "audio/PhoneToneDecoder.h"
 #include "audio/PulseBackend.h"
-#include "audio/QtAudioBackend.h"
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestSupport.h"
 
 using namespace linesounds;
-
-namespace {
-std::unique_ptr<AudioBackend> makeBackend(const QString& kind) {
-  if (kind == QLatin1String("qt")) return std::make_unique<QtAudioBackend>();
-  return std::make_unique<PulseBackend>();
-}
-
-void backends() {
-  QTest::addColumn<QString>("backend");
-  QTest::newRow("Qt") << QStringLiteral("qt");
-  QTest::newRow("libpulse") << QStringLiteral("pulse");
-}
-}  // namespace
 
 // Two sound cards of one model, as the sound server that `make test` starts
 // shows them: pipe inputs of this test's own that carry the properties of an
@@ -100,17 +86,17 @@ class TestSoundCards : public QObject {
   }
 
   // Each input knows its card; two of one name are told apart; an output's
-  // monitor is no input, and an input without a card has none.
-  void inputsCarryTheirCards_data() { backends(); }
+  // monitor is no input, and an input without a card has the sound
+  // server's mixer on it.
   void inputsCarryTheirCards() {
-    QFETCH(QString, backend);
-    const std::unique_ptr<AudioBackend> b = makeBackend(backend);
-    const QList<AudioDeviceInfo> all = inputs(b.get());
+    PulseBackend b;
+    const QList<AudioDeviceInfo> all = inputs(&b);
     QMap<QString, QString> cards;  // card -> name
     bool plainPipe = false;
     for (const AudioDeviceInfo& d : all) {
-      if (!d.mixerCard.isEmpty()) cards[d.mixerCard] = d.name;
-      if (d.name.contains(QLatin1String("Unix FIFO source"))) plainPipe |= d.mixerCard.isEmpty();
+      if (d.mixerCard.startsWith(QLatin1String("hw:"))) cards[d.mixerCard] = d.name;
+      if (d.name.contains(QLatin1String("Unix FIFO source")))
+        plainPipe |= d.mixerCard.startsWith(QLatin1String("pulse:\"")) && d.mixerCard.endsWith(u'"');
       QVERIFY2(!d.name.contains(QLatin1String("Monitor")), qPrintable(d.name));
     }
     QCOMPARE(QSet<QString>(cards.cbegin(), cards.cend()),
@@ -120,30 +106,18 @@ class TestSoundCards : public QObject {
     QCOMPARE(listed.removeDuplicates(), 0);
   }
 
-  // A stored choice (a name, or the plug-in's position in the list) means
-  // the same input whichever way the sound is read.
-  void bothBackendsListTheSameInputs() {
-    QtAudioBackend qt;
-    PulseBackend pulse;
-    const QList<AudioDeviceInfo> a = inputs(&qt), b = inputs(&pulse);
-    QCOMPARE(names(b), names(a));
-    for (int i = 0; i < a.size(); ++i) QCOMPARE(b[i].mixerCard, a[i].mixerCard);
-  }
-
   // Choosing a card in the list sets that card's mixer and records that
   // card's input, not the other one of the same model.
   void chosenCardOpensItsInputAndItsMixer_data() {
-    QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("card");
-    for (const char* kind : {"qt", "pulse"})
-      for (const char* card : {"hw:7", "hw:8"})
-        QTest::addRow("%s %s", kind, card) << QString::fromLatin1(kind) << QString::fromLatin1(card);
+    QTest::newRow("hw:7") << QStringLiteral("hw:7");
+    QTest::newRow("hw:8") << QStringLiteral("hw:8");
   }
   void chosenCardOpensItsInputAndItsMixer() {
-    QFETCH(QString, backend);
     QFETCH(QString, card);
-    const std::unique_ptr<AudioBackend> b = makeBackend(backend);
-    const QList<AudioDeviceInfo> all = inputs(b.get());
+    PulseBackend backend;
+    AudioBackend* b = &backend;
+    const QList<AudioDeviceInfo> all = inputs(b);
 
     FakeMixer mixer;
     MixerDestination rec{kComponentWaveIn,
@@ -167,7 +141,7 @@ class TestSoundCards : public QObject {
     QVERIFY(!mixer.volumeCalls.isEmpty());
     for (const FakeMixer::VolumeCall& c : mixer.volumeCalls) QCOMPARE(c.device, expectedMixer);
 
-    WaveExCtrl capture(b.get());
+    WaveExCtrl capture(b);
     QVERIFY(capture.GetRecordFormat()->SelectFormat(7));
     PhoneToneDecoder line;
     QString keys;

@@ -282,18 +282,44 @@ class TestSoundOptions : public QObject {
     QCOMPARE(o.storedDevice(stored), entry);
   }
 
+  // Inputs are listed whether or not a mixer goes with them; the box comes
+  // once for all three pairs, and only when there is nothing to record
+  // from and no mixer.
+  void noMixer_data() {
+    QTest::addColumn<bool>("withInputs");
+    QTest::addColumn<bool>("withMixer");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("neither input nor mixer") << false << false << 1;
+    QTest::newRow("inputs without a mixer") << true << false << 0;
+    QTest::newRow("a mixer without inputs") << false << true << 0;
+  }
   void noMixer() {
-    FakeMixer mixer;
-    SoundOptions o(&mixer, 6);
+    QFETCH(bool, withInputs);
+    QFETCH(bool, withMixer);
+    QFETCH(int, boxes);
+    FakeMixer mixer = withMixer ? twoCards() : FakeMixer();
     QStringList shown;
-    o.showError = [&shown](const QString& text) { shown << text; };
-    o.create(kInputs);
-    QCOMPARE(shown, QStringList{QStringLiteral("Não há mixer presente no seu sistema !")});
-    QVERIFY(o.eventsOff);
-    QVERIFY(o.cbALLDriver.isEmpty());
-    QVERIFY(o.cbDestino.isEmpty());
+    const auto box = SoundOptions::onlyOnce([&shown](const QString& text) { shown << text; });
+    const QList<AudioDeviceInfo> inputs = withInputs ? kInputs : QList<AudioDeviceInfo>();
+    std::vector<std::unique_ptr<SoundOptions>> pairs;
+    for (int pair = 0; pair < 3; ++pair) {
+      pairs.push_back(std::make_unique<SoundOptions>(&mixer, 6));
+      pairs.back()->showError = box;
+      pairs.back()->create(inputs);
+    }
+    QCOMPARE(shown, QStringList(boxes, QStringLiteral("Não há mixer presente no seu sistema !")));
+    SoundOptions& o = *pairs.front();
+    QCOMPARE(o.cbALLDriver, withInputs ? (QStringList{u"Realtek HD Audio"_s, u"USB Audio CODEC"_s}) : QStringList());
+    if (!withInputs) return;
+    // Choosing an input records from it; its volume stays as it is.
+    o.cbALLDriverIndex = 0;
+    o.cbALLDriverChange();
+    QCOMPARE(shown.size(), boxes);
+    QVERIFY(!o.hasMixer());
+    QCOMPARE(o.DeviceIndex, 1);
     QVERIFY(o.ComboList.isEmpty());
-    o.TrackLBChange();  // nothing chosen: nothing sent
+    o.TrackLB = 50;
+    o.TrackLBChange();
     QVERIFY(mixer.volumeCalls.isEmpty());
   }
 

@@ -114,12 +114,14 @@ class TestToneDecoder : public QObject {
     QTest::addColumn<std::vector<CustomTone>>("tones");
     QTest::addColumn<std::vector<int16_t>>("sound");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("dial tone") << simpleSet() << join({silence(100), tone(425, 1000, -10)}) << QList<int>{1};
+    // A tone that needs no pause counts again each 400 ms it goes on.
+    QTest::newRow("dial tone") << simpleSet() << join({silence(100), tone(425, 1000, -10)}) << QList<int>{1, 1};
+    QTest::newRow("steady dial tone") << simpleSet() << tone(420, 3000, -12) << QList<int>(7, 1);
     QTest::newRow("dial tone too quiet") << simpleSet() << tone(425, 1000, -30) << QList<int>{};
     QTest::newRow("dial tone too short") << simpleSet() << tone(425, 300, -10) << QList<int>{};
     QTest::newRow("two dial tones") << simpleSet() << join({tone(425, 600, -10), silence(500), tone(425, 600, -10)})
                                     << QList<int>{1, 1};
-    QTest::newRow("ring") << simpleSet() << tone(22, 1000, -3) << QList<int>{3, 4};
+    QTest::newRow("ring") << simpleSet() << tone(22, 1000, -3) << QList<int>{3, 4, 3, 4, 3, 4, 3, 4, 3, 4};
     QTest::newRow("keys are no dial tone")
         << simpleSet() << dtmf(QStringLiteral("0123456789"), 100, 50) << QList<int>{};
     QTest::newRow("dial tone under a key") << simpleSet() << join({tone(425, 500, -10, 1336)}) << QList<int>{};
@@ -127,6 +129,8 @@ class TestToneDecoder : public QObject {
                                        << join({tone(484, 60, -6), silence(100), tone(484, 60, -6), silence(100),
                                                 tone(484, 60, -6), silence(100)})
                                        << QList<int>{1, 1, 1};
+    // A tone that needs a pause is not heard again while it lasts.
+    QTest::newRow("hook beep held") << hookSet() << join({tone(484, 500, -6), silence(100)}) << QList<int>{1};
     QTest::newRow("hook beeps, too close")
         << hookSet() << join({tone(484, 60, -6), silence(10), tone(484, 60, -6), silence(100)}) << QList<int>{1};
     QTest::newRow("hook down") << hookSet() << join({tone(2969, 150, -6), tone(2656, 100, -6), silence(100)})

@@ -78,17 +78,23 @@ struct LinePairRig {
   peer::Socket client;
   QString device34, device56;
 
-  // Cards "Placa A" (stereo) and "Placa B" (stereo) at os level `osLevel`.
-  explicit LinePairRig(int osLevel = 10, int seconds = 60) {
+  // Cards "Placa A" (stereo) and "Placa B" (stereo) at os level `osLevel`;
+  // or, with `backend`, that backend's inputs, each with a mixer of its name.
+  explicit LinePairRig(int osLevel = 10, int seconds = 60, AudioBackend* backend = nullptr) {
     for (const char* card : {"a", "b"}) {
       const QString base = dir.filePath(QLatin1String(card));
       makeToneWav(base + QStringLiteral("-1.wav"), seconds, 1);
       makeToneWav(base + QStringLiteral("-2.wav"), seconds, 2);
       cards.files[QStringLiteral("Placa ") + QChar(card[0]).toUpper()] = base;
     }
-    mixer.devices = {mixerCard(QStringLiteral("Placa A")), mixerCard(QStringLiteral("Placa B"))};
+    if (!backend) backend = &cards;
+    const QList<AudioDeviceInfo> inputs = backend->devices();
+    for (const AudioDeviceInfo& d : inputs) {
+      mixer.devices.append(mixerCard(d.name));
+      mixer.devices.last().card = d.mixerCard;
+    }
     options = std::make_unique<SoundOptions>(&mixer, osLevel);
-    options->create(cards.devices());
+    options->create(inputs);
     files = std::make_unique<LineMonitorSettings>(dir.path());
     // Ports of this test only, also for every later reading of the settings.
     for (int line = 1; line <= 2; ++line) {
@@ -104,7 +110,7 @@ struct LinePairRig {
     w.watchdogCounter = &lineMonitor().WatchDogCountA;
     w.ownDevice = &lineMonitor().DeviceLines12;
     w.otherDevices = {&device34, &device56};
-    pair = std::make_unique<LinePair>(&cards, options.get(), osLevel, w);
+    pair = std::make_unique<LinePair>(backend, options.get(), osLevel, w);
     pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
     pair->devices = options->cbALLDriver;
     pair->readSettings(dir.path() + u'/', nullptr);

@@ -211,6 +211,19 @@ class TestLineCapture : public QObject {
     QCOMPARE(rig.pair->lbID, QStringLiteral("ID: 1"));
   }
 
+  // A card without a mixer records all the same; only its volume is greyed.
+  void cardWithoutMixer() {
+    LinePairRig rig;
+    rig.mixer.devices.clear();
+    rig.options->create(rig.cards.devices());
+    rig.pair->devices = rig.options->cbALLDriver;
+    rig.choose(QStringLiteral("Placa B"));
+    QCOMPARE(rig.pair->CbDevicesChange(), LinePair::DeviceResult::Changed);
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QVERIFY(!rig.pair->trackEnabled);
+    QTRY_VERIFY(rig.pair->DetectorAtivo);
+  }
+
   // A card that does not open is reported, and the pair never counts as
   // running, so the watchdog leaves it alone.
   void cardThatDoesNotOpen() {

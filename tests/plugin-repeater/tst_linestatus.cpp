@@ -261,7 +261,7 @@ class TestLineStatus : public QObject {
     LineStatus* s = rig.pair->status(1);
     QCOMPARE(s->edSTATUS, QStringLiteral("OFF HOOK"));
     QCOMPARE(s->LineState, 5);
-    QCOMPARE(s->Memo3, QStringLiteral("No gancho"));
+    QCOMPARE(rig.pair->Memo3, QStringLiteral("No gancho"));
   }
 
   // A caller on the privacy list is marked before any word leaves, even

@@ -352,7 +352,7 @@ class TestRepeaterCommands : public QObject {
     QVERIFY(rig.start());
     rig.pair->deviceIndex = 0;
     rig.pair->lines[0].sending = wasSending;
-    rig.cmd->OnIPMonitor(1);
+    rig.cmd->OnIPMonitor(1, QStringLiteral("192.0.2.7"));
     QVERIFY(rig.pair->lines[0].sending);
     int seen = 0;
     for (QByteArray d = rig.client.next(300); !d.isEmpty(); d = rig.client.next(300))

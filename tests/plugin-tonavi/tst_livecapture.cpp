@@ -6,67 +6,20 @@
 #include <QtTest>
 #include <thread>
 
-#include "audio/QtAudioBackend.h"
+#include "audio/PulseBackend.h"
 #include "platform/MessageBox.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/DtmfSynth.h"
 #include "plugin-tonavi/PlugInWindow.h"
 #include "tests/common/TestBase.h"
 
-// Real capture through the sound server that `make test` starts, from a
-// pipe source of this test's own.
-class TestQtAudio : public QObject {
+// The plug-in's window on real capture through the sound server that
+// `make test` starts.
+class TestLiveCapture : public QObject {
   Q_OBJECT
- private:
-  QTemporaryDir m_dir;
-  QString m_module;
-
  private slots:
   void initTestCase() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) QFAIL("no sound server: run the tests through `make test`");
-  }
-  void cleanupTestCase() {
-    if (!m_module.isEmpty()) pactl({QStringLiteral("unload-module"), m_module});
-  }
-
-  // Sound written into the input arrives whole; when the input is taken
-  // away the source says so instead of waiting for sound forever.
-  void recordsAndNoticesALostInput() {
-    const QString fifo = m_dir.filePath(QStringLiteral("linha.fifo"));
-    m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
-                      QStringLiteral("file=") + fifo, QStringLiteral("source_name=tst_qtaudio_%1").arg(::getpid()),
-                      QStringLiteral("format=s16le"), QStringLiteral("rate=11025"), QStringLiteral("channels=1")})
-                   .value_or(QString());
-    QVERIFY(!m_module.isEmpty());
-    QtAudioBackend backend;
-    backend.setSilenceLimit(1500);
-    int id = -1;
-    QTRY_VERIFY([&] {
-      const auto devices = backend.devices();
-      for (int i = 0; i < devices.size(); ++i)
-        if (devices[i].name.contains(fifo) && devices[i].canRecord) id = i;
-      return id >= 0;
-    }());
-    QString why;
-    std::unique_ptr<AudioSource> source = backend.open(id, &why);
-    QVERIFY2(source, qPrintable(why));
-    std::atomic<qint64> bytes{0};
-    std::atomic<int> errors{0};
-    QVERIFY2(source->start([&](const char*, qint64 n) { bytes += n; }, [&](const QString&) { ++errors; }, &why),
-             qPrintable(why));
-
-    const std::vector<int16_t> tone = synthesizeDtmf(dtmfBurst(QStringLiteral("5"), 500, 0), DtmfSynthOptions());
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, tone.data(), tone.size() * 2), ssize_t(tone.size() * 2));
-    ::close(fd);
-    QTRY_COMPARE_WITH_TIMEOUT(bytes.load(), qint64(tone.size() * 2), 5000);
-    QCOMPARE(errors.load(), 0);
-
-    QVERIFY(pactl({QStringLiteral("unload-module"), m_module}));
-    m_module.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(errors.load() >= 1, 5000);
-    source->stop();
   }
 
   // The plug-in on an input that falls silent: it reopens the input on the
@@ -74,7 +27,7 @@ class TestQtAudio : public QObject {
   void plugInHearsAgainAfterSilence() {
     const QString fifo = qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO");
     QVERIFY(!fifo.isEmpty());
-    QtAudioBackend backend;
+    PulseBackend backend;
     backend.setSilenceLimit(1000);
     backend.setBufferBytes(kBlockBytes);
     int position = -1;
@@ -128,5 +81,5 @@ class TestQtAudio : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestQtAudio)
-#include "tst_qtaudio.moc"
+FRUMENTO_TEST_MAIN(TestLiveCapture)
+#include "tst_livecapture.moc"

@@ -1,0 +1,213 @@
+// Details of the three line-pair windows as a user meets them: the hook
+// memos, the flash box's caption, the source list while a card's controls
+// load, "Aplicar" when the window opens, the automatic-mode options, the
+// ring limit's caption, and the handshake of lines 3-6 after an address
+// change.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+#include <utility>
+
+#include "platform/MessageBox.h"
+#include "plugin-repeater/FormA.h"
+#include "plugin-repeater/PairTraits.h"
+#include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/PairRig.h"
+
+class TestLineWindowDetails : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { initRepeaterTests(); }
+  void init() {
+    MessageBox::clear();
+    lineMonitor().firstRunMark = false;
+  }
+  void cleanup() { initRepeaterTests(); }
+
+  // One pair of memos for both lines of the hook adapter: what line 1 wrote
+  // stays while line 2 goes on reporting its levels.
+  void hookMemosKeepWhatALineWrote() {
+    PairRig r(0);
+    TFormA& f = *r.form;
+    QCOMPARE(f.chkFlash1->text(), QStringLiteral("Minha linha possui FLASH ->"));
+    r.pair->ControlHookMode = true;
+    LineStatus* line1 = r.pair->status(1);
+    LineStatus* line2 = r.pair->status(2);
+    // A beep train: the handset was lifted.
+    line1->PTDecoderToneDetected(1);
+    line1->WaveViewPeak(-20);
+    line1->PTDecoderToneDetected(1);
+    line1->WaveViewPeak(-20);
+    line1->PTDecoderToneDetected(1);
+    QCOMPARE(line1->edSTATUS, QStringLiteral("ON HOOK"));
+    line2->WaveViewPeak(-40);
+    QCOMPARE(f.Memo4->toPlainText(), QStringLiteral("On Hook"));
+    // High tone, then low: hung up at the flash timer's first tick.
+    line1->PTDecoderToneDetected(2);
+    line1->PTDecoderToneDetected(3);
+    QTRY_COMPARE(line1->edSTATUS, QStringLiteral("OFF HOOK"));
+    line2->WaveViewPeak(-40);
+    QCOMPARE(f.Memo3->toPlainText(), QStringLiteral("No gancho"));
+    QCOMPARE(f.Memo4->toPlainText(), QString());
+    // "Limpa" empties both for good.
+    f.findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+    line2->WaveViewPeak(-40);
+    QCOMPARE(f.Memo3->toPlainText(), QString());
+  }
+
+  // While a card's mixer is read the source list says so, greyed; then it
+  // is a list to choose from again.
+  void sourceListWaitsWhileTheCardLoads() {
+    PairRig r(0);
+    TFormA& f = *r.form;
+    QString text;
+    bool editable = false, enabled = true, read = false;
+    // The card's sources are read first; the capture starts after.
+    r.mixer.reading = [&](int, int) {
+      if (!std::exchange(read, true)) {
+        text = f.CBList->currentText();
+        editable = f.CBList->isEditable();
+        enabled = f.CBList->isEnabled();
+      }
+      MixerVolume v;
+      v.hasVolume = true;
+      v.selectMode = 0;
+      return v;
+    };
+    emit f.CbDevices->activated(0);
+    QCOMPARE(text, QStringLiteral("AGUARDE... Carregando controles..."));
+    QVERIFY(editable);
+    QVERIFY(!enabled);
+    QVERIFY(!f.CBList->isEditable());
+    QVERIFY(f.CBList->isEnabled());
+    r.pair->BnStopClick();
+  }
+
+  void allPairs_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("lines 1-2") << 0;
+    QTest::newRow("lines 3-4") << 1;
+    QTest::newRow("lines 5-6") << 2;
+  }
+
+  // A window opens with nothing to apply, whatever was enabled in hiding.
+  void applyOffWhenTheWindowOpens_data() { allPairs_data(); }
+  void applyOffWhenTheWindowOpens() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.EditDDDLocal->setText(QStringLiteral("21"));
+    QVERIFY(f.btApply1->isEnabled());
+    f.show();
+    QVERIFY(!f.btApply1->isEnabled());
+    f.EditDDDLocal->setText(QStringLiteral("11"));
+    QVERIFY(f.btApply1->isEnabled());
+    f.hide();
+  }
+
+  // Automatic recording stored off greys the options that depend on it
+  // from the start; stored on, they are there to change.
+  void automaticOptionsFollowTheStoredMode_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("automatic");
+    for (int index = 0; index < 3; ++index)
+      for (bool automatic : {false, true})
+        QTest::addRow("%s, %s", pairTraits(index).caption, automatic ? "automatic" : "manual") << index << automatic;
+  }
+  void automaticOptionsFollowTheStoredMode() {
+    QFETCH(int, index);
+    QFETCH(bool, automatic);
+    PairRig r(index, [automatic](PairBase& b) {
+      b.files->IniConfigGlobal.writeBool(b.section, QStringLiteral("CheckAutoRec"), automatic);
+    });
+    TFormA& f = *r.form;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.CheckOffTom, f.CheckOffDial, f.SpinPause, f.SpinStop, f.lbPause,
+                                                      f.lbStop, f.lbPauseSgs, f.lbStopSgs})
+      QVERIFY2(w->isEnabled() == automatic, qPrintable(w->objectName() + u' ' + w->property("text").toString()));
+    QVERIFY(f.CheckOffRing->isEnabled());
+    QVERIFY(f.SpinMin->isEnabled());
+    f.CheckAutoRec->click();
+    QCOMPARE(f.CheckOffTom->isEnabled(), !automatic);
+    QCOMPARE(f.lbStop->isEnabled(), !automatic);
+  }
+
+  // Shrunk to its smallest, a window still shows whole what its line boxes
+  // hold: a caller with category and area code, a caller's name, the line's name.
+  void lineBoxesShowTheirTextWhole_data() { allPairs_data(); }
+  void lineBoxesShowTheirTextWhole() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    for (TFormA::LineControls& l : f.line) {
+      l.edNomeCanal->setText(QStringLiteral("Recepcao1"));
+      l.EdSeq->setText(QStringLiteral("1(21)3232-1010"));
+      l.EdFskFone->setText(QStringLiteral("21998765432"));
+      l.EdFskNome->setText(QStringLiteral("PIZZARIA BELLA"));
+      l.EdfskData->setText(QStringLiteral("15/03 14:05"));
+      l.edSTATUS->setText(QStringLiteral("DISCANDO..."));
+    }
+    f.resize(f.minimumSizeHint());
+    f.layout()->activate();
+    for (const TFormA::LineControls& l : f.line)
+      for (const QLineEdit* e : {l.edNomeCanal, l.EdSeq, l.EdFskFone, l.EdFskNome, l.EdfskData, l.edSTATUS})
+        QVERIFY2(
+            e->width() >= e->fontMetrics().horizontalAdvance(e->text()) + 8,
+            qPrintable(QStringLiteral("%1: %2 px for \"%3\"").arg(e->objectName()).arg(e->width()).arg(e->text())));
+    f.hide();
+  }
+
+  // The ring limit and its caption come and go together: the windows of
+  // lines 3-6 have neither.
+  void ringLimitCaption_data() { allPairs_data(); }
+  void ringLimitCaption() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    for (int n = 0; n < 2; ++n) {
+      QCOMPARE(f.line[n].lbLimiteRing->text(), QStringLiteral("Frequencia RING"));
+      QCOMPARE(f.line[n].lbLimiteRing->isVisible(), index == 0);
+      QCOMPARE(f.line[n].SpinLimiteRing->isVisible(), index == 0);
+    }
+    f.hide();
+  }
+
+  // Lines 3-6 set a line up once more when this computer's address
+  // changes, not again at each look that finds the same address.
+  void addressChangeSetsTheLineUpOnce() {
+    peer::Socket client;
+    PairRig r(1, [&client](PairBase& b) {
+      b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("RemotePort1"), client.port());
+    });
+    TZeltoRepeater* repeater = r.pair->repeater(1);
+    repeater->setMonitorTimerActive(false);
+    r.pair->deviceIndex = 0;
+    r.pair->lines[0].sending = true;
+    QVERIFY(r.pair->ChBoxTCPClick(1));
+    TZeltoRepeater::setAddressReader([](QString* host, QString* address) {
+      *host = QStringLiteral("caixa");
+      *address = QStringLiteral("192.0.2.7");
+      return true;
+    });
+    for (int tick = 0; tick < 3; ++tick) repeater->monitorTick();
+    r.pair->SendDataIP(1, QStringLiteral("L3_FIM"));
+    int setUps = 0;
+    QByteArray d;
+    for (d = client.next(); !d.isEmpty() && d != peer::frame("L3_FIM"); d = client.next())
+      setUps += d == peer::word(3, "_ZELTO_CONNECTED_WITH_SUCESS->");
+    QCOMPARE(d, peer::frame("L3_FIM"));
+    // The set-up of the box, then once for the new address.
+    QCOMPARE(setUps, 2);
+  }
+};
+
+FRUMENTO_TEST_MAIN(TestLineWindowDetails)
+#include "tst_linewindowdetails.moc"
