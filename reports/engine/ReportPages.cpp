@@ -81,22 +81,20 @@ bool sameKey(const QVariant& a, const QVariant& b) {
 
 // sameKey on the values of two rows of a column, without making a QVariant
 // of the texts and numbers.
-bool sameKeyAt(const ColunaRelatorio& col, int a, int b) {
-  const ColunaRelatorio::Tipo x = col.tipo(a), y = col.tipo(b);
-  if (x == ColunaRelatorio::Nulo || y == ColunaRelatorio::Nulo) return x == y;
-  const auto number = [&col](int r) {
-    return col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r);
-  };
-  if (x == ColunaRelatorio::Texto && y == ColunaRelatorio::Texto) {
-    if (col.indiceTexto(a) == col.indiceTexto(b)) return true;
-    const QString& s = col.texto(a);
-    const QString& t = col.texto(b);
-    return s == t || s.compare(t, Qt::CaseInsensitive) == 0;
+bool sameKeyAt(const TabelaRelatorio& t, int c, int a, int b) {
+  using T = TabelaRelatorio;
+  const T::Tipo x = t.tipo(a, c), y = t.tipo(b, c);
+  if (x == T::Nulo || y == T::Nulo) return x == y;
+  const auto number = [&](int r) { return t.tipo(r, c) == T::Inteiro ? double(t.inteiro(r, c)) : t.real(r, c); };
+  if (x == T::Texto && y == T::Texto) {
+    if (t.indiceTexto(a, c) == t.indiceTexto(b, c)) return true;
+    const QString& s = t.texto(a, c);
+    const QString& u = t.texto(b, c);
+    return s == u || s.compare(u, Qt::CaseInsensitive) == 0;
   }
-  const bool numbers = (x == ColunaRelatorio::Inteiro || x == ColunaRelatorio::Real) &&
-                       (y == ColunaRelatorio::Inteiro || y == ColunaRelatorio::Real);
+  const bool numbers = (x == T::Inteiro || x == T::Real) && (y == T::Inteiro || y == T::Real);
   if (numbers) return number(a) == number(b);
-  return sameKey(col.valor(a), col.valor(b));
+  return sameKey(t.valor(a, c), t.valor(b, c));
 }
 
 bool isAggregate(const ReportElement& e) {
@@ -169,19 +167,19 @@ struct ReportPages::Plan {
       a.count = last - first + 1;
       return a;
     }
-    const ColunaRelatorio& col = d.values(c);
+    const TabelaRelatorio& t = d.table();
     for (int r = first; r <= last; ++r) {
-      switch (col.tipo(r)) {
-        case ColunaRelatorio::Nulo:
+      switch (t.tipo(r, c)) {
+        case TabelaRelatorio::Nulo:
           continue;
-        case ColunaRelatorio::Inteiro:
-          a.cents += Money::fromDouble(double(col.inteiro(r))).cents();
+        case TabelaRelatorio::Inteiro:
+          a.cents += Money::fromDouble(double(t.inteiro(r, c))).cents();
           break;
-        case ColunaRelatorio::Real:
-          a.cents += Money::fromDouble(col.real(r)).cents();
+        case TabelaRelatorio::Real:
+          a.cents += Money::fromDouble(t.real(r, c)).cents();
           break;
         default:
-          if (const auto n = numberOf(col.valor(r))) a.cents += Money::fromDouble(*n).cents();
+          if (const auto n = numberOf(t.valor(r, c))) a.cents += Money::fromDouble(*n).cents();
           break;
       }
       ++a.count;
@@ -315,7 +313,7 @@ ReportPages::ReportPages(const ReportLayout& layout, const QSize& paper) : m_pap
     for (int g = 0; g < levels; ++g) keyColumn[g] = data.column(L.groups[g].field);
     auto same = [&](int g, int a, int b) {
       const int c = keyColumn[g];
-      return c < 0 || sameKeyAt(data.values(c), a, b);
+      return c < 0 || sameKeyAt(data.table(), c, a, b);
     };
     for (int r = 0; r < rowCount; ++r) {
       bool outerChanged = r == 0;
