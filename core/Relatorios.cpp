@@ -251,6 +251,23 @@ class Agrupador {
   }
   Grupo& operator[](int i) { return m_grupos[i]; }
 
+  // The group of a cell (one key): each text's group is found once, rows
+  // by the million sharing a handful of texts; -1 for a value neither
+  // text nor Null.
+  int daCelula(const TabelaRelatorio& t, int linha, int coluna) {
+    switch (t.tipo(linha, coluna)) {
+      case TabelaRelatorio::Nulo:
+        return de({QVariant()});
+      case TabelaRelatorio::Texto: {
+        const auto it = m_porTexto.find(t.indiceTexto(linha, coluna));
+        if (it != m_porTexto.end()) return it->second;
+        return m_porTexto[t.indiceTexto(linha, coluna)] = de({t.texto(linha, coluna)});
+      }
+      default:
+        return -1;
+    }
+  }
+
   // The rows of a statement whose first columns are the keys and the rest
   // whole numbers to sum. Rows come by the million with a few spellings:
   // each spelling's group is found once.
@@ -281,9 +298,9 @@ class Agrupador {
     }
   }
 
-  // The groups in the database's order of their keys, Null first.
-  QList<Grupo> ordenados() const {
-    std::vector<QHash<QString, int>> lugar{size_t(m_chaves)};
+  // The groups' indexes in the database's order of their keys, Null first.
+  std::vector<int> ordem() const {
+    std::vector<QHash<QString, int>> lugar(static_cast<size_t>(m_chaves));
     for (int k = 0; k < m_chaves; ++k) {
       QStringList textos;
       QSet<QString> vistos;
@@ -297,14 +314,21 @@ class Agrupador {
       const QStringList ordem = ordenaComoBanco(textos);
       for (int i = 0; i < ordem.size(); ++i) lugar[size_t(k)].insert(ordem[i].toCaseFolded(), i + 1);
     }
-    const auto chave = [&](const Grupo& g) {
-      std::vector<int> r;
+    std::vector<std::vector<int>> chaves;
+    for (const Grupo& g : m_grupos) {
+      std::vector<int> c;
       for (int k = 0; k < m_chaves; ++k)
-        r.push_back(g.chaves[k].isNull() ? 0 : lugar[size_t(k)].value(g.chaves[k].toString().toCaseFolded()));
-      return r;
-    };
-    QList<Grupo> r = m_grupos;
-    std::stable_sort(r.begin(), r.end(), [&](const Grupo& a, const Grupo& b) { return chave(a) < chave(b); });
+        c.push_back(g.chaves[k].isNull() ? 0 : lugar[size_t(k)].value(g.chaves[k].toString().toCaseFolded()));
+      chaves.push_back(c);
+    }
+    std::vector<int> r(size_t(m_grupos.size()));
+    for (size_t i = 0; i < r.size(); ++i) r[i] = int(i);
+    std::stable_sort(r.begin(), r.end(), [&](int a, int b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
+    return r;
+  }
+  QList<Grupo> ordenados() const {
+    QList<Grupo> r;
+    for (int i : ordem()) r << m_grupos[i];
     return r;
   }
 
@@ -313,6 +337,7 @@ class Agrupador {
   int m_somas;
   QHash<QStringList, int> m_indice;
   QList<Grupo> m_grupos;
+  std::unordered_map<int, int> m_porTexto;
 };
 
 QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves, int somas) {
@@ -342,6 +367,26 @@ const char* const kColunasResumo =
 
 // The items of existing orders, as a join of the two tables.
 const char* const kItensDosPedidos = " FROM TB_Pedido p INNER JOIN TB_Item i ON p.ped_Ono = i.ite_Ono";
+
+// The orders of a query (select, up to its conditions) in their numbers'
+// order. A pizzeria numbers its orders as they come, so a period's orders
+// lie in one range of numbers: the table read along that range, dates
+// checked on the way, needs no sort, where two years read through the date
+// index had two million rows sorted, three times as long. The range comes
+// from the date index.
+TabelaRelatorio pedidosPorNumero(const QString& select, Condicao onde, const std::optional<Periodo>& periodo,
+                                 const QStringList& datas = {}) {
+  if (periodo) {
+    Condicao noPeriodo;
+    noPeriodo.periodo(QStringLiteral("ped_Data"), periodo);
+    Comando faixa(QStringLiteral("SELECT min(ped_Ono), max(ped_Ono) FROM TB_Pedido") + noPeriodo.sql, noPeriodo.params);
+    if (faixa.proxima() && !faixa.nulo(0))
+      onde.e(QStringLiteral("ped_Ono BETWEEN ? AND ?"),
+             {sqlite3_column_int64(faixa.st(), 0), sqlite3_column_int64(faixa.st(), 1)});
+  }
+  return consulta(select + QStringLiteral(" NOT INDEXED") + onde.sql + QStringLiteral(" ORDER BY ped_Ono"), onde.params,
+                  datas);
+}
 
 }  // namespace
 
@@ -395,6 +440,21 @@ TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
     m_d->semIndice.resize(size_t(colunas.size()), false);
   }
   return *m_d;
+}
+
+TabelaRelatorio TabelaRelatorio::reordenada(const std::vector<int>& ordem) const {
+  TabelaRelatorio r(colunas);
+  r.datas = datas;
+  if (!m_d) return r;
+  Dados& d = r.escreve();
+  d.textos = m_d->textos;
+  d.outros = m_d->outros;
+  for (int linha : ordem)
+    for (int c = 0; c < colunas.size(); ++c) {
+      d.tipos.push_back(m_d->tipos[celula(linha, c)]);
+      d.valores.push_back(m_d->valores[celula(linha, c)]);
+    }
+  return r;
 }
 
 void TabelaRelatorio::acrescentaCelula(Tipo tipo, qint64 valor) {
@@ -484,19 +544,12 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
     DadosPedidos d;
     d.detalhe = consulta(sql, onde.params, {QStringLiteral("ped_Data")});
     // The summary comes from the listed rows themselves, so it always
-    // agrees with them. Most rows share a handful of methods: each text's
-    // group is found once.
+    // agrees with them.
     const TabelaRelatorio& t = d.detalhe;
     Agrupador formas(1, 1);
-    std::unordered_map<int, int> grupoDoTexto;
     for (int r = 0; r < t.linhas(); ++r) {
-      int g = 0;
-      if (t.tipo(r, 3) == TabelaRelatorio::Texto) {
-        const auto it = grupoDoTexto.find(t.indiceTexto(r, 3));
-        g = it != grupoDoTexto.end() ? it->second : grupoDoTexto[t.indiceTexto(r, 3)] = formas.de({t.texto(r, 3)});
-      } else {
-        g = formas.de({t.valor(r, 3).isNull() ? QVariant() : QVariant(t.valor(r, 3).toString())});
-      }
+      int g = formas.daCelula(t, r, 3);
+      if (g < 0) g = formas.de({t.valor(r, 3).toString()});
       ++d.pedidos;
       Money m;
       switch (t.tipo(r, 2)) {
@@ -566,10 +619,26 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
   Condicao onde;
   onde.periodo(QStringLiteral("ped_Data"), periodo);
   if (nome != kTodos) onde.e(QStringLiteral("ped_Entregador = ?"), {nome});
+  const QString select = QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido");
   return emLeituraUnica([&] {
-    return consulta(QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + onde.sql +
-                        QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"),
-                    onde.params);
+    // By name, then number: the rows read in their numbers' order are
+    // grouped by name in one pass, a handful of delivery persons. A name
+    // stored as anything but text (a number, a blob) sorts by the
+    // database's rules for mixed values, left to ORDER BY.
+    TabelaRelatorio t = pedidosPorNumero(select, onde, periodo);
+    Agrupador nomes(1, 0);
+    std::vector<int> grupo(size_t(t.linhas()));
+    for (int r = 0; r < t.linhas(); ++r)
+      if ((grupo[size_t(r)] = nomes.daCelula(t, r, 1)) < 0)
+        return consulta(select + onde.sql + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
+    const std::vector<int> ordem = nomes.ordem();
+    std::vector<int> lugar(ordem.size());
+    for (size_t i = 0; i < ordem.size(); ++i) lugar[size_t(ordem[i])] = int(i);
+    std::vector<int> linhas(size_t(t.linhas()));
+    for (size_t i = 0; i < linhas.size(); ++i) linhas[i] = int(i);
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [&](int a, int b) { return lugar[size_t(grupo[size_t(a)])] < lugar[size_t(grupo[size_t(b)])]; });
+    return t.reordenada(linhas);
   });
 }
 

@@ -64,6 +64,8 @@ class TabelaRelatorio {
   void acrescentaReal(double v);
   void acrescentaTexto(const char* utf8, int bytes);
   void acrescentaValor(const QVariant& v);
+  // The rows in another order: row i is the old row ordem[i].
+  TabelaRelatorio reordenada(const std::vector<int>& ordem) const;
 
  private:
   struct Dados {
