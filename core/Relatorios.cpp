@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -388,6 +389,33 @@ TabelaRelatorio pedidosPorNumero(const QString& select, Condicao onde, const std
                   datas);
 }
 
+// The rows in the order of a column of numbers as ORDER BY gives it (Null
+// first, whole numbers and reals by value), equal values keeping their
+// rows' order; none when the column holds anything else.
+std::optional<std::vector<int>> ordemPorNumero(const TabelaRelatorio& t, int coluna) {
+  std::vector<long double> chave(size_t(t.linhas()));
+  std::vector<int> linhas(chave.size());
+  for (int r = 0; r < t.linhas(); ++r) {
+    linhas[size_t(r)] = r;
+    switch (t.tipo(r, coluna)) {
+      case TabelaRelatorio::Nulo:
+        chave[size_t(r)] = -std::numeric_limits<long double>::infinity();
+        break;
+      case TabelaRelatorio::Inteiro:
+        // long double holds every 64-bit whole number and every real exactly.
+        chave[size_t(r)] = static_cast<long double>(t.inteiro(r, coluna));
+        break;
+      case TabelaRelatorio::Real:
+        chave[size_t(r)] = static_cast<long double>(t.real(r, coluna));
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  std::stable_sort(linhas.begin(), linhas.end(), [&](int a, int b) { return chave[size_t(a)] < chave[size_t(b)]; });
+  return linhas;
+}
+
 }  // namespace
 
 TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas) : colunas(nomes) {
@@ -395,6 +423,7 @@ TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVarian
 }
 
 int TabelaRelatorio::linhas() const {
+  if (m_ordem) return int(m_ordem->size());
   return m_d && !colunas.isEmpty() ? int(m_d->tipos.size() / size_t(colunas.size())) : 0;
 }
 
@@ -430,6 +459,19 @@ QVariantList TabelaRelatorio::linha(int linha) const {
 }
 
 TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
+  if (m_ordem) {
+    // Rows added after a new order go after the rows in that order.
+    auto d = std::make_shared<Dados>();
+    d->textos = m_d->textos;
+    d->outros = m_d->outros;
+    for (int linha = 0; linha < linhas(); ++linha)
+      for (int c = 0; c < colunas.size(); ++c) {
+        d->tipos.push_back(m_d->tipos[celula(linha, c)]);
+        d->valores.push_back(m_d->valores[celula(linha, c)]);
+      }
+    m_d = std::move(d);
+    m_ordem.reset();
+  }
   if (!m_d) {
     m_d = std::make_shared<Dados>();
   } else if (m_d.use_count() > 1) {
@@ -443,17 +485,11 @@ TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
 }
 
 TabelaRelatorio TabelaRelatorio::reordenada(const std::vector<int>& ordem) const {
-  TabelaRelatorio r(colunas);
-  r.datas = datas;
-  if (!m_d) return r;
-  Dados& d = r.escreve();
-  d.textos = m_d->textos;
-  d.outros = m_d->outros;
-  for (int linha : ordem)
-    for (int c = 0; c < colunas.size(); ++c) {
-      d.tipos.push_back(m_d->tipos[celula(linha, c)]);
-      d.valores.push_back(m_d->valores[celula(linha, c)]);
-    }
+  TabelaRelatorio r = *this;
+  auto linhas = std::make_shared<std::vector<int>>(ordem);
+  if (m_ordem)
+    for (int& l : *linhas) l = (*m_ordem)[size_t(l)];
+  r.m_ordem = std::move(linhas);
   return r;
 }
 
@@ -529,20 +565,29 @@ qint64 numeroPedido(const QString& texto) {
 DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QString& ordem) {
   const QString coluna = colunaPermitida(ordem, {QStringLiteral("ped_Ono"), QStringLiteral("ped_Total")});
   Condicao onde;
+  std::optional<Periodo> periodo;
   if (criterio.tipo == CriterioPedidos::PorPedido)
     onde.e(QStringLiteral("ped_Ono BETWEEN ? AND ?"), {criterio.primeiro, criterio.ultimo});
   else if (criterio.tipo == CriterioPedidos::PorPeriodo)
-    onde.periodo(QStringLiteral("ped_Data"), criterio.periodo);
-  // Ties keep the order numbers' order, so the same data prints the same.
-  const QString sql =
-      QStringLiteral(
-          "SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM "
-          "TB_Pedido") +
-      onde.sql + QStringLiteral(" ORDER BY ") +
-      (coluna == QLatin1String("ped_Total") ? QStringLiteral("ped_Total, ped_Ono") : QStringLiteral("ped_Ono"));
+    periodo = criterio.periodo;
+  onde.periodo(QStringLiteral("ped_Data"), periodo);
+  const QString select =
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido");
+  const QStringList datas{QStringLiteral("ped_Data")};
   return emLeituraUnica([&] {
     DadosPedidos d;
-    d.detalhe = consulta(sql, onde.params, {QStringLiteral("ped_Data")});
+    // Ties keep the order numbers' order, so the same data prints the same.
+    d.detalhe = pedidosPorNumero(select, onde, periodo, datas);
+    if (coluna == QLatin1String("ped_Total")) {
+      // Sorting the rows read by total costs a fraction of sorting them in
+      // the database, which sorts every row's columns. Totals stored as text
+      // or blobs are left to ORDER BY, whose rules for mixed values they
+      // follow.
+      const std::optional<std::vector<int>> ordem = ordemPorNumero(d.detalhe, 2);
+      d.detalhe =
+          ordem ? d.detalhe.reordenada(*ordem)
+                : consulta(select + onde.sql + QStringLiteral(" ORDER BY ped_Total, ped_Ono"), onde.params, datas);
+    }
     // The summary comes from the listed rows themselves, so it always
     // agrees with them.
     const TabelaRelatorio& t = d.detalhe;

@@ -102,6 +102,30 @@ class TstTabelaRelatorio : public QObject {
     QCOMPARE(copia.linha(n - 11), valores(n - 11));
   }
 
+  // Rows put in another order (twice): the table read keeps its own, and a
+  // row added to the new one goes after its rows in their new order.
+  void reorderedRows() {
+    TabelaRelatorio t({QStringLiteral("n"), QStringLiteral("forma")}, {{qlonglong(1), QStringLiteral("VISA")},
+                                                                       {qlonglong(2), QVariant()},
+                                                                       {qlonglong(3), QStringLiteral("Dinheiro")},
+                                                                       {qlonglong(4), QByteArray("x")}});
+    const TabelaRelatorio r = t.reordenada({3, 0, 2, 1}).reordenada({1, 0, 3, 2});
+    const QList<QVariantList> esperadas{{qlonglong(1), QStringLiteral("VISA")},
+                                        {qlonglong(4), QByteArray("x")},
+                                        {qlonglong(2), QVariant()},
+                                        {qlonglong(3), QStringLiteral("Dinheiro")}};
+    QCOMPARE(r.linhas(), 4);
+    for (int i = 0; i < 4; ++i) QCOMPARE(r.linha(i), esperadas[i]);
+    TabelaRelatorio mais = r;
+    mais.acrescenta(QVariantList{qlonglong(5), QStringLiteral("VISA")});
+    QCOMPARE(mais.linhas(), 5);
+    for (int i = 0; i < 4; ++i) QCOMPARE(mais.linha(i), esperadas[i]);
+    QCOMPARE(mais.linha(4), (QVariantList{qlonglong(5), QStringLiteral("VISA")}));
+    QCOMPARE(r.linhas(), 4);
+    QCOMPARE(t.linha(0), esperadas[0]);
+    QCOMPARE(t.linha(3), esperadas[1]);
+  }
+
   // Group keys compare numbers by value whatever their kind, texts
   // without regard to case, and Null only with Null.
   void groupKeysOfEveryKind() {
