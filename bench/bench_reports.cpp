@@ -1,9 +1,9 @@
 // The printable reports on two demo pizzerias: a busy one (200,000 orders a
 // year) for a month and a year, and a large one (2,000,000 orders over two
 // years) for the whole period. Each report's data is read and its first
-// page laid out, as the preview shows it; beside it, the same rows read by
-// a bare sqlite3_step loop on the same connection, which bounds what the
-// report can reach. peak_rss_mb is the process's peak memory so far.
+// page laid out, as the preview shows it; beside it, the rows the report
+// reads, read by a bare sqlite3_step loop on the same connection: a lower
+// limit for the report. peak_rss_mb is the process's peak memory so far.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -145,15 +145,18 @@ int main(int argc, char** argv) {
   ano.opcoes.orders = 400'000;  // 200,000 a year
   if (!prepara(ano) || !prepara(grande)) return 1;
 
-  const QString pedidos = QStringLiteral(
-      "SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
-      "WHERE ped_Data >= ? AND ped_Data < ? ORDER BY ped_Ono");
+  // The listings read the period's range of order numbers along the table.
+  const QString faixa = QStringLiteral(
+      " NOT INDEXED WHERE ped_Data >= ?1 AND ped_Data < ?2 AND ped_Ono BETWEEN "
+      "(SELECT min(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) AND "
+      "(SELECT max(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) ORDER BY ped_Ono");
+  const QString pedidos =
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + faixa;
   const QString formas = QStringLiteral(
       "SELECT ped_Forma_Pagamento, CAST(round(ped_Total * 100) AS INTEGER) FROM TB_Pedido "
       "WHERE ped_Data >= ? AND ped_Data < ?");
-  const QString entregas = QStringLiteral(
-      "SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido WHERE ped_Data >= ? AND ped_Data < ? "
-      "ORDER BY ped_Entregador, ped_Ono");
+  const QString entregas =
+      QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + faixa;
   const QString categorias = QStringLiteral(
       "SELECT res_cat, res_Nome, res_Quantidade, res_Total FROM TB_Venda_Resumo WHERE res_Data >= ? AND res_Data < ?");
 
@@ -194,8 +197,9 @@ int main(int argc, char** argv) {
     const QString sufixo = b == &ano ? QStringLiteral("year") : QStringLiteral("two_years_2m");
     casos.append({QStringLiteral("orders_all_by_total/") + sufixo,
                   {b,
+                   // Read in the numbers' order, then sorted by the report.
                    QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
-                                  "ORDER BY ped_Total, ped_Ono"),
+                                  "NOT INDEXED ORDER BY ped_Ono"),
                    {},
                    [] {
                      const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));
