@@ -1,65 +1,108 @@
-// The printable reports on a large demo pizzeria (2,000,000 orders over two
-// years): each report's data read and laid out on pages, for one month and
-// for the whole period, beside the bare SELECT of the same rows, which
-// bounds what the report can reach.
+// The printable reports on two demo pizzerias: a busy one (200,000 orders a
+// year) for a month and a year, and a large one (2,000,000 orders over two
+// years) for the whole period. Each report's data is read and its first
+// page laid out, as the preview shows it; beside it, the rows the report
+// reads, read by a bare sqlite3_step loop on the same connection: a lower
+// limit for the report. peak_rss_mb is the process's peak memory so far.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "bench/DemoData.h"
 #include "core/Dados.h"
 #include "core/Relatorios.h"
+#include "core/SqliteFunctions.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPages.h"
 
 namespace {
 
-constexpr int kClientes = 100'000;
-constexpr int kPedidos = 2'000'000;
-
-struct Caso {
-  QString sql;  // the bare SELECT of the report's rows
-  QVariantList params;
-  std::function<qint64()> relatorio;  // data and pages; returns the rows
+struct Banco {
+  QString arquivo;
+  DemoOptions opcoes;
 };
 
+struct Caso {
+  const Banco* banco;
+  QString sql;  // the bare SELECT of the report's rows
+  QVariantList params;
+  std::function<qint64()> relatorio;  // data and first page; returns the rows
+};
+
+// cnBanco on the case's database.
+void usa(const Banco& b) {
+  static const Banco* aberto = nullptr;
+  if (aberto == &b) return;
+  openSqlite(kCnBanco, b.arquivo);
+  aberto = &b;
+}
+
+double picoMemoriaMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
 void BM_Select(benchmark::State& state, const Caso* c) {
+  usa(*c->banco);
+  sqlite3* db = sqliteHandle(cnBanco());
   qint64 linhas = 0;
   for (auto _ : state) {
-    QSqlQuery q(cnBanco());
-    q.setForwardOnly(true);
-    q.prepare(c->sql);
-    for (const QVariant& v : c->params) q.addBindValue(v);
-    if (!q.exec()) state.SkipWithError("query failed");
-    const int n = q.record().count();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = c->sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return;
+    }
+    for (int i = 0; i < c->params.size(); ++i) {
+      const QByteArray v = c->params[i].toString().toUtf8();
+      sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    const int n = sqlite3_column_count(st);
     linhas = 0;
-    while (q.next()) {
-      for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(q.value(i));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, i));
+            break;
+          case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(sqlite3_column_double(st, i));
+            break;
+          default:
+            benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+            break;
+        }
+      }
       ++linhas;
     }
+    sqlite3_finalize(st);
   }
   state.counters["rows"] = double(linhas);
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
 void BM_Relatorio(benchmark::State& state, const Caso* c) {
+  usa(*c->banco);
   qint64 linhas = 0;
   for (auto _ : state) linhas = c->relatorio();
   state.counters["rows"] = double(linhas);
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
-// Lays the rows out and makes the first page, as the preview shows it.
+// The first page, as the preview shows it at once.
 qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
   r.setDataSource(ReportData(t));
   r.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
   const ReportPages p(r);
   benchmark::DoNotOptimize(p.page(0));
-  benchmark::DoNotOptimize(p.count());
   return t.linhas();
 }
 
@@ -67,52 +110,65 @@ QVariantList periodo(const Periodo& p) {
   return {p.inicio.toString(Qt::ISODate), p.fim.addDays(1).toString(Qt::ISODate)};
 }
 
+// The database in arquivo, kept between runs when it exists (making it
+// takes longer than the runs themselves); the day it was made on is kept
+// beside it, so that the periods stay the same.
+bool prepara(Banco& b) {
+  QFile dia(b.arquivo + QStringLiteral(".today"));
+  if (QFileInfo::exists(b.arquivo) && dia.open(QIODevice::ReadOnly)) {
+    b.opcoes.today = QDate::fromString(QString::fromLatin1(dia.readAll().trimmed()), Qt::ISODate);
+    openSqlite(kCnBanco, b.arquivo);
+    return atualizaEsquemaDemo(kCnBanco);
+  }
+  QFile::remove(b.arquivo);
+  if (!abreBancoDemo(b.arquivo, b.opcoes, kCnBanco, true)) return false;
+  if (dia.open(QIODevice::WriteOnly)) dia.write(b.opcoes.today.toString(Qt::ISODate).toLatin1());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No display needed.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // BENCH_REPORTS_DB keeps the large database in that file between runs,
+  // and the busy one beside it (".year").
   QTemporaryDir dir;
-  DemoOptions o;
-  o.clients = kClientes;
-  o.orders = kPedidos;
-  // BENCH_REPORTS_DB keeps the database in that file between runs (made
-  // when missing): making it takes longer than the runs themselves. The
-  // day it was made on is kept beside it, so that the periods stay the same.
   const QString guardado = qEnvironmentVariable("BENCH_REPORTS_DB");
-  QFile dia(guardado + QStringLiteral(".today"));
-  if (!guardado.isEmpty() && QFileInfo::exists(guardado) && dia.open(QIODevice::ReadOnly)) {
-    o.today = QDate::fromString(QString::fromLatin1(dia.readAll().trimmed()), Qt::ISODate);
-    openSqlite(kCnBanco, guardado);
-    if (!atualizaEsquemaDemo(kCnBanco)) return 1;
-  } else if (!abreBancoDemo(guardado.isEmpty() ? dir.filePath(QStringLiteral("large.db")) : guardado, o, kCnBanco,
-                            true)) {
-    return 1;
-  } else if (!guardado.isEmpty() && dia.open(QIODevice::WriteOnly)) {
-    dia.write(o.today.toString(Qt::ISODate).toLatin1());
-  }
+  Banco grande{guardado.isEmpty() ? dir.filePath(QStringLiteral("large.db")) : guardado, {}};
+  grande.opcoes.clients = 100'000;
+  grande.opcoes.orders = 2'000'000;
+  Banco ano{grande.arquivo + QStringLiteral(".year"), {}};
+  ano.opcoes.clients = 20'000;
+  ano.opcoes.orders = 400'000;  // 200,000 a year
+  if (!prepara(ano) || !prepara(grande)) return 1;
 
-  const Periodo mes{o.today.addMonths(-1).addDays(1), o.today};
-  const Periodo tudo{o.today.addYears(-2), o.today};
-  const QString detalhePedidos = QStringLiteral(
-      "SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
-      "WHERE ped_Data >= ? AND ped_Data < ? ORDER BY ped_Ono");
+  // The listings read the period's range of order numbers along the table.
+  const QString faixa = QStringLiteral(
+      " NOT INDEXED WHERE ped_Data >= ?1 AND ped_Data < ?2 AND ped_Ono BETWEEN "
+      "(SELECT min(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) AND "
+      "(SELECT max(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) ORDER BY ped_Ono");
+  const QString pedidos =
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + faixa;
   const QString formas = QStringLiteral(
-      "SELECT ped_Forma_Pagamento, sum(ped_Total) FROM TB_Pedido WHERE ped_Data >= ? AND ped_Data < ? "
-      "GROUP BY ped_Forma_Pagamento");
-  const QString entregas = QStringLiteral(
-      "SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido WHERE ped_Data >= ? AND ped_Data < ? "
-      "ORDER BY ped_Entregador");
+      "SELECT ped_Forma_Pagamento, CAST(round(ped_Total * 100) AS INTEGER) FROM TB_Pedido "
+      "WHERE ped_Data >= ? AND ped_Data < ?");
+  const QString entregas =
+      QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + faixa;
   const QString categorias = QStringLiteral(
-      "SELECT i.ite_cat, i.ite_Nome, sum(i.ite_Quantidade), sum(i.ite_Total) FROM TB_Pedido p "
-      "INNER JOIN TB_Item i ON p.ped_Ono = i.ite_Ono WHERE p.ped_Data >= ? AND p.ped_Data < ? "
-      "GROUP BY i.ite_cat, i.ite_Nome");
+      "SELECT res_cat, res_Nome, res_Quantidade, res_Total FROM TB_Venda_Resumo WHERE res_Data >= ? AND res_Data < ?");
 
   QList<std::pair<QString, Caso>> casos;
-  for (const auto& [nome, p] :
-       {std::pair{QStringLiteral("month"), mes}, std::pair{QStringLiteral("two_years"), tudo}}) {
+  const auto periodos = {
+      std::tuple{QStringLiteral("month"), &ano, Periodo{ano.opcoes.today.addMonths(-1).addDays(1), ano.opcoes.today}},
+      std::tuple{QStringLiteral("year"), &ano, Periodo{ano.opcoes.today.addYears(-1).addDays(1), ano.opcoes.today}},
+      std::tuple{QStringLiteral("two_years_2m"), &grande,
+                 Periodo{grande.opcoes.today.addYears(-2), grande.opcoes.today}}};
+  for (const auto& [nome, banco, p] : periodos) {
     casos.append({QStringLiteral("orders_by_period/") + nome,
-                  {detalhePedidos, periodo(p), [p] {
+                  {banco, pedidos, periodo(p), [p] {
                      CriterioPedidos c;
                      c.tipo = CriterioPedidos::PorPeriodo;
                      c.periodo = p;
@@ -123,49 +179,53 @@ int main(int argc, char** argv) {
                      r.setCaption(QStringLiteral("Section5"), QStringLiteral("lblTotal"), d.total.formatReais());
                      return pagina(std::move(r), d.detalhe);
                    }}});
+    casos.append({QStringLiteral("payment_methods/") + nome, {banco, formas, periodo(p), [p] {
+                                                                return pagina(drpRel_Forma_Pagamento(),
+                                                                              dadosFormaPagamento(p, kTodos));
+                                                              }}});
     casos.append(
-        {QStringLiteral("payment_methods/") + nome,
-         {formas, periodo(p), [p] { return pagina(drpRel_Forma_Pagamento(), dadosFormaPagamento(p, kTodos)); }}});
-    casos.append({QStringLiteral("delivery_persons/") + nome,
-                  {entregas, periodo(p), [p] { return pagina(drpRel_Entregador(), dadosEntregador(p, kTodos)); }}});
-    casos.append({QStringLiteral("category_sales/") + nome, {categorias, periodo(p), [p] {
+        {QStringLiteral("delivery_persons/") + nome,
+         {banco, entregas, periodo(p), [p] { return pagina(drpRel_Entregador(), dadosEntregador(p, kTodos)); }}});
+    casos.append({QStringLiteral("category_sales/") + nome, {banco, categorias, periodo(p), [p] {
                                                                CriterioVendaCategoria c;
                                                                c.periodo = p;
                                                                return pagina(drpRel_Venda_Categoria(),
                                                                              dadosVendaCategoria(c));
                                                              }}});
   }
-  casos.append({QStringLiteral("orders_all/no_criterion"),
-                {QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
-                                "ORDER BY ped_Total"),
-                 {},
-                 [] {
-                   const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));
-                   return pagina(drpRel_Pedidos(), d.detalhe);
-                 }}});
-  casos.append({QStringLiteral("client_list/by_name"),
-                {QStringLiteral("SELECT * FROM TB_Cliente ORDER BY cli_Nome"), {}, [] {
-                   return pagina(drpRel_Clientes(), dadosClientes(QStringLiteral("cli_Nome")));
-                 }}});
-  casos.append({QStringLiteral("product_list/by_price"),
-                {QStringLiteral("SELECT * FROM TB_Produto ORDER BY pro_Preco"), {}, [] {
-                   return pagina(drpRel_Produtos(), dadosProdutos(QStringLiteral("pro_Preco")));
-                 }}});
+  for (Banco* b : {&ano, &grande}) {
+    const QString sufixo = b == &ano ? QStringLiteral("year") : QStringLiteral("two_years_2m");
+    casos.append({QStringLiteral("orders_all_by_total/") + sufixo,
+                  {b,
+                   // Read in the numbers' order, then sorted by the report.
+                   QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
+                                  "NOT INDEXED ORDER BY ped_Ono"),
+                   {},
+                   [] {
+                     const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));
+                     return pagina(drpRel_Pedidos(), d.detalhe);
+                   }}});
+    casos.append({QStringLiteral("client_list_by_name/") + sufixo,
+                  {b, QStringLiteral("SELECT * FROM TB_Cliente ORDER BY cli_Nome, cli_ID"), {}, [] {
+                     return pagina(drpRel_Clientes(), dadosClientes(QStringLiteral("cli_Nome")));
+                   }}});
+    casos.append({QStringLiteral("product_list_by_price/") + sufixo,
+                  {b, QStringLiteral("SELECT * FROM TB_Produto ORDER BY pro_Preco, pro_ID"), {}, [] {
+                     return pagina(drpRel_Produtos(), dadosProdutos(QStringLiteral("pro_Preco")));
+                   }}});
+  }
 
   for (const auto& [nome, caso] : casos) {
     const Caso* c = &caso;
-    benchmark::RegisterBenchmark(qPrintable(QStringLiteral("reports/") + nome + QStringLiteral("/select")),
-                                 [c](benchmark::State& s) { BM_Select(s, c); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark(qPrintable(QStringLiteral("reports/") + nome + QStringLiteral("/report")),
-                                 [c](benchmark::State& s) { BM_Relatorio(s, c); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(3);
+    for (const char* tipo : {"select", "report"}) {
+      const bool select = tipo[0] == 's';
+      benchmark::RegisterBenchmark(qPrintable(QStringLiteral("reports/%1/%2").arg(nome, QLatin1String(tipo))),
+                                   [c, select](benchmark::State& s) { select ? BM_Select(s, c) : BM_Relatorio(s, c); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1)
+          ->Repetitions(3);
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

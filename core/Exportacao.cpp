@@ -189,7 +189,7 @@ qint64 contaExportacao(const DefinicaoExportacao& d, const QVariantList& paramet
 
 ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariantList& parametros,
                                     const QString& conexao, const QString& pasta, std::atomic<qint64>* progresso,
-                                    const std::atomic<bool>* cancelar) {
+                                    const std::atomic<bool>* cancelar, int linhasPorFolha) {
   ResultadoExportacao r;
   r.arquivo = QDir(pasta).filePath(d.arquivo);
   QSqlQuery q = executa(d.sqlLinhas(), parametros, conexao);
@@ -212,13 +212,13 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
   temporario.close();
 
   const int n = int(d.colunas.size());
-  PlanilhaXlsx planilha(nomeTemporario, d.colunasPlanilha(), pasta);
+  PlanilhaXlsx planilha(nomeTemporario, d.colunasPlanilha(), pasta, linhasPorFolha);
   planilha.cabecalho();
   QVector<QVariant> valores(n);
   QVariant chaveAnterior;
   int faixa = 0;
   do {
-    if (cancelar && cancelar->load(std::memory_order_relaxed)) return ResultadoExportacao{false, r.arquivo, 0};
+    if (cancelar && cancelar->load(std::memory_order_relaxed)) return ResultadoExportacao{false, r.arquivo, 0, 0};
     for (int i = 0; i < n; ++i) valores[i] = q.value(i);
     if (r.linhas > 0 && valores[d.chave] != chaveAnterior) faixa = 1 - faixa;
     chaveAnterior = valores[d.chave];
@@ -227,6 +227,7 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
     if (progresso) progresso->store(r.linhas, std::memory_order_relaxed);
   } while (q.next());
   if (q.lastError().isValid()) throw dbError(q.lastError());
+  r.folhas = planilha.folhas();
   planilha.fecha();
 
   // rename() replaces the old file in one step: readers see the old
@@ -242,13 +243,14 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
 
 ResultadoExportacao exportaPlanilhaDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
                                              const QString& arquivoBanco, const QString& pasta,
-                                             std::atomic<qint64>* progresso, const std::atomic<bool>* cancelar) {
+                                             std::atomic<qint64>* progresso, const std::atomic<bool>* cancelar,
+                                             int linhasPorFolha) {
   static std::atomic<int> contador{0};
   const QString conexao = QStringLiteral("exportacao_%1").arg(++contador);
   ResultadoExportacao r;
   try {
     openSqlite(conexao, arquivoBanco);
-    r = exportaPlanilha(d, parametros, conexao, pasta, progresso, cancelar);
+    r = exportaPlanilha(d, parametros, conexao, pasta, progresso, cancelar, linhasPorFolha);
   } catch (...) {
     QSqlDatabase::database(conexao, false).close();
     QSqlDatabase::removeDatabase(conexao);

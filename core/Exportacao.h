@@ -54,18 +54,21 @@ struct ResultadoExportacao {
   bool gravado = false;  // false: the selection had no row, nothing written
   QString arquivo;       // the full file name
   qint64 linhas = 0;
+  int folhas = 0;  // sheets of the workbook
 };
 
 // Writes the export's rows, read over the open connection, into the
 // workbook pasta/arquivo. The workbook is written under a temporary name in
 // the folder and takes the file's name only once complete, so an old file
 // stays as it was when anything fails. progresso counts the rows written;
-// cancelar set ends the export early, writing nothing. Throws AppError; a
-// file that cannot be replaced gives kErroArquivoEmUso.
+// cancelar set ends the export early, writing nothing. Rows past a sheet's
+// linhasPorFolha go on in further sheets. Throws AppError; a file that
+// cannot be replaced gives kErroArquivoEmUso.
 ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariantList& parametros,
                                     const QString& conexao, const QString& pasta,
                                     std::atomic<qint64>* progresso = nullptr,
-                                    const std::atomic<bool>* cancelar = nullptr);
+                                    const std::atomic<bool>* cancelar = nullptr,
+                                    int linhasPorFolha = PlanilhaXlsx::kMaximoLinhas);
 
 // The same over a connection of its own to the database file, opened and
 // closed in the calling thread (an export may run outside the user
@@ -73,4 +76,5 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
 ResultadoExportacao exportaPlanilhaDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
                                              const QString& arquivoBanco, const QString& pasta,
                                              std::atomic<qint64>* progresso = nullptr,
-                                             const std::atomic<bool>* cancelar = nullptr);
+                                             const std::atomic<bool>* cancelar = nullptr,
+                                             int linhasPorFolha = PlanilhaXlsx::kMaximoLinhas);

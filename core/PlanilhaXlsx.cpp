@@ -41,11 +41,13 @@ int caracteresDinheiro(double v) {
 
 }  // namespace
 
-PlanilhaXlsx::PlanilhaXlsx(const QString& arquivo, QList<ColunaPlanilha> colunas, const QString& pastaTemporaria)
+PlanilhaXlsx::PlanilhaXlsx(const QString& arquivo, QList<ColunaPlanilha> colunas, const QString& pastaTemporaria,
+                           int linhasPorFolha)
     : m_arquivo(arquivo),
       m_arquivoLocal(QFile::encodeName(arquivo)),
       m_pastaTemporaria(QFile::encodeName(pastaTemporaria)),
       m_colunas(std::move(colunas)),
+      m_linhasPorFolha(std::clamp(linhasPorFolha, 2, kMaximoLinhas)),
       m_larguras(m_colunas.size(), 0.0) {
   lxw_workbook_options opcoes{};
   opcoes.constant_memory = LXW_TRUE;
@@ -53,8 +55,7 @@ PlanilhaXlsx::PlanilhaXlsx(const QString& arquivo, QList<ColunaPlanilha> colunas
   opcoes.use_zip64 = LXW_TRUE;
   m_workbook = workbook_new_opt(m_arquivoLocal.constData(), &opcoes);
   if (!m_workbook) throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a planilha %1").arg(arquivo));
-  m_sheet = workbook_add_worksheet(m_workbook, nullptr);
-  if (!m_sheet) throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a planilha %1").arg(arquivo));
+  novaFolha();
   m_branco = formato(m_workbook, kBranco);
   m_cabecalho = formato(m_workbook, kCabecalho, nullptr, true);
   for (int b = 0; b < 2; ++b) {
@@ -98,16 +99,33 @@ void PlanilhaXlsx::texto(int coluna, const QString& valor, lxw_format* f) {
   largura(coluna, maior);
 }
 
-void PlanilhaXlsx::cabecalho() {
+void PlanilhaXlsx::novaFolha() {
+  m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+  if (!m_sheet) throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a planilha %1").arg(m_arquivo));
+  m_folhas.append(m_sheet);
+  m_linha = 0;
+}
+
+void PlanilhaXlsx::escreveCabecalho() {
   for (int c = 0; c < m_colunas.size(); ++c) {
+    const double antes = m_larguras[c];
     texto(c, m_colunas[c].nome, m_cabecalho);
     // Bold text is wider.
-    m_larguras[c] = m_larguras[c] * 1.1;
+    if (m_larguras[c] != antes) m_larguras[c] = m_larguras[c] * 1.1;
   }
   ++m_linha;
 }
 
+void PlanilhaXlsx::cabecalho() {
+  m_comCabecalho = true;
+  escreveCabecalho();
+}
+
 void PlanilhaXlsx::linha(const QVector<QVariant>& valores, int faixa) {
+  if (m_linha >= m_linhasPorFolha) {
+    novaFolha();
+    if (m_comCabecalho) escreveCabecalho();
+  }
   lxw_format* const* f = m_formatos[faixa ? 1 : 0];
   const auto r = lxw_row_t(m_linha);
   for (int c = 0; c < m_colunas.size(); ++c) {
@@ -161,15 +179,17 @@ void PlanilhaXlsx::linha(const QVector<QVariant>& valores, int faixa) {
 }
 
 void PlanilhaXlsx::fecha() {
-  for (int c = 0; c < m_colunas.size(); ++c) {
-    const double w =
-        m_larguras[c] > 0 ? std::clamp(m_larguras[c] * kPorCaractere + kMargem, kMinima, kMaxima) : LXW_DEF_COL_WIDTH;
-    confere(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), w, m_branco), "set_column");
+  for (lxw_worksheet* folha : m_folhas) {
+    for (int c = 0; c < m_colunas.size(); ++c) {
+      const double w =
+          m_larguras[c] > 0 ? std::clamp(m_larguras[c] * kPorCaractere + kMargem, kMinima, kMaxima) : LXW_DEF_COL_WIDTH;
+      confere(worksheet_set_column(folha, lxw_col_t(c), lxw_col_t(c), w, m_branco), "set_column");
+    }
+    // The rest of the sheet white as well.
+    if (m_colunas.size() < LXW_COL_MAX)
+      confere(worksheet_set_column(folha, lxw_col_t(m_colunas.size()), LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_branco),
+              "set_column");
   }
-  // The rest of the sheet white as well.
-  if (m_colunas.size() < LXW_COL_MAX)
-    confere(worksheet_set_column(m_sheet, lxw_col_t(m_colunas.size()), LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, m_branco),
-            "set_column");
   lxw_workbook* wb = m_workbook;
   m_workbook = nullptr;
   confere(workbook_close(wb), "close");

@@ -23,9 +23,10 @@ struct ColunaPlanilha {
   TipoCelula tipo = TipoCelula::Texto;
 };
 
-// A one-sheet .xlsx workbook written row by row: a bold header row on its
-// own fill, then data rows filled with one of two band shades, the rest of
-// the sheet white, and every column as wide as its widest text. Rows are
+// An .xlsx workbook written row by row: a bold header row on its own fill,
+// then data rows filled with one of two band shades, the rest of the sheet
+// white, and every column as wide as its widest text. Rows past a sheet's
+// last row go on in a further sheet, under the header again. Rows are
 // streamed to the file as they come, so the memory used stays flat however
 // many rows there are. A value that does not read as its column's type is
 // written as text rather than lost; Null leaves the cell empty but filled.
@@ -37,15 +38,19 @@ class PlanilhaXlsx {
   static constexpr unsigned kFaixa[2] = {0xE5E0EC, 0xCCC0DA};
   // The most characters a cell holds.
   static constexpr int kMaximoTexto = 32767;
+  // The most rows a sheet holds, the header's among them.
+  static constexpr int kMaximoLinhas = 1'048'576;
 
   // The workbook is created at arquivo when fecha() runs; pastaTemporaria
-  // holds the row data until then. Throws AppError.
-  PlanilhaXlsx(const QString& arquivo, QList<ColunaPlanilha> colunas, const QString& pastaTemporaria);
+  // holds the row data until then; a sheet takes at most linhasPorFolha
+  // rows. Throws AppError.
+  PlanilhaXlsx(const QString& arquivo, QList<ColunaPlanilha> colunas, const QString& pastaTemporaria,
+               int linhasPorFolha = kMaximoLinhas);
   ~PlanilhaXlsx();
   PlanilhaXlsx(const PlanilhaXlsx&) = delete;
   PlanilhaXlsx& operator=(const PlanilhaXlsx&) = delete;
 
-  // Writes the header row. Throws AppError.
+  // Writes the header row (and again atop each further sheet). Throws AppError.
   void cabecalho();
   // Writes the next data row, one value per column, in band 0 or 1.
   // Throws AppError.
@@ -53,9 +58,11 @@ class PlanilhaXlsx {
   // Sets the column widths and writes the file. Throws AppError.
   void fecha();
 
-  int linhas() const { return m_linha; }
+  int folhas() const { return int(m_folhas.size()); }
 
  private:
+  void escreveCabecalho();
+  void novaFolha();
   void confere(int erro, const char* onde) const;
   void texto(int coluna, const QString& valor, lxw_format* formato);
   void largura(int coluna, double caracteres);
@@ -66,11 +73,14 @@ class PlanilhaXlsx {
   QList<ColunaPlanilha> m_colunas;
   lxw_workbook* m_workbook = nullptr;
   lxw_worksheet* m_sheet = nullptr;
+  QList<lxw_worksheet*> m_folhas;
+  int m_linhasPorFolha = kMaximoLinhas;
+  bool m_comCabecalho = false;
   lxw_format* m_branco = nullptr;
   lxw_format* m_cabecalho = nullptr;
   // Per band: text, integer, money and date cells.
   lxw_format* m_formatos[2][4] = {};
   QVector<double> m_larguras;
-  int m_linha = 0;
+  int m_linha = 0;  // in the current sheet
   QByteArray m_utf8;
 };

@@ -8,19 +8,16 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
-#include <algorithm>
-#include <bit>
-#include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
-#include "core/Dados.h"
 #include "core/Money.h"
 
-// The data of the printable reports, read over cnBanco with bound values.
-// Money is summed in whole cents; a report's rows are its own copy, so a
+// The data of the printable reports. Each report reads one snapshot of
+// cnBanco (one read transaction) with its values bound by their types;
+// money is summed in whole cents. A report's rows are its own copy, so a
 // later query leaves an open preview as it was. Every function throws
 // AppError when the database fails.
 
@@ -30,167 +27,68 @@ struct Periodo {
   QDate fim;
 };
 
-// Memory for millions of values: blocks of 512 KB or more are asked for as
-// huge pages (2 MB) where the system gives them, since filling a report's arrays
-// page by page of 4 KB costs more than reading its rows. Freed with
-// liberaMemoria.
-void* reservaMemoria(size_t bytes);
-void liberaMemoria(void* p);
-
-// An allocator for std::vector that takes its memory from reservaMemoria.
-template <class T>
-struct AlocadorGrande {
-  using value_type = T;
-  AlocadorGrande() = default;
-  template <class U>
-  AlocadorGrande(const AlocadorGrande<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(reservaMemoria(n * sizeof(T))); }
-  void deallocate(T* p, size_t) { liberaMemoria(p); }
-  bool operator==(const AlocadorGrande&) const = default;
-};
-template <class T>
-using VetorGrande = std::vector<T, AlocadorGrande<T>>;
-
-// A growing array of plain values for millions of rows, kept in blocks
-// that double in size: it grows without copying what it holds, and a
-// short list takes a small block.
-template <class T>
-class VetorSimples {
-  static_assert(std::is_trivially_copyable_v<T>);
-  static constexpr int kBits = 12;
-  static constexpr size_t kPrimeiro = size_t(1) << kBits;  // values in the first block
-
- public:
-  size_t size() const { return m_tamanho; }
-  const T& operator[](size_t i) const {
-    // Block b holds kPrimeiro << b values from (2^b - 1) * kPrimeiro on.
-    const int b = int(std::bit_width((i >> kBits) + 1)) - 1;
-    return m_blocos[size_t(b)].get()[i - ((size_t(1) << b) - 1) * kPrimeiro];
-  }
-  void push_back(T v) {
-    if (m_tamanho == m_capacidade) {
-      novoBloco();
-    } else if (m_blocos.back().use_count() > 1) {
-      std::shared_ptr<T[]> copia(static_cast<T*>(reservaMemoria((m_capacidade - m_inicio) * sizeof(T))), liberaMemoria);
-      std::memcpy(copia.get(), m_blocos.back().get(), (m_tamanho - m_inicio) * sizeof(T));
-      m_blocos.back() = std::move(copia);
-    }
-    m_blocos.back()[m_tamanho - m_inicio] = v;
-    ++m_tamanho;
-  }
-  // The values in a new order: value i is the old value ordem[i].
-  VetorSimples reordenado(const std::vector<int>& ordem) const {
-    VetorSimples r;
-    while (r.m_capacidade < ordem.size()) {
-      T* d = r.novoBloco();
-      const size_t fim = std::min(ordem.size(), r.m_capacidade);
-      for (size_t i = r.m_inicio; i < fim; ++i) d[i - r.m_inicio] = (*this)[size_t(ordem[i])];
-    }
-    r.m_tamanho = ordem.size();
-    return r;
-  }
-
- private:
-  // The next block, twice the size of the last (not zeroed).
-  T* novoBloco() {
-    const size_t n = kPrimeiro << m_blocos.size();
-    m_blocos.emplace_back(static_cast<T*>(reservaMemoria(n * sizeof(T))), liberaMemoria);
-    m_inicio = m_capacidade;
-    m_capacidade += n;
-    return m_blocos.back().get();
-  }
-
-  // Blocks are only written at the end: a copy shares the full ones and
-  // its own last block.
-  std::vector<std::shared_ptr<T[]>> m_blocos;
-  size_t m_tamanho = 0;
-  size_t m_inicio = 0;  // of the last block
-  size_t m_capacidade = 0;
-};
-
-// One column of a report's rows, each value kept as what it is: whole
-// numbers and reals as numbers, texts once for all the rows that repeat
-// them (dates, payment methods and statuses repeat over millions of rows),
-// and anything else as a QVariant. A report of millions of rows holds a few
-// arrays instead of a list of values per row. Copies share the arrays until
-// one of them changes.
-class ColunaRelatorio {
+// A report's rows: the column names and each row's values as stored
+// (whole numbers, reals, texts; anything else kept as given). A report of
+// millions of rows keeps a type and 8 bytes per value, and each text
+// that repeats down a column (dates, payment methods) once. Dates stay the
+// stored text (yyyy-MM-dd): the columns named in datas print them as dates.
+// Copies, and the same rows in another order, share the values until one
+// of them adds a row.
+class TabelaRelatorio {
  public:
   enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Outro };
 
-  int tamanho() const { return m_d ? int(m_d->tipos.size()) : 0; }
-  Tipo tipo(int linha) const { return Tipo(m_d->tipos[size_t(linha)]); }
-  qint64 inteiro(int linha) const { return m_d->valores[size_t(linha)]; }
-  double real(int linha) const;
-  // Texts: the index of the row's text in textos(); rows with equal
-  // indexes hold the same text (rows with different ones may too).
-  int indiceTexto(int linha) const { return int(m_d->valores[size_t(linha)]); }
-  const QVector<QString>& textos() const;
-  const QString& texto(int linha) const { return m_d->textos[int(m_d->valores[size_t(linha)])]; }
-  // The value as a QVariant: qlonglong, double, QString, or the value kept.
-  QVariant valor(int linha) const;
-
-  void acrescentaNulo() { acrescentaValor(Nulo, 0); }
-  void acrescentaInteiro(qint64 v) { acrescentaValor(Inteiro, v); }
-  void acrescentaReal(double v);
-  // A text given as UTF-8 bytes; a text equal to one already kept shares it.
-  void acrescentaTexto(const char* utf8, int bytes);
-  void acrescentaTexto(const QString& t);
-  void acrescenta(const QVariant& v);
-  // Done adding rows: forgets what it kept to find repeated texts.
-  void conclui();
-  // The rows in a new order: row i becomes the old row ordem[i].
-  void reordena(const std::vector<int>& ordem);
-  // The rows of the parts one after the other.
-  static ColunaRelatorio junta(const std::vector<const ColunaRelatorio*>& partes);
-
- private:
-  struct Dados {
-    VetorSimples<quint8> tipos;
-    VetorSimples<qint64> valores;  // numbers, reals' bits, indexes into textos or outros
-    QVector<QString> textos;
-    QVector<QVariant> outros;
-  };
-  // The values, shared between copies until one of them changes.
-  Dados& escreve() {
-    if (!m_d || m_d.use_count() > 1) m_d = m_d ? std::make_shared<Dados>(*m_d) : std::make_shared<Dados>();
-    return *m_d;
-  }
-  void acrescentaValor(Tipo tipo, qint64 valor) {
-    Dados& d = escreve();
-    d.tipos.push_back(tipo);
-    d.valores.push_back(valor);
-  }
-  std::shared_ptr<Dados> m_d;
-  // While the rows are added: the texts kept, by their bytes.
-  QHash<QByteArray, int> m_indice;
-  QByteArray m_ultimoBytes;
-  int m_ultimoIndice = -1;
-  bool m_semIndice = false;
-};
-
-// A report's rows: the column names and the values column by column, as
-// stored; money summed by a report comes as a number of reais with at most
-// two decimals. Dates stay the stored text (yyyy-MM-dd): the columns named
-// in datas print them as dates, and only for the pages printed.
-struct TabelaRelatorio {
   QStringList colunas;
-  QVector<ColunaRelatorio> valores;  // one per column
   QStringList datas;
 
   TabelaRelatorio() = default;
-  TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas = {});
-  int coluna(const QString& nome) const;
-  int linhas() const { return valores.isEmpty() ? 0 : valores.first().tamanho(); }
+  explicit TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas = {});
+
+  int coluna(const QString& nome) const;  // -1 when missing; letter case ignored
+  int linhas() const;
+  // Cells: the row and column must be in range.
+  Tipo tipo(int linha, int coluna) const { return Tipo(m_d->tipos[celula(linha, coluna)]); }
+  qint64 inteiro(int linha, int coluna) const { return m_d->valores[celula(linha, coluna)]; }
+  double real(int linha, int coluna) const;
+  // Texts: cells of one column with the same index hold the same text.
+  int indiceTexto(int linha, int coluna) const { return int(m_d->valores[celula(linha, coluna)]); }
+  const QString& texto(int linha, int coluna) const { return m_d->textos[indiceTexto(linha, coluna)]; }
   // Null for a row or column out of range.
   QVariant valor(int linha, int coluna) const;
   QVariantList linha(int linha) const;
+
   // A row of values, one per column (missing ones Null).
   void acrescenta(const QVariantList& linha);
-  // Every column in a new order (see ColunaRelatorio::reordena).
-  void reordena(const std::vector<int>& ordem);
-  // The rows of tables of the same columns one after the other.
-  static TabelaRelatorio junta(std::vector<TabelaRelatorio> partes);
+  // The next cell, row by row: a text given as UTF-8 bytes.
+  void acrescentaNulo() { acrescentaCelula(Nulo, 0); }
+  void acrescentaInteiro(qint64 v) { acrescentaCelula(Inteiro, v); }
+  void acrescentaReal(double v);
+  void acrescentaTexto(const char* utf8, int bytes);
+  void acrescentaValor(const QVariant& v);
+  // The rows in another order: row i is the old row ordem[i]. The cells
+  // are shared, not copied.
+  TabelaRelatorio reordenada(const std::vector<int>& ordem) const;
+
+ private:
+  struct Dados {
+    // Row by row; a deque grows without moving what it holds.
+    std::deque<quint8> tipos;
+    std::deque<qint64> valores;  // numbers, reals' bits, indexes into textos or outros
+    QVector<QString> textos;
+    QVector<QVariant> outros;
+    // Per column, while it repeats few texts: each text's index by its bytes.
+    std::vector<QHash<QByteArray, int>> indice;
+    std::vector<bool> semIndice;
+  };
+  size_t celula(int linha, int coluna) const {
+    const size_t l = m_ordem ? size_t((*m_ordem)[size_t(linha)]) : size_t(linha);
+    return l * size_t(colunas.size()) + size_t(coluna);
+  }
+  Dados& escreve();
+  void acrescentaCelula(Tipo tipo, qint64 valor);
+  std::shared_ptr<Dados> m_d;
+  // Rows shown in another order than read: the cells' row of each.
+  std::shared_ptr<const std::vector<int>> m_ordem;
 };
 
 // The date as the report windows' boxes and the reports print it.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "reports/FrmRelatorioLayouts.h"

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/Dados.h"
 #include "platform/FormRegistry.h"
 #include "reports/FrmRelatorioLayouts.h"
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "core/Dados.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"

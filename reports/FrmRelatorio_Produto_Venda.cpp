@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"

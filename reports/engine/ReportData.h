@@ -13,7 +13,7 @@ class Recordset;
 
 // The rows a report prints: its own copy, taken when the report is handed
 // its data, so that a later query in the shared recordset leaves an open
-// preview as it was. The values are kept column by column (numbers as
+// preview as it was. The values are kept as typed cells (numbers as
 // numbers, repeated texts once), shared between copies until one changes.
 class ReportData {
  public:
@@ -43,8 +43,8 @@ class ReportData {
   int column(const QString& name) const { return m_table.coluna(name); }
   // Null for a column or row out of range.
   QVariant value(int row, int column) const { return m_table.valor(row, column); }
-  // The values of a column, for reading many rows; column must be in range.
-  const ColunaRelatorio& values(int column) const { return m_table.valores[column]; }
+  // The cells, for reading many rows without a QVariant each.
+  const TabelaRelatorio& table() const { return m_table; }
 
  private:
   TabelaRelatorio m_table;

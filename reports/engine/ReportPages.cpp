@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/Money.h"
 
@@ -81,22 +82,20 @@ bool sameKey(const QVariant& a, const QVariant& b) {
 
 // sameKey on the values of two rows of a column, without making a QVariant
 // of the texts and numbers.
-bool sameKeyAt(const ColunaRelatorio& col, int a, int b) {
-  const ColunaRelatorio::Tipo x = col.tipo(a), y = col.tipo(b);
-  if (x == ColunaRelatorio::Nulo || y == ColunaRelatorio::Nulo) return x == y;
-  const auto number = [&col](int r) {
-    return col.tipo(r) == ColunaRelatorio::Inteiro ? double(col.inteiro(r)) : col.real(r);
-  };
-  if (x == ColunaRelatorio::Texto && y == ColunaRelatorio::Texto) {
-    if (col.indiceTexto(a) == col.indiceTexto(b)) return true;
-    const QString& s = col.texto(a);
-    const QString& t = col.texto(b);
-    return s == t || s.compare(t, Qt::CaseInsensitive) == 0;
+bool sameKeyAt(const TabelaRelatorio& t, int c, int a, int b) {
+  using T = TabelaRelatorio;
+  const T::Tipo x = t.tipo(a, c), y = t.tipo(b, c);
+  if (x == T::Nulo || y == T::Nulo) return x == y;
+  const auto number = [&](int r) { return t.tipo(r, c) == T::Inteiro ? double(t.inteiro(r, c)) : t.real(r, c); };
+  if (x == T::Texto && y == T::Texto) {
+    if (t.indiceTexto(a, c) == t.indiceTexto(b, c)) return true;
+    const QString& s = t.texto(a, c);
+    const QString& u = t.texto(b, c);
+    return s == u || s.compare(u, Qt::CaseInsensitive) == 0;
   }
-  const bool numbers = (x == ColunaRelatorio::Inteiro || x == ColunaRelatorio::Real) &&
-                       (y == ColunaRelatorio::Inteiro || y == ColunaRelatorio::Real);
+  const bool numbers = (x == T::Inteiro || x == T::Real) && (y == T::Inteiro || y == T::Real);
   if (numbers) return number(a) == number(b);
-  return sameKey(col.valor(a), col.valor(b));
+  return sameKey(t.valor(a, c), t.valor(b, c));
 }
 
 bool isAggregate(const ReportElement& e) {
@@ -132,6 +131,94 @@ struct ReportPages::Plan {
   // Report-wide aggregates by column (lower case).
   QHash<QString, Aggregate> reportAggregates;
   bool growing[7] = {};
+
+  // Laying out, page by page as the pages are asked for: bands one under
+  // the other; a band that does not fit in what is left of the page goes
+  // to the next one.
+  int bodyBottom = 0;
+  QVector<int> pageStart;  // per page laid out: its first placement
+  int y = 0;
+  bool bodyUsed = false;  // something below the page header on this page
+  int pageFirstRow = 0;
+  int lastRow = -1;
+  int nextRow = 0;         // the next row to place
+  QVector<int> nextStart;  // per group level: index into groupStarts of the next group
+  bool done = false;
+
+  static bool present(const ReportBand& b) { return b.height > 0 || !b.elements.isEmpty(); }
+
+  void put(Slot s, int group, int row, int height) {
+    if (s == Slot::Detail && !placements.isEmpty() && placements.size() > pageStart.last()) {
+      Placement& run = placements.last();
+      if (run.slot == Slot::Detail && run.height == height && run.row + run.count == row &&
+          run.top + run.count * run.height == y) {
+        ++run.count;
+        y += height;
+        return;
+      }
+    }
+    placements.append(Placement{s, qint16(group), row, 1, y, height});
+    y += height;
+  }
+  void startPage(int row) {
+    pageStart.append(int(placements.size()));
+    y = layout.topMargin;
+    bodyUsed = false;
+    pageFirstRow = row;
+    if (pageStart.size() == 1 && present(layout.reportHeader))
+      put(Slot::ReportHeader, 0, 0, heightOf(Slot::ReportHeader, 0, 0));
+    if (present(layout.pageHeader)) put(Slot::PageHeader, 0, row, heightOf(Slot::PageHeader, 0, row));
+  }
+  void endPage() {
+    if (!present(layout.pageFooter)) return;
+    const int keep = y;
+    y = bodyBottom;
+    put(Slot::PageFooter, 0, std::max(lastRow, pageFirstRow), layout.pageFooter.height);
+    y = keep;
+  }
+  void place(Slot s, int group, int row) {
+    const ReportBand& b = band(s, group);
+    if (!present(b)) return;
+    const int h = heightOf(s, group, row);
+    if (bodyUsed && y + h > bodyBottom) {
+      endPage();
+      startPage(row);
+    }
+    put(s, group, row, h);
+    bodyUsed = true;
+  }
+  // A row's group headers, detail and group footers.
+  void placeRow(int r) {
+    const int levels = int(layout.groups.size());
+    const int rowCount = layout.data().rowCount();
+    for (int g = 0; g < levels; ++g) {
+      const QVector<int>& starts = groupStarts[g];
+      if (nextStart[g] < starts.size() && starts[nextStart[g]] == r) {
+        ++nextStart[g];
+        place(Slot::GroupHeader, g, r);
+      }
+    }
+    place(Slot::Detail, 0, r);
+    lastRow = r;
+    for (int g = levels - 1; g >= 0; --g) {
+      const QVector<int>& starts = groupStarts[g];
+      const bool ends = r + 1 == rowCount || (nextStart[g] < starts.size() && starts[nextStart[g]] == r + 1);
+      if (ends) place(Slot::GroupFooter, g, r);
+    }
+  }
+  // Lays out until page index is complete, or every page is.
+  void layOutTo(int index) {
+    const int rowCount = layout.data().rowCount();
+    while (!done && pageStart.size() <= qsizetype(index) + 1) {
+      if (nextRow < rowCount) {
+        placeRow(nextRow++);
+        continue;
+      }
+      place(Slot::ReportFooter, 0, std::max(0, rowCount - 1));
+      endPage();
+      done = true;
+    }
+  }
 
   const ReportBand& band(Slot s, int group) const {
     switch (s) {
@@ -169,19 +256,19 @@ struct ReportPages::Plan {
       a.count = last - first + 1;
       return a;
     }
-    const ColunaRelatorio& col = d.values(c);
+    const TabelaRelatorio& t = d.table();
     for (int r = first; r <= last; ++r) {
-      switch (col.tipo(r)) {
-        case ColunaRelatorio::Nulo:
+      switch (t.tipo(r, c)) {
+        case TabelaRelatorio::Nulo:
           continue;
-        case ColunaRelatorio::Inteiro:
-          a.cents += Money::fromDouble(double(col.inteiro(r))).cents();
+        case TabelaRelatorio::Inteiro:
+          a.cents += Money::fromDouble(double(t.inteiro(r, c))).cents();
           break;
-        case ColunaRelatorio::Real:
-          a.cents += Money::fromDouble(col.real(r)).cents();
+        case TabelaRelatorio::Real:
+          a.cents += Money::fromDouble(t.real(r, c)).cents();
           break;
         default:
-          if (const auto n = numberOf(col.valor(r))) a.cents += Money::fromDouble(*n).cents();
+          if (const auto n = numberOf(t.valor(r, c))) a.cents += Money::fromDouble(*n).cents();
           break;
       }
       ++a.count;
@@ -315,7 +402,7 @@ ReportPages::ReportPages(const ReportLayout& layout, const QSize& paper) : m_pap
     for (int g = 0; g < levels; ++g) keyColumn[g] = data.column(L.groups[g].field);
     auto same = [&](int g, int a, int b) {
       const int c = keyColumn[g];
-      return c < 0 || sameKeyAt(data.values(c), a, b);
+      return c < 0 || sameKeyAt(data.table(), c, a, b);
     };
     for (int r = 0; r < rowCount; ++r) {
       bool outerChanged = r == 0;
@@ -355,77 +442,26 @@ ReportPages::ReportPages(const ReportLayout& layout, const QSize& paper) : m_pap
     }
   }
 
-  // The plan: bands one under the other; a band that does not fit in what
-  // is left of the page goes to the next one.
-  const int bodyBottom = paper.height() - L.bottomMargin - L.pageFooter.height;
-  int y = L.topMargin;
-  bool bodyUsed = false;  // something below the page header on this page
-  int pageFirstRow = 0;
-  int lastRow = -1;
-  auto present = [](const ReportBand& b) { return b.height > 0 || !b.elements.isEmpty(); };
-
-  auto put = [&](Slot s, int group, int row, int height) {
-    if (s == Slot::Detail && !P.placements.isEmpty() && P.placements.size() > m_pageStart.last()) {
-      Placement& run = P.placements.last();
-      if (run.slot == Slot::Detail && run.height == height && run.row + run.count == row &&
-          run.top + run.count * run.height == y) {
-        ++run.count;
-        y += height;
-        return;
-      }
-    }
-    P.placements.append(Placement{s, qint16(group), row, 1, y, height});
-    y += height;
-  };
-  auto startPage = [&](int row) {
-    m_pageStart.append(int(P.placements.size()));
-    y = L.topMargin;
-    bodyUsed = false;
-    pageFirstRow = row;
-    if (m_pageStart.size() == 1 && present(L.reportHeader))
-      put(Slot::ReportHeader, 0, 0, P.heightOf(Slot::ReportHeader, 0, 0));
-    if (present(L.pageHeader)) put(Slot::PageHeader, 0, row, P.heightOf(Slot::PageHeader, 0, row));
-  };
-  auto endPage = [&] {
-    if (!present(L.pageFooter)) return;
-    const int keep = y;
-    y = paper.height() - L.bottomMargin - L.pageFooter.height;
-    put(Slot::PageFooter, 0, std::max(lastRow, pageFirstRow), L.pageFooter.height);
-    y = keep;
-  };
-  auto place = [&](Slot s, int group, int row) {
-    const ReportBand& b = P.band(s, group);
-    if (!present(b)) return;
-    const int h = P.heightOf(s, group, row);
-    if (bodyUsed && y + h > bodyBottom) {
-      endPage();
-      startPage(row);
-    }
-    put(s, group, row, h);
-    bodyUsed = true;
-  };
-
-  startPage(0);
-  QVector<int> nextStart(levels, 0);  // index into groupStarts of the next group
-  for (int r = 0; r < rowCount; ++r) {
-    for (int g = 0; g < levels; ++g) {
-      const QVector<int>& starts = P.groupStarts[g];
-      if (nextStart[g] < starts.size() && starts[nextStart[g]] == r) {
-        ++nextStart[g];
-        place(Slot::GroupHeader, g, r);
-      }
-    }
-    place(Slot::Detail, 0, r);
-    lastRow = r;
-    for (int g = levels - 1; g >= 0; --g) {
-      const QVector<int>& starts = P.groupStarts[g];
-      const bool ends = r + 1 == rowCount || (nextStart[g] < starts.size() && starts[nextStart[g]] == r + 1);
-      if (ends) place(Slot::GroupFooter, g, r);
-    }
-  }
-  place(Slot::ReportFooter, 0, std::max(0, rowCount - 1));
-  endPage();
+  P.bodyBottom = paper.height() - L.bottomMargin - L.pageFooter.height;
+  P.nextStart.fill(0, levels);
+  P.startPage(0);
   m_plan = plan;
+}
+
+int ReportPages::count() const {
+  if (!m_plan) return 0;
+  m_plan->layOutTo(std::numeric_limits<int>::max() - 1);
+  return int(m_plan->pageStart.size());
+}
+
+int ReportPages::laidOut() const { return m_plan ? int(m_plan->pageStart.size()) : 0; }
+
+bool ReportPages::complete() const { return !m_plan || m_plan->done; }
+
+bool ReportPages::hasPage(int index) const {
+  if (!m_plan || index < 0) return false;
+  m_plan->layOutTo(index);
+  return index < m_plan->pageStart.size();
 }
 
 const ReportLayout& ReportPages::layout() const {
@@ -435,10 +471,12 @@ const ReportLayout& ReportPages::layout() const {
 
 QList<PlacedItem> ReportPages::page(int index) const {
   QList<PlacedItem> items;
-  if (!m_plan || index < 0 || index >= m_pageStart.size()) return items;
+  if (!m_plan || index < 0) return items;
+  m_plan->layOutTo(index);
   const Plan& P = *m_plan;
-  const int first = m_pageStart[index];
-  const int end = index + 1 < m_pageStart.size() ? m_pageStart[index + 1] : int(P.placements.size());
+  if (index >= P.pageStart.size()) return items;
+  const int first = P.pageStart[index];
+  const int end = index + 1 < P.pageStart.size() ? P.pageStart[index + 1] : int(P.placements.size());
 
   // Sums and counts of the page bands: the rows printed on this page.
   QHash<QString, Aggregate> pageAgg;

@@ -23,10 +23,11 @@ struct PlacedItem {
   int lineWidth = 15;
 };
 
-// A report laid out on pages. The pages are planned at once (which band of
-// which row stands where); the items of a page are made when the page is
-// asked for, so that a report of millions of rows paginates quickly.
-// Holds its own copy of the layout and rows.
+// A report laid out on pages. Pages are planned (which band of which row
+// stands where) as far as the page asked for, and its items made then: the
+// first page of a report of millions of rows shows at once, and the plan
+// of the rest waits until a page past it, or the count, is asked for.
+// Holds its own copy of the layout and rows; copies share the plan.
 class ReportPages {
  public:
   ReportPages() = default;
@@ -38,7 +39,13 @@ class ReportPages {
   // A4 in twips, turned to the orientation.
   static QSize a4(ReportOrientation orientation);
 
-  int count() const { return int(m_pageStart.size()); }
+  // Every page: lays out the whole report.
+  int count() const;
+  // The pages laid out so far, and whether that is every page.
+  int laidOut() const;
+  bool complete() const;
+  // Whether there is a page index, laid out as far as it.
+  bool hasPage(int index) const;
   QSize paperSize() const { return m_paper; }
   const ReportLayout& layout() const;
   // The items of page index (from 0), in the order they are printed;
@@ -57,7 +64,6 @@ class ReportPages {
  private:
   struct Placement;
   struct Plan;
-  std::shared_ptr<const Plan> m_plan;
-  QVector<int> m_pageStart;
+  std::shared_ptr<Plan> m_plan;
   QSize m_paper;
 };

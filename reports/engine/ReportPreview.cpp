@@ -150,8 +150,11 @@ void ReportPreview::setReport(ReportLayout report) {
 }
 
 void ReportPreview::showPage(int index) {
-  if (m_pages.count() == 0) return;
-  m_page = std::clamp(index, 0, m_pages.count() - 1);
+  // Laid out only as far as the page shown.
+  index = std::max(index, 0);
+  if (!m_pages.hasPage(index)) index = m_pages.laidOut() - 1;
+  if (index < 0) return;
+  m_page = index;
   drawPage();
 }
 
@@ -165,8 +168,14 @@ void ReportPreview::setZoom(int percent) {
 }
 
 void ReportPreview::drawPage() {
-  const int pages = m_pages.count();
-  m_pageText->setText(QStringLiteral("Página %1 de %2").arg(pages ? m_page + 1 : 0).arg(pages));
+  // Past the page shown, the count is known once the report is laid out to
+  // its end (the last page asked for).
+  m_pages.hasPage(m_page);
+  const int pages = m_pages.laidOut();
+  m_pageText->setText(
+      (m_pages.complete() ? QStringLiteral("Página %1 de %2") : QStringLiteral("Página %1 de %2 ou mais"))
+          .arg(pages ? m_page + 1 : 0)
+          .arg(pages));
   m_first->setEnabled(m_page > 0);
   m_previous->setEnabled(m_page > 0);
   m_next->setEnabled(m_page + 1 < pages);

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Reads a workbook with openpyxl and prints what a test checks, as JSON."""
+"""Reads a workbook with openpyxl and prints what a test checks, as JSON.
+
+le_planilha.py FILE [SHEET]: the sheet by its index, the first by default."""
 import json
 import sys
 
@@ -28,7 +30,7 @@ def kind(value):
 
 def main():
     book = openpyxl.load_workbook(sys.argv[1])
-    sheet = book.worksheets[0]
+    sheet = book.worksheets[int(sys.argv[2]) if len(sys.argv) > 2 else 0]
     rows = []
     for row in sheet.iter_rows():
         cells = []

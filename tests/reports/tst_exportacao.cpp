@@ -48,10 +48,11 @@ void anotaRotulo(const MessageBox::Shown&) {
 }
 
 // The workbook as openpyxl reads it.
-QJsonObject lePlanilha(const QString& arquivo) {
+QJsonObject lePlanilha(const QString& arquivo, int folha = 0) {
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"),
-          {qEnvironmentVariable("FRUMENTO_SOURCE_DIR") + QStringLiteral("/tests/reports/le_planilha.py"), arquivo});
+          {qEnvironmentVariable("FRUMENTO_SOURCE_DIR") + QStringLiteral("/tests/reports/le_planilha.py"), arquivo,
+           QString::number(folha)});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
     qWarning() << "le_planilha.py:" << p.readAllStandardError();
     return {};
@@ -419,6 +420,47 @@ class TstExportacao : public QObject {
     QCOMPARE(linhas(s).size(), n + 1);
     QCOMPARE(fillDaLinha(s, n), kFaixa2);
     QCOMPARE(celula(s, n, 2).value("v").toString(), QStringLiteral("CLIENTE NÚMERO %1").arg(n));
+  }
+
+  // Rows past a sheet's last row go on in further sheets under the header
+  // again, the bands going on across them; a full last sheet adds none.
+  void rowsPastASheetGoOnInTheNext_data() {
+    QTest::addColumn<int>("itens");
+    QTest::addColumn<QList<int>>("porFolha");  // data rows of each sheet
+    QTest::newRow("three sheets, the last one short") << 10 << QList<int>{4, 4, 2};
+    QTest::newRow("two full sheets") << 8 << QList<int>{4, 4};
+    QTest::newRow("one sheet") << 3 << QList<int>{3};
+  }
+  void rowsPastASheetGoOnInTheNext() {
+    QFETCH(int, itens);
+    QFETCH(QList<int>, porFolha);
+    TestProgram p;
+    p.openDatabase();
+    // Two items an order: the band changes every second row.
+    for (int i = 0; i < itens; ++i) {
+      if (i % 2 == 0) linhaPedido(100 + i / 2, "3333-1111").com("ped_Data", "2024-03-05").insere();
+      linhaItem(100 + i / 2, QStringLiteral("ITEM %1").arg(i), 1, 10 + i, "PIZZA").insere();
+    }
+    // Five rows a sheet: the header and four items.
+    const ResultadoExportacao r =
+        exportaPlanilha(exportacaoPedido(), parametrosPeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31)), kCnBanco, m_pasta,
+                        nullptr, nullptr, 5);
+    QVERIFY(r.gravado);
+    QCOMPARE(r.linhas, qint64(itens));
+    QCOMPARE(r.folhas, int(porFolha.size()));
+    int item = 0;
+    for (int folha = 0; folha < porFolha.size(); ++folha) {
+      const QJsonObject s = lePlanilha(r.arquivo, folha);
+      QCOMPARE(s.value("sheets").toInt(), int(porFolha.size()));
+      QCOMPARE(cabecalho(s), kCabecalhoPedido.split(' '));
+      QCOMPARE(linhas(s).size(), porFolha[folha] + 1);
+      for (int l = 1; l <= porFolha[folha]; ++l, ++item) {
+        QCOMPARE(celula(s, l, 17).value("v").toString(), QStringLiteral("ITEM %1").arg(item));
+        QCOMPARE(celula(s, l, 16).value("v").toInt(), 100 + item / 2);
+        QCOMPARE(fillDaLinha(s, l), item / 2 % 2 ? kFaixa2 : kFaixa1);
+      }
+    }
+    QCOMPARE(item, itens);
   }
 
   void theMenuEntriesOpenTheWindows() {

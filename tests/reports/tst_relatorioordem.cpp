@@ -7,7 +7,6 @@
 
 #include <QtTest>
 #include <optional>
-#include <thread>
 
 #include "core/Dados.h"
 #include "core/Money.h"
@@ -216,10 +215,10 @@ class TstRelatorioOrdem : public QObject {
     }
   }
 
-  // A long period, or every order, is read in ranges of days at once on
-  // connections of their own, and joined: each report comes out exactly as
-  // when read in one piece (inside a transaction, on cnBanco alone).
-  void longPeriodsReadInRanges_data() {
+  // A long period, or every order, is read on cnBanco itself in one
+  // snapshot: each report comes out exactly as when read inside a
+  // transaction the caller opened.
+  void longPeriodsReadInOneSnapshot_data() {
     QTest::addColumn<QString>("relatorio");
     QTest::addColumn<std::optional<Periodo>>("periodo");
     const std::optional<Periodo> ano = Periodo{QDate(2025, 11, 3), QDate(2026, 11, 30)};
@@ -233,7 +232,7 @@ class TstRelatorioOrdem : public QObject {
     QTest::newRow("payment methods, every order") << "formas" << todos;
     QTest::newRow("one payment method, every order") << "visa" << todos;
   }
-  void longPeriodsReadInRanges() {
+  void longPeriodsReadInOneSnapshot() {
     QFETCH(QString, relatorio);
     QFETCH(std::optional<Periodo>, periodo);
     TestProgram p;
@@ -252,13 +251,12 @@ class TstRelatorioOrdem : public QObject {
       sqlite3_trace_v2(db, 0, nullptr, nullptr);
     }
     QVERIFY(dentro.vezes > 0);
-    if (std::thread::hardware_concurrency() > 1) QCOMPARE(fora.vezes, 0);
+    QCOMPARE(fora.vezes, dentro.vezes);
     QVERIFY(!emFaixas.isEmpty());
     QCOMPARE(emFaixas, inteiro);
   }
 
-  // Both ways of reading the items (the database's join for a few orders,
-  // a pass over every item for many) give the sums of the database's GROUP BY.
+  // Items read through the join give the sums of the database's GROUP BY.
   void vendasPorCategoria_data() {
     QTest::addColumn<bool>("porPeriodo");
     QTest::addColumn<QString>("categoria");

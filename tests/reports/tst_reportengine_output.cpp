@@ -136,6 +136,7 @@ class TstReportEngineOutput : public QObject {
   void previewOfTheSameReportIsReused();
   void previewKeepsItsOwnRows();
   void previewTurnsPages();
+  void previewLaysOutPagesAsTheyAreShown();
   void previewExportsPdf();
 };
 
@@ -407,6 +408,36 @@ void TstReportEngineOutput::previewTurnsPages() {
   zoom->setCurrentIndex(zoom->findData(50));
   QCOMPARE(preview->zoom(), 50);
   QVERIFY(qAbs(2 * picture->width() - width100) <= 2);
+}
+
+// The first page shows at once, laid out alone; the pages after it are laid
+// out as they are shown, all of them for the last, and then the count is
+// known. The pages come out as when laid out all at once.
+void TstReportEngineOutput::previewLaysOutPagesAsTheyAreShown() {
+  const ReportLayout r = longList(QStringLiteral("sob_demanda"), 400);
+  const ReportPages todas(r);
+  const int pages = todas.count();
+  QVERIFY(pages > 5);
+  ReportPreview* preview = ReportPreview::showReport(r);
+  auto* label = preview->findChild<QLabel*>("pageText");
+  QCOMPARE(preview->pages().laidOut(), 2);  // the first, and the second begun
+  QVERIFY(!preview->pages().complete());
+  QCOMPARE(label->text(), QStringLiteral("Página 1 de 2 ou mais"));
+  QVERIFY(preview->findChild<QToolButton*>("next")->isEnabled());
+  preview->showPage(2);
+  QCOMPARE(preview->pages().laidOut(), 4);
+  QCOMPARE(label->text(), QStringLiteral("Página 3 de 4 ou mais"));
+  preview->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(preview));
+  QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+  QVERIFY(preview->pages().complete());
+  QCOMPARE(preview->currentPage(), pages - 1);
+  QCOMPARE(label->text(), QStringLiteral("Página %1 de %1").arg(pages));
+  for (int i : {0, 2, pages - 1})
+    QCOMPARE(ReportPages::describe(preview->pages().page(i)), ReportPages::describe(todas.page(i)));
+  // A page past the end shows the last.
+  preview->showPage(pages + 3);
+  QCOMPARE(preview->currentPage(), pages - 1);
 }
 
 void TstReportEngineOutput::previewExportsPdf() {

@@ -2,9 +2,7 @@
 
 #include <QtTest>
 #include <optional>
-#include <thread>
 
-#include "core/AppError.h"
 #include "core/Dados.h"
 #include "core/Migracao.h"
 #include "core/OrderStorage.h"
@@ -14,9 +12,8 @@
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
 
-// The category sales figures, whichever way the items are read: through
-// the join for a short period, straight through the item index (in ranges
-// at once) for a long one or every order.
+// The category sales figures, from the sales summary or, in a database
+// not yet brought up to it, from the items themselves.
 namespace {
 
 // Orders every two thirds of a day from 2025-12-01 to about 2026-08-28
@@ -212,18 +209,15 @@ class TstVendaCategoria : public QObject {
     QCOMPARE(linhas(dadosVendaCategoria({})), esperado(std::nullopt, {}));
   }
 
-  // Both ways of reading the items take them from the item report index
-  // alone. Inside a transaction the report reads on cnBanco itself, where
-  // its statements can be watched.
+  // Without the summary, the items of a short or a long period come from
+  // the item report index alone, through the join, in one statement.
   void itemsComeFromTheReportIndex_data() {
     QTest::addColumn<Periodo>("periodo");
     QTest::addColumn<QString>("leitura");
-    QTest::newRow("short period: through the join")
-        << Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)}
-        << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono=?)");
-    QTest::newRow("long period: straight through")
-        << Periodo{QDate(2025, 12, 1), QDate(2026, 12, 31)}
-        << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono>? AND ite_Ono<?)");
+    QTest::newRow("short period") << Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)}
+                                  << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono=?)");
+    QTest::newRow("long period") << Periodo{QDate(2025, 12, 1), QDate(2026, 12, 31)}
+                                 << QStringLiteral("SEARCH i USING COVERING INDEX IX_Item_Relatorio (ite_Ono=?)");
   }
   void itemsComeFromTheReportIndex() {
     QFETCH(Periodo, periodo);
@@ -252,36 +246,6 @@ class TstVendaCategoria : public QObject {
       plano << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
     sqlite3_finalize(st);
     QVERIFY2(plano.contains(leitura), qPrintable(plano.join(u'\n')));
-  }
-
-  // A part that cannot be read fails the report, as a failed read always did.
-  void aPartThatFailsFailsTheReport() {
-    if (std::thread::hardware_concurrency() < 2) QSKIP("one processor: the items are read in one part");
-    TestProgram p;
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    fixture();
-    migraSemResumo();
-    // cnBanco reads items from a copy of its own, while the table goes
-    // away from the file under another name: only the connections of the
-    // parts read the file's tables.
-    Executa(QStringLiteral("CREATE TEMP TABLE TB_Item (ite_Ono INTEGER, ite_Nome TEXT COLLATE FRUMENTO_NOCASE, "
-                           "ite_Quantidade INTEGER, ite_Preco NUMERIC, ite_Total NUMERIC, "
-                           "ite_cat TEXT COLLATE FRUMENTO_NOCASE, fl_sincroniza TEXT)"),
-            {}, kCnBanco);
-    Executa(QStringLiteral("INSERT INTO temp.TB_Item SELECT * FROM main.TB_Item"), {}, kCnBanco);
-    Executa(QStringLiteral("ALTER TABLE TB_Item RENAME TO TB_Item_Fora"), {}, kCnAuxiliar);
-    QString erro;
-    try {
-      dadosVendaCategoria({});
-    } catch (const AppError& e) {
-      erro = e.description;
-    }
-    QVERIFY2(erro.contains(QStringLiteral("TB_Item")), qPrintable(erro));
-    // A short period is read on cnBanco alone, and still works.
-    CriterioVendaCategoria c;
-    c.periodo = Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)};
-    QCOMPARE(linhas(dadosVendaCategoria(c)), esperado(c.periodo, {}));
   }
 };
 
