@@ -22,6 +22,7 @@ FrmMensagem* frmMensagem() {
 
 FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
   Chrome c;
+  c.child = true;
   c.radius = 20;
   c.place = Place::CentreBoth;
   setChrome(c);

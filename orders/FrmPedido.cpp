@@ -61,6 +61,7 @@ FrmPedido* frmPedido() {
 
 FrmPedido::FrmPedido() : Form(QStringLiteral("frmPedido")) {
   Chrome c;
+  c.child = true;
   c.radius = 15;
   c.place = Place::CentreTop200;
   c.draggable = false;

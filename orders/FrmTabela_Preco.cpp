@@ -23,6 +23,7 @@ FrmTabela_Preco* frmTabela_Preco() {
 
 FrmTabela_Preco::FrmTabela_Preco() : Form(QStringLiteral("frmTabela_Preco")) {
   Chrome c;
+  c.child = true;
   c.radius = 20;
   c.place = Place::CentreTop200;
   c.buttons = Buttons::CloseOnly;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/FormRegistry.h"
@@ -139,6 +140,15 @@ int Form::showModal() {
     show();
     return QDialog::Rejected;
   }
+  // Kept in front of the window it was opened from (the main frame when
+  // that was one of its children): a window manager may otherwise put it
+  // behind, where nothing can be reached.
+  QWidget* dono = QApplication::activeWindow();
+  if (!dono && g_childArea) dono = g_childArea->window();
+  if (isWindow() && dono && dono != this) {
+    winId();
+    if (QWindow* janela = windowHandle()) janela->setTransientParent(dono->windowHandle());
+  }
   return exec();
 }
 
@@ -162,10 +172,15 @@ void Form::setVisible(bool visible) {
 void Form::attachToChildArea() {
   const QPoint design = pos();
   const QSize size = this->size();
-  m_sub = g_childArea->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
+  // A system window keeps its title bar inside the frame too.
+  m_sub = g_childArea->addSubWindow(this, m_chrome.frameless ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
   m_sub->setObjectName(objectName() + QStringLiteral("_Child"));
-  m_sub->setContentsMargins(0, 0, 0, 0);
-  m_sub->resize(size);
+  if (m_chrome.frameless) {
+    m_sub->setContentsMargins(0, 0, 0, 0);
+    m_sub->resize(size);
+  } else {
+    m_sub->adjustSize();
+  }
   const QRect area = g_childArea->viewport()->rect();
   QPoint p = placeFor(m_chrome.place, size, area);
   if (m_chrome.place == Place::Design) p = design;

@@ -166,7 +166,8 @@ MdiPrincipal::MdiPrincipal() {
                      " border-bottom: 1px solid #b9925a; }"));
   mdiArea = new AreaFundo(corpo);
   mdiArea->setObjectName(QStringLiteral("MDIClient"));
-  // Registers and the order query live in this area.
+  // The registers, the order window and its companions and the order query
+  // live in this area.
   Form::setChildArea(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
   Picture2 = new QWidget(corpo);
