@@ -164,6 +164,7 @@ void Form::setVisible(bool visible) {
     m_sub->show();
     m_sub->raise();
     g_childArea->setActiveSubWindow(m_sub);
+    focusInside();
   } else {
     m_sub->hide();
   }
@@ -186,6 +187,21 @@ void Form::attachToChildArea() {
   if (m_chrome.place == Place::Design) p = design;
   if (p.y() < 0) p.setY(design.y());
   moveWithin(p);
+}
+
+void Form::focusInside() {
+  QWidget* now = QApplication::focusWidget();
+  if (now && isAncestorOf(now)) return;
+  const auto takes = [this](QWidget* w) {
+    return w && w != this && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+           (w->focusPolicy() & Qt::TabFocus);
+  };
+  // Back where it was when the window was left, else the first control in
+  // the tab order that can take it (the frame's own choice may be a
+  // disabled one, which leaves the window without the focus).
+  QWidget* target = focusWidget();
+  for (QWidget* w = nextInFocusChain(); !takes(target) && w && w != this; w = w->nextInFocusChain()) target = w;
+  if (takes(target)) target->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::moveWithin(QPoint to) {

@@ -36,6 +36,8 @@ void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
   QTest::keyClick(alvo, Qt::Key(key), mod);
 }
 
+QString focado() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
 MdiPrincipal* principal() {
   MdiPrincipal* w = MDIPrincipal();
   // Room for the order window, larger than the test screen.
@@ -137,8 +139,9 @@ class TstJanelasFilhas : public QObject {
     const QRect area = w->mdiArea->viewport()->rect();
     if (lugar.x() < 0) lugar.setX((area.width() - f->subWindow()->width()) / 2);
     QCOMPARE(f->subWindow()->pos(), lugar);
-    // The frame's menu keys still work: F5 brings the category register in
-    // front of it.
+    // Its keys reach it and the frame's menu keys still work: F5 brings the
+    // category register in front of it.
+    QVERIFY(f->isAncestorOf(QApplication::focusWidget()));
     tecla(Qt::Key_F5);
     Form* categoria = aberta(QStringLiteral("frmCategoria"));
     QVERIFY(categoria);
@@ -169,6 +172,7 @@ class TstJanelasFilhas : public QObject {
     auto* pedido = qobject_cast<FrmPedido*>(aberta(QStringLiteral("frmPedido")));
     QVERIFY(pedido);
     QCOMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(focado(), QStringLiteral("mskTelefone"));
 
     // The payment dialog is modal, a window of its own, on top of the frame.
     bool viu = false;
@@ -204,6 +208,72 @@ class TstJanelasFilhas : public QObject {
     QVERIFY(pedido->subWindow());
     QCOMPARE(w->mdiArea->activeSubWindow(), pedido->subWindow());
     QCOMPARE(pedido->mskTelefone->text(), QStringLiteral("3333-4444"));
+  }
+
+  // A register opened from the frame has the keyboard: its first button
+  // while idle, its box again while adding.
+  void registerOpensWithTheFocus_data() {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("primeiro");   // focus when it opens idle
+    QTest::addColumn<QString>("incluindo");  // focus after Incluir
+    QTest::newRow("category, F5") << "F5"
+                                  << "frmCategoria"
+                                  << "btnIncluir"
+                                  << "txtCategoria";
+    QTest::newRow("category, picture") << "picture:img_Menu_Categoria"
+                                       << "frmCategoria"
+                                       << "btnIncluir"
+                                       << "txtCategoria";
+    QTest::newRow("client, F2") << "F2"
+                                << "frmCliente"
+                                << "btnProcurar1"
+                                << "mskTelefone";
+    QTest::newRow("client, menu") << "menu:mnuCliente"
+                                  << "frmCliente"
+                                  << "btnProcurar1"
+                                  << "mskTelefone";
+    QTest::newRow("product, F4") << "F4"
+                                 << "frmProduto"
+                                 << "btnIncluir"
+                                 << "cboCategoria";
+    QTest::newRow("delivery person, F7") << "F7"
+                                         << "frmEntregador"
+                                         << "btnIncluir"
+                                         << "mskTelefone";
+    QTest::newRow("user, F6") << "F6"
+                              << "frmUsuario"
+                              << "btnProcurar1"
+                              << "txtNome";
+  }
+  void registerOpensWithTheFocus() {
+    QFETCH(QString, como);
+    QFETCH(QString, janela);
+    QFETCH(QString, primeiro);
+    QFETCH(QString, incluindo);
+    linhaCategoria(QStringLiteral("PIZZAS")).insere();  // the product register adds only with one
+    MdiPrincipal* w = principal();
+    abrePor(w, como);
+    auto* f = qobject_cast<RegisterForm*>(aberta(janela));
+    QVERIFY(f);
+    QCOMPARE(focado(), primeiro);
+    QVERIFY(f->isAncestorOf(QApplication::focusWidget()));
+
+    // Alt keys reach it, and the focus moves into the box.
+    tecla(Qt::Key_I, Qt::AltModifier);
+    QVERIFY(f->btnSalvar->isEnabled());
+    QCOMPARE(focado(), incluindo);
+
+    // Another window in front and this one opened again: back in the box.
+    tecla(Qt::Key_F3);
+    QVERIFY(aberta(QStringLiteral("frmPedido")));
+    abrePor(w, como);
+    QCOMPARE(w->mdiArea->activeSubWindow(), f->subWindow());
+    QCOMPARE(focado(), incluindo);
+
+    // Esc reaches it: the register closes.
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(!RetornaFormulario(janela));
   }
 };
 
