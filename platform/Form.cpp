@@ -182,6 +182,10 @@ void Form::attachToChildArea() {
   } else {
     m_sub->adjustSize();
   }
+  // A push button that had the focus would take the default away for good:
+  // out of a top-level dialog nothing gives it back. Enter is handled in
+  // keyPressEvent instead.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   const QRect area = g_childArea->viewport()->rect();
   QPoint p = placeFor(m_chrome.place, size, area);
   if (m_chrome.place == Place::Design) p = design;
@@ -297,6 +301,16 @@ void Form::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
     if (m_chrome.cancelButton) Command1->click();
     e->accept();
+    return;
+  }
+  // Enter presses the push button of a child window that has the focus
+  // (its buttons are not auto-default there).
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && m_sub && focused && focused->hasFocus() &&
+      isAncestorOf(focused)) {
+    e->accept();
+    if (focused->isEnabled()) focused->click();
     return;
   }
   QDialog::keyPressEvent(e);

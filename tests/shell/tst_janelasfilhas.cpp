@@ -275,6 +275,57 @@ class TstJanelasFilhas : public QObject {
     tecla(Qt::Key_Escape);
     QTRY_VERIFY(!RetornaFormulario(janela));
   }
+
+  // Enter in a box saves while adding, after the Tab key has passed over
+  // Salvar (the default button) and come back.
+  void enterSavesAfterTabPassedSalvar_data() {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("category") << "F5"
+                              << "frmCategoria"
+                              << "TB_Categoria";
+    QTest::newRow("client") << "F2"
+                            << "frmCliente"
+                            << "TB_Cliente";
+  }
+  void enterSavesAfterTabPassedSalvar() {
+    QFETCH(QString, como);
+    QFETCH(QString, janela);
+    QFETCH(QString, tabela);
+    MdiPrincipal* w = principal();
+    abrePor(w, como);
+    auto* f = qobject_cast<RegisterForm*>(aberta(janela));
+    QVERIFY(f);
+    QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    QVERIFY(f->btnSalvar->isDefault());
+    const auto caixa = [f](const char* nome) { return f->findChild<QWidget*>(QString::fromLatin1(nome)); };
+    if (janela == QLatin1String("frmCategoria")) {
+      typeText(caixa("txtCategoria"), QStringLiteral("BEBIDAS"));
+    } else {
+      typeText(caixa("mskTelefone"), QStringLiteral("33334444"));
+      typeText(caixa("txtNome"), QStringLiteral("ANA"));
+      typeText(caixa("txtLogradouro"), QStringLiteral("DAS FLORES"));
+      typeText(caixa("txtNumero"), QStringLiteral("10"));
+    }
+    caixa(janela == QLatin1String("frmCategoria") ? "txtCategoria" : "txtNumero")->setFocus();
+    // Tab until Salvar has the focus, then on into a box that is typed in.
+    for (int i = 0; i < 60 && QApplication::focusWidget() != f->btnSalvar; ++i) tecla(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->btnSalvar);
+    const auto naCaixa = [f] {
+      auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      return e && !e->isReadOnly() && f->isAncestorOf(e);
+    };
+    for (int i = 0; i < 60 && !naCaixa(); ++i) tecla(Qt::Key_Tab);
+    QVERIFY(naCaixa());
+    MessageBox::clear();
+    tecla(Qt::Key_Return);
+    const QStringList vistos = textos(MessageBox::takeShown());
+    QCOMPARE(vistos.size(), 1);
+    QVERIFY2(vistos[0].contains(QStringLiteral("cadastrad")), qPrintable(vistos[0]));
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM %1").arg(tabela), {}, kCnAuxiliar).toInt(), 1);
+    QVERIFY(!f->btnSalvar->isEnabled());
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstJanelasFilhas)
