@@ -303,12 +303,13 @@ void Form::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  // Enter presses the push button of a child window that has the focus
-  // (its buttons are not auto-default there).
+  // Enter presses the push button that has the focus: the hidden Command1
+  // where the keyboard reaches it, and any button of a child window (their
+  // buttons are not auto-default there).
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   auto* focused = qobject_cast<QPushButton*>(focusWidget());
-  if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && m_sub && focused && focused->hasFocus() &&
-      isAncestorOf(focused)) {
+  if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && focused && focused->hasFocus() && isAncestorOf(focused) &&
+      (focused == Command1 || m_sub)) {
     e->accept();
     if (focused->isEnabled()) focused->click();
     return;
