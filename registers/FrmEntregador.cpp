@@ -121,7 +121,8 @@ FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
   using Keys = KeyFilter::Family;
   declara({
       // The telephone and the date open and close with their frames.
-      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, Keys::Upper, QString(), kAmareloClaro,
+      // The telephone is free text, kept as typed.
+      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, std::nullopt, QString(), kAmareloClaro,
                   false},
                  {txtNome, QStringLiteral("ent_Nome"), Tipo::Texto, Keys::Upper,
                   QStringLiteral("Informe o nome do Entregador!!!"), kAmareloClaro},
