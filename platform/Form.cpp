@@ -161,6 +161,11 @@ void Form::setVisible(bool visible) {
   QDialog::setVisible(visible);
   if (!m_sub) return;
   if (visible) {
+    // Nothing inside a frame hidden in the notification area or minimised
+    // can be seen: it comes back with the window.
+    QWidget* frame = g_childArea->window();
+    if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    if (!frame->isVisible()) frame->show();
     m_sub->show();
     m_sub->raise();
     g_childArea->setActiveSubWindow(m_sub);
