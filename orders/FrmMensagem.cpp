@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 
 FrmMensagem* frmMensagem() {
@@ -20,7 +21,7 @@ FrmMensagem* frmMensagem() {
   return globalForm(p);
 }
 
-FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
+FrmMensagem::FrmMensagem() : Form(WindowName::frmMensagem) {
   Chrome c;
   c.child = true;
   c.radius = 20;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 
 FrmRelatorio_Entregador* frmRelatorio_Entregador() {
@@ -14,8 +15,7 @@ FrmRelatorio_Entregador* frmRelatorio_Entregador() {
 }
 
 FrmRelatorio_Entregador::FrmRelatorio_Entregador()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Entregador"), QStringLiteral("Relatórios de Entregador"),
-                   QSize(470, 290)) {
+    : FrmRelatorio(WindowName::frmRelatorio_Entregador, QStringLiteral("Relatórios de Entregador"), QSize(470, 290)) {
   cboEntregador = criaQuadroLista(fraEntregador, "fraEntregador", Label4, QStringLiteral("Entregador:"), 100,
                                   "cboEntregador", QStringLiteral("Nome do Entregador"));
   addRoundedFrame(fraEntregador);

@@ -21,6 +21,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -42,7 +43,7 @@ QLabel* rotulo(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-FrmBackup::FrmBackup() : Form(QStringLiteral("frmBackup")) {
+FrmBackup::FrmBackup() : Form(WindowName::frmBackup) {
   Chrome c = plainWindow();
   c.child = true;
   setChrome(c);
