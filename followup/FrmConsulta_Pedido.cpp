@@ -25,6 +25,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TicketPrinter.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -52,10 +53,10 @@ FrmConsulta_Pedido* frmConsulta_Pedido() {
 }
 
 FrmConsulta_Pedido* frmConsulta_PedidoCarregado() {
-  return qobject_cast<FrmConsulta_Pedido*>(FormRegistry::find(QStringLiteral("frmConsulta_Pedido")));
+  return qobject_cast<FrmConsulta_Pedido*>(FormRegistry::find(WindowName::frmConsulta_Pedido));
 }
 
-FrmConsulta_Pedido::FrmConsulta_Pedido() : Form(QStringLiteral("frmConsulta_Pedido")) {
+FrmConsulta_Pedido::FrmConsulta_Pedido() : Form(WindowName::frmConsulta_Pedido) {
   Chrome c;
   c.child = true;
   c.radius = 15;
@@ -376,10 +377,10 @@ void FrmConsulta_Pedido::btnMsg_Click() {
 }
 
 void FrmConsulta_Pedido::btnEntregador_Click() {
-  FormRegistry::show(QStringLiteral("frmSelecionar_Entregador_Pedido"), true);
+  FormRegistry::show(WindowName::frmSelecionar_Entregador_Pedido, true);
 }
 
-void FrmConsulta_Pedido::btnProcurar_Click() { FormRegistry::show(QStringLiteral("frmLocalizar_Pedido"), true); }
+void FrmConsulta_Pedido::btnProcurar_Click() { FormRegistry::show(WindowName::frmLocalizar_Pedido, true); }
 
 void FrmConsulta_Pedido::btnImprimir_Click() {
   if (MessageBox::show(QStringLiteral("Deseja imprimir o cupom ?"), MessageBox::YesNo | MessageBox::Information,

@@ -23,6 +23,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -71,7 +72,7 @@ FrmLocalizar_Pedido* frmLocalizar_Pedido() {
   return globalForm(p);
 }
 
-FrmLocalizar_Pedido::FrmLocalizar_Pedido() : Form(QStringLiteral("frmLocalizar_Pedido")) {
+FrmLocalizar_Pedido::FrmLocalizar_Pedido() : Form(WindowName::frmLocalizar_Pedido) {
   Chrome c;
   c.radius = 20;
   c.cancelButton = false;  // Esc does nothing here

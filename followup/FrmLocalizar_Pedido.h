@@ -4,6 +4,7 @@
 
 #include "core/Localizar.h"
 #include "platform/Form.h"
+#include "platform/WindowNames.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -34,7 +35,7 @@ class FrmLocalizar_Pedido : public Form {
   void setVisible(bool visible) override;
 
   void CarregaRegistro();
-  bool historico() const { return m_origem == QStringLiteral("frmPedido"); }
+  bool historico() const { return m_origem == WindowName::frmPedido; }
 
   QGroupBox* fraPedido = nullptr;
   QRadioButton *optData_Pedido = nullptr, *optTelefone = nullptr, *optNome_Cliente = nullptr,

@@ -20,6 +20,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -38,8 +39,7 @@ FrmSelecionar_Entregador_Pedido* frmSelecionar_Entregador_Pedido() {
   return globalForm(p);
 }
 
-FrmSelecionar_Entregador_Pedido::FrmSelecionar_Entregador_Pedido()
-    : Form(QStringLiteral("frmSelecionar_Entregador_Pedido")) {
+FrmSelecionar_Entregador_Pedido::FrmSelecionar_Entregador_Pedido() : Form(WindowName::frmSelecionar_Entregador_Pedido) {
   Chrome c;
   c.radius = 20;
   c.cancelButton = false;

@@ -22,6 +22,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/CamposCliente.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
@@ -40,7 +41,7 @@ FrmCad_Cli_Ped* frmCad_Cli_Ped() {
   return globalForm(p);
 }
 
-FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(QStringLiteral("frmCad_Cli_Ped")) {
+FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(WindowName::frmCad_Cli_Ped) {
   Chrome c;
   c.radius = 15;
   c.place = Place::CentreH;
@@ -164,7 +165,7 @@ void FrmCad_Cli_Ped::Form_Load() {
     btnSalvar->setEnabled(true);
     btnSair->setEnabled(true);
     btnSalvar->setDefault(true);
-    if (QWidget* pedido = RetornaFormulario(QStringLiteral("frmPedido")))
+    if (QWidget* pedido = RetornaFormulario(WindowName::frmPedido))
       mskTelefone->setText(textoDe(controleDe(pedido, QStringLiteral("mskTelefone"))));
   });
 }
@@ -273,7 +274,7 @@ ClienteNovo FrmCad_Cli_Ped::clienteDaTela() const {
 }
 
 void FrmCad_Cli_Ped::copiaParaPedido(const ClienteNovo& c) {
-  QWidget* pedido = RetornaFormulario(QStringLiteral("frmPedido"));
+  QWidget* pedido = RetornaFormulario(WindowName::frmPedido);
   if (!pedido) return;
   const std::pair<const char*, QString> valores[] = {
       {"mskTelefone", c.telefone},

@@ -16,6 +16,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/CamposCliente.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
@@ -34,8 +35,7 @@ FrmCep_Ped_Cad_Cli* frmCep_Ped_Cad_Cli() {
   return globalForm(p);
 }
 
-FrmCep_Ped_Cad_Cli::FrmCep_Ped_Cad_Cli()
-    : Form(QStringLiteral("frmCep_Ped_Cad_Cli")), m_consulta(new ConsultaCep(this)) {
+FrmCep_Ped_Cad_Cli::FrmCep_Ped_Cad_Cli() : Form(WindowName::frmCep_Ped_Cad_Cli), m_consulta(new ConsultaCep(this)) {
   setChrome(plainWindow());
   setWindowTitle(QStringLiteral("Localizar Endereço"));
 
@@ -109,7 +109,7 @@ void FrmCep_Ped_Cad_Cli::LocalizaCEPOnLine(const QString& digitos) {
 }
 
 QWidget* FrmCep_Ped_Cad_Cli::destino() const {
-  return RetornaFormulario(m_origem.isEmpty() ? QStringLiteral("frmCad_Cli_Ped") : m_origem);
+  return RetornaFormulario(m_origem.isEmpty() ? WindowName::frmCad_Cli_Ped : m_origem);
 }
 
 void FrmCep_Ped_Cad_Cli::recebe(const RespostaCep& resposta) {

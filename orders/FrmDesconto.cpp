@@ -18,6 +18,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -32,7 +33,7 @@ FrmDesconto* frmDesconto() {
   return globalForm(p);
 }
 
-FrmDesconto::FrmDesconto() : Form(QStringLiteral("frmDesconto")) {
+FrmDesconto::FrmDesconto() : Form(WindowName::frmDesconto) {
   setWindowTitle(QStringLiteral("Desconto"));
 
   txtValor_Desconto = new QLineEdit(this);

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 
 FrmMensagem* frmMensagem() {
@@ -20,8 +21,9 @@ FrmMensagem* frmMensagem() {
   return globalForm(p);
 }
 
-FrmMensagem::FrmMensagem() : Form(QStringLiteral("frmMensagem")) {
+FrmMensagem::FrmMensagem() : Form(WindowName::frmMensagem) {
   Chrome c;
+  c.child = true;
   c.radius = 20;
   c.place = Place::CentreBoth;
   setChrome(c);

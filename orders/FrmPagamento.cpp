@@ -17,6 +17,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -36,7 +37,7 @@ FrmPagamento* frmPagamento() {
   return globalForm(p);
 }
 
-FrmPagamento::FrmPagamento() : Form(QStringLiteral("frmPagamento")) { montaTela(); }
+FrmPagamento::FrmPagamento() : Form(WindowName::frmPagamento) { montaTela(); }
 
 void FrmPagamento::montaTela() {
   setWindowTitle(QStringLiteral("Forma de Pagamento"));

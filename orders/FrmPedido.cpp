@@ -28,6 +28,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -59,8 +60,9 @@ FrmPedido* frmPedido() {
   return globalForm(p);
 }
 
-FrmPedido::FrmPedido() : Form(QStringLiteral("frmPedido")) {
+FrmPedido::FrmPedido() : Form(WindowName::frmPedido) {
   Chrome c;
+  c.child = true;
   c.radius = 15;
   c.place = Place::CentreTop200;
   c.draggable = false;
@@ -398,7 +400,7 @@ void FrmPedido::LimpaPedido() {
 
 void FrmPedido::btnLimpar_Click() {
   LimpaPedido();
-  if (QWidget* m = FormRegistry::find(QStringLiteral("frmMensagem"))) m->close();
+  if (QWidget* m = FormRegistry::find(WindowName::frmMensagem)) m->close();
 }
 
 void FrmPedido::Command1_Click() { fecha(); }
@@ -406,7 +408,7 @@ void FrmPedido::imgClose_Click() { fecha(); }
 
 void FrmPedido::fecha() {
   for (QWidget* w : FormRegistry::openForms()) {
-    if (w->objectName().toUpper() != QStringLiteral("FRMMENSAGEM")) continue;
+    if (w->objectName().compare(WindowName::frmMensagem, Qt::CaseInsensitive) != 0) continue;
     MessageBox::show(QStringLiteral("A janela de mensagem ainda esta aberta."), MessageBox::Information);
     w->show();
     w->raise();
@@ -430,9 +432,9 @@ void FrmPedido::btnProcurar_Click() {
 void FrmPedido::procura() {
   while (mskTelefone->text().isEmpty()) {
     // The client find dialog writes the chosen client's number here.
-    QWidget* localizar = FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente"));
+    QWidget* localizar = FormRegistry::instance(WindowName::frmLocalizar_Cliente);
     if (!localizar) return;
-    localizar->setProperty("Origem", QStringLiteral("frmPedido"));
+    localizar->setProperty("Origem", WindowName::frmPedido);
     FormRegistry::show(localizar, true);
     if (mskTelefone->text().isEmpty()) return;
   }
@@ -499,7 +501,7 @@ void FrmPedido::naoCadastrado() {
   }
   FechaRecordset();
   // The registration window fills the telephone and the client boxes when it saves.
-  FormRegistry::show(QStringLiteral("frmCad_Cli_Ped"), true);
+  FormRegistry::show(WindowName::frmCad_Cli_Ped, true);
   if (mskTelefone->text().isEmpty()) return;
   AbreConexao();
   if (!ConsultaTelefone::cliente(mskTelefone->text())) {
@@ -648,7 +650,7 @@ void FrmPedido::btnNovo_Click() {
                        QStringLiteral("Aviso"));
       return;
     }
-    QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
+    QWidget* sabor = FormRegistry::instance(WindowName::frmSelecionar_Sabor);
     if (!sabor) return;
     FormRegistry::show(sabor, true);
     // The picker enables the item boxes when it placed a product.
@@ -666,12 +668,12 @@ void FrmPedido::btnNovo_Click() {
 
 void FrmPedido::mostraPrimeiroSabor() {
   trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
-             [] { FormRegistry::show(QStringLiteral("frmSelecionar_Sabor"), true); });
+             [] { FormRegistry::show(WindowName::frmSelecionar_Sabor, true); });
 }
 
 void FrmPedido::btnTrocar_Click() {
   trapErrors(QStringLiteral("frmPedido.btnTrocar_Click"), [this] {
-    QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
+    QWidget* sabor = FormRegistry::instance(WindowName::frmSelecionar_Sabor);
     if (!sabor) return;
     FormRegistry::show(sabor, true);
     txtQuantidade->setFocus();
@@ -692,7 +694,7 @@ void FrmPedido::btnMensagem_Click() {
   });
 }
 
-void FrmPedido::btnDesconto_Click() { FormRegistry::show(QStringLiteral("frmDesconto"), false); }
+void FrmPedido::btnDesconto_Click() { FormRegistry::show(WindowName::frmDesconto, false); }
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
 
@@ -703,12 +705,12 @@ void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->repaint();
 }
 
-void FrmPedido::btnPagamento_Click() { FormRegistry::show(QStringLiteral("frmPagamento"), true); }
+void FrmPedido::btnPagamento_Click() { FormRegistry::show(WindowName::frmPagamento, true); }
 
 void FrmPedido::imgLocalizaPedido_DblClick() {
-  QWidget* historico = FormRegistry::instance(QStringLiteral("frmLocalizar_Pedido"));
+  QWidget* historico = FormRegistry::instance(WindowName::frmLocalizar_Pedido);
   if (!historico) return;
-  historico->setProperty("Origem", QStringLiteral("frmPedido"));
+  historico->setProperty("Origem", WindowName::frmPedido);
   historico->setProperty("Telefone", mskTelefone->text());
   FormRegistry::show(historico, false);
 }

@@ -24,11 +24,12 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/TrataErro.h"
 
 // What sets the four pickers apart.
 struct FrmSelecionar_Sabor::Variante {
-  const char* nome;
+  QLatin1String nome;
   bool caixas;             // check boxes: a ticked entry opens the next picker
   bool lembraCategoria;    // Procurar and the double-click keep the category for the next opening
   bool todosPorCategoria;  // "TODOS" lists by category, then name (else by name)
@@ -62,20 +63,20 @@ FrmSelecionar_Sabor* frmSelecionar_Sabor4() { return sabor(4); }
 
 const FrmSelecionar_Sabor::Variante& FrmSelecionar_Sabor::variante(int k) {
   static const Variante v[kUltimo] = {
-      {"frmSelecionar_Sabor", true, true, false, true, "Selecione o PRODUTO Tecle ENTER", true, QColor(), Qt::white,
-       "Produto", false},
-      {"frmSelecionar_Sabor2", true, false, true, false, "Selecione o PRODUTO e Tecle ENTER", true,
+      {WindowName::frmSelecionar_Sabor, true, true, false, true, "Selecione o PRODUTO Tecle ENTER", true, QColor(),
+       Qt::white, "Produto", false},
+      {WindowName::frmSelecionar_Sabor2, true, false, true, false, "Selecione o PRODUTO e Tecle ENTER", true,
        QColor(192, 255, 192), kCinza, "Produto", false},
-      {"frmSelecionar_Sabor3", true, false, true, false, "Selecione o PRODUTO e Tecle ENTER", true,
+      {WindowName::frmSelecionar_Sabor3, true, false, true, false, "Selecione o PRODUTO e Tecle ENTER", true,
        QColor(255, 224, 192), kCinza, "Produto", true},
-      {"frmSelecionar_Sabor4", false, false, true, false, "Selecione o PRODUTO e Tecle ENTER", false,
+      {WindowName::frmSelecionar_Sabor4, false, false, true, false, "Selecione o PRODUTO e Tecle ENTER", false,
        QColor(192, 192, 255), kCinza, "Frumento", true},
   };
   return v[qBound(1, k, kUltimo) - 1];
 }
 
 FrmSelecionar_Sabor::FrmSelecionar_Sabor(int posicao)
-    : Form(QString::fromLatin1(variante(posicao).nome)), m_k(qBound(1, posicao, kUltimo)), m_v(variante(posicao)) {
+    : Form(variante(posicao).nome), m_k(qBound(1, posicao, kUltimo)), m_v(variante(posicao)) {
   Chrome c;
   c.radius = 20;
   c.cancelButton = false;  // Esc closes no picker

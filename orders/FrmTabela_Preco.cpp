@@ -13,6 +13,7 @@
 #include "core/TabelaPreco.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -21,8 +22,9 @@ FrmTabela_Preco* frmTabela_Preco() {
   return globalForm(p);
 }
 
-FrmTabela_Preco::FrmTabela_Preco() : Form(QStringLiteral("frmTabela_Preco")) {
+FrmTabela_Preco::FrmTabela_Preco() : Form(WindowName::frmTabela_Preco) {
   Chrome c;
+  c.child = true;
   c.radius = 20;
   c.place = Place::CentreTop200;
   c.buttons = Buttons::CloseOnly;

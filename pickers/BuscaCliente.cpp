@@ -16,6 +16,7 @@
 #include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
@@ -268,7 +269,7 @@ void BuscaCliente::writeRecord(QWidget* target, const Recordset& rs) {
 const SearchDialog::Definition& definicaoLocalizarCliente() {
   using T = Registro::Tipo;
   static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmLocalizar_Cliente"),
+      .name = WindowName::frmLocalizar_Cliente,
       .pick = false,
       .title = QStringLiteral("Localizar Cliente"),
       .titleLabel = QStringLiteral("Label3"),
@@ -291,7 +292,7 @@ const SearchDialog::Definition& definicaoLocalizarCliente() {
       .query = {QStringLiteral("TB_Cliente"), {}, {}, {}, QStringLiteral("cli_ID")},
       .notFound = QStringLiteral("Cliente não cadastrado!!!"),
       .notFoundTitle = QStringLiteral("Frumento"),
-      .target = QStringLiteral("frmCliente"),
+      .target = WindowName::frmCliente,
       .writes = escritasCliente(),
       .closeOnCancel = {},
       .sizeTwips = QSize(13935, 7605),

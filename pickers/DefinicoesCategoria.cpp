@@ -1,10 +1,11 @@
 #include "pickers/DefinicoesCategoria.h"
 
 #include "core/Categoria.h"
+#include "platform/WindowNames.h"
 
 const SearchDialog::Definition& definicaoLocalizarCategoria() {
   static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmLocalizar_Categoria"),
+      .name = WindowName::frmLocalizar_Categoria,
       .pick = false,
       .title = QStringLiteral("Localizar Categoria"),
       .titleLabel = QStringLiteral("Label7"),
@@ -19,7 +20,7 @@ const SearchDialog::Definition& definicaoLocalizarCategoria() {
       .query = Categoria::consulta(),
       .notFound = QStringLiteral("Categoria não cadastrada!!!"),
       .notFoundTitle = QStringLiteral("Categoria"),
-      .target = QStringLiteral("frmCategoria"),
+      .target = WindowName::frmCategoria,
       .writes = {{QStringLiteral("cat_ID"), QStringLiteral("txtCodigo"), Registro::Tipo::Inteiro},
                  {QStringLiteral("cat_Categoria"), QStringLiteral("txtCategoria")}},
       .sizeTwips = QSize(6360, 4440),
@@ -30,7 +31,7 @@ const SearchDialog::Definition& definicaoLocalizarCategoria() {
 const SearchDialog::Definition& definicaoSelecionarCategoria() {
   static const SearchDialog::Definition d = [] {
     SearchDialog::Definition s = definicaoLocalizarCategoria();
-    s.name = QStringLiteral("frmSelecionar_Categoria");
+    s.name = WindowName::frmSelecionar_Categoria;
     s.pick = true;
     s.title = QStringLiteral("Selecionar Categoria");
     s.frame = QStringLiteral("fraCategoria");

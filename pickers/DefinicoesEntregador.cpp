@@ -3,11 +3,12 @@
 #include <QLineEdit>
 
 #include "core/Entregador.h"
+#include "platform/WindowNames.h"
 
 const SearchDialog::Definition& definicaoLocalizarEntregador() {
   using Tipo = Registro::Tipo;
   static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmLocalizar_Entregador"),
+      .name = WindowName::frmLocalizar_Entregador,
       .pick = false,
       .title = QStringLiteral("Localizar Entregador"),
       .titleLabel = QStringLiteral("Label3"),
@@ -24,7 +25,7 @@ const SearchDialog::Definition& definicaoLocalizarEntregador() {
       .query = Entregador::consulta(),
       .notFound = QStringLiteral("Entregador não cadastrado!!!"),
       .notFoundTitle = QStringLiteral("Frumento"),
-      .target = QStringLiteral("frmEntregador"),
+      .target = WindowName::frmEntregador,
       .writes = {{QStringLiteral("ent_ID"), QStringLiteral("txtCodigo"), Tipo::Inteiro},
                  {QStringLiteral("ent_Nome"), QStringLiteral("txtNome")},
                  {QStringLiteral("ent_Telefone"), QStringLiteral("mskTelefone")},
@@ -38,7 +39,7 @@ const SearchDialog::Definition& definicaoLocalizarEntregador() {
 const SearchDialog::Definition& definicaoSelecionarEntregador() {
   static const SearchDialog::Definition d = [] {
     SearchDialog::Definition s = definicaoLocalizarEntregador();
-    s.name = QStringLiteral("frmSelecionar_Entregador");
+    s.name = WindowName::frmSelecionar_Entregador;
     s.pick = true;
     s.title = QStringLiteral("Selecionar Entregador");
     s.closeOnCancel = {QStringLiteral("fraCodigo"), QStringLiteral("fraData"), QStringLiteral("fraTelefone"),

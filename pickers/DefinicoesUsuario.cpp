@@ -7,11 +7,12 @@
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "core/Usuario.h"
+#include "platform/WindowNames.h"
 #include "ui/CaixasAutoridade.h"
 
 const SearchDialog::Definition& definicaoLocalizarUsuario() {
   static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmLocalizar_Usuario"),
+      .name = WindowName::frmLocalizar_Usuario,
       .pick = false,
       .title = QStringLiteral("Localizar Usuários"),
       .titleLabel = QStringLiteral("Label3"),
@@ -27,7 +28,7 @@ const SearchDialog::Definition& definicaoLocalizarUsuario() {
       .query = Usuario::consulta(),
       .notFound = QStringLiteral("Usuario não cadastrado!!!"),
       .notFoundTitle = QStringLiteral("Frumento"),
-      .target = QStringLiteral("frmUsuario"),
+      .target = WindowName::frmUsuario,
       .writes = {{QStringLiteral("usu_ID"), QStringLiteral("txtCodigo"), Registro::Tipo::Inteiro},
                  {QStringLiteral("usu_Data"), QStringLiteral("lblData"), Registro::Tipo::Data},
                  {QStringLiteral("usu_Nome"), QStringLiteral("txtNome")},
@@ -40,7 +41,7 @@ const SearchDialog::Definition& definicaoLocalizarUsuario() {
 const SearchDialog::Definition& definicaoSelecionarUsuario() {
   static const SearchDialog::Definition d = [] {
     SearchDialog::Definition s = definicaoLocalizarUsuario();
-    s.name = QStringLiteral("frmSelecionar_Usuario");
+    s.name = WindowName::frmSelecionar_Usuario;
     s.pick = true;
     s.title = QStringLiteral("Selecionar Usuários");
     s.filterTip = QStringLiteral("Usuario");

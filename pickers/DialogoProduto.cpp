@@ -10,13 +10,14 @@
 
 #include "core/Dados.h"
 #include "core/Produto.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 const SearchDialog::Definition& definicaoLocalizarProduto() {
   using Tipo = Registro::Tipo;
   static const SearchDialog::Definition d{
-      .name = QStringLiteral("frmLocalizar_Produto"),
+      .name = WindowName::frmLocalizar_Produto,
       .pick = false,
       .title = QStringLiteral("Localizar Produto"),
       .titleLabel = QStringLiteral("Label7"),
@@ -33,7 +34,7 @@ const SearchDialog::Definition& definicaoLocalizarProduto() {
       .query = Produto::consulta(),
       .notFound = QStringLiteral("Produto não cadastrado!!!"),
       .notFoundTitle = QStringLiteral("Frumento"),
-      .target = QStringLiteral("frmProduto"),
+      .target = WindowName::frmProduto,
       .writes = {{QStringLiteral("pro_ID"), QStringLiteral("txtCodigo"), Tipo::Inteiro},
                  {QStringLiteral("pro_Produto"), QStringLiteral("txtProduto")},
                  {QStringLiteral("pro_Preco"), QStringLiteral("txtPreco"), Tipo::Dinheiro},
@@ -50,7 +51,7 @@ const SearchDialog::Definition& definicaoLocalizarProduto() {
 const SearchDialog::Definition& definicaoSelecionarProduto() {
   static const SearchDialog::Definition d = [] {
     SearchDialog::Definition s = definicaoLocalizarProduto();
-    s.name = QStringLiteral("frmSelecionar_Produto");
+    s.name = WindowName::frmSelecionar_Produto;
     s.pick = true;
     s.title = QStringLiteral("Selecionar Produto");
     s.columns[0].widthTwips = 700;

@@ -6,6 +6,7 @@
 
 #include "core/Cliente.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
 #include "ui/TrataErro.h"
@@ -20,7 +21,7 @@ FrmLocalizar_Cliente::FrmLocalizar_Cliente() : BuscaCliente(definicaoLocalizarCl
   optTelefone_Click();
 }
 
-bool FrmLocalizar_Cliente::paraPedido() const { return Origem() == QLatin1String("frmPedido"); }
+bool FrmLocalizar_Cliente::paraPedido() const { return Origem() == WindowName::frmPedido; }
 
 void FrmLocalizar_Cliente::CarregaRegistro() {
   if (!paraPedido()) {
@@ -32,7 +33,7 @@ void FrmLocalizar_Cliente::CarregaRegistro() {
     // The order window looks the client up by this telephone once we close.
     QTreeWidgetItem* item = lstLista->currentItem();
     if (lstLista->topLevelItemCount() > 0 && item)
-      if (QWidget* pedido = FormRegistry::instance(QStringLiteral("frmPedido")))
+      if (QWidget* pedido = FormRegistry::instance(WindowName::frmPedido))
         defineTexto(controleDe(pedido, QStringLiteral("mskTelefone")), item->text(2));
     unload();
   });

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ const SearchDialog::Definition& definicao() {
   using T = Registro::Tipo;
   static const SearchDialog::Definition d = [] {
     SearchDialog::Definition s = definicaoLocalizarCliente();
-    s.name = QStringLiteral("frmSelecionar_Cliente");
+    s.name = WindowName::frmSelecionar_Cliente;
     s.pick = true;
     s.title = QStringLiteral("Selecionar Cliente");
     s.columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/FormRegistry.h"
@@ -139,6 +140,15 @@ int Form::showModal() {
     show();
     return QDialog::Rejected;
   }
+  // Kept in front of the window it was opened from (the main frame when
+  // that was one of its children): a window manager may otherwise put it
+  // behind, where nothing can be reached.
+  QWidget* dono = QApplication::activeWindow();
+  if (!dono && g_childArea) dono = g_childArea->window();
+  if (isWindow() && dono && dono != this) {
+    winId();
+    if (QWindow* janela = windowHandle()) janela->setTransientParent(dono->windowHandle());
+  }
   return exec();
 }
 
@@ -151,9 +161,15 @@ void Form::setVisible(bool visible) {
   QDialog::setVisible(visible);
   if (!m_sub) return;
   if (visible) {
+    // Nothing inside a frame hidden in the notification area or minimised
+    // can be seen: it comes back with the window.
+    QWidget* frame = g_childArea->window();
+    if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    if (!frame->isVisible()) frame->show();
     m_sub->show();
     m_sub->raise();
     g_childArea->setActiveSubWindow(m_sub);
+    focusInside();
   } else {
     m_sub->hide();
   }
@@ -162,15 +178,39 @@ void Form::setVisible(bool visible) {
 void Form::attachToChildArea() {
   const QPoint design = pos();
   const QSize size = this->size();
-  m_sub = g_childArea->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
+  // A system window keeps its title bar inside the frame too.
+  m_sub = g_childArea->addSubWindow(this, m_chrome.frameless ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
   m_sub->setObjectName(objectName() + QStringLiteral("_Child"));
-  m_sub->setContentsMargins(0, 0, 0, 0);
-  m_sub->resize(size);
+  if (m_chrome.frameless) {
+    m_sub->setContentsMargins(0, 0, 0, 0);
+    m_sub->resize(size);
+  } else {
+    m_sub->adjustSize();
+  }
+  // A push button that had the focus would take the default away for good:
+  // out of a top-level dialog nothing gives it back. Enter is handled in
+  // keyPressEvent instead.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   const QRect area = g_childArea->viewport()->rect();
   QPoint p = placeFor(m_chrome.place, size, area);
   if (m_chrome.place == Place::Design) p = design;
   if (p.y() < 0) p.setY(design.y());
   moveWithin(p);
+}
+
+void Form::focusInside() {
+  QWidget* now = QApplication::focusWidget();
+  if (now && isAncestorOf(now)) return;
+  const auto takes = [this](QWidget* w) {
+    return w && w != this && isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+           (w->focusPolicy() & Qt::TabFocus);
+  };
+  // Back where it was when the window was left, else the first control in
+  // the tab order that can take it (the frame's own choice may be a
+  // disabled one, which leaves the window without the focus).
+  QWidget* target = focusWidget();
+  for (QWidget* w = nextInFocusChain(); !takes(target) && w && w != this; w = w->nextInFocusChain()) target = w;
+  if (takes(target)) target->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::moveWithin(QPoint to) {
@@ -266,6 +306,17 @@ void Form::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
     if (m_chrome.cancelButton) Command1->click();
     e->accept();
+    return;
+  }
+  // Enter presses the push button that has the focus: the hidden Command1
+  // where the keyboard reaches it, and any button of a child window (their
+  // buttons are not auto-default there).
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && !(e->modifiers() & ~Qt::KeypadModifier) && focused && focused->hasFocus() && isAncestorOf(focused) &&
+      (focused == Command1 || m_sub)) {
+    e->accept();
+    if (focused->isEnabled()) focused->click();
     return;
   }
   QDialog::keyPressEvent(e);

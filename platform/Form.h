@@ -107,6 +107,9 @@ class Form : public QDialog {
   void buttonsAtRest();
   void layoutPictureButtons();
   void attachToChildArea();
+  // Gives the focus to a control of this child window when none of its
+  // controls has it.
+  void focusInside();
   void moveWithin(QPoint to);
 
   Chrome m_chrome;

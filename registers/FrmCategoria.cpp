@@ -7,20 +7,21 @@
 
 #include "core/Categoria.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 
 namespace {
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
-      .name = QStringLiteral("frmCategoria"),
+      .name = WindowName::frmCategoria,
       .title = QStringLiteral("Categoria"),
       .titleLabel = QStringLiteral("Label7"),
       .keyTip = QStringLiteral("Codigo da Categoria"),
       .sizeTwips = QSize(8520, 4455),
       .table = Categoria::tabela(),
-      .findDialog = QStringLiteral("frmLocalizar_Categoria"),
-      .pickDialog = QStringLiteral("frmSelecionar_Categoria"),
+      .findDialog = WindowName::frmLocalizar_Categoria,
+      .pickDialog = WindowName::frmSelecionar_Categoria,
       .texts =
           {
               .editarVazia = QStringLiteral("Não existe categoria cadastrada"),

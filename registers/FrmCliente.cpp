@@ -13,6 +13,7 @@
 #include "core/Cliente.h"
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "ui/CamposCliente.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
@@ -24,14 +25,14 @@ constexpr unsigned kAmareloClaro = 0xC0FFFF;
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
-      .name = QStringLiteral("frmCliente"),
+      .name = WindowName::frmCliente,
       .title = QStringLiteral("Cliente"),
       .titleLabel = QStringLiteral("Label3"),
       .keyTip = QStringLiteral("Codigo do Cliente"),
       .sizeTwips = QSize(10920, 8010),
       .table = Cliente::tabela(),
-      .findDialog = QStringLiteral("frmLocalizar_Cliente"),
-      .pickDialog = QStringLiteral("frmSelecionar_Cliente"),
+      .findDialog = WindowName::frmLocalizar_Cliente,
+      .pickDialog = WindowName::frmSelecionar_Cliente,
       .texts =
           {
               .editarVazia = QStringLiteral("Não existem clientes cadastrado"),
@@ -220,7 +221,7 @@ void FrmCliente::mskTelefone_LostFocus() {
 
 void FrmCliente::btnCep_Click() {
   trapErrors(QStringLiteral("frmCliente.btnCep_Click"), [this] {
-    QWidget* cep = FormRegistry::instance(QStringLiteral("frmCep_Ped_Cad_Cli"));
+    QWidget* cep = FormRegistry::instance(WindowName::frmCep_Ped_Cad_Cli);
     if (!cep) return;
     cep->setProperty("Origem", objectName());
     // The code typed here is the one looked up.

@@ -10,6 +10,7 @@
 #include "core/Entregador.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 
 namespace {
@@ -19,14 +20,14 @@ const QString kMascara = QStringLiteral("#####-####;_");
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
-      .name = QStringLiteral("frmEntregador"),
+      .name = WindowName::frmEntregador,
       .title = QStringLiteral("Entregador"),
       .titleLabel = QStringLiteral("Label3"),
       .keyTip = QStringLiteral("Codigo do Entregador"),
       .sizeTwips = QSize(8775, 5520),
       .table = Entregador::tabela(),
-      .findDialog = QStringLiteral("frmLocalizar_Entregador"),
-      .pickDialog = QStringLiteral("frmSelecionar_Entregador"),
+      .findDialog = WindowName::frmLocalizar_Entregador,
+      .pickDialog = WindowName::frmSelecionar_Entregador,
       .texts =
           {
               .editarVazia = QStringLiteral("Não existem Entregador cadastrado"),
@@ -121,7 +122,8 @@ FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
   using Keys = KeyFilter::Family;
   declara({
       // The telephone and the date open and close with their frames.
-      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, Keys::Upper, QString(), kAmareloClaro,
+      // The telephone is free text, kept as typed.
+      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, std::nullopt, QString(), kAmareloClaro,
                   false},
                  {txtNome, QStringLiteral("ent_Nome"), Tipo::Texto, Keys::Upper,
                   QStringLiteral("Informe o nome do Entregador!!!"), kAmareloClaro},

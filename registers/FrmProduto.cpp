@@ -12,6 +12,7 @@
 #include "core/Produto.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/Controles.h"
 
 namespace {
@@ -21,14 +22,14 @@ const QString kSemCategoria =
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
-      .name = QStringLiteral("frmProduto"),
+      .name = WindowName::frmProduto,
       .title = QStringLiteral("Produto"),
       .titleLabel = QStringLiteral("Label7"),
       .keyTip = QStringLiteral("Codigo do Produto"),
       .sizeTwips = QSize(10905, 7980),
       .table = Produto::tabela(),
-      .findDialog = QStringLiteral("frmLocalizar_Produto"),
-      .pickDialog = QStringLiteral("frmSelecionar_Produto"),
+      .findDialog = WindowName::frmLocalizar_Produto,
+      .pickDialog = WindowName::frmSelecionar_Produto,
       .texts =
           {
               .editarVazia = QStringLiteral("Não existem produtos cadastrados"),

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/CaixasAutoridade.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
@@ -27,14 +28,14 @@ namespace {
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
-      .name = QStringLiteral("frmUsuario"),
+      .name = WindowName::frmUsuario,
       .title = QStringLiteral("Usuários"),
       .titleLabel = QStringLiteral("Label3"),
       .keyTip = QStringLiteral("Codigo do Usuario"),
       .sizeTwips = QSize(8520, 6900),
       .table = Usuario::tabela(),
-      .findDialog = QStringLiteral("frmLocalizar_Usuario"),
-      .pickDialog = QStringLiteral("frmSelecionar_Usuario"),
+      .findDialog = WindowName::frmLocalizar_Usuario,
+      .pickDialog = WindowName::frmSelecionar_Usuario,
       .texts =
           {
               .editarVazia = QStringLiteral("Não existem usuários cadastrados"),

@@ -6,6 +6,7 @@
 #include "core/Dados.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 
 namespace {
@@ -18,7 +19,7 @@ FrmRelatorio_Cliente* frmRelatorio_Cliente() {
 }
 
 FrmRelatorio_Cliente::FrmRelatorio_Cliente()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Cliente"), QStringLiteral("Relatórios de Cliente"), QSize(400, 290)) {
+    : FrmRelatorio(WindowName::frmRelatorio_Cliente, QStringLiteral("Relatórios de Cliente"), QSize(400, 290)) {
   optCodigo =
       criaOpcaoOrdem("optCodigo", QStringLiteral("Ordem de Código"), QStringLiteral("cli_ID"), QRect(64, 80, 200, 26));
   optTelefone = criaOpcaoOrdem("optTelefone", QStringLiteral("Ordem de Telefone"), QStringLiteral("cli_Telefone"),

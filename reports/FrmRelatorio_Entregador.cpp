@@ -7,6 +7,7 @@
 
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 
 FrmRelatorio_Entregador* frmRelatorio_Entregador() {
@@ -15,8 +16,7 @@ FrmRelatorio_Entregador* frmRelatorio_Entregador() {
 }
 
 FrmRelatorio_Entregador::FrmRelatorio_Entregador()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Entregador"), QStringLiteral("Relatórios de Entregador"),
-                   QSize(470, 290)) {
+    : FrmRelatorio(WindowName::frmRelatorio_Entregador, QStringLiteral("Relatórios de Entregador"), QSize(470, 290)) {
   cboEntregador = criaQuadroLista(fraEntregador, "fraEntregador", Label4, QStringLiteral("Entregador:"), 100,
                                   "cboEntregador", QStringLiteral("Nome do Entregador"));
   addRoundedFrame(fraEntregador);

@@ -6,6 +6,7 @@
 
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 
 FrmRelatorio_Forma_Pagamento* frmRelatorio_Forma_Pagamento() {
@@ -14,7 +15,7 @@ FrmRelatorio_Forma_Pagamento* frmRelatorio_Forma_Pagamento() {
 }
 
 FrmRelatorio_Forma_Pagamento::FrmRelatorio_Forma_Pagamento()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Forma_Pagamento"), QStringLiteral("Relatórios de Forma de Pagamento"),
+    : FrmRelatorio(WindowName::frmRelatorio_Forma_Pagamento, QStringLiteral("Relatórios de Forma de Pagamento"),
                    QSize(470, 290)) {
   cboFormaPagamento = criaQuadroLista(fraEntregador, "fraEntregador", Label4, QStringLiteral("Forma de Entrega:"), 130,
                                       "cboFormaPagamento", QStringLiteral("Forma de Pagamento"));

@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPreview.h"
 
@@ -19,7 +20,7 @@ FrmRelatorio_Pedido* frmRelatorio_Pedido() {
 }
 
 FrmRelatorio_Pedido::FrmRelatorio_Pedido()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Pedido"), QStringLiteral("Relatórios de Pedido"), QSize(520, 250)) {
+    : FrmRelatorio(WindowName::frmRelatorio_Pedido, QStringLiteral("Relatórios de Pedido"), QSize(520, 250)) {
   criaPeriodo(QRect(16, 76, 330, 100));
   // "Por Período", "Por Pedido", "Todos" from left to right.
   optTodos->setGeometry(230, 10, 90, 24);

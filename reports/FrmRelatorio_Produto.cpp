@@ -5,6 +5,7 @@
 
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 
 FrmRelatorio_Produto* frmRelatorio_Produto() {
@@ -13,7 +14,7 @@ FrmRelatorio_Produto* frmRelatorio_Produto() {
 }
 
 FrmRelatorio_Produto::FrmRelatorio_Produto()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Produto"), QStringLiteral("Relatórios de Produto"), QSize(400, 250)) {
+    : FrmRelatorio(WindowName::frmRelatorio_Produto, QStringLiteral("Relatórios de Produto"), QSize(400, 250)) {
   optCodigo =
       criaOpcaoOrdem("optCodigo", QStringLiteral("Ordem de Código"), QStringLiteral("pro_ID"), QRect(64, 80, 200, 26));
   optCategoria = criaOpcaoOrdem("optCategoria", QStringLiteral("Ordem de Categoria"), QStringLiteral("pro_Categoria"),

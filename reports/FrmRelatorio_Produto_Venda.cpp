@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPreview.h"
 
@@ -20,7 +21,7 @@ FrmRelatorio_Produto_Venda* frmRelatorio_Produto_Venda() {
 }
 
 FrmRelatorio_Produto_Venda::FrmRelatorio_Produto_Venda()
-    : FrmRelatorio(QStringLiteral("frmRelatorio_Produto_Venda"), QStringLiteral("Relatórios de Venda Produto"),
+    : FrmRelatorio(WindowName::frmRelatorio_Produto_Venda, QStringLiteral("Relatórios de Venda Produto"),
                    QSize(470, 290)) {
   cboCategoria =
       criaQuadroLista(fraProduto, "fraProduto", Label4, QStringLiteral("Categoria:"), 100, "cboCategoria", QString());

@@ -9,6 +9,7 @@
 #include "core/PastaFixa.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -42,7 +43,7 @@ void ExitSequence::encerra() {
       if (m_steps.onlineCopy)
         m_steps.onlineCopy();
       else
-        FormRegistry::show(QStringLiteral("frmSincroniza"), true);
+        FormRegistry::show(WindowName::frmSincroniza, true);
     }
   }
   if (m_steps.endProgram)

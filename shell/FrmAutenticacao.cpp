@@ -25,6 +25,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "shell/FrmLoad.h"
 #include "shell/MdiPrincipal.h"
 #include "ui/TrataErro.h"
@@ -54,7 +55,7 @@ QLabel* figura(QWidget* parent, const char* nome, const QString& icone, const QS
 }
 }  // namespace
 
-FrmAutenticacao::FrmAutenticacao() : Form(QStringLiteral("frmAutenticacao")) {
+FrmAutenticacao::FrmAutenticacao() : Form(WindowName::frmAutenticacao) {
   Chrome c;
   c.radius = 7;
   c.place = Place::CentreBoth;

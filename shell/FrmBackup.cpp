@@ -21,6 +21,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -42,8 +43,10 @@ QLabel* rotulo(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-FrmBackup::FrmBackup() : Form(QStringLiteral("frmBackup")) {
-  setChrome(plainWindow());
+FrmBackup::FrmBackup() : Form(WindowName::frmBackup) {
+  Chrome c = plainWindow();
+  c.child = true;
+  setChrome(c);
   setWindowTitle(QStringLiteral("Cópia de Segurança"));
 
   fra_back = new QGroupBox(QStringLiteral("Backup Atual"), this);
@@ -108,8 +111,12 @@ FrmBackup::FrmBackup() : Form(QStringLiteral("frmBackup")) {
 }
 
 void FrmBackup::Form_Load() {
-  if (QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().topLeft() + QPoint(50 / kTwipsPerPixel, 50 / kTwipsPerPixel));
+  // Inside the main frame the place is taken from its client area.
+  const QPoint canto(50 / kTwipsPerPixel, 50 / kTwipsPerPixel);
+  if (Form::childArea())
+    move(canto);
+  else if (QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().topLeft() + canto);
   m_ultimo = UltimoBackup::le();
   // The destination starts at the last backup's folder, else the home folder.
   const QString anterior = QFileInfo(m_ultimo.BackupPath).absolutePath();

@@ -12,6 +12,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -28,7 +29,7 @@ QLabel* legenda(QWidget* parent, const QString& text, const QRect& where, int po
 }
 }  // namespace
 
-FrmImpressora::FrmImpressora() : Form(QStringLiteral("frmImpressora")) {
+FrmImpressora::FrmImpressora() : Form(WindowName::frmImpressora) {
   setFixedSize(420, 230);
   QLabel* titulo = legenda(this, QStringLiteral("Impressora"), QRect(20, 12, 300, 28), 14);
   titulo->setObjectName(QStringLiteral("lblTitulo"));

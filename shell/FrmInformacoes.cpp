@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowNames.h"
 
 namespace {
 QLabel* texto(QWidget* parent, const QString& text, int x, int y, int w, bool negrito = false, int pontos = 0) {
@@ -24,7 +25,7 @@ QLabel* nomeado(QLabel* l, const char* name) {
 }
 }  // namespace
 
-FrmInformacoes::FrmInformacoes() : Form(QStringLiteral("frmInformacoes")) {
+FrmInformacoes::FrmInformacoes() : Form(WindowName::frmInformacoes) {
   setFixedSize(460, 360);
   nomeado(texto(this, QStringLiteral("Informação"), 20, 12, 300, true, 14), "lblTitulo");
 

@@ -11,6 +11,7 @@
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 
@@ -25,7 +26,7 @@ QLabel* rotulo(QWidget* parent, const QString& texto, const QRect& onde, const Q
 }
 }  // namespace
 
-FrmLoad::FrmLoad() : Form(QStringLiteral("frmLoad")) {
+FrmLoad::FrmLoad() : Form(WindowName::frmLoad) {
   Chrome c;
   c.radius = 20;
   c.place = Place::CentreBoth;

@@ -11,8 +11,9 @@
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 
-FrmSincroniza::FrmSincroniza() : Form(QStringLiteral("frmSincroniza")) {
+FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   Chrome c;
   c.radius = 20;
   c.draggable = false;

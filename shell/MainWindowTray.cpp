@@ -10,6 +10,7 @@
 #include "core/Configuracao.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
+#include "platform/WindowNames.h"
 #include "shell/ExitSequence.h"
 #include "shell/clsTrayIcon.h"
 
@@ -23,7 +24,7 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   m_menu->addAction(QStringLiteral("&Ajuda do Sistema"))->setObjectName(QStringLiteral("itmAjuda"));
   QAction* info = m_menu->addAction(QStringLiteral("&Informações sobre Sistema"));
   info->setObjectName(QStringLiteral("itmInformacoes"));
-  connect(info, &QAction::triggered, this, [] { FormRegistry::show(QStringLiteral("frmInformacoes"), false); });
+  connect(info, &QAction::triggered, this, [] { FormRegistry::show(WindowName::frmInformacoes, false); });
 
   // From now on the program ends only through its exit: closing the last
   // visible window (one opened from the icon's menu) must not end it.

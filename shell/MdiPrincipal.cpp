@@ -32,6 +32,7 @@
 #include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/WindowNames.h"
 #include "shell/Atualizacao.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/IdentificacaoChamadas.h"
@@ -139,14 +140,14 @@ struct MdiPrincipal::Entrada {
   const char* nome = nullptr;  // nullptr: a separator line
   const char* legenda = nullptr;
   const char* atalho = nullptr;
-  const char* janela = nullptr;  // the window it opens, by name
+  QLatin1String janela = {};  // the window it opens, by name; null: none
   bool modal = false;
   Verificacao verificacao = Verificacao::Nenhuma;
   void (MdiPrincipal::*acao)() = nullptr;
 };
 
 MdiPrincipal::MdiPrincipal() {
-  setObjectName(QStringLiteral("MDIPrincipal"));
+  setObjectName(WindowName::MDIPrincipal);
   setWindowTitle(QStringLiteral("Frumento - Menu Principal"));
   setWindowIcon(QIcon(QStringLiteral(":/figuras/pizza.svg")));
   resize(1024, 700);
@@ -166,7 +167,8 @@ MdiPrincipal::MdiPrincipal() {
                      " border-bottom: 1px solid #b9925a; }"));
   mdiArea = new AreaFundo(corpo);
   mdiArea->setObjectName(QStringLiteral("MDIClient"));
-  // Registers and the order query live in this area.
+  // The registers, the order window and its companions and the order query
+  // live in this area.
   Form::setChildArea(mdiArea);
   mdiArea->viewport()->installEventFilter(this);
   Picture2 = new QWidget(corpo);
@@ -199,10 +201,10 @@ MdiPrincipal::~MdiPrincipal() { FormRegistry::remove(this); }
 
 void MdiPrincipal::criaMenus() {
   using V = Verificacao;
-  const auto janela = [](const char* nome, const char* legenda, const char* atalho, const char* j, bool modal = false,
+  const auto janela = [](const char* nome, const char* legenda, const char* atalho, QLatin1String j, bool modal = false,
                          V v = V::Nenhuma) { return Entrada{nome, legenda, atalho, j, modal, v, nullptr}; };
   const auto acao = [](const char* nome, const char* legenda, const char* atalho, void (MdiPrincipal::*a)()) {
-    return Entrada{nome, legenda, atalho, nullptr, false, V::Nenhuma, a};
+    return Entrada{nome, legenda, atalho, {}, false, V::Nenhuma, a};
   };
   const Entrada sep{};
 
@@ -214,37 +216,41 @@ void MdiPrincipal::criaMenus() {
   const QList<Menu> menus = {
       {"mnuCad",
        "&Cadastro",
-       {janela("mnuCliente", "&Cliente", "F2", "frmCliente"), janela("mnuPedido", "&Pedido", "F3", "frmPedido"),
-        janela("mnuProduto", "P&roduto", "F4", "frmProduto"), sep,
-        janela("mnuCad_Cat", "C&ategoria", "F5", "frmCategoria"), sep,
-        janela("mnuUsuario", "&Usuário", "F6", "frmUsuario", false, V::UsuariosSuficiente),
-        janela("mnuCadEntregador", "&Entregador", "F7", "frmEntregador")}},
+       {janela("mnuCliente", "&Cliente", "F2", WindowName::frmCliente),
+        janela("mnuPedido", "&Pedido", "F3", WindowName::frmPedido),
+        janela("mnuProduto", "P&roduto", "F4", WindowName::frmProduto), sep,
+        janela("mnuCad_Cat", "C&ategoria", "F5", WindowName::frmCategoria), sep,
+        janela("mnuUsuario", "&Usuário", "F6", WindowName::frmUsuario, false, V::UsuariosSuficiente),
+        janela("mnuCadEntregador", "&Entregador", "F7", WindowName::frmEntregador)}},
       {"mnuCon",
        "&Consulta",
-       {janela("mnuCon_Cli", "&Cliente", nullptr, "frmLocalizar_Cliente"),
-        janela("mnuCon_Ped", "&Pedido", "Ctrl+F3", "frmLocalizar_Pedido"),
-        janela("mnuCon_Pro", "P&roduto", nullptr, "frmLocalizar_Produto"), sep,
-        janela("mnuCon_Cat", "C&ategoria", nullptr, "frmLocalizar_Categoria"), sep,
-        janela("mnuConUsu", "Usuário", nullptr, "frmLocalizar_Usuario", false, V::Usuarios),
-        janela("mnuConEntregador", "&Entregador", nullptr, "frmLocalizar_Entregador"),
-        janela("mnuConTabelaPreco", "&Tabela de Preços", "F12", "frmTabela_Preco")}},
+       {janela("mnuCon_Cli", "&Cliente", nullptr, WindowName::frmLocalizar_Cliente),
+        janela("mnuCon_Ped", "&Pedido", "Ctrl+F3", WindowName::frmLocalizar_Pedido),
+        janela("mnuCon_Pro", "P&roduto", nullptr, WindowName::frmLocalizar_Produto), sep,
+        janela("mnuCon_Cat", "C&ategoria", nullptr, WindowName::frmLocalizar_Categoria), sep,
+        janela("mnuConUsu", "Usuário", nullptr, WindowName::frmLocalizar_Usuario, false, V::Usuarios),
+        janela("mnuConEntregador", "&Entregador", nullptr, WindowName::frmLocalizar_Entregador),
+        janela("mnuConTabelaPreco", "&Tabela de Preços", "F12", WindowName::frmTabela_Preco)}},
       {"mnuUti",
        "&Utilitários",
-       {janela("mnuExp_Cli", "Exportar Dados &Cliente", nullptr, "frmExporta_Dados_Cliente", true, V::Relatorios),
-        janela("mnuExp_Ped", "Exportar Dados &Pedido", nullptr, "frmExporta_Dados_Pedido", true, V::Relatorios),
-        janela("mnuExp_Pro", "Exportar Dados P&roduto", nullptr, "frmExporta_Dados_Produto", true, V::Relatorios), sep,
-        acao("mnuUti_Blo", "&Bloco de Notas", "Ctrl+B", &MdiPrincipal::mnuUti_Blo_Click),
+       {janela("mnuExp_Cli", "Exportar Dados &Cliente", nullptr, WindowName::frmExporta_Dados_Cliente, true,
+               V::Relatorios),
+        janela("mnuExp_Ped", "Exportar Dados &Pedido", nullptr, WindowName::frmExporta_Dados_Pedido, true,
+               V::Relatorios),
+        janela("mnuExp_Pro", "Exportar Dados P&roduto", nullptr, WindowName::frmExporta_Dados_Produto, true,
+               V::Relatorios),
+        sep, acao("mnuUti_Blo", "&Bloco de Notas", "Ctrl+B", &MdiPrincipal::mnuUti_Blo_Click),
         acao("mnuUti_Cal", "&Calculadora", "Ctrl+C", &MdiPrincipal::mnuUti_Cal_Click), sep,
-        janela("mnuUti_Bac", "B&ackup do Sistema", nullptr, "frmBackup"),
-        janela("mnuBackupOnLine", "Backup OnLine", nullptr, "frmSincroniza", true),
+        janela("mnuUti_Bac", "B&ackup do Sistema", nullptr, WindowName::frmBackup),
+        janela("mnuBackupOnLine", "Backup OnLine", nullptr, WindowName::frmSincroniza, true),
         acao("mnuAlertaAniversariante", "Alerta de Aniversariantes", nullptr,
              &MdiPrincipal::mnuAlertaAniversariante_Click),
-        janela("mnuUti_Imp", "Impressora", nullptr, "frmImpressora", true)}},
+        janela("mnuUti_Imp", "Impressora", nullptr, WindowName::frmImpressora, true)}},
       {"mnuRel", "&Relatórios", {}},
       {"mnuUsu", "&Usuário", {acao("mnuUsu_Tro", "&Trocar Usuário", nullptr, &MdiPrincipal::mnuUsu_Tro_Click)}},
       {"mnuAju",
        "&Ajuda",
-       {janela("mnuAju_Inf", "&Informações do Sistema", nullptr, "frmInformacoes", true),
+       {janela("mnuAju_Inf", "&Informações do Sistema", nullptr, WindowName::frmInformacoes, true),
         acao("mnuAju_Aju", "&Ajuda do Sistema", "F1", &MdiPrincipal::mnuAju_Aju_Click), sep,
         acao("mnuProcuraAtualizacao", "&Procurar Atualizações", nullptr, &MdiPrincipal::mnuProcuraAtualizacao_Click)}},
       {"mnuSai", "&Sair", {acao("mnuSai_Enc", "&Encerrar Sistema", "Ctrl+F4", &MdiPrincipal::mnuSai_Enc_Click)}},
@@ -262,18 +268,22 @@ void MdiPrincipal::criaMenus() {
   const QList<Menu> relatorios = {
       {"mnuRel_Ped",
        "&Pedidos",
-       {janela("mnu_Rel_Ped_Todos_Pedidos", "&Todos Pedidos", nullptr, "frmRelatorio_Pedido", false, V::Relatorios),
-        janela("mnu_Rel_Ped_Forma_Pagamento", "Forma de &Pagamento", nullptr, "frmRelatorio_Forma_Pagamento", false,
+       {janela("mnu_Rel_Ped_Todos_Pedidos", "&Todos Pedidos", nullptr, WindowName::frmRelatorio_Pedido, false,
                V::Relatorios),
-        janela("mnu_Rel_Ped_Entregador", "Entregador", nullptr, "frmRelatorio_Entregador", false, V::Relatorios)}},
+        janela("mnu_Rel_Ped_Forma_Pagamento", "Forma de &Pagamento", nullptr, WindowName::frmRelatorio_Forma_Pagamento,
+               false, V::Relatorios),
+        janela("mnu_Rel_Ped_Entregador", "Entregador", nullptr, WindowName::frmRelatorio_Entregador, false,
+               V::Relatorios)}},
       {"mnu_Rel_Cli",
        "&Clientes",
-       {janela("mnu_Rel_Cli_Todos_Clietes", "Todos Clientes", nullptr, "frmRelatorio_Cliente", false, V::Relatorios)}},
+       {janela("mnu_Rel_Cli_Todos_Clietes", "Todos Clientes", nullptr, WindowName::frmRelatorio_Cliente, false,
+               V::Relatorios)}},
       {"mnuRel_Pro",
        "P&rodutos",
-       {janela("mnuRel_Pro_Produtos_Vendidos", "&Produtos Vendidos", nullptr, "frmRelatorio_Produto_Venda", false,
-               V::Relatorios),
-        janela("mnuRel_Pro_Todos_Produtos", "&Todos Produtos", nullptr, "frmRelatorio_Produto", false, V::Relatorios)}},
+       {janela("mnuRel_Pro_Produtos_Vendidos", "&Produtos Vendidos", nullptr, WindowName::frmRelatorio_Produto_Venda,
+               false, V::Relatorios),
+        janela("mnuRel_Pro_Todos_Produtos", "&Todos Produtos", nullptr, WindowName::frmRelatorio_Produto, false,
+               V::Relatorios)}},
   };
   for (const Menu& s : relatorios) {
     QMenu* sub = mnuRel->addMenu(QString::fromUtf8(s.legenda));
@@ -298,8 +308,8 @@ QAction* MdiPrincipal::adiciona(QMenu* menu, const Entrada& e) {
   QAction* a = menu->addAction(QString::fromUtf8(e.legenda));
   a->setObjectName(QString::fromLatin1(e.nome));
   if (e.atalho) a->setShortcut(QKeySequence(QString::fromLatin1(e.atalho)));
-  if (e.janela) m_acoesJanela.append({a, QString::fromLatin1(e.janela)});
-  if (!e.janela && !e.acao) a->setEnabled(false);
+  if (!e.janela.isNull()) m_acoesJanela.append({a, e.janela});
+  if (e.janela.isNull() && !e.acao) a->setEnabled(false);
   // A ticked item changes its tick only when its handler says so.
   connect(a, &QAction::triggered, this, [this, e, a] {
     if (a->isCheckable()) a->setChecked(!a->isChecked());
@@ -326,7 +336,7 @@ void MdiPrincipal::executa(const Entrada& e) {
       if (!VerificaAutoridade(Direito::Relatorios, kSufuciente)) return;
       break;
   }
-  abreJanela(QString::fromLatin1(e.janela), e.modal);
+  abreJanela(e.janela, e.modal);
 }
 
 void MdiPrincipal::abreJanela(const QString& nome, bool modal) {
@@ -353,17 +363,17 @@ void MdiPrincipal::criaBarraImagens() {
     const char* legenda;
     const char* dica;
     const char* icone;
-    const char* janela;  // nullptr: its action comes with the exit of the program
+    QLatin1String janela;  // null: its action comes with the exit of the program
   };
   const QList<Botao> botoes = {
-      {"img_Menu_Pedido", "Pedido", "Pedido - F3", ":/figuras/pizza.svg", "frmPedido"},
-      {"img_Menu_Consulta_Pedido", "Consulta", "Pedido- F3", "system-search", "frmLocalizar_Pedido"},
-      {"img_Menu_Cliente", "Cliente", "Cliente - F2", "x-office-address-book", "frmCliente"},
-      {"img_Menu_Produto", "Produto", "Produto - F4", "package-x-generic", "frmProduto"},
-      {"img_Menu_Categoria", "Categoria", "Categoria - F5", "folder", "frmCategoria"},
-      {"img_Menu_Usuario", "Usuário", "Usuário - F6", "system-users", "frmUsuario"},
-      {"img_Menu_Lista_Preco", "Preços", "Lista de Preço - F12", "x-office-spreadsheet", "frmTabela_Preco"},
-      {"img_Menu_Sair", "Sair", "Sair", "system-log-out", nullptr},
+      {"img_Menu_Pedido", "Pedido", "Pedido - F3", ":/figuras/pizza.svg", WindowName::frmPedido},
+      {"img_Menu_Consulta_Pedido", "Consulta", "Pedido- F3", "system-search", WindowName::frmLocalizar_Pedido},
+      {"img_Menu_Cliente", "Cliente", "Cliente - F2", "x-office-address-book", WindowName::frmCliente},
+      {"img_Menu_Produto", "Produto", "Produto - F4", "package-x-generic", WindowName::frmProduto},
+      {"img_Menu_Categoria", "Categoria", "Categoria - F5", "folder", WindowName::frmCategoria},
+      {"img_Menu_Usuario", "Usuário", "Usuário - F6", "system-users", WindowName::frmUsuario},
+      {"img_Menu_Lista_Preco", "Preços", "Lista de Preço - F12", "x-office-spreadsheet", WindowName::frmTabela_Preco},
+      {"img_Menu_Sair", "Sair", "Sair", "system-log-out", {}},
   };
   const QSize tamanho(450 / kTwipsPerPixel, 420 / kTwipsPerPixel);
   const int topo = 60 / kTwipsPerPixel;
@@ -393,7 +403,7 @@ void MdiPrincipal::criaBarraImagens() {
     legenda->setFont(calibri);
     legenda->setAlignment(Qt::AlignCenter);
     legenda->setGeometry(x, topo + tamanho.height(), 56, 14);
-    m_botoes.append({normal, realce, b.janela ? QString::fromLatin1(b.janela) : QString()});
+    m_botoes.append({normal, realce, b.janela});
     x += 60;
   }
 }
@@ -476,7 +486,7 @@ void MdiPrincipal::MDIForm_Load() {
 void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   if (n.trimmed().isEmpty()) return;
   const QString numero = FormataTelefone(numeroDoChamador(n));
-  const QString pedido = QStringLiteral("frmPedido");
+  const QString pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
   const auto procura = [&](QWidget* janela, QLineEdit* mskTelefone) {
     mskTelefone->setText(numero);
@@ -504,7 +514,7 @@ void MdiPrincipal::mnuRel_Click() {
 void MdiPrincipal::img_Menu_Usuario_Over_Click() {
   // The picture button checks the right also for the support login.
   if (!VerificaAutoridade(Direito::Usuarios, kSufuciente, false)) return;
-  abreJanela(QStringLiteral("frmUsuario"), false);
+  abreJanela(WindowName::frmUsuario, false);
 }
 
 void MdiPrincipal::mnuAlertaAniversariante_Click() {

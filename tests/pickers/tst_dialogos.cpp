@@ -216,19 +216,22 @@ class TstDialogos : public QObject {
   }
 
   // The register as Editar or Deletar leaves it, then the pick dialog
-  // cancelled by its close picture or its hidden button.
+  // cancelled by its close picture or its hidden button, reached by Tab and
+  // pressed with Space or Enter.
   void cancelling_data() {
     QTest::addColumn<QString>("dialogo");
-    QTest::addColumn<bool>("pelaImagem");
+    QTest::addColumn<int>("tecla");  // 0: the close picture
     QTest::addColumn<bool>("procurarHabilitado");
-    QTest::newRow("pick, close picture") << "frmSelecionar_Categoria" << true << true;
-    QTest::newRow("pick, Command1") << "frmSelecionar_Categoria" << false << false;
-    QTest::newRow("find, close picture") << "frmLocalizar_Categoria" << true << false;
-    QTest::newRow("find, Command1") << "frmLocalizar_Categoria" << false << false;
+    QTest::newRow("pick, close picture") << "frmSelecionar_Categoria" << 0 << true;
+    QTest::newRow("pick, Command1, Space") << "frmSelecionar_Categoria" << int(Qt::Key_Space) << false;
+    QTest::newRow("pick, Command1, Enter") << "frmSelecionar_Categoria" << int(Qt::Key_Return) << false;
+    QTest::newRow("find, close picture") << "frmLocalizar_Categoria" << 0 << false;
+    QTest::newRow("find, Command1, Space") << "frmLocalizar_Categoria" << int(Qt::Key_Space) << false;
+    QTest::newRow("find, Command1, Enter") << "frmLocalizar_Categoria" << int(Qt::Key_Return) << false;
   }
   void cancelling() {
     QFETCH(QString, dialogo);
-    QFETCH(bool, pelaImagem);
+    QFETCH(int, tecla);
     QFETCH(bool, procurarHabilitado);
     TestProgram p;
     QVERIFY(p.runMain());
@@ -246,13 +249,14 @@ class TstDialogos : public QObject {
 
     QPointer<SearchDialog> d = abre(dialogo);
     QVERIFY(d);
-    if (pelaImagem) {
+    if (tecla == 0) {
       fechaPelaImagem(d);
     } else {
-      // Reached by Tab only.
-      d->Command1->setFocus();
+      // Reached by Tab only: after the filter box, Procurar and the list.
+      QCOMPARE(d->focusWidget(), d->txtFiltro);
+      for (int i = 0; i < 3; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
       QCOMPARE(d->focusWidget(), d->Command1);
-      QTest::keyClick(d->Command1, Qt::Key_Space);
+      QTest::keyClick(d->Command1, Qt::Key(tecla));
     }
     QTRY_VERIFY(!d);
     const bool pick = dialogo.startsWith(QStringLiteral("frmSelecionar"));
@@ -265,6 +269,8 @@ class TstDialogos : public QObject {
     QCOMPARE(registro->focusWidget() == botao("btnIncluir"), pick);
     QCOMPARE(controleDe(registro, QStringLiteral("fraCodigo"))->isEnabled(), !pick);
     QCOMPARE(controleDe(registro, QStringLiteral("txtCategoria"))->isEnabled(), !pick);
+    // Nothing was chosen.
+    QVERIFY(textoDe(controleDe(registro, QStringLiteral("txtCategoria"))).isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
   }
 

@@ -71,12 +71,14 @@ class TstEntregador : public QObject {
   void adding_data() {
     QTest::addColumn<QList<int>>("existentes");
     QTest::addColumn<int>("nova");
-    QTest::newRow("first one") << QList<int>{} << 1;
-    QTest::newRow("after 3 and 5") << QList<int>{3, 5} << 6;
+    QTest::addColumn<QString>("telefone");  // typed and stored as it is
+    QTest::newRow("first one") << QList<int>{} << 1 << "3333-4444";
+    QTest::newRow("after 3 and 5, small letters") << QList<int>{3, 5} << 6 << "99999-1111 ramal b";
   }
   void adding() {
     QFETCH(QList<int>, existentes);
     QFETCH(int, nova);
+    QFETCH(QString, telefone);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -92,16 +94,17 @@ class TstEntregador : public QObject {
     QCOMPARE(f->focusWidget(), f->mskTelefone);
     QCOMPARE(f->lblData->text(), QStringLiteral("09/03/2026"));
     QVERIFY(!f->fraData->isEnabled());
-    // Free text now: eight digits with a hyphen after the fourth.
+    // Free text now, kept as typed.
     QVERIFY(f->mskTelefone->inputMask().isEmpty());
-    typeText(f->mskTelefone, QStringLiteral("3333-4444"));
+    typeText(f->mskTelefone, telefone);
+    QCOMPARE(f->mskTelefone->text(), telefone);
     typeText(f->txtNome, QStringLiteral("joão"));
     typeText(f->txtObservacao, QStringLiteral("moto vermelha"));
     QTest::keyClick(f->txtNome, Qt::Key_Return);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList{QStringLiteral("Entregador cadastrado com sucesso")});
     QCOMPARE(f->txtCodigo->text(), QString::number(nova));
     QCOMPARE(estado(f), kOcioso);
-    QCOMPARE(coluna("ent_Telefone", nova), QVariant("3333-4444"));
+    QCOMPARE(coluna("ent_Telefone", nova), QVariant(telefone));
     QCOMPARE(coluna("ent_Nome", nova), QVariant("JOÃO"));
     QCOMPARE(coluna("ent_Observacao", nova), QVariant("MOTO VERMELHA"));
     // Stored as an ISO date.
