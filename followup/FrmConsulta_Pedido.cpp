@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -182,7 +183,9 @@ void FrmConsulta_Pedido::montaTela() {
   auto* g7 = new QVBoxLayout(Frame7);
   g7->addWidget(fgdPedido);
 
-  btnMsg = botaoFigura(this, "btnMsg", QStringLiteral("Whatsapp"), "mail-send");
+  btnMsg = botaoFigura(this, "btnMsg", QStringLiteral("Whatsapp"), "");
+  // The icon theme has no picture for a message to a mobile: our own drawing.
+  btnMsg->setIcon(QIcon(QStringLiteral(":/followup/mensagem.svg")));
   btnEntregador = botaoFigura(this, "btnEntregador", QStringLiteral("&Entreg."), "contact-new");
   btnImprimir = botaoFigura(this, "btnImprimir", QStringLiteral("&Imprimir"), "document-print");
   btnCancelar = botaoFigura(this, "btnCancelar", QStringLiteral("&Cancelar"), "edit-delete");

@@ -108,9 +108,7 @@ void FrmCep_Ped_Cad_Cli::LocalizaCEPOnLine(const QString& digitos) {
   m_consulta->consulta(digitos);
 }
 
-QWidget* FrmCep_Ped_Cad_Cli::destino() const {
-  return RetornaFormulario(m_origem.isEmpty() ? WindowName::frmCad_Cli_Ped : m_origem);
-}
+QWidget* FrmCep_Ped_Cad_Cli::destino() const { return RetornaFormulario(WindowName::frmCad_Cli_Ped); }
 
 void FrmCep_Ped_Cad_Cli::recebe(const RespostaCep& resposta) {
   CamposCliente* campos = CamposCliente::de(destino());

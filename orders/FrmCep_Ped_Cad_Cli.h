@@ -14,15 +14,10 @@ struct RespostaCep;
 // dialog stays responsive but takes no second lookup while one runs.
 class FrmCep_Ped_Cad_Cli : public Form {
   Q_OBJECT
-  // The window written: the client register sets "frmCliente"; empty (the
-  // registration from an order) by default and forgotten on unloading.
-  Q_PROPERTY(QString Origem READ Origem WRITE setOrigem)
 
  public:
   FrmCep_Ped_Cad_Cli();
   bool ocupada() const;
-  QString Origem() const { return m_origem; }
-  void setOrigem(const QString& origem) { m_origem = origem; }
 
   QGroupBox* fraCEP;
   QLineEdit* mskCEP;
@@ -42,7 +37,6 @@ class FrmCep_Ped_Cad_Cli : public Form {
 
   ConsultaCep* m_consulta;
   QString m_digitos;
-  QString m_origem;
 };
 
 FrmCep_Ped_Cad_Cli* frmCep_Ped_Cad_Cli();

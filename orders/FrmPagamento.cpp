@@ -214,13 +214,8 @@ void FrmPagamento::btnOk_Click() {
     const auto total = Pagamento::totalDoPedido(pedido->txtTotal->text());
     const auto recebido = Money::parse(txtPagamento->text());
     if (!total || !recebido) throw tipoIncompativel();
-    // A shortfall is no change: the amount must cover the order.
-    if (*recebido < *total) {
-      MessageBox::show(QStringLiteral("O valor pago é menor que o total do pedido."), MessageBox::Exclamation,
-                       QStringLiteral("Aviso"), this);
-      txtPagamento->setFocus();
-      return;
-    }
+    // Part of the money may come now: a shortfall is written as negative
+    // change, in red.
     const Money troco = *recebido - *total;
     QPalette p = pedido->txtTroco->palette();
     p.setColor(QPalette::Text, colorFromBgr(Pagamento::corTroco(troco)));

@@ -172,6 +172,7 @@ void BuscaCliente::continuaLista() {
       itens.append(item);
     }
     lstLista->addTopLevelItems(itens);
+    fitColumns();
     if (itens.size() == kLoteLista) m_continua->start();
   });
 }
@@ -280,9 +281,9 @@ const SearchDialog::Definition& definicaoLocalizarCliente() {
       .filterKeys = std::nullopt,
       .list = QStringLiteral("lstSelecionar_Cliente"),
       .columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},
-                  {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000},
+                  {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000, T::Texto, Qt::AlignLeft, true},
                   {QStringLiteral("Telefone"), QStringLiteral("cli_Telefone"), 1200},
-                  {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 3800},
+                  {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 3800, T::Texto, Qt::AlignLeft, true},
                   {QStringLiteral("Nro"), QStringLiteral("cli_Numero"), 1000},
                   {QStringLiteral("Qtd.Ped."), QStringLiteral("Qtd"), 900},
                   {QStringLiteral("Desde De"), QStringLiteral("Cli_Desde"), 1000},

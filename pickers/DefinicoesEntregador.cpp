@@ -20,7 +20,7 @@ const SearchDialog::Definition& definicaoLocalizarEntregador() {
       .filterBackground = 0xC0FFFF,
       .list = QStringLiteral("lstSelecionar_Entregador"),
       .columns = {{QStringLiteral("Codigo"), QStringLiteral("ent_ID"), 900, Tipo::Inteiro},
-                  {QStringLiteral("Nome"), QStringLiteral("ent_Nome"), 3200},
+                  {QStringLiteral("Nome"), QStringLiteral("ent_Nome"), 3200, Tipo::Texto, Qt::AlignLeft, true},
                   {QStringLiteral("Telefone"), QStringLiteral("ent_Telefone"), 1600}},
       .query = Entregador::consulta(),
       .notFound = QStringLiteral("Entregador não cadastrado!!!"),

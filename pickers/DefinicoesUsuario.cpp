@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTreeWidgetItem>
 
 #include "core/Autoridade.h"
 #include "core/Dados.h"
@@ -23,7 +24,8 @@ const SearchDialog::Definition& definicaoLocalizarUsuario() {
       .filterKeys = KeyFilter::Family::Search,
       .list = QStringLiteral("lstSelecionar_Usuario"),
       .columns = {{QStringLiteral("Codigo"), QStringLiteral("usu_ID"), 900, Registro::Tipo::Inteiro},
-                  {QStringLiteral("Nome"), QStringLiteral("usu_Nome"), 3000},
+                  {QStringLiteral("Nome"), QStringLiteral("usu_Nome"), 3000, Registro::Tipo::Texto, Qt::AlignLeft,
+                   true},
                   {QStringLiteral("Usuario"), QStringLiteral("usu_Usuario"), 1800}},
       .query = Usuario::consulta(),
       .notFound = QStringLiteral("Usuario não cadastrado!!!"),
@@ -51,6 +53,16 @@ const SearchDialog::Definition& definicaoSelecionarUsuario() {
     return s;
   }();
   return d;
+}
+
+void DialogoUsuario::refill() {
+  SearchDialog::refill();
+  m_listada = true;
+}
+
+void DialogoUsuario::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
+  SearchDialog::fillRow(item, rs);
+  if (m_listada) item->setText(2, Registro::textoDoValor(Registro::Tipo::Texto, rs.value(QStringLiteral("usu_Nome"))));
 }
 
 void escreveAutoridade(QWidget* registro, const Recordset& rs, bool exibe) {

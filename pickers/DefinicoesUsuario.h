@@ -14,3 +14,17 @@ const SearchDialog::Definition& definicaoSelecionarUsuario();
 // intAutoridadeCadastro takes the chosen user's level, shown in the rights
 // boxes when exibe. A level that is none of 1 to 4 is taken as no right.
 void escreveAutoridade(QWidget* registro, const Recordset& rs, bool exibe);
+
+// The base of the two user dialogs: once the list has first been filled,
+// every listing that follows a change of the filter shows the person's
+// name in the third column, as the filtered lists have always done.
+class DialogoUsuario : public SearchDialog {
+  Q_OBJECT
+ protected:
+  using SearchDialog::SearchDialog;
+  void refill() override;
+  void fillRow(QTreeWidgetItem* item, const Recordset& rs) override;
+
+ private:
+  bool m_listada = false;
+};

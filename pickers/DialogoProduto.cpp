@@ -29,7 +29,7 @@ const SearchDialog::Definition& definicaoLocalizarProduto() {
       .list = QStringLiteral("lstSelecionar_Produto"),
       .columns = {{QStringLiteral("Codigo"), QStringLiteral("pro_ID"), 1000, Tipo::Inteiro},
                   {QStringLiteral("Categoria"), QStringLiteral("pro_Categoria"), 1200},
-                  {QStringLiteral("Produto"), QStringLiteral("pro_Produto"), 2600},
+                  {QStringLiteral("Produto"), QStringLiteral("pro_Produto"), 2600, Tipo::Texto, Qt::AlignLeft, true},
                   {QStringLiteral("Preço"), QStringLiteral("pro_Preco"), 1200, Tipo::Reais}},
       .query = Produto::consulta(),
       .notFound = QStringLiteral("Produto não cadastrado!!!"),

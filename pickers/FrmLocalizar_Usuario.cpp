@@ -10,7 +10,7 @@ FrmLocalizar_Usuario* frmLocalizar_Usuario() {
   return globalForm(p);
 }
 
-FrmLocalizar_Usuario::FrmLocalizar_Usuario() : SearchDialog(definicaoLocalizarUsuario()) { Form_Load(); }
+FrmLocalizar_Usuario::FrmLocalizar_Usuario() : DialogoUsuario(definicaoLocalizarUsuario()) { Form_Load(); }
 
 void FrmLocalizar_Usuario::writeRecord(QWidget* target, const Recordset& rs) {
   SearchDialog::writeRecord(target, rs);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pickers/SearchDialog.h"
+#include "pickers/DefinicoesUsuario.h"
 
 // The user find dialog: shows the chosen user, with his rights, in the register.
-class FrmLocalizar_Usuario : public SearchDialog {
+class FrmLocalizar_Usuario : public DialogoUsuario {
   Q_OBJECT
  public:
   FrmLocalizar_Usuario();

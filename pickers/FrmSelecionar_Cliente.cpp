@@ -16,9 +16,9 @@ const SearchDialog::Definition& definicao() {
     s.pick = true;
     s.title = QStringLiteral("Selecionar Cliente");
     s.columns = {{QStringLiteral("Codigo"), QStringLiteral("Cli_ID"), 800, T::Inteiro},
-                 {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000},
+                 {QStringLiteral("Nome"), QStringLiteral("cli_Nome"), 3000, T::Texto, Qt::AlignLeft, true},
                  {QStringLiteral("Telefone"), QStringLiteral("cli_Telefone"), 1200},
-                 {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 4000},
+                 {QStringLiteral("Endereço"), QStringLiteral("cli_Logradouro"), 4000, T::Texto, Qt::AlignLeft, true},
                  {QStringLiteral("Nro"), QStringLiteral("cli_Numero"), 800}};
     s.closeOnCancel = {
         QStringLiteral("fraCodigo"),    QStringLiteral("fraTelefone"),    QStringLiteral("txtNome"),

@@ -10,7 +10,7 @@ FrmSelecionar_Usuario* frmSelecionar_Usuario() {
   return globalForm(p);
 }
 
-FrmSelecionar_Usuario::FrmSelecionar_Usuario() : SearchDialog(definicaoSelecionarUsuario()) { Form_Load(); }
+FrmSelecionar_Usuario::FrmSelecionar_Usuario() : DialogoUsuario(definicaoSelecionarUsuario()) { Form_Load(); }
 
 void FrmSelecionar_Usuario::writeRecord(QWidget* target, const Recordset& rs) {
   SearchDialog::writeRecord(target, rs);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "pickers/SearchDialog.h"
+#include "pickers/DefinicoesUsuario.h"
 
 // The user pick dialog of the register's Editar and Deletar; the register shows
 // the rights itself when Editar resumes.
-class FrmSelecionar_Usuario : public SearchDialog {
+class FrmSelecionar_Usuario : public DialogoUsuario {
   Q_OBJECT
  public:
   FrmSelecionar_Usuario();

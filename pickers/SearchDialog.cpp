@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -20,6 +21,11 @@
 #include "platform/Twips.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
+
+namespace {
+// Points: the smallest size a list is set in to show its rows whole.
+constexpr double kMenorFonteLista = 7.0;
+}  // namespace
 
 SearchDialog::SearchDialog(const Definition& definition) : Form(definition.name), m_def(definition) {
   Chrome c;
@@ -122,7 +128,78 @@ void SearchDialog::refill() {
     }
     lstLista->addTopLevelItems(itens);
     if (!itens.isEmpty()) lstLista->setCurrentItem(itens.first());
+    fitColumns();
   });
+}
+
+void SearchDialog::fitColumns() {
+  // Sized once the window is laid out.
+  if (!isVisible()) return;
+  QHeaderView* h = lstLista->header();
+  auto* vista = static_cast<QAbstractItemView*>(lstLista);
+  const int n = int(m_def.columns.size());
+  // Room for the columns with the vertical scroll bar shown, whether it is
+  // or not: a list that grows keeps its widths.
+  const int room = lstLista->maximumViewportSize().width() - lstLista->verticalScrollBar()->sizeHint().width();
+  QVector<int> width(n), least(n);
+  int total = 0;
+  const auto measure = [&] {
+    total = 0;
+    for (int i = 0; i < n; ++i) {
+      least[i] = h->sectionSizeHint(i);
+      width[i] = std::max(least[i], vista->sizeHintForColumn(i));
+      total += width[i];
+    }
+  };
+  measure();
+  // The system's font may be wider than the one the window was drawn for:
+  // a list whose rows do not fit is set smaller, down to a size still read
+  // with ease.
+  for (int round = 0; round < 6 && total > room; ++round) {
+    QFont f = lstLista->font();
+    // Margins keep their size: a little less than in proportion.
+    const double size = std::max(kMenorFonteLista, f.pointSizeF() * room / total * 0.98);
+    if (size >= f.pointSizeF()) break;
+    f.setPointSizeF(size);
+    lstLista->setFont(f);
+    measure();
+  }
+  int stretching = 0, give = 0;
+  for (int i = 0; i < n; ++i)
+    if (m_def.columns[i].stretches) {
+      ++stretching;
+      give += width[i] - least[i];
+    }
+  if (total > room) {
+    // Names give up room, down to their heading, in proportion to what
+    // they can spare.
+    int left = std::min(total - room, give);
+    int spare = give;
+    for (int i = 0; i < n && spare > 0; ++i) {
+      if (!m_def.columns[i].stretches) continue;
+      const int own = width[i] - least[i];
+      const int cut = int(qint64(left) * own / spare);
+      width[i] -= cut;
+      left -= cut;
+      spare -= own;
+    }
+  } else {
+    // What is left goes to the names, or to every column of a list without.
+    int left = room - total;
+    int takers = stretching > 0 ? stretching : n;
+    for (int i = 0; i < n && takers > 0; ++i) {
+      if (stretching > 0 && !m_def.columns[i].stretches) continue;
+      const int share = left / takers--;
+      width[i] += share;
+      left -= share;
+    }
+  }
+  for (int i = 0; i < n; ++i) h->resizeSection(i, width[i]);
+}
+
+void SearchDialog::showEvent(QShowEvent* e) {
+  Form::showEvent(e);
+  fitColumns();
 }
 
 void SearchDialog::fillRow(QTreeWidgetItem* item, const Recordset& rs) {

@@ -63,6 +63,10 @@ class SearchDialog : public Form {
     int widthTwips = 1200;
     Registro::Tipo type = Registro::Tipo::Texto;
     Qt::Alignment align = Qt::AlignLeft;
+    // A column of names: it gives up room, down to its heading, so that the
+    // other columns show their whole text inside the list, and takes what
+    // they leave. The other columns are at least as wide as their text.
+    bool stretches = false;
   };
 
   // A column of the chosen row written into a control of the register.
@@ -119,6 +123,8 @@ class SearchDialog : public Form {
   void Form_Load();
   // Lists the rows of listQuery() again; the first row becomes the selected one.
   virtual void refill();
+  // Widths of the list's columns for the rows it shows (see Column).
+  void fitColumns();
 
   // The query for the list as the filter stands.
   virtual Localizar::Sql listQuery() const;
@@ -138,6 +144,7 @@ class SearchDialog : public Form {
   void Command1_Click() override { cancel(false); }
   void imgClose_Click() override { cancel(true); }
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

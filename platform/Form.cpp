@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
@@ -46,8 +47,10 @@ class FocusColours : public QObject {
 
  private:
   static void set(QWidget* w, const QColor& c) {
+    // A closed box keeps the style's disabled look.
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Active, QPalette::Base, c);
+    p.setColor(QPalette::Inactive, QPalette::Base, c);
     w->setPalette(p);
   }
   QColor m_lost;
@@ -337,6 +340,20 @@ void Form::mouseMoveEvent(QMouseEvent* e) {
       move(pos() + delta);
   }
   QDialog::mouseMoveEvent(e);
+}
+
+void Form::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  if (!m_chrome.frameless) return;
+  // A window without a frame gets an outline along its rounded edge, so
+  // that overlapping windows are told apart.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(palette().color(QPalette::Dark), 2);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const double r = m_chrome.radius / 2.0;
+  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
 }
 
 void Form::resizeEvent(QResizeEvent* e) {

@@ -11,8 +11,10 @@
 #include <QTimer>
 
 #include "core/Cliente.h"
+#include "core/ConsultaCep.h"
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "ui/CamposCliente.h"
 #include "ui/Controles.h"
@@ -126,7 +128,9 @@ FrmCliente::FrmCliente() : RegisterForm(definicao()) {
       .focusEditing = c->mskTelefone,
   });
   aoSairDoFoco(c->mskTelefone, [this] { mskTelefone_LostFocus(); });
+  m_cep = new ConsultaCep(this);
   connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
+  connect(m_cep, &ConsultaCep::concluida, this, [this](const RespostaCep& r) { BuscaCEP(r); });
   Form_Load();
   campos->defineTipo(QStringLiteral("RUA"));
 }
@@ -219,14 +223,32 @@ void FrmCliente::mskTelefone_LostFocus() {
   });
 }
 
+bool FrmCliente::consultandoCep() const { return m_cep->ocupada(); }
+
+// The register asks the service itself, for the code typed in its own box.
+// The request runs in the background under the hourglass; a second press
+// while it runs starts nothing.
 void FrmCliente::btnCep_Click() {
-  trapErrors(QStringLiteral("frmCliente.btnCep_Click"), [this] {
-    QWidget* cep = FormRegistry::instance(WindowName::frmCep_Ped_Cad_Cli);
-    if (!cep) return;
-    cep->setProperty("Origem", objectName());
-    // The code typed here is the one looked up.
-    if (const QString d = campos->digitosCep(); !d.isEmpty())
-      defineTexto(controleDe(cep, QStringLiteral("mskCEP")), campos->mskCEP->text());
-    FormRegistry::show(cep, true);
-  });
+  if (m_cep->ocupada()) return;
+  m_digitosCep = campos->digitosCep();
+  if (m_digitosCep.isEmpty()) {
+    MessageBox::show(QStringLiteral("Digite o CEP com 8 Digitos e apenas Números."), MessageBox::Exclamation,
+                     QStringLiteral("Frumento"), this);
+    return;
+  }
+  setCursor(Qt::WaitCursor);
+  m_cep->consulta(m_digitosCep);
+}
+
+void FrmCliente::BuscaCEP(const RespostaCep& resposta) {
+  unsetCursor();
+  // Element by element, in the order the service sent them; what came
+  // before a failure stays written.
+  for (const CampoCep& campo : resposta.campos) {
+    // Only a complete code is written back; any other result leaves the box.
+    if (campo.nome == QLatin1String("resultado_txt") && !cepCompleto(valorCampoCep(campo))) continue;
+    campos->aplicaCep(campo, m_digitosCep);
+  }
+  if (resposta.falhou)
+    MessageBox::show(QStringLiteral("CEP não Encontrado."), MessageBox::Information, QStringLiteral("Frumento"), this);
 }

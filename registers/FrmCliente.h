@@ -3,6 +3,8 @@
 #include "registers/RegisterForm.h"
 
 class CamposCliente;
+class ConsultaCep;
+struct RespostaCep;
 
 // The client register (TB_Cliente), a child window of the main frame. A
 // client is known by the telephone: stored as nnnn-nnnn or nnnnn-nnnn,
@@ -18,6 +20,8 @@ class FrmCliente : public RegisterForm {
   QPushButton* btnCep = nullptr;
 
   void btnCep_Click();
+  // A postal-code lookup is waiting for the service.
+  bool consultandoCep() const;
 
  protected:
   void aplicaBotoes(Event e) override;
@@ -33,6 +37,10 @@ class FrmCliente : public RegisterForm {
 
  private:
   void mskTelefone_LostFocus();
+  void BuscaCEP(const RespostaCep& resposta);
+
+  ConsultaCep* m_cep = nullptr;
+  QString m_digitosCep;
 };
 
 FrmCliente* frmCliente();

@@ -69,7 +69,8 @@ FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
   fraTelefone->setObjectName(QStringLiteral("fraTelefone"));
   mskTelefone = caixaTexto(fraTelefone, "mskTelefone");
   mskTelefone->setToolTip(QStringLiteral("Telefone do Entregador"));
-  mskTelefone->setMaximumWidth(150);
+  // Free text of up to 20 characters once the design mask is gone.
+  larguraPara(mskTelefone, QString(20, u'0'));
   // The design mask lasts until the fields are first emptied.
   mskTelefone->setInputMask(kMascara);
   auto* telefone = new QHBoxLayout(fraTelefone);

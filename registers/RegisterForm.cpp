@@ -96,6 +96,8 @@ void RegisterForm::montaTela() {
   txtCodigo->setReadOnly(true);
   txtCodigo->setToolTip(m_def.keyTip);
   txtCodigo->setMaximumWidth(110);
+  // Room for a key of six digits, however crowded its line.
+  larguraPara(txtCodigo, QStringLiteral("000000"));
   auto* codigo = new QHBoxLayout(fraCodigo);
   auto* label2 = rotulo(fraCodigo, QStringLiteral("Codigo"), txtCodigo);
   label2->setObjectName(QStringLiteral("Label2"));

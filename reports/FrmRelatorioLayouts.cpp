@@ -272,6 +272,8 @@ ReportLayout drpRel_Venda_Categoria() {
          {{"Text1", "ite_Nome", {300, 30, 3700, 225}},
           {"Text2", "Quantidade", {4100, 30, 1300, 225}, kGeral, kDireita},
           {"Text3", "Total", {5600, 30, 1600, 225}, kMoeda, kDireita}});
+  // Names of several flavours run long: they go on as many lines as they need.
+  r.detail.element(QStringLiteral("Text1"))->wraps();
 
   r.pageFooter.height = 360;
 

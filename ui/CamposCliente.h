@@ -2,9 +2,8 @@
 
 // The client's fields as both client windows show them: the register
 // (frmCliente) and the registration from an order (frmCad_Cli_Ped). One
-// group of controls with the same names, keys, lengths, masks and lists;
-// the postal-code window writes its reply into the group of the window
-// that opened it.
+// group of controls with the same names, keys, lengths, masks and lists,
+// into which a postal-code reply is written.
 
 #include <QList>
 #include <QObject>

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QValidator>
@@ -120,6 +122,17 @@ class LimiteCaracteres : public QValidator {
 }  // namespace
 
 void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
+
+void larguraPara(QLineEdit* box, const QString& amostra) {
+  // As the box measures its own hint: the text, its margins, the frame.
+  const QMargins m = box->textMargins();
+  const int texto = box->fontMetrics().horizontalAdvance(amostra) + 1 + 2 * 2 + m.left() + m.right();
+  QStyleOptionFrame opt;
+  opt.initFrom(box);
+  opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+  box->setMinimumWidth(
+      box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, box->sizeHint().height()), box).width());
+}
 
 void limitaCaracteres(QPlainTextEdit* box, int maximo) {
   QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximo] {

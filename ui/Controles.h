@@ -44,6 +44,8 @@ QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy);
 // pasted, committed by an input method or written by the program. What does
 // not fit is left out of the insertion.
 void limitaCaracteres(QLineEdit* box, int maximo);
+// At least wide enough to show the sample text whole in the box's font.
+void larguraPara(QLineEdit* box, const QString& amostra);
 // The same for a box of several lines; a line break counts as one.
 void limitaCaracteres(QPlainTextEdit* box, int maximo);
 

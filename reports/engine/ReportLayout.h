@@ -77,8 +77,9 @@ struct ReportElement {
   ReportFormat format = ReportFormat::General;
   ReportAlign alignment = ReportAlign::Left;
   QColor colour = Qt::black;
-  bool canGrow = false;  // taller for a text of several lines
-  int lineWidth = 15;    // rules, twips
+  bool canGrow = false;   // taller for a text of several lines
+  bool wordWrap = false;  // grows, its text broken between words to fit the width
+  int lineWidth = 15;     // rules, twips
 
   ReportElement& align(ReportAlign a) {
     alignment = a;
@@ -90,6 +91,10 @@ struct ReportElement {
   }
   ReportElement& grows(bool on = true) {
     canGrow = on;
+    return *this;
+  }
+  ReportElement& wraps() {
+    canGrow = wordWrap = true;
     return *this;
   }
 };

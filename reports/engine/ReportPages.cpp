@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/Money.h"
+#include "reports/engine/ReportText.h"
 
 namespace {
 // Where a placement's band sits in the layout.
@@ -320,8 +321,10 @@ struct ReportPages::Plan {
       const ReportElement& e = b.elements[i];
       g.height[i] = e.rect.height();
       if (!e.canGrow || e.kind == ReportElement::Kind::Rule) continue;
-      const int need = int(reportLines(texts.value(i)).size()) * layout.fontOf(e).lineHeight();
-      if (need > e.rect.height()) {
+      const ReportFont font = layout.fontOf(e);
+      const int lines = int(reportFieldLines(texts.value(i), font, e.rect.width(), e.wordWrap).size());
+      const int need = lines * font.lineHeight();
+      if (lines > 1 && need > e.rect.height()) {
         growth[i] = need - e.rect.height();
         g.height[i] = need;
         most = std::max(most, growth[i]);
@@ -511,6 +514,7 @@ QList<PlacedItem> ReportPages::page(int index) const {
         it.alignment = e.alignment;
         it.colour = e.colour;
         it.lineWidth = e.lineWidth;
+        it.wraps = e.wordWrap;
         if (e.kind == ReportElement::Kind::Rule) {
           it.kind = PlacedItem::Kind::Rule;
           it.rect.setHeight(0);

@@ -21,6 +21,7 @@ struct PlacedItem {
   ReportAlign alignment = ReportAlign::Left;
   QColor colour = Qt::black;
   int lineWidth = 15;
+  bool wraps = false;  // its text is broken between words into lines that fit
 };
 
 // A report laid out on pages. Pages are planned (which band of which row

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "reports/engine/ReportText.h"
+
 namespace {
 constexpr double kTwipsPerInch = 1440.0;
 
@@ -18,6 +20,26 @@ QSize paperTwips(const QPageLayout& layout) {
 
 QPageLayout::Orientation orientationOf(const ReportLayout& r) {
   return r.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The width each text may take, in twips: its box, up to the next text on
+// the same line that starts inside it, so that a long text does not run
+// into its neighbour where the design lets their boxes overlap.
+QVector<int> roomOf(const QList<PlacedItem>& items) {
+  QVector<int> room(items.size(), 0);
+  for (int i = 0; i < items.size(); ++i) {
+    const PlacedItem& a = items[i];
+    if (a.kind != PlacedItem::Kind::Text || a.text.isEmpty()) continue;
+    int right = a.rect.left() + a.rect.width();
+    for (const PlacedItem& b : items) {
+      if (b.kind != PlacedItem::Kind::Text || b.text.isEmpty()) continue;
+      const bool sameLine =
+          b.rect.top() < a.rect.top() + a.rect.height() && a.rect.top() < b.rect.top() + b.rect.height();
+      if (sameLine && b.rect.left() > a.rect.left() && b.rect.left() < right) right = b.rect.left();
+    }
+    room[i] = right - a.rect.left();
+  }
+  return room;
 }
 
 bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages) {
@@ -43,7 +65,10 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  for (const PlacedItem& it : pages.page(index)) {
+  const QList<PlacedItem> items = pages.page(index);
+  const QVector<int> room = roomOf(items);
+  for (int i = 0; i < items.size(); ++i) {
+    const PlacedItem& it = items[i];
     if (it.kind == PlacedItem::Kind::Rule) {
       QPen pen(it.colour);
       pen.setWidthF(std::max(1.0, it.lineWidth * sy));
@@ -54,14 +79,13 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
       continue;
     }
     if (it.text.isEmpty()) continue;
-    QFont font(it.font.family);
-    font.setPointSizeF(it.font.pointSize);
-    font.setBold(it.font.bold);
-    painter.setFont(font);
+    const QRectF box(it.rect.left() * sx, it.rect.top() * sy, room[i] * sx, it.rect.height() * sy);
+    // A text wider than its box goes on more lines where the field grows,
+    // and is set smaller where it still does not fit: nothing is cut.
+    const QStringList lines = reportFieldLines(it.text, it.font, it.rect.width(), it.wraps);
+    painter.setFont(reportQFont(it.font, reportFittingSize(lines, it.font, box.width(), device)));
     painter.setPen(it.colour);
-    const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.rect.width() * sx, it.rect.height() * sy);
-    // Cut at the box's sides as the design's columns are; a line may reach
-    // below a low box.
+    // Nothing is drawn beside the box; a line may reach below a low box.
     painter.setClipRect(QRectF(box.left(), 0, box.width(), pageHeight));
     Qt::Alignment align = Qt::AlignTop;
     align |= it.alignment == ReportAlign::Right    ? Qt::AlignRight
@@ -69,7 +93,6 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
                                                    : Qt::AlignLeft;
     // Lines go where the layout made room for them: the font put in place
     // of the named one may space them wider.
-    const QStringList lines = reportLines(it.text);
     const double pitch = it.font.lineHeight() * sy;
     for (int l = 0; l < lines.size(); ++l)
       painter.drawText(box.translated(0, l * pitch), int(align) | Qt::TextDontClip, lines[l]);

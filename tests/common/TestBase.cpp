@@ -95,6 +95,13 @@ void initTestEnvironment() {
   MessageBox::setUnusedAnswersHandler(respostasSobrando);
   FileDialog::setScripted(true);
   QIcon::setThemeName(QStringLiteral("Tango"));
+  // The offscreen platform looks for icon themes nowhere: the windows get
+  // the pictures they show on a desktop from where the system keeps them.
+  QStringList temas;
+  for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
+                              .split(u':', Qt::SkipEmptyParts))
+    temas << d + QStringLiteral("/icons");
+  QIcon::setThemeSearchPaths(temas << QStringLiteral(":/icons"));
 }
 
 void typeText(QWidget* widget, const QString& text) {

@@ -203,6 +203,20 @@ class TstConsultaPedido : public QObject {
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
+  // Every command button shows a picture, the message to the client's
+  // mobile too: some ink at the size the buttons draw them.
+  void everyButtonShowsAPicture() {
+    FrmConsulta_Pedido* c = consulta(57);
+    QVERIFY(c);
+    for (QPushButton* b : {c->btnCancelar, c->btnMsg, c->btnEntregador, c->btnImprimir, c->btnProcurar}) {
+      const QImage figura = b->icon().pixmap(b->iconSize()).toImage();
+      int tinta = 0;
+      for (int y = 0; y < figura.height(); ++y)
+        for (int x = 0; x < figura.width(); ++x) tinta += qAlpha(figura.pixel(x, y)) > 128;
+      QVERIFY2(tinta > figura.width() * figura.height() / 8, qPrintable(b->objectName()));
+    }
+  }
+
   // The query window's Procurar opens the search modally; the order chosen
   // there replaces the one shown.
   void procurarDaConsulta() {

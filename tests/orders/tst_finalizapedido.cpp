@@ -7,9 +7,11 @@
 
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 
 // "&Finalizar" on the real order window: the order shown is stored, its
@@ -95,6 +97,45 @@ class TstFinalizaPedido : public QObject {
     QCOMPARE(w->mskTelefone->text(), QString());
     QCOMPARE(w->txtNome->text(), QString());
     QCOMPARE(w->lblPedido->text(), QString());
+    w->unload();
+  }
+
+  // Part of the money taken now: the payment dialog takes 40,00 of a 45,50
+  // order, and the shortfall is kept as negative change in the order and on
+  // its ticket.
+  void shortPaymentIsStoredAndPrinted() {
+    TestProgram p({{"6", "cupom"}, {"8", "0"}});
+    Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    FrmPedido* w = frmPedido();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    pickAndAdd(w, QStringLiteral("PIZZAS"), QStringLiteral("ATUM"), QStringLiteral("R$ 45,50"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("45,50"));
+    MessageBox::clear();
+    naJanela<FrmPagamento>(this, QStringLiteral("frmPagamento"), [](FrmPagamento* d) {
+      QTest::keyClicks(d->txtPagamento, QStringLiteral("40"));
+      QTest::keyClick(d->txtPagamento, Qt::Key_Return);
+    });
+    QTest::mouseClick(w->btnPagamento, Qt::LeftButton);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QCOMPARE(w->txtTroco->text(), QStringLiteral("-5,50"));
+    QCOMPARE(w->txtTroco->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Ok})
+      MessageBox::setNextAnswer(a);  // confirm, success, print, not again, kitchen text
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 5);
+
+    rsDados.Open("SELECT ped_Valor_Pago, ped_Troco, ped_Total FROM TB_Pedido WHERE ped_Ono = 1", {}, kCnAuxiliar);
+    QCOMPARE(rsDados.RecordCount(), 1);
+    QCOMPARE(rsDados.value("ped_Valor_Pago").toDouble(), 40.0);
+    QCOMPARE(rsDados.value("ped_Troco").toDouble(), -5.5);
+    QCOMPARE(rsDados.value("ped_Total").toDouble(), 45.5);
+    FechaRecordset();
+    const QByteArray ticket = bytesOf(p.folder() + QStringLiteral("/Cupom.txt"));
+    QVERIFY2(ticket.contains("ITEM(S) 1  TROCO R$ -5,50  ** TOTAL R$ 45,50 **\r\n"), ticket.constData());
     w->unload();
   }
 

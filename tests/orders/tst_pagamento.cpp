@@ -183,24 +183,33 @@ class TstPagamento : public QObject {
     QTest::addColumn<bool>("enter");
     QTest::addColumn<QString>("pago");
     QTest::addColumn<QString>("troco");
+    QTest::addColumn<QColor>("cor");
     QTest::newRow("change") << "45,50"
                             << "50" << true << "50,00"
-                            << "4,50";
+                            << "4,50" << kAzul;
+    // Part of the money now: accepted without a word, the change negative
+    // and in red.
+    QTest::newRow("less than the total") << "45,50"
+                                         << "40" << true << "40,00"
+                                         << "-5,50" << kVermelho;
+    QTest::newRow("a cent short") << "1.234,00"
+                                  << "1233,99" << false << "1.233,99"
+                                  << "-0,01" << kVermelho;
     QTest::newRow("exact amount") << "45,50"
                                   << "45,50" << false << "45,50"
-                                  << "0,00";
+                                  << "0,00" << kAzul;
     QTest::newRow("empty total") << ""
                                  << "20" << false << "20,00"
-                                 << "20,00";
+                                 << "20,00" << kAzul;
     QTest::newRow("thousands") << "45,50"
                                << "1234,5" << true << "1.234,50"
-                               << "1.189,00";
+                               << "1.189,00" << kAzul;
     QTest::newRow("total with the currency sign") << "R$ 5,00"
                                                   << "10" << true << "10,00"
-                                                  << "5,00";
+                                                  << "5,00" << kAzul;
     QTest::newRow("letters are not typed") << "1.234,00"
                                            << "2x0a00" << true << "2.000,00"
-                                           << "766,00";
+                                           << "766,00" << kAzul;
   }
   void dinheiro() {
     QFETCH(QString, total);
@@ -208,6 +217,7 @@ class TstPagamento : public QObject {
     QFETCH(bool, enter);
     QFETCH(QString, pago);
     QFETCH(QString, troco);
+    QFETCH(QColor, cor);
     FrmPedido* w = pedido(total);
     paga(w, [=](FrmPagamento* d) {
       QTest::keyClicks(d->txtPagamento, digitado);
@@ -220,7 +230,7 @@ class TstPagamento : public QObject {
     QCOMPARE(w->txtFormaPagamento->text(), QStringLiteral("DINHEIRO"));
     QCOMPARE(w->txtValorPago->text(), pago);
     QCOMPARE(w->txtTroco->text(), troco);
-    QCOMPARE(corDoTexto(w->txtTroco), kAzul);
+    QCOMPARE(corDoTexto(w->txtTroco), cor);
   }
 
   void dinheiroRecusado_data() {
@@ -230,9 +240,6 @@ class TstPagamento : public QObject {
     QTest::addColumn<QString>("titulo");
     QTest::newRow("no amount") << ""
                                << "Informe o valor à pagar" << int(MessageBox::Information) << "Aviso";
-    QTest::newRow("less than the total") << "40"
-                                         << "O valor pago é menor que o total do pedido."
-                                         << int(MessageBox::Exclamation) << "Aviso";
     QTest::newRow("no number")
         << "," << errorBoxFor(AppError(kErroTipo, "Tipos incompatíveis", "frmPagamento.btnOk_Click")).text
         << int(MessageBox::Critical) << "Frumento";

@@ -83,6 +83,8 @@ class ServicoCep : public QObject {
     sv.tempoLimiteMs = 3000;
     sv.grava();
   }
+  // Nobody listens any more: the connection is refused.
+  void fecha() { m_srv.close(); }
 
  private:
   QTcpServer m_srv;
@@ -384,39 +386,84 @@ class TstCliente : public QObject {
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
 
-  // The postal-code button asks the service for the code typed in the
-  // register and writes the reply into the register's own boxes.
-  void postalCode() {
-    TestProgram p;
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    ServicoCep servico;
-    servico.corpo =
+  // The postal-code button asks the service itself for the code typed in
+  // the register (no other window opens) and writes the reply into the
+  // register's own boxes.
+  void postalCode_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QByteArray>("corpo");    // empty: nobody answers
+    QTest::addColumn<QStringList>("campos");  // street, type, district, city, state, postal code
+    QTest::addColumn<bool>("preto");          // the postal code turned black
+    QTest::addColumn<QString>("caixa");       // the box shown, "" for none
+    QTest::addColumn<int>("estilo");
+    QTest::addColumn<int>("pedidos");
+    const QByteArray completa =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><webservicecep><resultado_txt>sucesso - cep completo"
         "</resultado_txt><uf>rj</uf><cidade>RIO DE JANEIRO</cidade><bairro>copacabana</bairro>"
         "<tipo_logradouro>Avenida</tipo_logradouro><logradouro>NOSSA SENHORA DE COPACABANA</logradouro>"
         "</webservicecep>";
+    const QStringList nada = {"", "RUA", "", "", "SP", "02202-000"};
+    QTest::newRow("complete")
+        << "02202000" << completa
+        << QStringList{"Nossa Senhora de Copacabana", "Avenida", "Copacabana", "Rio de Janeiro", "RJ", "02202-000"}
+        << true << "" << 0 << 1;
+    QTest::newRow("other result: boxes written, code left as it was")
+        << "38400000"
+        << QByteArray(
+               "<webservicecep><uf>mg</uf><resultado_txt>sucesso - cep unico</resultado_txt>"
+               "<cidade>UBERLANDIA</cidade></webservicecep>")
+        << QStringList{"", "RUA", "", QString::fromUtf8("Uberlandia"), "MG", "38400-000"} << false << "" << 0 << 1;
+    QTest::newRow("element without content: what came before stays")
+        << "24020000" << QByteArray("<webservicecep><uf>RJ</uf><cidade>NITEROI</cidade><bairro/></webservicecep>")
+        << QStringList{"", "RUA", "", "Niteroi", "RJ", "24020-000"} << false << QString::fromUtf8("CEP não Encontrado.")
+        << int(MessageBox::Information) << 1;
+    QTest::newRow("no service") << "02202000" << QByteArray() << nada << false
+                                << QString::fromUtf8("CEP não Encontrado.") << int(MessageBox::Information) << 0;
+    QTest::newRow("four digits ask nothing")
+        << "0131" << completa << QStringList{"", "RUA", "", "", "SP", "0131-"} << false
+        << QString::fromUtf8("Digite o CEP com 8 Digitos e apenas Números.") << int(MessageBox::Exclamation) << 0;
+  }
+  void postalCode() {
+    QFETCH(QString, digitado);
+    QFETCH(QByteArray, corpo);
+    QFETCH(QStringList, campos);
+    QFETCH(bool, preto);
+    QFETCH(QString, caixa);
+    QFETCH(int, estilo);
+    QFETCH(int, pedidos);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    ServicoCep servico;
+    servico.corpo = corpo;
+    if (corpo.isEmpty()) servico.fecha();
     FrmCliente* f = abre();
     QVERIFY(f);
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
     f->campos->mskCEP->setFocus();
     f->campos->mskCEP->home(false);
-    QTest::keyClicks(f->campos->mskCEP, QStringLiteral("02202000"));
-    naJanela<Form>(this, QStringLiteral("frmCep_Ped_Cad_Cli"), [](Form* d) {
-      auto* cep = d->findChild<QLineEdit*>(QStringLiteral("mskCEP"));
-      QCOMPARE(cep->text(), QStringLiteral("02202-000"));
-      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
-    });
+    QTest::keyClicks(f->campos->mskCEP, digitado);
+    QPalette vermelho = f->campos->mskCEP->palette();
+    vermelho.setColor(QPalette::Text, Qt::red);
+    f->campos->mskCEP->setPalette(vermelho);
     QTest::mouseClick(f->btnCep, Qt::LeftButton);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmCep_Ped_Cad_Cli")));
-    QCOMPARE(servico.pedidos, QList<QByteArray>{"GET /web_cep.php?cep=02202000&formato=xml HTTP/1.1"});
-    QCOMPARE(f->campos->txtLogradouro->text(), QStringLiteral("Nossa Senhora de Copacabana"));
-    QCOMPARE(f->campos->txtBairro->text(), QStringLiteral("Copacabana"));
-    QCOMPARE(f->campos->txtCidade->text(), QStringLiteral("Rio de Janeiro"));
-    QCOMPARE(f->campos->cboUF->currentText(), QStringLiteral("RJ"));
-    QCOMPARE(f->campos->cboTipo->currentText(), QStringLiteral("Avenida"));
-    QCOMPARE(f->campos->mskCEP->text(), QStringLiteral("02202-000"));
-    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+    QVERIFY(!RetornaFormulario(QStringLiteral("frmCep_Ped_Cad_Cli")));
+    QTRY_VERIFY(!f->consultandoCep());
+    QCOMPARE(servico.pedidos.size(), pedidos);
+    if (pedidos) QCOMPARE(servico.pedidos[0], "GET /web_cep.php?cep=" + digitado.toLatin1() + "&formato=xml HTTP/1.1");
+    CamposCliente* c = f->campos;
+    const QStringList tela = {c->txtLogradouro->text(), c->cboTipo->currentText(), c->txtBairro->text(),
+                              c->txtCidade->text(),     c->cboUF->currentText(),   c->mskCEP->text()};
+    QCOMPARE(tela, campos);
+    QCOMPARE(c->mskCEP->palette().color(QPalette::Text), preto ? QColor(Qt::black) : QColor(Qt::red));
+    const auto boxes = MessageBox::takeShown();
+    if (caixa.isEmpty()) {
+      QCOMPARE(textos(boxes), QStringList());
+    } else {
+      QCOMPARE(textos(boxes), QStringList{caixa});
+      QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
+      QCOMPARE(boxes[0].style, estilo);
+    }
   }
 };
 

@@ -1,0 +1,120 @@
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "platform/Form.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "registers/FrmEntregador.h"
+#include "registers/RegisterForm.h"
+#include "tests/common/TestSupport.h"
+#include "tests/registers/RegistroTeste.h"
+
+// What the registers show: closed boxes look closed, the delivery person's
+// telephone box shows its whole text, and windows without a frame are told
+// apart from what lies behind them.
+
+namespace {
+
+// The colour inside a box, away from its text and frame.
+QColor dentro(QWidget* janela, QLineEdit* caixa) {
+  const QImage tela = janela->grab().toImage();
+  const QPoint p = caixa->mapTo(janela, QPoint(caixa->width() - 6, caixa->height() / 2));
+  return tela.pixelColor(p);
+}
+
+int distancia(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+}  // namespace
+
+class TstAparencia : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { MessageBox::clear(); }
+  void cleanup() {
+    for (QWidget* w : FormRegistry::openForms())
+      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void registers_data() {
+    QTest::addColumn<QString>("janela");
+    for (const char* j : {"frmCliente", "frmProduto", "frmEntregador", "frmUsuario", "frmCategoria"})
+      QTest::newRow(j) << QString::fromLatin1(j);
+  }
+
+  // Idle, the register's boxes are closed: each looks other than it does
+  // open, whatever colour it takes when it loses the focus.
+  void closedBoxesLookClosed_data() { registers_data(); }
+  void closedBoxesLookClosed() {
+    QFETCH(QString, janela);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    auto* f = abreRegistro<RegisterForm>(janela);
+    QVERIFY(f);
+    QList<QLineEdit*> fechadas;
+    for (QLineEdit* e : f->findChildren<QLineEdit*>())
+      if (e->isVisible() && !e->isEnabled() && e->width() > 20) fechadas << e;
+    QVERIFY(!fechadas.isEmpty());
+    QList<QColor> antes;
+    for (QLineEdit* e : fechadas) antes << dentro(f, e);
+    for (QLineEdit* e : fechadas)
+      for (QWidget* w = e; w && w != f; w = w->parentWidget()) w->setEnabled(true);
+    for (int i = 0; i < fechadas.size(); ++i)
+      QVERIFY2(distancia(antes[i], dentro(f, fechadas[i])) > 12, qPrintable(fechadas[i]->objectName()));
+  }
+
+  // The telephone is free text of up to 20 characters once the design mask
+  // is gone; the box shows all of it.
+  void deliveryTelephoneShowsItsText() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    auto* f = abreRegistro<FrmEntregador>(QStringLiteral("frmEntregador"));
+    QVERIFY(f);
+    QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    const QString texto = QStringLiteral("(011) 91234-5678 /22");
+    f->mskTelefone->setFocus();
+    QTest::keyClicks(f->mskTelefone, texto);
+    QCOMPARE(f->mskTelefone->text(), texto);
+    // The room the box gives its text: its contents less the two-pixel
+    // margin on each side that a line edit keeps.
+    QStyleOptionFrame opt;
+    opt.initFrom(f->mskTelefone);
+    opt.lineWidth = f->mskTelefone->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, f->mskTelefone);
+    const int sala =
+        f->mskTelefone->style()->subElementRect(QStyle::SE_LineEditContents, &opt, f->mskTelefone).width() - 4;
+    for (const QString& t : {texto, QString(20, u'0')})
+      QVERIFY2(
+          f->mskTelefone->fontMetrics().horizontalAdvance(t) + 1 <= sala,
+          qPrintable(QStringLiteral("%1 in %2").arg(f->mskTelefone->fontMetrics().horizontalAdvance(t)).arg(sala)));
+  }
+
+  // Two child windows of the main frame, one over the other: the one on top
+  // has an outline along its edges, darker than its body.
+  void childWindowsAreToldApart() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    auto* baixo = abreRegistro<RegisterForm>(QStringLiteral("frmCategoria"));
+    auto* cima = abreRegistro<RegisterForm>(QStringLiteral("frmEntregador"));
+    QVERIFY(baixo && cima);
+    const QImage tela = cima->grab().toImage();
+    const int w = tela.width(), h = tela.height();
+    const QColor corpo = tela.pixelColor(w / 2, 8);
+    for (const QPoint& borda : {QPoint(w / 2, 1), QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, h - 2)}) {
+      const QColor c = tela.pixelColor(borda);
+      QVERIFY2(c.lightness() + 40 < corpo.lightness(),
+               qPrintable(QStringLiteral("%1,%2: %3 on %4").arg(borda.x()).arg(borda.y()).arg(c.name(), corpo.name())));
+    }
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstAparencia)
+#include "tst_aparencia.moc"
