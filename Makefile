@@ -1,5 +1,5 @@
-# make run   install what is missing, build, start the main program
-# make test  the same set-up, then every test with the services they need
+# make run   install what is missing, build the three programs, start the main one
+# make test  the same set-up, then build and run every test with the services they need
 # make bench build the benchmarks (build/bench/<name>)
 # make format  format the C++ files with the .clang-format at the root
 BUILD ?= build
@@ -25,6 +25,7 @@ run: build
 	cd $(BUILD)/Frumento && ./Frumento
 
 test: build
+	@cmake --build $(BUILD) --target tests
 	./scripts/run-tests.sh $(BUILD)
 
 bench: configure
