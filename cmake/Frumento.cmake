@@ -1,12 +1,14 @@
-# One static library per source folder: every .cpp of the folder except the
-# files listed in EXCLUDE (program entry points).
+# One shared library per source folder: every .cpp of the folder except the
+# files listed in EXCLUDE (program entry points). Shared, so that the many
+# test programs do not each carry a copy of the whole program.
 function(frumento_library name)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(_ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()
-  add_library(${name} STATIC ${_src})
+  add_library(${name} SHARED ${_src})
+  frumento_shared(${name})
   # moc runs again only when a file it scanned before changes; a file added
   # to the folder must make it run too.
   set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
@@ -20,6 +22,12 @@ function(frumento_library name)
   file(WRITE ${_list_file} "${_joined}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# Nothing is exported by name, so no <target>_EXPORTS definition: the
+# objects compile as they would for a static library (and hit the cache).
+function(frumento_shared)
+  set_target_properties(${ARGN} PROPERTIES DEFINE_SYMBOL "")
 endfunction()
 
 # Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
