@@ -7,6 +7,8 @@ BUILD ?= build
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI (CI=true) builds with warnings as errors.
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 .PHONY: all setup configure build run test bench format check-format clean
 
@@ -16,7 +18,7 @@ setup:
 	@./scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DFRUMENTO_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
