@@ -1,5 +1,5 @@
-# make run   install what is missing, build, start the main program
-# make test  the same set-up, then every test with the services they need
+# make run   install what is missing, build the three programs, start the main one
+# make test  the same set-up, then build and run every test with the services they need
 # make bench build the benchmarks (build/bench/<name>)
 # make format  format the C++ files with the .clang-format at the root
 BUILD ?= build
@@ -7,6 +7,8 @@ BUILD ?= build
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI (CI=true) builds with warnings as errors.
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 .PHONY: all setup configure build run test bench format check-format clean
 
@@ -16,7 +18,7 @@ setup:
 	@./scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DFRUMENTO_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
@@ -25,6 +27,7 @@ run: build
 	cd $(BUILD)/Frumento && ./Frumento
 
 test: build
+	@cmake --build $(BUILD) --target tests
 	./scripts/run-tests.sh $(BUILD)
 
 bench: configure
