@@ -33,11 +33,6 @@ const QString kFonte = QStringLiteral("CopiaBanco");
 const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
                               "TB_Entregador", "TB_Pedido",  "TB_Item"};
 
-// Pages read under one read lock: a few milliseconds, so a writer that asks
-// for the file waits no longer than that.
-constexpr int kPaginasPorPasso = 256;
-int g_maximoReinicios = 20;
-
 // A temporary of a copy names the copying process and computer, so that the
 // next copy can tell an abandoned one from one still being written:
 // ".<file>.<pid>@<host>.XXXXXX", with SQLite's journal beside it.
@@ -90,46 +85,117 @@ struct Backup {
   }
 };
 
-// Copies every page of origem into destino as one consistent snapshot. No
-// read transaction is held between steps: a write by another connection in
-// the meantime makes SQLite start the copy over. Each start over doubles the
-// step, as long as one step holds the file no longer than a tenth of the
-// time a writer waits for it, so that a busy database is still copied.
-void snapshot(Conexao& origem, Conexao& destino) {
+// Copies every page of origem into destino as one consistent snapshot in a
+// single step. Used where a read transaction does not hold writers off: a
+// database in WAL mode, and the restore's own write.
+void snapshotUmPasso(Conexao& origem, Conexao& destino) {
   Backup backup{sqlite3_backup_init(destino.db(), "main", origem.db(), "main")};
   if (!backup.b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
-  int reinicios = 0;
-  int copiadas = -1;
-  int passo = kPaginasPorPasso;
-  double paginasPorMs = 0;
   QDeadlineTimer espera(busyTimeout());
   for (;;) {
-    QElapsedTimer tempo;
-    tempo.start();
-    const int rc = sqlite3_backup_step(backup.b, passo);
+    const int rc = sqlite3_backup_step(backup.b, -1);
     if (rc == SQLITE_DONE) return;
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (espera.hasExpired()) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-      QThread::msleep(2);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !espera.hasExpired()) {
+      QThread::msleep(5);
       continue;
     }
-    if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-    espera.setRemainingTime(busyTimeout());
-    // The best speed seen: a slow step was one that waited for a writer.
-    paginasPorMs = qMax(paginasPorMs, passo / qMax(tempo.nsecsElapsed() / 1e6, 0.01));
-    const int agora = sqlite3_backup_pagecount(backup.b) - sqlite3_backup_remaining(backup.b);
-    if (copiadas >= 0 && agora <= copiadas) {
-      if (++reinicios > g_maximoReinicios)
-        throw falha(kErroBancoEmUso,
-                    QStringLiteral("O banco de dados mudou %1 vezes durante a cópia; tente novamente.").arg(reinicios));
-      const double limite = paginasPorMs * busyTimeout() / 10;
-      passo = int(qBound<double>(kPaginasPorPasso, qMin<double>(passo * 2.0, limite), 1 << 30));
-    }
-    copiadas = agora;
-    // Let a writer that is waiting for the file have it.
-    QThread::yieldCurrentThread();
+    throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
   }
 }
+
+void executa(Conexao& c, const char* sql) {
+  const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw falhaSqlite(rc, c.mensagem());
+}
+
+bool emWal(Conexao& c) {
+  // The mode is known once the file has been read.
+  executa(c, "SELECT count(*) FROM sqlite_master");
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(c.db(), "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK)
+    throw falhaSqlite(sqlite3_errcode(c.db()), c.mensagem());
+  const int rc = sqlite3_step(st);
+  const bool wal = rc == SQLITE_ROW && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw falhaSqlite(rc, c.mensagem());
+  return wal;
+}
+
+// The copy of a database with a rollback journal, where a reader keeps
+// writers from committing. The file is first copied as it is, in pieces and
+// without any lock, while other counters go on saving; then, under one
+// shared lock (the file is then one committed state), every piece is
+// compared with the copy and the pieces that changed meanwhile are written
+// again. The lock lasts as long as one read of the file from memory, and
+// the copy never starts over. The file is read through SQLite's own handle:
+// a descriptor of ours, once closed, would drop the process's locks on it.
+class CopiaPorPartes {
+ public:
+  CopiaPorPartes(Conexao& origem, const QString& destino) : m_origem(origem), m_destino(destino) {
+    if (sqlite3_file_control(origem.db(), "main", SQLITE_FCNTL_FILE_POINTER, &m_arquivo) != SQLITE_OK || !m_arquivo ||
+        !m_arquivo->pMethods)
+      throw falha(kErroAcesso, origem.mensagem());
+    if (!m_destino.open(QIODevice::ReadWrite))
+      throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(destino, m_destino.errorString()));
+  }
+
+  void copia() {
+    m_lido.resize(kBloco);
+    m_copiado.resize(kBloco);
+    passa(tamanho(), false);
+    // Under the shared lock: no writer can change the file until it ends.
+    executa(m_origem, "BEGIN");
+    try {
+      executa(m_origem, "SELECT count(*) FROM sqlite_master");
+      const qint64 fim = tamanho();
+      passa(fim, true);
+      if (!m_destino.resize(fim) || !m_destino.flush())
+        throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_destino.fileName(), m_destino.errorString()));
+    } catch (...) {
+      sqlite3_exec(m_origem.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    executa(m_origem, "COMMIT");
+    if (::fsync(m_destino.handle()) != 0)
+      throw falha(kErroAcesso,
+                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    m_destino.close();
+  }
+
+ private:
+  static constexpr qint64 kBloco = 1 << 20;
+
+  qint64 tamanho() {
+    sqlite3_int64 n = 0;
+    const int rc = m_arquivo->pMethods->xFileSize(m_arquivo, &n);
+    if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    return n;
+  }
+
+  // Reads [0, fim) of the source; comparando: only what differs from the
+  // copy is written.
+  void passa(qint64 fim, bool comparando) {
+    for (qint64 pos = 0; pos < fim; pos += kBloco) {
+      const int n = int(qMin(kBloco, fim - pos));
+      const int rc = m_arquivo->pMethods->xRead(m_arquivo, m_lido.data(), n, pos);
+      // A file that shrank meanwhile reads short: the locked pass fixes it.
+      if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+      if (comparando) {
+        const qint64 lidos = m_destino.seek(pos) ? m_destino.read(m_copiado.data(), n) : -1;
+        if (lidos == n && std::memcmp(m_lido.constData(), m_copiado.constData(), size_t(n)) == 0) continue;
+      }
+      if (!m_destino.seek(pos) || m_destino.write(m_lido.constData(), n) != n)
+        throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_destino.fileName(), m_destino.errorString()));
+    }
+  }
+
+  Conexao& m_origem;
+  QFile m_destino;
+  sqlite3_file* m_arquivo = nullptr;
+  QByteArray m_lido;
+  QByteArray m_copiado;
+};
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
@@ -164,6 +230,18 @@ class ArquivoNovo {
   QTemporaryFile m_tmp;
 };
 
+// A snapshot of origem written into the new file destino.
+void copiaConteudo(const QString& origem, const QString& destino) {
+  Conexao de(origem, flagsLeitura(origem));
+  // In WAL mode a reader never holds writers off: one read transaction.
+  if (emWal(de)) {
+    Conexao para(destino, SQLITE_OPEN_READWRITE);
+    snapshotUmPasso(de, para);
+  } else {
+    CopiaPorPartes(de, destino).copia();
+  }
+}
+
 QFileDevice::Permissions permissoesDe(const QString& file) {
   const QFileDevice::Permissions p = QFileInfo(file).permissions();
   return p ? p : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -171,8 +249,6 @@ QFileDevice::Permissions permissoesDe(const QString& file) {
 }  // namespace
 
 namespace CopiaBanco {
-
-void setMaximoReinicios(int n) { g_maximoReinicios = n; }
 
 int removeTemporariosAbandonados(const QString& pasta) {
   const QString host = QSysInfo::machineHostName();
@@ -202,11 +278,7 @@ void copia(const QString& origem, const QString& destino) {
   if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
   ArquivoNovo novo(destino);
-  {
-    Conexao de(origem, flagsLeitura(origem));
-    Conexao para(novo.caminho(), SQLITE_OPEN_READWRITE);
-    snapshot(de, para);
-  }
+  copiaConteudo(origem, novo.caminho());
   novo.substitui(permissoesDe(origem));
 }
 
