@@ -14,8 +14,12 @@
 namespace {
 void (*g_loginOpener)() = nullptr;
 int g_sinais[2] = {-1, -1};
+// Set while the exit that a signal started runs: a second signal means the
+// sender will not wait, and ends the program at once.
+volatile sig_atomic_t g_saindo = 0;
 
 void aoSinal(int) {
+  if (g_saindo) ::_exit(0);
   const char c = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_sinais[1], &c, 1);
 }
@@ -31,10 +35,12 @@ void instalaSinaisDeEncerramento() {
     char buf[16];
     while (::read(g_sinais[0], buf, sizeof buf) > 0) {
     }
+    g_saindo = 1;
     if (ExitSequence* saida = ExitSequence::atual())
-      saida->encerra();
+      saida->encerra(true);
     else
       EncerraPrograma();
+    g_saindo = 0;
   });
   struct sigaction sa {};
   sa.sa_handler = aoSinal;
