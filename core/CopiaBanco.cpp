@@ -319,7 +319,10 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
   }
   if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O arquivo escolhido é o próprio banco de dados: %1").arg(backup));
-  copia(banco, copiaAnterior);
+  // The safety copy replaces the one of the last restore only once the
+  // restore is done; a restore that fails leaves nothing of it.
+  ArquivoNovo seguranca(copiaAnterior);
+  copiaConteudo(banco, seguranca.caminho());
   Conexao de(backup, SQLITE_OPEN_READONLY);
   Conexao para(banco, SQLITE_OPEN_READWRITE);
   // All pages in one step: one write transaction of the live file, through
@@ -343,6 +346,7 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
                               ? QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why)
                               : QStringLiteral("%1: %2").arg(banco, why));
   }
+  seguranca.substitui(permissoesDe(banco));
 }
 
 }  // namespace CopiaBanco

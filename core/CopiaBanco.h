@@ -26,8 +26,9 @@ QString verifica(const QString& arquivo);
 // verifica accepted), writing it into the live file under the database's own
 // write lock and in one transaction, so that every connection, of this or
 // another program, reads the restored data next and goes on writing to it. A
-// copy of the old database is kept first at `copiaAnterior`. Throws AppError
-// (kErroBancoEmUso when the lock could not be had in time).
+// copy of the old database replaces `copiaAnterior` once the restore is done;
+// a restore that fails keeps none. Throws AppError (kErroBancoEmUso when the
+// lock could not be had in time).
 void restaura(const QString& backup, const QString& banco, const QString& copiaAnterior);
 
 // Removes, from `pasta`, the temporaries of copies whose process no longer

@@ -3,10 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 
 #include "core/Configuracao.h"
+#include "core/CopiaBanco.h"
+#include "core/Dados.h"
 #include "core/Encerramento.h"
 #include "platform/MessageBox.h"
 #include "shell/ExitSequence.h"
@@ -63,6 +66,10 @@ bool Main() {
     releaseSingleInstance();
     return false;
   }
+  // What a copy or a restore killed midway left beside the database and
+  // the exit copy: each as large as the database.
+  for (const QString& pasta : {QFileInfo(caminhoArquivoBanco()).absolutePath(), ExitSequence::pastaBackup()})
+    if (QFileInfo(pasta).isDir()) CopiaBanco::removeTemporariosAbandonados(pasta);
   // 7.
   if (g_loginOpener) g_loginOpener();
   return true;
