@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
@@ -19,6 +20,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/AppError.h"
 #include "core/Dados.h"
@@ -121,80 +126,139 @@ bool emWal(Conexao& c) {
   return wal;
 }
 
+sqlite3_file* arquivoDe(Conexao& c) {
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(c.db(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+    throw falha(kErroAcesso, c.mensagem());
+  return f;
+}
+
 // The copy of a database with a rollback journal, where a reader keeps
 // writers from committing. The file is first copied as it is, in pieces and
-// without any lock, while other counters go on saving; then, under one
-// shared lock (the file is then one committed state), every piece is
-// compared with the copy and the pieces that changed meanwhile are written
-// again. The lock lasts as long as one read of the file from memory, and
-// the copy never starts over. The file is read through SQLite's own handle:
-// a descriptor of ours, once closed, would drop the process's locks on it.
+// without any lock, while other counters go on saving, keeping a hash of
+// each piece; then, under one shared lock (the file is then one committed
+// state), every piece is read again, by several threads, and the pieces
+// whose hash changed are written again. The lock lasts as long as one read
+// of the file from memory, and the copy never starts over. The file is read
+// through SQLite's own handles: a descriptor of ours, once closed, would
+// drop the process's locks on it.
 class CopiaPorPartes {
  public:
-  CopiaPorPartes(Conexao& origem, const QString& destino) : m_origem(origem), m_destino(destino) {
-    if (sqlite3_file_control(origem.db(), "main", SQLITE_FCNTL_FILE_POINTER, &m_arquivo) != SQLITE_OK || !m_arquivo ||
-        !m_arquivo->pMethods)
-      throw falha(kErroAcesso, origem.mensagem());
+  CopiaPorPartes(Conexao& origem, const QString& arquivoOrigem, const QString& destino)
+      : m_origem(origem), m_destino(destino) {
+    const int leitores = qBound(1, QThread::idealThreadCount(), 4);
+    // The others read without a lock of their own: ours keeps writers out.
+    for (int i = 1; i < leitores; ++i)
+      m_outras.push_back(std::make_unique<Conexao>(arquivoOrigem, SQLITE_OPEN_READONLY));
+    m_arquivos.push_back(arquivoDe(origem));
+    for (const auto& c : m_outras) m_arquivos.push_back(arquivoDe(*c));
     if (!m_destino.open(QIODevice::ReadWrite))
       throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(destino, m_destino.errorString()));
   }
 
   void copia() {
-    m_lido.resize(kBloco);
-    m_copiado.resize(kBloco);
-    passa(tamanho(), false);
+    const qint64 inicio = tamanho();
+    m_hashes.resize(size_t(blocos(inicio)));
+    QByteArray buffer(kBloco, Qt::Uninitialized);
+    for (qint64 b = 0; b < qint64(m_hashes.size()); ++b) {
+      const int n = le(m_arquivos[0], buffer, b, inicio);
+      m_hashes[size_t(b)] = qHashBits(buffer.constData(), size_t(n), kSemente);
+      grava(buffer, b, n);
+      // Written out as it goes: a disk with a whole database to write at
+      // the end makes the other counters' commits wait behind it.
+      if ((b + 1) % kBlocosPorSync == 0) sincroniza();
+    }
     // Under the shared lock: no writer can change the file until it ends.
     executa(m_origem, "BEGIN");
     try {
       executa(m_origem, "SELECT count(*) FROM sqlite_master");
       const qint64 fim = tamanho();
-      passa(fim, true);
-      if (!m_destino.resize(fim) || !m_destino.flush())
+      m_hashes.resize(size_t(blocos(fim)), kNenhum);
+      confere(fim);
+      if (!m_destino.resize(fim))
         throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_destino.fileName(), m_destino.errorString()));
     } catch (...) {
       sqlite3_exec(m_origem.db(), "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
     executa(m_origem, "COMMIT");
-    if (::fsync(m_destino.handle()) != 0)
-      throw falha(kErroAcesso,
-                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    sincroniza();
     m_destino.close();
   }
 
  private:
   static constexpr qint64 kBloco = 1 << 20;
+  static constexpr size_t kSemente = 0x5f3759df;
+  static constexpr size_t kNenhum = 0;  // a piece not copied yet
+
+  static constexpr qint64 kBlocosPorSync = 32;
+
+  void sincroniza() {
+    if (::fdatasync(m_destino.handle()) != 0)
+      throw falha(kErroAcesso,
+                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+  }
+
+  static qint64 blocos(qint64 bytes) { return (bytes + kBloco - 1) / kBloco; }
 
   qint64 tamanho() {
     sqlite3_int64 n = 0;
-    const int rc = m_arquivo->pMethods->xFileSize(m_arquivo, &n);
+    const int rc = m_arquivos[0]->pMethods->xFileSize(m_arquivos[0], &n);
     if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     return n;
   }
 
-  // Reads [0, fim) of the source; comparando: only what differs from the
-  // copy is written.
-  void passa(qint64 fim, bool comparando) {
-    for (qint64 pos = 0; pos < fim; pos += kBloco) {
-      const int n = int(qMin(kBloco, fim - pos));
-      const int rc = m_arquivo->pMethods->xRead(m_arquivo, m_lido.data(), n, pos);
-      // A file that shrank meanwhile reads short: the locked pass fixes it.
-      if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-        throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-      if (comparando) {
-        const qint64 lidos = m_destino.seek(pos) ? m_destino.read(m_copiado.data(), n) : -1;
-        if (lidos == n && std::memcmp(m_lido.constData(), m_copiado.constData(), size_t(n)) == 0) continue;
-      }
-      if (!m_destino.seek(pos) || m_destino.write(m_lido.constData(), n) != n)
-        throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_destino.fileName(), m_destino.errorString()));
+  // Piece b of a file of `fim` bytes; returns its length.
+  static int le(sqlite3_file* f, QByteArray& buffer, qint64 b, qint64 fim) {
+    const int n = int(qMin(kBloco, fim - b * kBloco));
+    const int rc = f->pMethods->xRead(f, buffer.data(), n, b * kBloco);
+    // A file that shrank meanwhile reads short (the rest as zeros): the
+    // locked pass sees the real end.
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    return n;
+  }
+
+  void grava(const QByteArray& buffer, qint64 b, int n) {
+    if (::pwrite(m_destino.handle(), buffer.constData(), size_t(n), off_t(b * kBloco)) != n)
+      throw falha(kErroAcesso,
+                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+  }
+
+  // Each thread reads every k-th piece through its own handle and writes
+  // again those that changed.
+  void confere(qint64 fim) {
+    QString erro;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    const qint64 total = qint64(m_hashes.size());
+    const int k = int(m_arquivos.size());
+    for (int t = 0; t < k; ++t) {
+      threads.emplace_back([&, t] {
+        QByteArray buffer(kBloco, Qt::Uninitialized);
+        try {
+          for (qint64 b = t; b < total; b += k) {
+            const int n = le(m_arquivos[size_t(t)], buffer, b, fim);
+            const size_t h = qHashBits(buffer.constData(), size_t(n), kSemente);
+            size_t& guardado = m_hashes[size_t(b)];
+            if (h == guardado && guardado != kNenhum) continue;
+            grava(buffer, b, n);
+            guardado = h;
+          }
+        } catch (const AppError& e) {
+          std::lock_guard<std::mutex> l(mutex);
+          erro = e.description;
+        }
+      });
     }
+    for (std::thread& t : threads) t.join();
+    if (!erro.isEmpty()) throw falha(kErroAcesso, erro);
   }
 
   Conexao& m_origem;
+  std::vector<std::unique_ptr<Conexao>> m_outras;
+  std::vector<sqlite3_file*> m_arquivos;
   QFile m_destino;
-  sqlite3_file* m_arquivo = nullptr;
-  QByteArray m_lido;
-  QByteArray m_copiado;
+  std::vector<size_t> m_hashes;
 };
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
@@ -238,7 +302,7 @@ void copiaConteudo(const QString& origem, const QString& destino) {
     Conexao para(destino, SQLITE_OPEN_READWRITE);
     snapshotUmPasso(de, para);
   } else {
-    CopiaPorPartes(de, destino).copia();
+    CopiaPorPartes(de, origem, destino).copia();
   }
 }
 

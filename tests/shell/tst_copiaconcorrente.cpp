@@ -30,9 +30,8 @@ class TstCopiaConcorrente : public QObject {
     QFETCH(QString, diario);
     TestProgram p;
     lastro(p.databaseFile(), 200);
-    // Both counters wait at most 2 s for a lock: a save that waited longer
-    // fails, and the other counter answers with an error.
-    setBusyTimeout(2000);
+    // The other counter waits at most 2 s for a lock: a save that waited
+    // longer fails, and it answers with an error.
     Balcao outro(p.databaseFile(), 2000);
     QCOMPARE(outro.comando(QStringLiteral("diario ") + diario), diario.toLower());
     QTemporaryDir destino;
@@ -40,25 +39,28 @@ class TstCopiaConcorrente : public QObject {
     // A save every 20 ms, far more often than one copy takes.
     outro.envia(QStringLiteral("grava 150 20"));
     int copias = 0;
-    int maisGravadas = 0;
-    while (copias < 2 || (!outro.processo().canReadLine() && outro.processo().state() == QProcess::Running)) {
+    auto copiaEConfere = [&] {
       try {
         CopiaBanco::copia(p.databaseFile(), copia);
       } catch (const AppError& e) {
         QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number).arg(e.description)));
       }
-      ++copias;
       QCOMPARE(CopiaBanco::verifica(copia), QString());
       // One state of the file: the saves up to some point, none half there.
       const QStringList gravadas = categorias(copia).split(u',', Qt::SkipEmptyParts);
       for (int i = 0; i < gravadas.size(); ++i) QCOMPARE(gravadas[i], QStringLiteral("G%1").arg(i));
-      maisGravadas = qMax(maisGravadas, int(gravadas.size()));
+    };
+    while (copias < 2 || (!outro.processo().canReadLine() && outro.processo().state() == QProcess::Running)) {
+      copiaEConfere();
+      if (QTest::currentTestFailed()) return;
+      ++copias;
       outro.processo().waitForReadyRead(0);
     }
     const QString fim = outro.resposta();
     QVERIFY2(fim.startsWith(QStringLiteral("fim ")), qPrintable(fim));
-    // The copies saw the other counter's saves: they ran side by side.
-    QVERIFY(maisGravadas > 0);
+    // Once the other counter is done, a copy holds every one of its saves.
+    copiaEConfere();
+    QCOMPARE(categorias(copia).count(u',') + 1, 150);
   }
 };
 
