@@ -12,6 +12,7 @@
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
+#include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
 #include "platform/FormRegistry.h"
@@ -56,6 +57,13 @@ ExitSequence::~ExitSequence() {
 }
 
 ExitSequence* ExitSequence::atual() { return g_atual; }
+
+void ExitSequence::encerraDeFora(bool desatendido) {
+  if (g_atual)
+    g_atual->encerra(desatendido);
+  else
+    EncerraPrograma();
+}
 
 bool ExitSequence::encerraSistema() {
   if (MessageBox::show(QStringLiteral("Deseja encerrar o sistema?"), MessageBox::YesNo | MessageBox::Information,

@@ -24,6 +24,11 @@ class ExitSequence {
   // request to end from outside (a signal) runs.
   static ExitSequence* atual();
 
+  // An end asked from outside the program's own menus (a signal, the
+  // window manager closing the splash): the exit sequence of the main
+  // window when it is loaded, else the program just ends.
+  static void encerraDeFora(bool desatendido);
+
   // "&Encerrar Sistema" and "Sair": only a Yes to "Deseja encerrar o
   // sistema?" leaves. True when the program is ending.
   bool encerraSistema();

@@ -11,6 +11,7 @@
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
+#include "shell/ExitSequence.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 
@@ -93,7 +94,9 @@ void FrmLoad::Timer1_Timer() {
 void FrmLoad::closeEvent(QCloseEvent* e) {
   const bool deFora = !m_descarregando;
   Form::closeEvent(e);
-  if (deFora && e->isAccepted()) EncerraPrograma();
+  // As a signal at the same moment would: the main window is loaded by
+  // now, and its exit copies the database.
+  if (deFora && e->isAccepted()) ExitSequence::encerraDeFora(false);
 }
 
 void FrmLoad::paintEvent(QPaintEvent*) {

@@ -39,10 +39,7 @@ void instalaSinaisDeEncerramento() {
     while (::read(g_sinais[0], buf, sizeof buf) > 0) {
     }
     g_saindo = 1;
-    if (ExitSequence* saida = ExitSequence::atual())
-      saida->encerra(true);
-    else
-      EncerraPrograma();
+    ExitSequence::encerraDeFora(true);
     g_saindo = 0;
   });
   struct sigaction sa {};

@@ -5,13 +5,17 @@
 #include <QTimer>
 #include <csignal>
 
+#include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/ServidorConfig.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "shell/ExitSequence.h"
+#include "shell/FrmLoad.h"
 #include "shell/Inicio.h"
+#include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/LoginTeste.h"
 
 // An exit that a signal or a log-out starts has nobody in front of the
 // screen: nothing may wait for an answer on the way out.
@@ -112,6 +116,27 @@ class TstSaidaSinal : public QObject {
     QVERIFY(falhaMostrada);
     QCOMPARE(fim, 1);
     QVERIFY(!saida.desatendido());
+  }
+
+  // The window manager closing the splash ends the program as a signal at
+  // that moment does: through the main window's exit, with its copy.
+  void closingTheSplashLeavesThroughTheExit() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    strServidor = QStringLiteral("servidor");
+    strBackupOnline = QStringLiteral("N");
+    int fim = 0;
+    setEncerramento([&] { ++fim; });
+    QPointer<FrmLoad> s = frmLoad();
+    s->Timer1->stop();
+    MDIPrincipal();
+    s->show();
+    QVERIFY(s->close());
+    QCOMPARE(fim, 1);
+    QVERIFY(MDIPrincipal()->saida().encerrado());
+    QVERIFY(QFile::exists(exitCopyFolder() + QStringLiteral("/Frumento.mdb")));
+    setEncerramento(nullptr);
+    LoginTeste::descarregaJanelas();
   }
 };
 
