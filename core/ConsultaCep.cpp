@@ -250,6 +250,11 @@ void ConsultaCep::consulta(const QString& digitos, const Servico& servico) {
     m_corpo += m_reply->read(kTamanhoMaximoRespostaCep + 1 - m_corpo.size());
     if (m_corpo.size() > kTamanhoMaximoRespostaCep) grandeDemais();
   });
+  // A compressed reply that expands past what the network layer accepts
+  // fails there without ever finishing: too large, and ended here at once.
+  connect(m_reply, &QNetworkReply::errorOccurred, this, [this, grandeDemais](QNetworkReply::NetworkError e) {
+    if (m_reply && !m_grande && !m_esgotado && e == QNetworkReply::UnknownContentError) grandeDemais();
+  });
   connect(m_reply, &QNetworkReply::finished, this, &ConsultaCep::terminou);
   m_tempo.start(servico.tempoLimiteMs);
 }

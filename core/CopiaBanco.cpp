@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
@@ -19,6 +20,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/AppError.h"
 #include "core/Dados.h"
@@ -32,11 +37,6 @@ const QString kFonte = QStringLiteral("CopiaBanco");
 
 const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
                               "TB_Entregador", "TB_Pedido",  "TB_Item"};
-
-// Pages read under one read lock: a few milliseconds, so a writer that asks
-// for the file waits no longer than that.
-constexpr int kPaginasPorPasso = 256;
-int g_maximoReinicios = 20;
 
 // A temporary of a copy names the copying process and computer, so that the
 // next copy can tell an abandoned one from one still being written:
@@ -90,46 +90,176 @@ struct Backup {
   }
 };
 
-// Copies every page of origem into destino as one consistent snapshot. No
-// read transaction is held between steps: a write by another connection in
-// the meantime makes SQLite start the copy over. Each start over doubles the
-// step, as long as one step holds the file no longer than a tenth of the
-// time a writer waits for it, so that a busy database is still copied.
-void snapshot(Conexao& origem, Conexao& destino) {
+// Copies every page of origem into destino as one consistent snapshot in a
+// single step. Used where a read transaction does not hold writers off: a
+// database in WAL mode, and the restore's own write.
+void snapshotUmPasso(Conexao& origem, Conexao& destino) {
   Backup backup{sqlite3_backup_init(destino.db(), "main", origem.db(), "main")};
   if (!backup.b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
-  int reinicios = 0;
-  int copiadas = -1;
-  int passo = kPaginasPorPasso;
-  double paginasPorMs = 0;
   QDeadlineTimer espera(busyTimeout());
   for (;;) {
-    QElapsedTimer tempo;
-    tempo.start();
-    const int rc = sqlite3_backup_step(backup.b, passo);
+    const int rc = sqlite3_backup_step(backup.b, -1);
     if (rc == SQLITE_DONE) return;
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (espera.hasExpired()) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-      QThread::msleep(2);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !espera.hasExpired()) {
+      QThread::msleep(5);
       continue;
     }
-    if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-    espera.setRemainingTime(busyTimeout());
-    // The best speed seen: a slow step was one that waited for a writer.
-    paginasPorMs = qMax(paginasPorMs, passo / qMax(tempo.nsecsElapsed() / 1e6, 0.01));
-    const int agora = sqlite3_backup_pagecount(backup.b) - sqlite3_backup_remaining(backup.b);
-    if (copiadas >= 0 && agora <= copiadas) {
-      if (++reinicios > g_maximoReinicios)
-        throw falha(kErroBancoEmUso,
-                    QStringLiteral("O banco de dados mudou %1 vezes durante a cópia; tente novamente.").arg(reinicios));
-      const double limite = paginasPorMs * busyTimeout() / 10;
-      passo = int(qBound<double>(kPaginasPorPasso, qMin<double>(passo * 2.0, limite), 1 << 30));
-    }
-    copiadas = agora;
-    // Let a writer that is waiting for the file have it.
-    QThread::yieldCurrentThread();
+    throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
   }
 }
+
+void executa(Conexao& c, const char* sql) {
+  const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw falhaSqlite(rc, c.mensagem());
+}
+
+bool emWal(Conexao& c) {
+  // The mode is known once the file has been read.
+  executa(c, "SELECT count(*) FROM sqlite_master");
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(c.db(), "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK)
+    throw falhaSqlite(sqlite3_errcode(c.db()), c.mensagem());
+  const int rc = sqlite3_step(st);
+  const bool wal = rc == SQLITE_ROW && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw falhaSqlite(rc, c.mensagem());
+  return wal;
+}
+
+sqlite3_file* arquivoDe(Conexao& c) {
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(c.db(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+    throw falha(kErroAcesso, c.mensagem());
+  return f;
+}
+
+// The copy of a database with a rollback journal, where a reader keeps
+// writers from committing. The file is first copied as it is, in pieces and
+// without any lock, while other counters go on saving, keeping a hash of
+// each piece; then, under one shared lock (the file is then one committed
+// state), every piece is read again, by several threads, and the pieces
+// whose hash changed are written again. The lock lasts as long as one read
+// of the file from memory, and the copy never starts over. The file is read
+// through SQLite's own handles: a descriptor of ours, once closed, would
+// drop the process's locks on it.
+class CopiaPorPartes {
+ public:
+  CopiaPorPartes(Conexao& origem, const QString& arquivoOrigem, const QString& destino)
+      : m_origem(origem), m_destino(destino) {
+    const int leitores = qBound(1, QThread::idealThreadCount(), 4);
+    // The others read without a lock of their own: ours keeps writers out.
+    for (int i = 1; i < leitores; ++i)
+      m_outras.push_back(std::make_unique<Conexao>(arquivoOrigem, SQLITE_OPEN_READONLY));
+    m_arquivos.push_back(arquivoDe(origem));
+    for (const auto& c : m_outras) m_arquivos.push_back(arquivoDe(*c));
+    if (!m_destino.open(QIODevice::ReadWrite))
+      throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(destino, m_destino.errorString()));
+  }
+
+  void copia() {
+    const qint64 inicio = tamanho();
+    m_hashes.resize(size_t(blocos(inicio)));
+    QByteArray buffer(kBloco, Qt::Uninitialized);
+    for (qint64 b = 0; b < qint64(m_hashes.size()); ++b) {
+      const int n = le(m_arquivos[0], buffer, b, inicio);
+      m_hashes[size_t(b)] = qHashBits(buffer.constData(), size_t(n), kSemente);
+      grava(buffer, b, n);
+      // Written out as it goes: a disk with a whole database to write at
+      // the end makes the other counters' commits wait behind it.
+      if ((b + 1) % kBlocosPorSync == 0) sincroniza();
+    }
+    // Under the shared lock: no writer can change the file until it ends.
+    executa(m_origem, "BEGIN");
+    try {
+      executa(m_origem, "SELECT count(*) FROM sqlite_master");
+      const qint64 fim = tamanho();
+      m_hashes.resize(size_t(blocos(fim)), kNenhum);
+      confere(fim);
+      if (!m_destino.resize(fim))
+        throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_destino.fileName(), m_destino.errorString()));
+    } catch (...) {
+      sqlite3_exec(m_origem.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    executa(m_origem, "COMMIT");
+    sincroniza();
+    m_destino.close();
+  }
+
+ private:
+  static constexpr qint64 kBloco = 1 << 20;
+  static constexpr size_t kSemente = 0x5f3759df;
+  static constexpr size_t kNenhum = 0;  // a piece not copied yet
+
+  static constexpr qint64 kBlocosPorSync = 32;
+
+  void sincroniza() {
+    if (::fdatasync(m_destino.handle()) != 0)
+      throw falha(kErroAcesso,
+                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+  }
+
+  static qint64 blocos(qint64 bytes) { return (bytes + kBloco - 1) / kBloco; }
+
+  qint64 tamanho() {
+    sqlite3_int64 n = 0;
+    const int rc = m_arquivos[0]->pMethods->xFileSize(m_arquivos[0], &n);
+    if (rc != SQLITE_OK) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    return n;
+  }
+
+  // Piece b of a file of `fim` bytes; returns its length.
+  static int le(sqlite3_file* f, QByteArray& buffer, qint64 b, qint64 fim) {
+    const int n = int(qMin(kBloco, fim - b * kBloco));
+    const int rc = f->pMethods->xRead(f, buffer.data(), n, b * kBloco);
+    // A file that shrank meanwhile reads short (the rest as zeros): the
+    // locked pass sees the real end.
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    return n;
+  }
+
+  void grava(const QByteArray& buffer, qint64 b, int n) {
+    if (::pwrite(m_destino.handle(), buffer.constData(), size_t(n), off_t(b * kBloco)) != n)
+      throw falha(kErroAcesso,
+                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+  }
+
+  // Each thread reads every k-th piece through its own handle and writes
+  // again those that changed.
+  void confere(qint64 fim) {
+    QString erro;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    const qint64 total = qint64(m_hashes.size());
+    const int k = int(m_arquivos.size());
+    for (int t = 0; t < k; ++t) {
+      threads.emplace_back([&, t] {
+        QByteArray buffer(kBloco, Qt::Uninitialized);
+        try {
+          for (qint64 b = t; b < total; b += k) {
+            const int n = le(m_arquivos[size_t(t)], buffer, b, fim);
+            const size_t h = qHashBits(buffer.constData(), size_t(n), kSemente);
+            size_t& guardado = m_hashes[size_t(b)];
+            if (h == guardado && guardado != kNenhum) continue;
+            grava(buffer, b, n);
+            guardado = h;
+          }
+        } catch (const AppError& e) {
+          std::lock_guard<std::mutex> l(mutex);
+          erro = e.description;
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    if (!erro.isEmpty()) throw falha(kErroAcesso, erro);
+  }
+
+  Conexao& m_origem;
+  std::vector<std::unique_ptr<Conexao>> m_outras;
+  std::vector<sqlite3_file*> m_arquivos;
+  QFile m_destino;
+  std::vector<size_t> m_hashes;
+};
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
@@ -164,6 +294,18 @@ class ArquivoNovo {
   QTemporaryFile m_tmp;
 };
 
+// A snapshot of origem written into the new file destino.
+void copiaConteudo(const QString& origem, const QString& destino) {
+  Conexao de(origem, flagsLeitura(origem));
+  // In WAL mode a reader never holds writers off: one read transaction.
+  if (emWal(de)) {
+    Conexao para(destino, SQLITE_OPEN_READWRITE);
+    snapshotUmPasso(de, para);
+  } else {
+    CopiaPorPartes(de, origem, destino).copia();
+  }
+}
+
 QFileDevice::Permissions permissoesDe(const QString& file) {
   const QFileDevice::Permissions p = QFileInfo(file).permissions();
   return p ? p : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -171,8 +313,6 @@ QFileDevice::Permissions permissoesDe(const QString& file) {
 }  // namespace
 
 namespace CopiaBanco {
-
-void setMaximoReinicios(int n) { g_maximoReinicios = n; }
 
 int removeTemporariosAbandonados(const QString& pasta) {
   const QString host = QSysInfo::machineHostName();
@@ -202,11 +342,7 @@ void copia(const QString& origem, const QString& destino) {
   if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
   ArquivoNovo novo(destino);
-  {
-    Conexao de(origem, flagsLeitura(origem));
-    Conexao para(novo.caminho(), SQLITE_OPEN_READWRITE);
-    snapshot(de, para);
-  }
+  copiaConteudo(origem, novo.caminho());
   novo.substitui(permissoesDe(origem));
 }
 
@@ -247,7 +383,10 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
   }
   if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O arquivo escolhido é o próprio banco de dados: %1").arg(backup));
-  copia(banco, copiaAnterior);
+  // The safety copy replaces the one of the last restore only once the
+  // restore is done; a restore that fails leaves nothing of it.
+  ArquivoNovo seguranca(copiaAnterior);
+  copiaConteudo(banco, seguranca.caminho());
   Conexao de(backup, SQLITE_OPEN_READONLY);
   Conexao para(banco, SQLITE_OPEN_READWRITE);
   // All pages in one step: one write transaction of the live file, through
@@ -271,6 +410,7 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
                               ? QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why)
                               : QStringLiteral("%1: %2").arg(banco, why));
   }
+  seguranca.substitui(permissoesDe(banco));
 }
 
 }  // namespace CopiaBanco

@@ -8,13 +8,14 @@
 namespace CopiaBanco {
 
 // Writes a snapshot of the database `origem` to the file `destino`, replacing
-// an older file of that name only once the new copy is complete. The source
-// is read in short steps between which other programs' writes go through;
-// when a write lands in the middle the copy starts over, a bounded number of
-// times, and then gives up with kErroBancoEmUso rather than hold writers off.
-// Temporaries that a killed copy left in the folder are removed first. The
-// folder of `destino` must exist. Throws AppError (53 source missing, 76
-// folder missing, kErroBancoEmUso, 75 anything else).
+// an older file of that name only once the new copy is complete. Other
+// programs go on writing meanwhile: the file is copied without a lock and
+// then brought up to date under one short read lock (with a rollback
+// journal), or read in one read transaction (WAL, where readers never hold
+// writers off). Temporaries that a killed copy left in the folder are
+// removed first. The folder of `destino` must exist. Throws AppError (53
+// source missing, 76 folder missing, kErroBancoEmUso when the file stayed
+// locked longer than the lock timeout, 75 anything else).
 void copia(const QString& origem, const QString& destino);
 
 // Empty when `arquivo` is an intact SQLite database holding the program's
@@ -25,15 +26,13 @@ QString verifica(const QString& arquivo);
 // verifica accepted), writing it into the live file under the database's own
 // write lock and in one transaction, so that every connection, of this or
 // another program, reads the restored data next and goes on writing to it. A
-// copy of the old database is kept first at `copiaAnterior`. Throws AppError
-// (kErroBancoEmUso when the lock could not be had in time).
+// copy of the old database replaces `copiaAnterior` once the restore is done;
+// a restore that fails keeps none. Throws AppError (kErroBancoEmUso when the
+// lock could not be had in time).
 void restaura(const QString& backup, const QString& banco, const QString& copiaAnterior);
 
 // Removes, from `pasta`, the temporaries of copies whose process no longer
 // runs (a copy killed midway). Returns how many files went.
 int removeTemporariosAbandonados(const QString& pasta);
-
-// Restarts a copy accepts before it gives up (tests lower it).
-void setMaximoReinicios(int n);
 
 }  // namespace CopiaBanco

@@ -10,6 +10,9 @@ namespace {
 
 QVariant nulo(QMetaType tipo) { return QVariant(tipo); }
 
+// Null and the empty text are different values.
+bool mesmoValor(const QVariant& a, const QVariant& b) { return a.isNull() == b.isNull() && (a.isNull() || a == b); }
+
 AppError tipoIncompativel(const QString& texto) {
   return AppError(kErroTipo, QStringLiteral("Tipo incompatível: \"%1\"").arg(texto), QStringLiteral("Frumento"));
 }
@@ -102,8 +105,27 @@ qint64 inclui(const Tabela& tabela, const QList<Valor>& valores, const std::func
   return chave;
 }
 
-void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, const std::function<void()>& antes) {
+Linha le(const Tabela& tabela, qint64 chave, const QString& conexao) {
+  if (conexao == kCnBanco) AbreConexao();
+  const Recordset rs(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela.nome, tabela.chave), {chave}, conexao);
+  Linha linha;
+  if (rs.eof()) return linha;
+  for (int i = 0; i < rs.FieldCount(); ++i) linha.insert(rs.FieldName(i).toLower(), rs.value(i));
+  return linha;
+}
+
+void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, const std::function<void()>& antes,
+            const Linha* carregada) {
   Transaction t(kCnAuxiliar);
+  if (carregada) {
+    // Read under the write lock: no other counter can change it before our write.
+    Linha atual = le(tabela, chave, kCnAuxiliar);
+    if (atual.isEmpty()) throw NaoExiste(chave);
+    for (const Valor& v : valores) {
+      const QString coluna = v.coluna.toLower();
+      if (!mesmoValor(atual.value(coluna), carregada->value(coluna))) throw Alterado(std::move(atual));
+    }
+  }
   if (antes) antes();
   QStringList sets;
   QVariantList p;
@@ -117,8 +139,7 @@ void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, con
       QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tabela.nome, sets.join(QStringLiteral(", ")), tabela.chave),
       p, kCnAuxiliar);
   // A row deleted by another counter meanwhile: nothing was saved.
-  if (n == 0)
-    throw AppError(kErroBanco, QStringLiteral("O registro %1 não existe mais.").arg(chave), QStringLiteral("Frumento"));
+  if (n == 0) throw NaoExiste(chave);
   t.commit();
 }
 

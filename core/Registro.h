@@ -11,6 +11,7 @@
 // Each runs on cnAuxiliar inside BEGIN IMMEDIATE: the callback's checks see
 // what the write will see, and a Recusa or an error rolls everything back.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -59,6 +60,33 @@ class Recusa : public std::exception {
   QString aviso = {};
 };
 
+// What a register shows when another counter got there first.
+inline const QString kAvisoAlterado =
+    QStringLiteral("Este registro foi alterado por outro usuário. Os dados atuais serão exibidos.");
+inline const QString kAvisoNaoExiste = QStringLiteral("Este registro não existe mais.");
+
+// A row as read: its columns by name in lower case.
+using Linha = QHash<QString, QVariant>;
+
+// The row keyed chave; an empty Linha when there is none. Throws AppError.
+Linha le(const Tabela& tabela, qint64 chave, const QString& conexao = kCnBanco);
+
+// A save refused because the row changed since the window loaded it: atual
+// holds it as it is now. Nothing was written.
+class Alterado : public std::exception {
+ public:
+  explicit Alterado(Linha atual) : atual(std::move(atual)) {}
+  const char* what() const noexcept override { return "Alterado"; }
+  Linha atual;
+};
+
+// A save of a row that another counter deleted meanwhile: nothing was written.
+class NaoExiste : public AppError {
+ public:
+  explicit NaoExiste(qint64 chave)
+      : AppError(kErroBanco, QStringLiteral("O registro %1 não existe mais.").arg(chave), QStringLiteral("Frumento")) {}
+};
+
 // Rows of the table, over cnBanco.
 int contagem(const Tabela& tabela);
 
@@ -75,8 +103,12 @@ qint64 inclui(const Tabela& tabela, const QList<Valor>& valores, const std::func
 
 // Updates the row keyed chave in one write transaction: antes runs first (it
 // may throw Recusa or write other rows), then the row is updated with the
-// online-copy flag. Throws Recusa, or AppError (also when no row has the key).
-void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, const std::function<void()>& antes = {});
+// online-copy flag. With carregada (the row as the window loaded it), the
+// row is first compared with it, inside the transaction, on the columns
+// written: one that differs throws Alterado. Throws Recusa, Alterado,
+// NaoExiste when no row has the key, or AppError.
+void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, const std::function<void()>& antes = {},
+            const Linha* carregada = nullptr);
 
 // Deletes the row keyed chave in one write transaction after antes (which
 // may throw Recusa). Returns the rows deleted (0: it was gone already).

@@ -8,6 +8,7 @@
 namespace {
 QString g_title = QStringLiteral("Frumento");
 bool g_scripted = false;
+bool g_unattended = false;
 QQueue<int> g_answers;
 QList<MessageBox::Shown> g_shown;
 void (*g_hook)(const MessageBox::Shown&) = nullptr;
@@ -17,6 +18,10 @@ void (*g_unused)(int) = nullptr;
 int MessageBox::show(const QString& text, int style, const QString& title, QWidget* parent) {
   const bool yesNo = (style & 7) == YesNo;
   const Shown box{text, style, title.isEmpty() ? g_title : title};
+  if (g_unattended) {
+    qWarning("%s: %s", qPrintable(box.title), qPrintable(text));
+    return yesNo ? No : Ok;
+  }
   if (g_scripted) {
     g_shown.append(box);
     if (g_hook) g_hook(box);
@@ -57,6 +62,8 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
   return mb.clickedButton() == sim ? Yes : No;
 }
 
+void MessageBox::setUnattended(bool on) { g_unattended = on; }
+bool MessageBox::unattended() { return g_unattended; }
 void MessageBox::setProgramTitle(const QString& title) { g_title = title; }
 QString MessageBox::programTitle() { return g_title; }
 void MessageBox::setScripted(bool on) { g_scripted = on; }

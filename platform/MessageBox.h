@@ -33,6 +33,12 @@ class MessageBox {
 
   static int show(const QString& text, int style = 0, const QString& title = QString(), QWidget* parent = nullptr);
 
+  // Nobody is there to answer (the program ends on a signal or a log-out):
+  // a box is written to the error output instead, and takes the first
+  // answer (OK, or No to a question) at once.
+  static void setUnattended(bool on);
+  static bool unattended();
+
   static void setProgramTitle(const QString& title);
   static QString programTitle();
 

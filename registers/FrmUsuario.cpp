@@ -202,6 +202,16 @@ void FrmUsuario::aposEscolher(bool paraExcluir) {
   if (!paraExcluir) ExibeAutoridade(ckbCadUsuarios, ckbRelatorio);
 }
 
+void FrmUsuario::mostraLinha(const Registro::Linha& linha) {
+  RegisterForm::mostraLinha(linha);
+  txtSenha->clear();
+  txtConfirmacao->clear();
+  bool ok = false;
+  const int nivel = linha.value(QStringLiteral("usu_autoridade")).toInt(&ok);
+  intAutoridadeCadastro = qint16(ok && Autoridade::caixas(nivel) ? nivel : 4);
+  ExibeAutoridade(ckbCadUsuarios, ckbRelatorio);
+}
+
 bool FrmUsuario::validaExtra() {
   const bool incluindo = intModoCadastro() != 1;
   const QString senha = txtSenha->text();

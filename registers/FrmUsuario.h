@@ -31,6 +31,7 @@ class FrmUsuario : public RegisterForm {
   void aplicaBotoes(Event e) override;
   bool aoIncluir() override;
   void aposEscolher(bool paraExcluir) override;
+  void mostraLinha(const Registro::Linha& linha) override;
   bool validaExtra() override;
   QList<Registro::Valor> valores() const override;
   void verificaNaGravacao(const QVariant& chave) override;

@@ -151,6 +151,7 @@ void RegisterForm::declara(const Declaration& d) {
   m_decl = d;
   for (const Field& f : m_decl.fields) {
     installFocusColours(f.control, f.lostColour);
+    descartaControles(f.control);
     if (f.keys) KeyFilter::install(f.control, *f.keys);
   }
   for (const Unique& u : m_decl.uniques) aoSairDoFoco(u.control, [this, u] { verificaUnico(u); });
@@ -261,6 +262,7 @@ void RegisterForm::btnIncluir_Click() {
 
 void RegisterForm::btnEditar_Click() {
   bool escolher = false;
+  m_carregada.clear();
   trapErrors(fonte("btnEditar_Click"), [&] {
     m_intModoCadastro = 1;
     m_varInclusao = 0;
@@ -276,6 +278,7 @@ void RegisterForm::btnEditar_Click() {
   trapErrors(fonte("btnEditar_Click"), [&] { FormRegistry::show(m_def.pickDialog, true); });
   if (!self || !escolhaFeita()) return;
   trapErrors(fonte("btnEditar_Click"), [this] {
+    m_carregada = Registro::le(m_def.table, txtCodigo->text().toLongLong());
     aposEscolher(false);
     if (m_decl.focusEditing && m_decl.focusEditing->isEnabled()) m_decl.focusEditing->setFocus();
   });
@@ -313,13 +316,15 @@ void RegisterForm::btnDeletar_Click() {
     const qint64 chave = txtCodigo->text().toLongLong(&ok);
     if (!ok) throw AppError(kErroTipo, QStringLiteral("Tipo incompatível"), fonte("btnDeletar_Click"));
     garanteAuxiliar();
+    int excluidos = 0;
     try {
-      Registro::exclui(m_def.table, chave, [&] { antesDeExcluir(chave); });
+      excluidos = Registro::exclui(m_def.table, chave, [&] { antesDeExcluir(chave); });
     } catch (const Registro::Recusa& r) {
       desiste(r.aviso.isEmpty() ? comNome(m_def.texts.emUso, n) : r.aviso);
       return;
     }
-    aviso(comNome(m_def.texts.deletado, n));
+    // Another counter deleted it first.
+    aviso(excluidos == 0 ? Registro::kAvisoNaoExiste : comNome(m_def.texts.deletado, n));
     LimpaCampos();
     DesabilitaCampos();
   });
@@ -414,17 +419,44 @@ void RegisterForm::AlteraRegistro() {
     garanteAuxiliar();
     const QList<Registro::Valor> v = valores();
     try {
-      Registro::altera(m_def.table, chave, v, [&] {
-        verificaNaGravacao(chave);
-        antesDeAlterar(chave);
-      });
+      Registro::altera(
+          m_def.table, chave, v,
+          [&] {
+            verificaNaGravacao(chave);
+            antesDeAlterar(chave);
+          },
+          m_carregada.isEmpty() ? nullptr : &m_carregada);
     } catch (const Registro::Recusa& r) {
       recusado(r);
       return;
+    } catch (const Registro::Alterado& a) {
+      // Another counter saved it first: nothing of ours was written.
+      aviso(Registro::kAvisoAlterado);
+      m_carregada = a.atual;
+      mostraLinha(m_carregada);
+      return;
+    } catch (const Registro::NaoExiste&) {
+      aviso(Registro::kAvisoNaoExiste);
+      m_carregada.clear();
+      LimpaCampos();
+      aplicaEstado(Event::Saved);
+      return;
     }
+    m_carregada.clear();
     aviso(m_def.texts.alterado);
     aplicaEstado(Event::Saved);
   });
+}
+
+void RegisterForm::mostraLinha(const Registro::Linha& linha) {
+  for (const Field& f : m_decl.fields) {
+    if (f.column.isEmpty()) continue;
+    const QString texto = Registro::textoDoValor(f.type, linha.value(f.column.toLower()));
+    if (auto* lista = qobject_cast<QComboBox*>(f.control); lista && lista->isEditable())
+      lista->setEditText(texto);
+    else
+      defineTexto(f.control, texto);
+  }
 }
 
 void RegisterForm::recusado(const Registro::Recusa& r) {

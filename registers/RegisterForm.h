@@ -171,6 +171,9 @@ class RegisterForm : public Form {
   virtual void antesDeAlterar(qint64 chave) { Q_UNUSED(chave); }
   // Inside the delete's transaction; throw Registro::Recusa to refuse.
   virtual void antesDeExcluir(qint64 chave) { Q_UNUSED(chave); }
+  // Shows a row as it is now in the declared fields (after another counter
+  // changed it); a register with more on screen overrides it.
+  virtual void mostraLinha(const Registro::Linha& linha);
 
   bool queryUnload() override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -198,4 +201,6 @@ class RegisterForm : public Form {
   QVariant m_varInclusao;
   qint16 m_intModoCadastro = 0;
   bool m_fechando = false;
+  // The row as it was when chosen for editing: a save compares with it.
+  Registro::Linha m_carregada;
 };

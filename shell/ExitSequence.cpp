@@ -1,10 +1,18 @@
 #include "shell/ExitSequence.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
+#include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
 #include "platform/FormRegistry.h"
@@ -14,6 +22,33 @@
 
 namespace {
 ExitSequence* g_atual = nullptr;
+
+// Ends the process when an exit nobody attends is still running after the
+// limit (a hosted server that does not answer, a disk that hangs): the
+// session that sent the signal would kill it anyway, later.
+class Vigia {
+ public:
+  explicit Vigia(int ms) {
+    m_thread = std::thread([this, ms] {
+      std::unique_lock<std::mutex> l(m_mutex);
+      if (!m_cv.wait_for(l, std::chrono::milliseconds(ms), [this] { return m_fim; })) ::_exit(0);
+    });
+  }
+  ~Vigia() {
+    {
+      std::lock_guard<std::mutex> l(m_mutex);
+      m_fim = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_fim = false;
+  std::thread m_thread;
+};
 }  // namespace
 
 ExitSequence::ExitSequence(Steps steps) : m_steps(std::move(steps)) { g_atual = this; }
@@ -24,6 +59,13 @@ ExitSequence::~ExitSequence() {
 
 ExitSequence* ExitSequence::atual() { return g_atual; }
 
+void ExitSequence::encerraDeFora(bool desatendido) {
+  if (g_atual)
+    g_atual->encerra(desatendido);
+  else
+    EncerraPrograma();
+}
+
 bool ExitSequence::encerraSistema() {
   if (MessageBox::show(QStringLiteral("Deseja encerrar o sistema?"), MessageBox::YesNo | MessageBox::Information,
                        QStringLiteral("Frumento")) != MessageBox::Yes)
@@ -32,9 +74,18 @@ bool ExitSequence::encerraSistema() {
   return true;
 }
 
-void ExitSequence::encerra() {
+void ExitSequence::encerra(bool desatendido) {
   if (m_encerrado) return;
   m_encerrado = true;
+  m_desatendido = desatendido;
+  std::optional<Vigia> vigia;
+  if (desatendido) vigia.emplace(kLimiteDesatendidoMs);
+  const bool caixas = MessageBox::unattended();
+  MessageBox::setUnattended(caixas || desatendido);
+  struct Volta {
+    bool caixas;
+    ~Volta() { MessageBox::setUnattended(caixas); }
+  } volta{caixas};
   if (strServidor == QStringLiteral("servidor")) {
     // A copy that fails is reported; the program still ends.
     trapErrors(QStringLiteral("Encerrar Sistema"), [] { copiaSaida(); });

@@ -24,12 +24,22 @@ class ExitSequence {
   // request to end from outside (a signal) runs.
   static ExitSequence* atual();
 
+  // An end asked from outside the program's own menus (a signal, the
+  // window manager closing the splash): the exit sequence of the main
+  // window when it is loaded, else the program just ends.
+  static void encerraDeFora(bool desatendido);
+
   // "&Encerrar Sistema" and "Sair": only a Yes to "Deseja encerrar o
   // sistema?" leaves. True when the program is ending.
   bool encerraSistema();
   // Leaves without the question. Runs once; later calls do nothing.
-  void encerra();
+  // desatendido: nobody is there (a signal, a log-out): no box waits for an
+  // answer, and the program ends within kLimiteDesatendidoMs whatever a
+  // step is waiting for.
+  void encerra(bool desatendido = false);
   bool encerrado() const { return m_encerrado; }
+  bool desatendido() const { return m_desatendido; }
+  static constexpr int kLimiteDesatendidoMs = 20000;
 
   void setSteps(Steps steps) { m_steps = std::move(steps); }
 
@@ -45,4 +55,5 @@ class ExitSequence {
  private:
   Steps m_steps;
   bool m_encerrado = false;
+  bool m_desatendido = false;
 };

@@ -128,10 +128,13 @@ void FrmAutenticacao::Form_Load() {
 
 bool FrmAutenticacao::abreBanco() {
   if (cnBanco().isOpen() && cnAuxiliar().isOpen()) return true;
-  return trapErrors(QStringLiteral("frmAutenticacao"), [] {
-    AbreConexao();
-    AbreConexaoAuxiliar();
-  });
+  return trapErrors(
+      QStringLiteral("frmAutenticacao"),
+      [] {
+        AbreConexao();
+        AbreConexaoAuxiliar();
+      },
+      EmUso::Lendo);
 }
 
 void FrmAutenticacao::closeEvent(QCloseEvent* e) {
@@ -202,7 +205,8 @@ void FrmAutenticacao::US_AtualizaTamanhoNomeItem() {
     MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
   }
   // The later schema steps; the login goes on whatever happens here.
-  trapErrors(QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [] { migraBanco(kCnBanco); });
+  trapErrors(
+      QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [] { migraBanco(kCnBanco); }, EmUso::Lendo);
 }
 
 void FrmAutenticacao::Autentica() {
@@ -233,19 +237,22 @@ void FrmAutenticacao::Autentica() {
   bool achou = false;
   QString nome;
   int id = 0;
-  const bool ok = trapErrors(QStringLiteral("frmAutenticacao"), [&] {
-    strSQL = QStringLiteral("SELECT * FROM TB_Usuario WHERE usu_Usuario = ? ORDER BY usu_ID");
-    FechaRecordset();
-    rsDados.Open(strSQL, {usuario});
-    if (rsDados.eof()) return;
-    achou = true;
-    const QVariant u = rsDados.value(QStringLiteral("usu_Usuario"));
-    const QVariant s = rsDados.value(QStringLiteral("usu_Senha"));
-    aceito = !u.isNull() && u.toString() == usuario && !s.isNull() && Senha::confere(senha, s.toString());
-    if (!aceito) return;
-    nome = rsDados.text(QStringLiteral("usu_Nome"));
-    id = rsDados.value(QStringLiteral("usu_ID")).toInt();
-  });
+  const bool ok = trapErrors(
+      QStringLiteral("frmAutenticacao"),
+      [&] {
+        strSQL = QStringLiteral("SELECT * FROM TB_Usuario WHERE usu_Usuario = ? ORDER BY usu_ID");
+        FechaRecordset();
+        rsDados.Open(strSQL, {usuario});
+        if (rsDados.eof()) return;
+        achou = true;
+        const QVariant u = rsDados.value(QStringLiteral("usu_Usuario"));
+        const QVariant s = rsDados.value(QStringLiteral("usu_Senha"));
+        aceito = !u.isNull() && u.toString() == usuario && !s.isNull() && Senha::confere(senha, s.toString());
+        if (!aceito) return;
+        nome = rsDados.text(QStringLiteral("usu_Nome"));
+        id = rsDados.value(QStringLiteral("usu_ID")).toInt();
+      },
+      EmUso::Lendo);
   if (!ok) return;
   if (aceito) {
     // An ordinary login never keeps the support login's exemption.

@@ -1,6 +1,7 @@
 #include "shell/FrmBackup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -187,8 +188,9 @@ void FrmBackup::btnRestaurar_Click() {
   FechaConexao();
   FechaConexaoAuxiliar();
   const QString atual = caminhoArquivoBanco();
-  const QString anterior = QFileInfo(atual).absolutePath() +
-                           Clock::now().toString(QStringLiteral("'/Frumento_anterior_'yyyyMMdd_HHmmss'.mdb'"));
+  // One safety copy, of the database before the last restore: each would be
+  // as large as the database.
+  const QString anterior = QFileInfo(atual).absolutePath() + QStringLiteral("/Frumento_anterior.mdb");
   bool restaurado = true;
   bool emUso = false;
   try {
@@ -210,6 +212,10 @@ void FrmBackup::btnRestaurar_Click() {
                      MessageBox::Information, QStringLiteral("Backup"));
     return;
   }
+  // Safety copies of earlier versions, one per restore, named by its time.
+  const QDir pasta = QFileInfo(atual).absoluteDir();
+  for (const QString& velha : pasta.entryList({QStringLiteral("Frumento_anterior_*.mdb")}, QDir::Files))
+    QFile::remove(pasta.filePath(velha));
   const QString nl = QStringLiteral("\r\n");
   MessageBox::show(QStringLiteral("Backup restaurado com sucesso!!!") + nl + nl +
                        QStringLiteral("Detalhes do ultimo Backup:") + nl + QStringLiteral("Local do Backup: ") +

@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
 #include "platform/WindowNames.h"
+#include "shell/ExitSequence.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MdiPrincipal.h"
 
@@ -94,7 +95,9 @@ void FrmLoad::Timer1_Timer() {
 void FrmLoad::closeEvent(QCloseEvent* e) {
   const bool deFora = !m_descarregando;
   Form::closeEvent(e);
-  if (deFora && e->isAccepted()) EncerraPrograma();
+  // As a signal at the same moment would: the main window is loaded by
+  // now, and its exit copies the database.
+  if (deFora && e->isAccepted()) ExitSequence::encerraDeFora(false);
 }
 
 void FrmLoad::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 
 FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
@@ -126,6 +127,12 @@ void FrmSincroniza::mostraProgresso(const Sincronizacao::Progresso& p) {
 
 void FrmSincroniza::mostraFalha(const QString& texto) {
   m_falhou = true;
+  // At an exit nobody attends the failure is only written down.
+  if (MessageBox::unattended()) {
+    qWarning("%s", qPrintable(texto));
+    unload();
+    return;
+  }
   lblProcesso->setText(QStringLiteral("Backup não concluído."));
   Label2->setText(texto);
   btnFechar->show();

@@ -3,10 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 
 #include "core/Configuracao.h"
+#include "core/CopiaBanco.h"
+#include "core/Dados.h"
 #include "core/Encerramento.h"
 #include "platform/MessageBox.h"
 #include "shell/ExitSequence.h"
@@ -14,8 +17,12 @@
 namespace {
 void (*g_loginOpener)() = nullptr;
 int g_sinais[2] = {-1, -1};
+// Set while the exit that a signal started runs: a second signal means the
+// sender will not wait, and ends the program at once.
+volatile sig_atomic_t g_saindo = 0;
 
 void aoSinal(int) {
+  if (g_saindo) ::_exit(0);
   const char c = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_sinais[1], &c, 1);
 }
@@ -31,10 +38,9 @@ void instalaSinaisDeEncerramento() {
     char buf[16];
     while (::read(g_sinais[0], buf, sizeof buf) > 0) {
     }
-    if (ExitSequence* saida = ExitSequence::atual())
-      saida->encerra();
-    else
-      EncerraPrograma();
+    g_saindo = 1;
+    ExitSequence::encerraDeFora(true);
+    g_saindo = 0;
   });
   struct sigaction sa {};
   sa.sa_handler = aoSinal;
@@ -57,6 +63,10 @@ bool Main() {
     releaseSingleInstance();
     return false;
   }
+  // What a copy or a restore killed midway left beside the database and
+  // the exit copy: each as large as the database.
+  for (const QString& pasta : {QFileInfo(caminhoArquivoBanco()).absolutePath(), ExitSequence::pastaBackup()})
+    if (QFileInfo(pasta).isDir()) CopiaBanco::removeTemporariosAbandonados(pasta);
   // 7.
   if (g_loginOpener) g_loginOpener();
   return true;

@@ -72,7 +72,8 @@ void MainWindowTray::itmAbrirMenuPrincipal_Click() {
 }
 
 void MainWindowTray::sessaoEncerrando() {
-  if (m_exit) m_exit->encerra();
+  // Nobody answers a box while the session ends.
+  if (m_exit) m_exit->encerra(true);
 }
 
 void MainWindowTray::iconeAtivado(QSystemTrayIcon::ActivationReason reason) {

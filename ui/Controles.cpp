@@ -121,6 +121,37 @@ class LimiteCaracteres : public QValidator {
 
 }  // namespace
 
+QString semControles(const QString& texto, bool linhas) {
+  QString t;
+  t.reserve(texto.size());
+  for (const QChar c : texto)
+    if (c.category() != QChar::Other_Control || (linhas && (c == u'\n' || c == u'\t'))) t += c;
+  return t;
+}
+
+void descartaControles(QWidget* box) {
+  if (auto* e = qobject_cast<QLineEdit*>(box)) {
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
+      const QString limpo = semControles(t, false);
+      if (limpo == t) return;
+      const int pos = int(semControles(t.left(e->cursorPosition()), false).size());
+      e->setText(limpo);
+      e->setCursorPosition(pos);
+    });
+  } else if (auto* e = qobject_cast<QPlainTextEdit*>(box)) {
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
+      const QString t = e->toPlainText();
+      const QString limpo = semControles(t, true);
+      if (limpo == t) return;
+      const int pos = int(semControles(t.left(e->textCursor().position()), true).size());
+      e->setPlainText(limpo);
+      QTextCursor c = e->textCursor();
+      c.setPosition(pos);
+      e->setTextCursor(c);
+    });
+  }
+}
+
 void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
 
 void larguraPara(QLineEdit* box, const QString& amostra) {

@@ -43,6 +43,12 @@ QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy);
 // (one outside the basic plane counts as one), however they arrive: typed,
 // pasted, committed by an input method or written by the program. What does
 // not fit is left out of the insertion.
+// The box drops control characters (a NUL or an escape pasted from
+// elsewhere); a box of several lines keeps its line breaks and tabs.
+void descartaControles(QWidget* box);
+// The text without those characters.
+QString semControles(const QString& texto, bool linhas);
+
 void limitaCaracteres(QLineEdit* box, int maximo);
 // At least wide enough to show the sample text whole in the box's font.
 void larguraPara(QLineEdit* box, const QString& amostra);

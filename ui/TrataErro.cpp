@@ -2,11 +2,12 @@
 
 #include "platform/MessageBox.h"
 
-ErrorBox errorBoxFor(const AppError& e) {
+ErrorBox errorBoxFor(const AppError& e, EmUso emUso) {
   const QString nl = QStringLiteral("\r\n");
   if (e.number == kErroBancoEmUso)
     return {QStringLiteral("Banco de dados em uso por outro processo.") + nl +
-                QStringLiteral("Clique em \"SALVAR ou FINALIZAR\" novamente."),
+                (emUso == EmUso::Gravando ? QStringLiteral("Clique em \"SALVAR ou FINALIZAR\" novamente.")
+                                          : QStringLiteral("Aguarde um momento e tente novamente.")),
             QStringLiteral("Aviso"), MessageBox::Information};
   if (e.number == kErroArquivoEmUso)
     return {QStringLiteral("O arquivo excel esta sendo usado por algum processo.") + nl +
@@ -27,7 +28,7 @@ ErrorBox errorBoxFor(const AppError& e) {
   return {lines.join(nl), QString(), MessageBox::Critical};
 }
 
-void TrataErro(const AppError& error) {
-  const ErrorBox box = errorBoxFor(error);
+void TrataErro(const AppError& error, EmUso emUso) {
+  const ErrorBox box = errorBoxFor(error, emUso);
   MessageBox::show(box.text, box.style, box.title);
 }

@@ -19,7 +19,9 @@ class ServicoRapido {
  public:
   // `declarado`: the Content-Length sent (-1: none, the body ends with the
   // connection); `enviar`: the body bytes actually written.
-  ServicoRapido(qint64 declarado, qint64 enviar) {
+  // `comprimido`: instead, this body (zlib data) is sent as the whole reply
+  // with "Content-Encoding: deflate", and the connection stays open.
+  ServicoRapido(qint64 declarado, qint64 enviar, const QByteArray& comprimido = {}) {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -29,11 +31,20 @@ class ServicoRapido {
     socklen_t n = sizeof a;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
     m_porta = ntohs(a.sin_port);
-    m_thread = std::thread([this, declarado, enviar] {
+    m_thread = std::thread([this, declarado, enviar, comprimido] {
       const int c = ::accept(m_fd, nullptr, nullptr);
       if (c < 0) return;
       char pedido[4096];
       [[maybe_unused]] const ssize_t lido = ::recv(c, pedido, sizeof pedido, 0);
+      if (!comprimido.isEmpty()) {
+        QByteArray r = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: deflate\r\n";
+        if (declarado >= 0) r += "Content-Length: " + QByteArray::number(declarado) + "\r\n";
+        r += "\r\n" + comprimido;
+        ::send(c, r.constData(), r.size(), MSG_NOSIGNAL);
+        while (!m_parar) ::usleep(10000);
+        ::close(c);
+        return;
+      }
       QByteArray cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n";
       if (declarado >= 0) cabecalho += "Content-Length: " + QByteArray::number(declarado) + "\r\n";
       cabecalho += "\r\n<webservicecep>";
@@ -104,6 +115,27 @@ class TstCepResposta : public QObject {
     QCOMPARE(r.descricao, kGrande);
     const qint64 crescimento = memoria("VmHWM") - antes;
     QVERIFY2(crescimento < 64 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(crescimento)));
+  }
+
+  // A small compressed reply that expands past the cap, on a connection
+  // that stays open: it fails as too large at once, not at the time limit.
+  void compressedReplyPastTheCapFailsAtOnce_data() {
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("declared length") << 5;
+    QTest::newRow("no declared length") << 5;
+    QTest::newRow("past the network layer's own limit") << 64;
+  }
+  void compressedReplyPastTheCapFailsAtOnce() {
+    QFETCH(int, megabytes);
+    QByteArray xml = "<webservicecep><resultado_txt>";
+    xml += QByteArray(megabytes * 1024 * 1024, 'x');
+    xml += "</resultado_txt></webservicecep>";
+    // qCompress puts the length in 4 bytes before the zlib data.
+    const QByteArray comprimido = qCompress(xml, 9).mid(4);
+    ServicoRapido s(QTest::currentDataTag() == QByteArray("declared length") ? comprimido.size() : -1, 0, comprimido);
+    const RespostaCep r = consulta(s.servico(20000));
+    QVERIFY(r.falhou);
+    QCOMPARE(r.descricao, kGrande);
   }
 
   // A declared length past the cap fails at once, without waiting for the

@@ -6,6 +6,7 @@
 //   trava        takes the write lock and keeps it; solta lets it go
 //   grava N MS   N categories, one every MS milliseconds; "fim <slowest ms>"
 //   copia DEST N copies the database to DEST N times
+//   diario MODO  sets the journal mode (WAL, PERSIST); answers the mode
 // Each answer is one line; a failure answers "erro <number> <description>".
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
           QThread::msleep(ms);
         }
         responde(QStringLiteral("fim %1").arg(maisLenta));
+      } else if (cmd[0] == QStringLiteral("diario")) {
+        const QString modo = cmd.value(1) == QStringLiteral("WAL") ? QStringLiteral("WAL") : QStringLiteral("PERSIST");
+        responde(ValorUnico(QStringLiteral("PRAGMA journal_mode=") + modo, {}, kCnAuxiliar).toString());
       } else if (cmd[0] == QStringLiteral("copia")) {
         for (int i = 0; i < cmd.value(2).toInt(); ++i) CopiaBanco::copia(QString::fromLocal8Bit(argv[1]), cmd.value(1));
         responde(QStringLiteral("ok"));

@@ -123,7 +123,7 @@ class TstBackup : public QObject {
     QCOMPARE(categories(), QStringLiteral("ANTES"));
     QCOMPARE(categories(kCnAuxiliar), QStringLiteral("ANTES"));
     // The database as it was before is kept beside it.
-    const QString kept = p.folder() + at.addDays(3).toString("'/DB/Frumento_anterior_'yyyyMMdd_HHmmss'.mdb'");
+    const QString kept = p.folder() + QStringLiteral("/DB/Frumento_anterior.mdb");
     openSqlite(QStringLiteral("anterior"), kept);
     QCOMPARE(categories(QStringLiteral("anterior")), QStringLiteral("DEPOIS"));
     QSqlDatabase::database(QStringLiteral("anterior"), false).close();

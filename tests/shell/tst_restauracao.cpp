@@ -1,0 +1,129 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include "core/Dados.h"
+#include "platform/FileDialog.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/ExitSequence.h"
+#include "shell/FrmBackup.h"
+#include "tests/common/TestSupport.h"
+#include "tests/shell/Balcao.h"
+#include "tests/shell/CopiaTeste.h"
+
+// What restores leave beside the database: each safety copy is as large as
+// the database itself.
+
+namespace {
+FrmBackup* openBackup() {
+  auto* f = qobject_cast<FrmBackup*>(FormRegistry::instance(QStringLiteral("frmBackup")));
+  f->show();
+  return f;
+}
+
+QString categoria(const QString& file) {
+  openSqlite(QStringLiteral("ver"), file);
+  const QString c =
+      ValorUnico(QStringLiteral("SELECT cat_Categoria FROM TB_Categoria"), {}, QStringLiteral("ver")).toString();
+  QSqlDatabase::database(QStringLiteral("ver"), false).close();
+  QSqlDatabase::removeDatabase(QStringLiteral("ver"));
+  return c;
+}
+
+// The database files of a folder, the SQLite journal left aside.
+QStringList arquivos(const QString& folder) {
+  QStringList l = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  l.removeAll(QStringLiteral("Frumento.mdb-journal"));
+  l.sort();
+  return l;
+}
+
+// Restores through the window; the texts of the boxes shown.
+QStringList restaura(const QString& arquivo) {
+  QPointer<FrmBackup> f = openBackup();
+  FileDialog::setNextFileName(arquivo);
+  MessageBox::setNextAnswer(MessageBox::Yes);
+  QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+  if (f) f->close();
+  return textos(MessageBox::takeShown());
+}
+
+}  // namespace
+
+class TstRestauracao : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { MessageBox::clear(); }
+  void cleanup() {
+    setBusyTimeout(5000);
+    for (QWidget* w : FormRegistry::openForms()) w->close();
+  }
+
+  // Only the database before the last restore is kept, and a restore that
+  // is refused keeps nothing and leaves that one as it was.
+  void oneSafetyCopyOfTheLastRestore() {
+    TestProgram p;
+    p.openDatabase();
+    const QString db = QFileInfo(p.databaseFile()).absolutePath();
+    QTemporaryDir dir;
+    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'UM')"));
+    const QString um = dir.filePath(QStringLiteral("um.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), um));
+    Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'DOIS'"));
+    const QString dois = dir.filePath(QStringLiteral("dois.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), dois));
+    Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'TRES'"));
+    // A safety copy as earlier versions named them, one per restore.
+    QVERIFY(QFile::copy(um, db + QStringLiteral("/Frumento_anterior_20240101_101010.mdb")));
+
+    QCOMPARE(restaura(um).value(1).left(32), QStringLiteral("Backup restaurado com sucesso!!!"));
+    QCOMPARE(restaura(dois).value(1).left(32), QStringLiteral("Backup restaurado com sucesso!!!"));
+    QCOMPARE(arquivos(db), (QStringList{QStringLiteral("Frumento.mdb"), QStringLiteral("Frumento_anterior.mdb")}));
+    QCOMPARE(categoria(p.databaseFile()), QStringLiteral("DOIS"));
+    QCOMPARE(categoria(db + QStringLiteral("/Frumento_anterior.mdb")), QStringLiteral("UM"));
+
+    // Another counter holds the database: refused.
+    Balcao outro(p.databaseFile(), 2000);
+    QCOMPARE(outro.comando(QStringLiteral("trava")), QStringLiteral("ok"));
+    setBusyTimeout(300);
+    QCOMPARE(restaura(um).value(1), QStringLiteral("Banco de dados em uso por outro processo.\r\n"
+                                                   "Nenhum dado foi restaurado; tente novamente."));
+    setBusyTimeout(5000);
+    QCOMPARE(outro.comando(QStringLiteral("solta")), QStringLiteral("ok"));
+    QCOMPARE(arquivos(db), (QStringList{QStringLiteral("Frumento.mdb"), QStringLiteral("Frumento_anterior.mdb")}));
+    QCOMPARE(categoria(db + QStringLiteral("/Frumento_anterior.mdb")), QStringLiteral("UM"));
+    QCOMPARE(categoria(p.databaseFile()), QStringLiteral("DOIS"));
+  }
+
+  // A restore killed during its safety copy leaves a temporary beside the
+  // database; the next start removes it, as it does those of the exit copy,
+  // and leaves those of running copies and other files alone.
+  void staleTemporariesGoAtStart() {
+    TestProgram p;
+    const QString db = QFileInfo(p.databaseFile()).absolutePath();
+    const QString saida = ExitSequence::pastaBackup();
+    QVERIFY(QDir().mkpath(saida));
+    const QString host = QSysInfo::machineHostName();
+    const QString morto = QStringLiteral(".Frumento_anterior.mdb.%1@%2.Zz9yY8").arg(pidTerminado()).arg(host);
+    const QString vivo =
+        QStringLiteral(".Frumento_anterior.mdb.%1@%2.aB3dE6").arg(QCoreApplication::applicationPid()).arg(host);
+    const QString mortoSaida = QStringLiteral(".Frumento.mdb.%1@%2.Qq1wW2").arg(pidTerminado()).arg(host);
+    writeFile(db + u'/' + morto, "abandonado");
+    writeFile(db + u'/' + vivo, "em curso");
+    writeFile(db + QStringLiteral("/.outro"), "alheio");
+    writeFile(saida + u'/' + mortoSaida, "abandonado");
+    QVERIFY(p.runMain());
+    QCOMPARE(arquivos(db), (QStringList{vivo, QStringLiteral(".outro"), QStringLiteral("Frumento.mdb")}));
+    QVERIFY(!QFile::exists(saida + u'/' + mortoSaida));
+    QDir(saida).removeRecursively();
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstRestauracao)
+#include "tst_restauracao.moc"
