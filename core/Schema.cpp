@@ -166,13 +166,14 @@ void criaResumoVendas(const QString& conexao) {
 // item and product names widened) is reached at login, before these.
 struct Passo {
   int de;
+  const char* nome;  // shown while it runs
   const char* sql;
   void (*passo)(const QString& conexao) = nullptr;
 };
 const Passo kPassos[] = {
     // The online copy finds the rows it must send (flag Null or 'S') without
     // reading whole tables; partial indexes hold only what waits to be sent.
-    {2,
+    {2, "Criando os índices da cópia online",
      "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
      "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
@@ -189,13 +190,13 @@ const Passo kPassos[] = {
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"},
     // Accented letters sort with their base letter: text indexes are built
     // again in that order.
-    {3, "REINDEX NOCASE;"},
+    {3, "Reordenando os índices de texto", "REINDEX NOCASE;"},
     // The text collation takes a name of its own.
-    {4, "", renomeiaColacao},
+    {4, "Renomeando a ordenação de texto", "", renomeiaColacao},
     // The client find dialog: a street search reads its rows, already in the
     // list's order, from the index alone; each client's order statistics come
     // from the order index alone, without a visit to every order row.
-    {5,
+    {5, "Criando os índices da busca de clientes",
      "CREATE INDEX IF NOT EXISTS IX_Cliente_Logradouro ON TB_Cliente "
      "(cli_Logradouro, cli_ID, cli_Nome, cli_Telefone, cli_Tipo, cli_Numero);"
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Cliente_Estatistica ON TB_Pedido "
@@ -203,7 +204,7 @@ const Passo kPassos[] = {
     // The order search by client name reads its list from the index alone:
     // a common name's orders lie scattered over the whole table. The plain
     // name index it replaces served nothing this one does not.
-    {6,
+    {6, "Criando o índice da busca de pedidos por nome",
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Nome_Lista ON TB_Pedido "
      "(ped_cli_Nome, ped_cli_Telefone, ped_Data, ped_Total, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Nome;"},
@@ -211,7 +212,7 @@ const Passo kPassos[] = {
     // persons) read their rows from this index alone, a fraction of the
     // width of an order row. It leads with the date, so it also serves
     // every search the plain date index served.
-    {7,
+    {7, "Criando o índice dos relatórios de pedidos",
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Relatorio ON TB_Pedido "
      "(ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Data;"},
@@ -219,22 +220,35 @@ const Passo kPassos[] = {
     // order that counts, kept by triggers: a search of thousands of clients
     // reads one row each by key instead of grouping their orders. The hosted
     // copy never sees it.
-    {8, "", criaResumoClientes},
+    {8, "Preenchendo o resumo de pedidos dos clientes", "", criaResumoClientes},
     // The category sales report reads the items of a period from this index
     // alone, by order number, a fraction of the width of an item row; it
     // leads with the order number, so an order's items are found as before.
-    {9,
+    {9, "Criando o índice do relatório de vendas",
      "CREATE INDEX IF NOT EXISTS IX_Item_Relatorio ON TB_Item "
      "(ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total);"},
-    {10, "", criaResumoVendas},
+    {10, "Preenchendo o resumo de vendas", "", criaResumoVendas},
 };
 }  // namespace
 
 int schemaVersionAtual() { return std::end(kPassos)[-1].de + 1; }
 
-void migraBanco(const QString& connectionName) {
+namespace {
+const QString kPassoNomes = QStringLiteral("Ampliando os nomes de itens e produtos");
+
+int passosAPartirDe(int versao) {
+  int n = 0;
+  for (const Passo& p : kPassos) n += p.de >= versao ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+void migraBanco(const QString& connectionName, const AvisoPasso& aviso) {
+  const int total = passosAPartirDe(schemaVersion(connectionName));
+  int feitos = 0;
   for (const Passo& p : kPassos) {
     if (schemaVersion(connectionName) != p.de) continue;
+    if (aviso) aviso(++feitos, total, QString::fromUtf8(p.nome));
     Transaction t(connectionName);
     // Another computer may have done it while this one waited for the lock.
     if (schemaVersion(connectionName) != p.de) continue;
@@ -243,6 +257,26 @@ void migraBanco(const QString& connectionName) {
     Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
     t.commit();
   }
+}
+
+bool esquemaAtual(const QString& connectionName) { return schemaVersion(connectionName) >= schemaVersionAtual(); }
+
+void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std::optional<AppError>* falhaNomes) {
+  const int versao = schemaVersion(connectionName);
+  // The later steps wait for the widening; counted among them while it is due.
+  const int total = passosAPartirDe(qMax(versao, kVersaoNomeItem100)) + (versao < kVersaoNomeItem100 ? 1 : 0);
+  int feitos = 0;
+  if (versao < kVersaoNomeItem100) {
+    if (aviso) aviso(++feitos, total, kPassoNomes);
+    try {
+      atualizaTamanhoNomeItem(connectionName);
+    } catch (const AppError& e) {
+      if (falhaNomes) *falhaNomes = e;
+    }
+  }
+  migraBanco(connectionName, [&](int, int, const QString& nome) {
+    if (aviso) aviso(++feitos, qMax(total, feitos), nome);
+  });
 }
 
 int schemaVersion(const QString& connectionName) {

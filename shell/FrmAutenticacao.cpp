@@ -18,13 +18,13 @@
 #include "core/Dados.h"
 #include "core/Encerramento.h"
 #include "core/Globals.h"
-#include "core/Migracao.h"
 #include "core/ProgramasExternos.h"
 #include "core/Schema.h"
 #include "core/Senha.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "shell/FrmAtualizacaoEsquema.h"
 #include "shell/FrmLoad.h"
 #include "shell/MdiPrincipal.h"
 #include "ui/TrataErro.h"
@@ -195,13 +195,22 @@ void FrmAutenticacao::imgEntrar_Click() {
 }
 
 void FrmAutenticacao::US_AtualizaTamanhoNomeItem() {
+  bool atual = false;
   try {
-    atualizaTamanhoNomeItem(kCnBanco);
+    atual = esquemaAtual(kCnBanco);
   } catch (const AppError&) {
-    MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
+    // Read again by the steps, which report it.
   }
+  if (atual) return;
+  // On a large database the steps take a while: they run beside a window
+  // that shows them, and this window waits under it.
+  const FrmAtualizacaoEsquema::Resultado r = FrmAtualizacaoEsquema::executa(this, caminhoArquivoBanco());
+  if (r.nomes)
+    MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
   // The later schema steps; the login goes on whatever happens here.
-  trapErrors(QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [] { migraBanco(kCnBanco); });
+  trapErrors(QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [&r] {
+    if (r.passos) throw *r.passos;
+  });
 }
 
 void FrmAutenticacao::Autentica() {

@@ -12,8 +12,9 @@ class FrmAutenticacao : public Form {
  public:
   FrmAutenticacao();
 
-  // Brings the item and product names to 100 characters once; a failure is
-  // reported in its own box and never stops the login.
+  // Brings the database to the current schema (first the item and product
+  // names to 100 characters) under a window that shows the steps; a failure
+  // is reported in its own box and never stops the login.
   void US_AtualizaTamanhoNomeItem();
 
   void imgEntrar_Click();
