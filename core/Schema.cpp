@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QUrl>
 #include <iterator>
 
 #include "core/Cliente.h"
@@ -302,4 +303,41 @@ bool criaBanco(const QString& file) {
   }
   QSqlDatabase::removeDatabase(conn);
   return true;
+}
+
+QString motivoNaoEhBancoFrumento(const QString& arquivo) {
+  if (!QFileInfo(arquivo).isFile()) return {};
+  if (QFileInfo(arquivo).size() == 0) return QStringLiteral("O arquivo está vazio.");
+  static const char* const kTabelas[] = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
+                                         "TB_Entregador", "TB_Pedido",  "TB_Item"};
+  sqlite3* db = nullptr;
+  const QString caminho = QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded);
+  int rc = sqlite3_open_v2((caminho + QStringLiteral("?mode=ro")).toUtf8().constData(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  QString motivo;
+  sqlite3_stmt* st = nullptr;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, busyTimeout());
+    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", -1, &st,
+                            nullptr);
+  }
+  for (const char* tabela : kTabelas) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, tabela, -1, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+      motivo = QStringLiteral("Falta a tabela %1.").arg(QLatin1String(tabela));
+      rc = SQLITE_OK;
+      break;
+    }
+    if (rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  // Only a file that is no database at all is refused here; a lock, or the
+  // journal of a killed write that a read-only look cannot roll back, is
+  // left to the open, which waits or recovers.
+  if ((rc & 0xFF) == SQLITE_NOTADB) motivo = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return motivo;
 }

@@ -36,3 +36,9 @@ bool esquemaAtual(const QString& connectionName);
 // *falhaNomes; the other steps still run), then migraBanco. Throws AppError
 // when a later step fails.
 void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std::optional<AppError>* falhaNomes);
+
+// Empty when `arquivo` is missing (its open reports that) or is a database
+// holding the program's tables; otherwise why it is not the program's
+// database (an empty file, another program's database, no database at all).
+// Reads only: nothing is written into the file.
+QString motivoNaoEhBancoFrumento(const QString& arquivo);

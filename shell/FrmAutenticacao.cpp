@@ -127,6 +127,15 @@ void FrmAutenticacao::Form_Load() {
 
 bool FrmAutenticacao::abreBanco() {
   if (cnBanco().isOpen() && cnAuxiliar().isOpen()) return true;
+  // Another file under the database's name (empty, or another program's) is
+  // never opened: the schema steps and every window would write into it.
+  const QString arquivo = caminhoArquivoBanco();
+  const QString motivo = motivoNaoEhBancoFrumento(arquivo);
+  if (!motivo.isEmpty()) {
+    MessageBox::show(QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.\r\n%2").arg(arquivo, motivo),
+                     MessageBox::Critical, kAviso);
+    return false;
+  }
   return trapErrors(QStringLiteral("frmAutenticacao"), [] {
     AbreConexao();
     AbreConexaoAuxiliar();

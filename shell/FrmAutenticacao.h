@@ -43,8 +43,9 @@ class FrmAutenticacao : public Form {
   // the user's name.
   void entra(const QString& nome);
   void tentativaFalhou();
-  // Opens both connections when they are not open; a failure is reported
-  // (naming the file) and false returned.
+  // Opens both connections when they are not open; a failure, or a file
+  // that is not the program's database, is reported (naming the file) and
+  // false returned.
   bool abreBanco();
 
   bool m_descarregando = false;  // unloaded by the program, not closed from outside

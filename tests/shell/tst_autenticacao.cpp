@@ -491,6 +491,55 @@ class TstAutenticacao : public QObject {
     QSqlDatabase::removeDatabase(QStringLiteral("outro"));
   }
 
+  // A file under the database's name that is not the program's database is
+  // refused at the load and at each try, naming it, and stays as it was.
+  void foreignDatabaseFileIsRefused_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("zero bytes") << 0;
+    QTest::newRow("another program's database") << 1;
+    QTest::newRow("no database at all") << 2;
+  }
+  void foreignDatabaseFileIsRefused() {
+    QFETCH(int, tipo);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    const QString arquivo = p.databaseFile();
+    QVERIFY(QFile::remove(arquivo));
+    if (tipo == 0) writeFile(arquivo, QByteArray());
+    if (tipo == 1) {
+      openSqlite(QStringLiteral("alheio"), arquivo, true);
+      Executa(QStringLiteral("CREATE TABLE clientes (nome TEXT)"), {}, QStringLiteral("alheio"));
+      Executa(QStringLiteral("INSERT INTO clientes VALUES ('X')"), {}, QStringLiteral("alheio"));
+      QSqlDatabase::database(QStringLiteral("alheio"), false).close();
+      QSqlDatabase::removeDatabase(QStringLiteral("alheio"));
+      QFile::remove(arquivo + QStringLiteral("-journal"));
+    }
+    if (tipo == 2) writeFile(arquivo, QByteArray("Standard Jet DB\0").repeated(300));
+    const QByteArray antes = bytesOf(arquivo);
+    const QDir pasta = QFileInfo(arquivo).dir();
+    const QStringList ladoAntes = pasta.entryList(QDir::Files);
+
+    auto recusado = [&] {
+      const auto boxes = MessageBox::takeShown();
+      QCOMPARE(boxes.size(), 1);
+      QVERIFY2(
+          boxes[0].text.startsWith(QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.").arg(arquivo)),
+          qPrintable(boxes[0].text));
+      QCOMPARE(boxes[0].style, int(MessageBox::Critical));
+    };
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    recusado();
+    tenta(f, kSuporteUsuario, kSuporteSenha);
+    recusado();
+    QVERIFY(f && f->isVisible());
+    QVERIFY(strUsuarioLogado.isEmpty());
+    QVERIFY(!cnBanco().isOpen());
+    QCOMPARE(bytesOf(arquivo), antes);
+    QCOMPARE(pasta.entryList(QDir::Files), ladoAntes);  // no journal either
+  }
+
   // Closed through the window manager (Alt+F4, the title bar) the login and
   // the splash end the program, as the cancel picture does; handing over to
   // the splash and to the main window does not.
