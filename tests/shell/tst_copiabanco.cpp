@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
@@ -63,13 +64,21 @@ class TstCopiaBanco : public QObject {
   void copyLetsAnotherCountersSavesThrough() {
     TestProgram p;
     lastro(p.databaseFile(), 300);
-    // Both counters wait at most 60 ms for a lock; one copy of the whole
-    // file takes longer than that.
-    setBusyTimeout(60);
-    Balcao outro(p.databaseFile(), 60);
     QTemporaryDir destino;
     const QString copia = destino.filePath(QStringLiteral("Frumento.mdb"));
-    outro.envia(QStringLiteral("grava 20 100"));
+    // How fast this machine copies right now, with nobody writing: a busy
+    // machine copies slower, and its counters are given as much longer.
+    QElapsedTimer relogio;
+    relogio.start();
+    CopiaBanco::copia(p.databaseFile(), copia);
+    const qint64 umaCopia = qMax<qint64>(relogio.elapsed(), 1);
+    // Both counters wait for a lock a third of one copy of the whole file: a
+    // copy that held the file throughout would make the other's saves fail.
+    const int espera = int(qMax<qint64>(60, umaCopia / 3));
+    setBusyTimeout(espera);
+    Balcao outro(p.databaseFile(), espera);
+    // Saves far enough apart that whole copies fit between them.
+    outro.envia(QStringLiteral("grava 8 %1").arg(umaCopia * 3 / 2));
     int copias = 0;
     while (!outro.processo().canReadLine() && outro.processo().state() == QProcess::Running) {
       try {
@@ -81,7 +90,8 @@ class TstCopiaBanco : public QObject {
       outro.processo().waitForReadyRead(0);
     }
     const QString fim = outro.resposta();
-    QVERIFY2(fim.startsWith(QStringLiteral("fim ")), qPrintable(fim));
+    QVERIFY2(fim.startsWith(QStringLiteral("fim ")),
+             qPrintable(QStringLiteral("%1 (one copy: %2 ms)").arg(fim).arg(umaCopia)));
     QVERIFY(copias > 0);
     QCOMPARE(CopiaBanco::verifica(copia), QString());
     // The copy is one state of the file: the saves up to some point.
@@ -93,12 +103,13 @@ class TstCopiaBanco : public QObject {
   void copyThatKeepsBeingOvertakenGivesUp() {
     TestProgram p;
     lastro(p.databaseFile(), 100);
-    Balcao outro(p.databaseFile(), 150);
+    // The other counter waits as long as it must: its saves are not the subject.
+    Balcao outro(p.databaseFile(), 30000);
     CopiaBanco::setMaximoReinicios(2);
     QTemporaryDir destino;
     const QString copia = destino.filePath(QStringLiteral("Frumento.mdb"));
     outro.envia(QStringLiteral("grava 200 5"));
-    QTest::qWait(50);
+    QTRY_VERIFY(!categorias(p.databaseFile()).isEmpty());  // it writes
     qint32 numero = 0;
     try {
       CopiaBanco::copia(p.databaseFile(), copia);
@@ -172,7 +183,8 @@ class TstCopiaBanco : public QObject {
     for (int tentativa = 0; tentativa < 5 && restos.isEmpty(); ++tentativa) {
       Balcao outro(p.databaseFile(), 2000);
       outro.envia(QStringLiteral("copia ") + alvo + QStringLiteral(" 50"));
-      QTest::qWait(150 + 70 * tentativa);
+      // Killed while a copy is being written (unless it just ended: then again).
+      QTRY_VERIFY(!ocultos(destino.path()).isEmpty());
       outro.processo().kill();
       outro.processo().waitForFinished();
       restos = ocultos(destino.path());
