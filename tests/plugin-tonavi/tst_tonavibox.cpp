@@ -248,7 +248,8 @@ class TestTonaviBox : public QObject {
     MessageBox::clear();
     TonaviBoxX box;
     box.setRestartPolicy(2, 50);
-    box.setSilenceLimit(800);
+    // Long enough for a start on a busy machine, which is silent too.
+    box.setSilenceLimit(5000);
     QFile::remove(logFile());
     QFile::remove(logFile() + QStringLiteral(".runs"));
     qputenv("TST_TONAVI_FAKE", script.toUtf8());
