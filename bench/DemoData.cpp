@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "core/AppError.h"
@@ -143,6 +144,24 @@ QString telefoneDemo(int i, quint32 seed) {
   return FormataTelefone(QString::number(900000000ULL + n));
 }
 
+namespace {
+// Runs fn on a connection of its own to file; false with the reason when it throws.
+bool naConexao(const QString& file, const std::function<void(const QString&)>& fn, QString* error) {
+  const QString conexao = QStringLiteral("demoData");
+  bool ok = true;
+  try {
+    openSqlite(conexao, file);
+    fn(conexao);
+  } catch (const AppError& e) {
+    if (error) *error = e.description;
+    ok = false;
+  }
+  QSqlDatabase::database(conexao, false).close();
+  QSqlDatabase::removeDatabase(conexao);
+  return ok;
+}
+}  // namespace
+
 bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
   try {
     if (!criaBanco(file)) {
@@ -153,6 +172,10 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
     if (error) *error = e.description;
     return false;
   }
+  // The widening of the names rebuilds its tables: cheap while they are empty.
+  if (!naConexao(
+          file, [](const QString& c) { atualizaTamanhoNomeItem(c); }, error))
+    return false;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(QFileInfo(file).absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
       SQLITE_OK) {
@@ -284,12 +307,21 @@ bool geraBancoDemo(const QString& file, const DemoOptions& o, QString* error) {
   }
   if (!ok && error && error->isEmpty()) *error = QString::fromUtf8(sqlite3_errmsg(db));
   for (const QString& idx : indexes) ok = ok && exec(db, idx, error);
-  ok = ok && exec(db, "COMMIT; ANALYZE;", error);
+  ok = ok && exec(db, "COMMIT;", error);
   sqlite3_close(db);
-  return ok;
+  // The later steps the first login runs (indexes, the summary tables and
+  // their triggers), so that measurements see what a pizzeria's database
+  // does; then the statistics of every index.
+  return ok && naConexao(
+                   file,
+                   [](const QString& c) {
+                     migraBanco(c);
+                     Executa(QStringLiteral("ANALYZE"), {}, c);
+                   },
+                   error);
 }
 
-bool abreBancoDemo(const QString& file, const DemoOptions& o, const QString& conexao, bool atualizaEsquema) {
+bool abreBancoDemo(const QString& file, const DemoOptions& o, const QString& conexao) {
   QString error;
   QElapsedTimer t;
   t.start();
@@ -299,7 +331,7 @@ bool abreBancoDemo(const QString& file, const DemoOptions& o, const QString& con
   }
   std::fprintf(stderr, "pizzeria: %d clients, %d orders, made in %.1f s\n", o.clients, o.orders, t.elapsed() / 1000.0);
   openSqlite(conexao, file);
-  return !atualizaEsquema || atualizaEsquemaDemo(conexao);
+  return true;
 }
 
 bool atualizaEsquemaDemo(const QString& conexao) {

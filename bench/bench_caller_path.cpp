@@ -253,9 +253,9 @@ BENCHMARK(BM_CallerPath)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The plug-in is a window program: without a display it runs offscreen.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No display, also where one is at hand: the plug-in (a window program,
+  // which inherits it) and this program run offscreen unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QUrl>
 #include <iterator>
 
 #include "core/Cliente.h"
@@ -166,13 +167,14 @@ void criaResumoVendas(const QString& conexao) {
 // item and product names widened) is reached at login, before these.
 struct Passo {
   int de;
+  const char* nome;  // shown while it runs
   const char* sql;
   void (*passo)(const QString& conexao) = nullptr;
 };
 const Passo kPassos[] = {
     // The online copy finds the rows it must send (flag Null or 'S') without
     // reading whole tables; partial indexes hold only what waits to be sent.
-    {2,
+    {2, "Criando os índices da cópia online",
      "CREATE INDEX IF NOT EXISTS IX_Usuario_Sincroniza ON TB_Usuario (fl_sincroniza) "
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"
      "CREATE INDEX IF NOT EXISTS IX_Categoria_Sincroniza ON TB_Categoria (fl_sincroniza) "
@@ -189,13 +191,13 @@ const Passo kPassos[] = {
      "WHERE fl_sincroniza IS NULL OR fl_sincroniza = 'S';"},
     // Accented letters sort with their base letter: text indexes are built
     // again in that order.
-    {3, "REINDEX NOCASE;"},
+    {3, "Reordenando os índices de texto", "REINDEX NOCASE;"},
     // The text collation takes a name of its own.
-    {4, "", renomeiaColacao},
+    {4, "Renomeando a ordenação de texto", "", renomeiaColacao},
     // The client find dialog: a street search reads its rows, already in the
     // list's order, from the index alone; each client's order statistics come
     // from the order index alone, without a visit to every order row.
-    {5,
+    {5, "Criando os índices da busca de clientes",
      "CREATE INDEX IF NOT EXISTS IX_Cliente_Logradouro ON TB_Cliente "
      "(cli_Logradouro, cli_ID, cli_Nome, cli_Telefone, cli_Tipo, cli_Numero);"
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Cliente_Estatistica ON TB_Pedido "
@@ -203,7 +205,7 @@ const Passo kPassos[] = {
     // The order search by client name reads its list from the index alone:
     // a common name's orders lie scattered over the whole table. The plain
     // name index it replaces served nothing this one does not.
-    {6,
+    {6, "Criando o índice da busca de pedidos por nome",
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Nome_Lista ON TB_Pedido "
      "(ped_cli_Nome, ped_cli_Telefone, ped_Data, ped_Total, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Nome;"},
@@ -211,7 +213,7 @@ const Passo kPassos[] = {
     // persons) read their rows from this index alone, a fraction of the
     // width of an order row. It leads with the date, so it also serves
     // every search the plain date index served.
-    {7,
+    {7, "Criando o índice dos relatórios de pedidos",
      "CREATE INDEX IF NOT EXISTS IX_Pedido_Relatorio ON TB_Pedido "
      "(ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status, ped_Entregador);"
      "DROP INDEX IF EXISTS IX_Pedido_Data;"},
@@ -219,22 +221,35 @@ const Passo kPassos[] = {
     // order that counts, kept by triggers: a search of thousands of clients
     // reads one row each by key instead of grouping their orders. The hosted
     // copy never sees it.
-    {8, "", criaResumoClientes},
+    {8, "Preenchendo o resumo de pedidos dos clientes", "", criaResumoClientes},
     // The category sales report reads the items of a period from this index
     // alone, by order number, a fraction of the width of an item row; it
     // leads with the order number, so an order's items are found as before.
-    {9,
+    {9, "Criando o índice do relatório de vendas",
      "CREATE INDEX IF NOT EXISTS IX_Item_Relatorio ON TB_Item "
      "(ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total);"},
-    {10, "", criaResumoVendas},
+    {10, "Preenchendo o resumo de vendas", "", criaResumoVendas},
 };
 }  // namespace
 
 int schemaVersionAtual() { return std::end(kPassos)[-1].de + 1; }
 
-void migraBanco(const QString& connectionName) {
+namespace {
+const QString kPassoNomes = QStringLiteral("Ampliando os nomes de itens e produtos");
+
+int passosAPartirDe(int versao) {
+  int n = 0;
+  for (const Passo& p : kPassos) n += p.de >= versao ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+void migraBanco(const QString& connectionName, const AvisoPasso& aviso) {
+  const int total = passosAPartirDe(schemaVersion(connectionName));
+  int feitos = 0;
   for (const Passo& p : kPassos) {
     if (schemaVersion(connectionName) != p.de) continue;
+    if (aviso) aviso(++feitos, total, QString::fromUtf8(p.nome));
     Transaction t(connectionName);
     // Another computer may have done it while this one waited for the lock.
     if (schemaVersion(connectionName) != p.de) continue;
@@ -243,6 +258,26 @@ void migraBanco(const QString& connectionName) {
     Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
     t.commit();
   }
+}
+
+bool esquemaAtual(const QString& connectionName) { return schemaVersion(connectionName) >= schemaVersionAtual(); }
+
+void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std::optional<AppError>* falhaNomes) {
+  const int versao = schemaVersion(connectionName);
+  // The later steps wait for the widening; counted among them while it is due.
+  const int total = passosAPartirDe(qMax(versao, kVersaoNomeItem100)) + (versao < kVersaoNomeItem100 ? 1 : 0);
+  int feitos = 0;
+  if (versao < kVersaoNomeItem100) {
+    if (aviso) aviso(++feitos, total, kPassoNomes);
+    try {
+      atualizaTamanhoNomeItem(connectionName);
+    } catch (const AppError& e) {
+      if (falhaNomes) *falhaNomes = e;
+    }
+  }
+  migraBanco(connectionName, [&](int, int, const QString& nome) {
+    if (aviso) aviso(++feitos, qMax(total, feitos), nome);
+  });
 }
 
 int schemaVersion(const QString& connectionName) {
@@ -268,4 +303,41 @@ bool criaBanco(const QString& file) {
   }
   QSqlDatabase::removeDatabase(conn);
   return true;
+}
+
+QString motivoNaoEhBancoFrumento(const QString& arquivo) {
+  if (!QFileInfo(arquivo).isFile()) return {};
+  if (QFileInfo(arquivo).size() == 0) return QStringLiteral("O arquivo está vazio.");
+  static const char* const kTabelas[] = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
+                                         "TB_Entregador", "TB_Pedido",  "TB_Item"};
+  sqlite3* db = nullptr;
+  const QString caminho = QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded);
+  int rc = sqlite3_open_v2((caminho + QStringLiteral("?mode=ro")).toUtf8().constData(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  QString motivo;
+  sqlite3_stmt* st = nullptr;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, busyTimeout());
+    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", -1, &st,
+                            nullptr);
+  }
+  for (const char* tabela : kTabelas) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, tabela, -1, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+      motivo = QStringLiteral("Falta a tabela %1.").arg(QLatin1String(tabela));
+      rc = SQLITE_OK;
+      break;
+    }
+    if (rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  // Only a file that is no database at all is refused here; a lock, or the
+  // journal of a killed write that a read-only look cannot roll back, is
+  // left to the open, which waits or recovers.
+  if ((rc & 0xFF) == SQLITE_NOTADB) motivo = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return motivo;
 }

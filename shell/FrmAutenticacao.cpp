@@ -18,7 +18,6 @@
 #include "core/Dados.h"
 #include "core/Encerramento.h"
 #include "core/Globals.h"
-#include "core/Migracao.h"
 #include "core/ProgramasExternos.h"
 #include "core/Schema.h"
 #include "core/Senha.h"
@@ -26,6 +25,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
+#include "shell/FrmAtualizacaoEsquema.h"
 #include "shell/FrmLoad.h"
 #include "shell/MdiPrincipal.h"
 #include "ui/TrataErro.h"
@@ -128,6 +128,15 @@ void FrmAutenticacao::Form_Load() {
 
 bool FrmAutenticacao::abreBanco() {
   if (cnBanco().isOpen() && cnAuxiliar().isOpen()) return true;
+  // Another file under the database's name (empty, or another program's) is
+  // never opened: the schema steps and every window would write into it.
+  const QString arquivo = caminhoArquivoBanco();
+  const QString motivo = motivoNaoEhBancoFrumento(arquivo);
+  if (!motivo.isEmpty()) {
+    MessageBox::show(QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.\r\n%2").arg(arquivo, motivo),
+                     MessageBox::Critical, kAviso);
+    return false;
+  }
   return trapErrors(
       QStringLiteral("frmAutenticacao"),
       [] {
@@ -199,14 +208,25 @@ void FrmAutenticacao::imgEntrar_Click() {
 }
 
 void FrmAutenticacao::US_AtualizaTamanhoNomeItem() {
+  bool atual = false;
   try {
-    atualizaTamanhoNomeItem(kCnBanco);
+    atual = esquemaAtual(kCnBanco);
   } catch (const AppError&) {
-    MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
+    // Read again by the steps, which report it.
   }
+  if (atual) return;
+  // On a large database the steps take a while: they run beside a window
+  // that shows them, and this window waits under it.
+  const FrmAtualizacaoEsquema::Resultado r = FrmAtualizacaoEsquema::executa(this, caminhoArquivoBanco());
+  if (r.nomes)
+    MessageBox::show(QStringLiteral("Problemas na atualização dos campo Nome Item"), MessageBox::Information);
   // The later schema steps; the login goes on whatever happens here.
   trapErrors(
-      QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"), [] { migraBanco(kCnBanco); }, EmUso::Lendo);
+      QStringLiteral("frmAutenticacao.US_AtualizaTamanhoNomeItem"),
+      [&r] {
+        if (r.passos) throw *r.passos;
+      },
+      EmUso::Lendo);
 }
 
 void FrmAutenticacao::Autentica() {

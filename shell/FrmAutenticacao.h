@@ -12,8 +12,9 @@ class FrmAutenticacao : public Form {
  public:
   FrmAutenticacao();
 
-  // Brings the item and product names to 100 characters once; a failure is
-  // reported in its own box and never stops the login.
+  // Brings the database to the current schema (first the item and product
+  // names to 100 characters) under a window that shows the steps; a failure
+  // is reported in its own box and never stops the login.
   void US_AtualizaTamanhoNomeItem();
 
   void imgEntrar_Click();
@@ -42,8 +43,9 @@ class FrmAutenticacao : public Form {
   // the user's name.
   void entra(const QString& nome);
   void tentativaFalhou();
-  // Opens both connections when they are not open; a failure is reported
-  // (naming the file) and false returned.
+  // Opens both connections when they are not open; a failure, or a file
+  // that is not the program's database, is reported (naming the file) and
+  // false returned.
   bool abreBanco();
 
   bool m_descarregando = false;  // unloaded by the program, not closed from outside

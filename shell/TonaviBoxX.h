@@ -64,6 +64,8 @@ class TonaviBoxX : public QObject {
   // The last heartbeat counter and level text the plug-in sent.
   int lastHeartbeat() const { return m_heartbeat; }
   QString lastLevel() const { return m_level; }
+  // One tick of the keep-alive timer: sends a keep-alive once activated.
+  void sendKeepAlive();
 
  signals:
   // The caller's number from the opening mark to the end mark, both kept
@@ -76,7 +78,6 @@ class TonaviBoxX : public QObject {
   void onChannel(MessageChannel* channel);
   void onMessage(MessageChannel* channel, const LocalMessage& m);
   void onRecord(const LocalMessage& m);
-  void sendKeepAlive();
   void closeStarted();
   void closeLockHolder();
   bool startProcess();

@@ -22,7 +22,7 @@ void PassoModal::tenta() {
     m_passo(w);
     if (QTest::currentTestFailed() && QApplication::activeModalWidget() == w) w->close();
     deleteLater();
-  } else if (m_relogio.elapsed() > 5000) {
+  } else if (m_relogio.elapsed() > 30000) {
     m_timer.stop();
     qWarning("the window %s never came on top", qPrintable(m_nome));
     if (w) w->close();

@@ -15,7 +15,7 @@ class QWidget;
 // top. Steps for several windows may wait at once; a step that opens the
 // next modal window blocks until that one closes. A step whose checks fail
 // closes its window, so that the test ends instead of hanging; a window
-// that never comes within five seconds is reported.
+// that never comes within thirty seconds is reported.
 class PassoModal : public QObject {
  public:
   PassoModal(QObject* dono, QString nome, std::function<void(QWidget*)> passo);

@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    setBusyTimeout(5000);
+    // Two workers write at once on a machine that may be busy: a lock is waited
+    // for as long as the other one can hold it there.
+    setBusyTimeout(30000);
     openSqlite(kCnAuxiliar, QString::fromLocal8Bit(argv[1]));
     const long count = std::atol(argv[2]);
     for (long i = 0; count == 0 || i < count; ++i) {

@@ -23,12 +23,14 @@ class ServicoCepTeste : public QObject {
   QByteArray corpo;
   bool mudo = false;
   QList<QByteArray> pedidos;  // request lines received
+  int fechadas = 0;           // connections the program closed
 
   ServicoCepTeste() {
     QVERIFY(m_srv.listen(QHostAddress::LocalHost, 0));
     connect(&m_srv, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = m_srv.nextPendingConnection()) {
         s->setParent(this);
+        connect(s, &QTcpSocket::disconnected, this, [this] { ++fechadas; });
         connect(s, &QTcpSocket::readyRead, s, [this, s] {
           QByteArray& buf = m_buf[s];
           buf += s->readAll();
@@ -346,8 +348,9 @@ class TstCep : public QObject {
     });
     QTest::mouseClick(cad->btnCep, Qt::LeftButton);
     QTRY_VERIFY(dlg.isNull());
-    srv.corpo = kCompleta;
-    QTest::qWait(50);
+    // The question was given up: its connection is gone, no answer can come.
+    QTRY_COMPARE(srv.fechadas, 1);
+    QCoreApplication::processEvents();
     QCOMPARE(srv.pedidos.size(), 1);
     QCOMPARE(cad->txtLogradouro->text(), QString());
     QCOMPARE(cad->mskCEP->text(), QStringLiteral("-"));

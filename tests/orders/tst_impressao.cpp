@@ -1,10 +1,8 @@
 #include <cups/cups.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include "platform/TicketPrinter.h"
 #include "tests/common/TestSupport.h"
@@ -129,15 +127,13 @@ class TstImpressao : public QObject {
     const QString queue = QProcessEnvironment::systemEnvironment().value("FRUMENTO_TEST_CUPS_QUEUE").toLower();
     const TicketPrinter::Result r = TicketPrinter::print(queue, allBytes(), QDir::tempPath());
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QStringList jobs;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-      jobs = QDir(out).entryList({"job-*.prn"}, QDir::Files);
+    auto newJobs = [&] {
+      QStringList jobs = QDir(out).entryList({"job-*.prn"}, QDir::Files);
       for (const QString& b : before) jobs.removeAll(b);
-      if (!jobs.isEmpty()) break;
-      QThread::msleep(20);
-    }
+      return jobs;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!newJobs().isEmpty(), 30000);
+    const QStringList jobs = newJobs();
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(readFile(out + "/" + jobs[0]), allBytes());
   }

@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 
@@ -464,7 +465,9 @@ class TstListaClientes : public QObject {
     QStringList lidos;
     for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i) lidos << d->lstLista->topLevelItem(i)->text(0);
     QCOMPARE(lidos, esperado);
-    QTest::qWait(50);
+    // Nothing the dialog scheduled is left to add rows: the list is final.
+    for (const QTimer* t : d->findChildren<QTimer*>()) QVERIFY(!t->isActive());
+    QCoreApplication::processEvents();
     QCOMPARE(d->lstLista->topLevelItemCount(), esperado.size());
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }

@@ -8,8 +8,13 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "audio/AudioSource.h"
 #include "audio/Mixer.h"
@@ -19,11 +24,90 @@
 #include "plugin-repeater/ZeltoRepeater.h"
 #include "tests/plugin-repeater/RepeaterFixture.h"
 
-// Sound cards by name, each playing its WAV file at the pace of real sound:
-// "<base>-1.wav" for a mono capture, "<base>-2.wav" for a stereo one.
+// When a card's sound reaches the capture, for tests that set it: nothing
+// until the test lets it go, then as fast as the capture takes it up to
+// frame `realTimeFrom`, and from there at the pace of real sound, where the
+// lines' own timers (a second's tick, a flash time) must run beside it.
+struct SoundPace {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool going = false;
+  qint64 realTimeFrom = -1;  // -1: fast to the end
+  void go() {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      going = true;
+    }
+    changed.notify_all();
+  }
+};
+
+// A WAV file's frames handed over at a SoundPace, in the small pieces of a
+// sound driver.
+class PacedSource : public AudioSource {
+ public:
+  PacedSource(std::vector<int16_t> frames, AudioFormat format, std::shared_ptr<SoundPace> pace)
+      : m_frames(std::move(frames)), m_format(format), m_pace(std::move(pace)) {}
+  ~PacedSource() override { stop(); }
+  bool start(DataFn data, ErrorFn, QString*) override {
+    m_stop = false;
+    m_thread = std::thread([this, data = std::move(data)] { run(data); });
+    return true;
+  }
+  void stop() override {
+    {
+      std::lock_guard<std::mutex> g(m_pace->lock);
+      m_stop = true;
+    }
+    m_pace->changed.notify_all();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+  }
+
+ private:
+  void run(const DataFn& data) {
+    using clock = std::chrono::steady_clock;
+    const size_t channels = size_t(m_format.channels);
+    std::unique_lock<std::mutex> g(m_pace->lock);
+    m_pace->changed.wait(g, [this] { return m_pace->going || m_stop; });
+    const qint64 realTimeFrom = m_pace->realTimeFrom;
+    g.unlock();
+    bool paced = false;
+    clock::time_point t0;
+    size_t from = 0;
+    for (size_t at = 0; at * channels < m_frames.size() && !m_stop;) {
+      if (realTimeFrom >= 0 && qint64(at) >= realTimeFrom) {
+        if (!paced) {
+          paced = true;
+          t0 = clock::now();
+          from = at;
+        }
+        const auto due = t0 + std::chrono::microseconds((at - from) * 1000000 / size_t(m_format.rate));
+        g.lock();
+        m_pace->changed.wait_until(g, due, [this] { return m_stop.load(); });
+        g.unlock();
+        if (m_stop) return;
+      }
+      const size_t n = std::min<size_t>(128, m_frames.size() / channels - at);
+      data(reinterpret_cast<const char*>(m_frames.data() + at * channels), qint64(n * channels * 2));
+      at += n;
+    }
+    if (!m_stop && m_end) m_end();
+  }
+
+  std::vector<int16_t> m_frames;
+  AudioFormat m_format;
+  std::shared_ptr<SoundPace> m_pace;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};  // set under the pace's lock
+};
+
+// Sound cards by name, each playing its WAV file at the pace of real sound,
+// or at `pace` when one is set: "<base>-1.wav" for a mono capture,
+// "<base>-2.wav" for a stereo one.
 class WavCards : public AudioBackend {
  public:
   QMap<QString, QString> files;  // card name -> base of its WAV files
+  std::shared_ptr<SoundPace> pace;
   QList<AudioDeviceInfo> devices() override {
     QList<AudioDeviceInfo> out;
     for (auto it = files.cbegin(); it != files.cend(); ++it) out.append({it.key(), true, 2});
@@ -35,7 +119,16 @@ class WavCards : public AudioBackend {
       *why = QStringLiteral("no such card");
       return nullptr;
     }
-    return openWavSource(paths[id] + QStringLiteral("-%1.wav").arg(m_format.channels), 1.0, why, m_format);
+    const QString path = paths[id] + QStringLiteral("-%1.wav").arg(m_format.channels);
+    if (!pace) return openWavSource(path, 1.0, why, m_format);
+    std::vector<int16_t> frames;
+    AudioFormat format;
+    if (!readWavFrames(path, &frames, &format, why)) return nullptr;
+    if (!(format == m_format)) {
+      *why = QStringLiteral("%1: not in the capture's format").arg(path);
+      return nullptr;
+    }
+    return std::make_unique<PacedSource>(std::move(frames), format, pace);
   }
   bool setFormat(const AudioFormat& format) override {
     m_format = format;

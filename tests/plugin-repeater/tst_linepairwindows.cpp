@@ -287,14 +287,18 @@ class TestLinePairWindows : public QObject {
     int& counter = lineMonitor().*(pairTraits(index).watchdogCounter);
     counter = 15;
     // Ticks every 5 ms here instead of every second.
+    QSignalSpy ticks(&f.TimerLed, &QTimer::timeout);
     f.TimerLed.start(5);
-    QTest::qWait(60);
+    QTRY_VERIFY(ticks.size() >= 4);
     QVERIFY(f.TimerLed.isActive());
     counter = 16;
     QTRY_VERIFY(!f.TimerLed.isActive());
     QVERIFY(!light->isVisibleTo(&f));
-    QTest::qWait(30);
+    // Out for good: nothing is left to tick.
+    const qsizetype out = ticks.size();
+    QCoreApplication::processEvents();
     QVERIFY(!f.TimerLed.isActive());
+    QCOMPARE(ticks.size(), out);
     counter = 0;
   }
 

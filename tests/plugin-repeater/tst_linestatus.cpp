@@ -46,9 +46,12 @@ std::vector<int16_t> piece(double hz, int samples, double dbfs) {
 
 // A line pair on the scenario's card, both lines sending to the client,
 // every event word on, recordings held back (they are not the subject).
+// The sound waits for the set-up, then comes faster than real time; a
+// scenario whose words need the lines' timers sets where real time starts.
 struct ScenarioRig : LinePairRig {
   explicit ScenarioRig(int adapter) {
     cards.files[QStringLiteral("Placa A")] = dir.filePath(QStringLiteral("scenario"));
+    cards.pace = std::make_shared<SoundPace>();
     LinePairSettings& s = pair->settings;
     s.chkSendDTMF = s.chkSendFormatado = s.chkNumeroDiscado = s.chkIndexPhone = s.chkRing = true;
     s.chkNameFile = false;
@@ -82,11 +85,14 @@ struct ScenarioRig : LinePairRig {
     return {word(1, "_DISABLED: SoundBoard - Placa A"), word(2, "_DISABLED: SoundBoard - Placa A")};
   }
   QString scenarioFile() const { return dir.filePath(QStringLiteral("scenario-2.wav")); }
-  // Starts capture and reads the set-up words of both lines.
+  // From this many samples of the scenario on, its sound comes in real time.
+  void realTimeFrom(size_t samples) { cards.pace->realTimeFrom = qint64(samples); }
+  // Starts capture, reads the set-up words of both lines, then lets the sound go.
   void start() {
     QCOMPARE(pair->BnStartClick(), LinePair::StartResult::Started);
     const QList<QByteArray> setUp = takeUntil(word(2, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     QCOMPARE(setUp.size(), 6);
+    cards.pace->go();
   }
 };
 
@@ -191,6 +197,8 @@ class TestLineStatus : public QObject {
     ls::append(&line1, ls::tone(420, 500, -12));
     ls::append(&line1, ls::silence(300));
     ls::append(&line1, ls::dtmf(QStringLiteral("33334444"), 100, 100));
+    // The quiet seconds are counted by the line's one-second timer.
+    rig.realTimeFrom(line1.size());
     ls::append(&line1, ls::silence(8000));
     writeScenario(rig.scenarioFile(), line1, ls::silence(100));
     rig.start();
@@ -250,6 +258,8 @@ class TestLineStatus : public QObject {
     down(&line1);
     beeps(&line1);
     ls::append(&line1, piece(0, 8000, 0));
+    // The hang-up waits out the flash time on the line's timer.
+    rig.realTimeFrom(line1.size());
     down(&line1);
     ls::append(&line1, piece(0, 16000, 0));
     writeScenario(rig.scenarioFile(), line1, ls::silence(100));

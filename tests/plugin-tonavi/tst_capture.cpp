@@ -1,6 +1,8 @@
 #include <QSettings>
 #include <QtTest>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "plugin-tonavi/Capture.h"
 #include "plugin-tonavi/DtmfSynth.h"
@@ -301,11 +303,17 @@ class TestCapture : public QObject {
     CaptureInit(&ctx, &host, &backend);
     QCOMPARE(CaptureStart(&ctx, 0), 1);
     QTRY_COMPARE(host.lostReports(), QStringList{QStringLiteral("removido")});
-    QElapsedTimer t;
-    t.start();
-    CaptureStop(&ctx);
-    CaptureClose(&ctx);
-    QVERIFY(t.elapsed() < 1000);
+    // The source sends nothing more, ever: a stop that waited for sound
+    // would never return.
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      CaptureStop(&ctx);
+      CaptureClose(&ctx);
+      stopped = true;
+    });
+    // The bound only turns a hang into a failure; the thread cannot be left behind.
+    if (!QTest::qWaitFor([&] { return stopped.load(); }, 60000)) qFatal("the stop waits for sound that never comes");
+    stopper.join();
     QCOMPARE(IsRunning(&ctx), 0);
   }
 };

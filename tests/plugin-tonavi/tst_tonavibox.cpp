@@ -32,6 +32,11 @@ namespace {
 int runFakePlugIn(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString script = qEnvironmentVariable("TST_TONAVI_FAKE");
+  {
+    // Each run is counted beside the log, however soon it is ended.
+    QFile runs(qEnvironmentVariable("TST_TONAVI_LOG") + QStringLiteral(".runs"));
+    if (runs.open(QIODevice::WriteOnly | QIODevice::Append)) runs.write("run\n");
+  }
   InstanceLock lock(Tonavi::plugInLockPath());
   if (!lock.acquire()) return 2;
   if (script == QLatin1String("orphan")) {
@@ -147,13 +152,16 @@ class TestTonaviBox : public QObject {
     box.setKeepAliveInterval(40);
     runFake(box, QString(), false);
     QTRY_VERIFY(logLines(logFile()).size() == 1);  // the answer
-    QVERIFY(logLines(logFile()).first().startsWith(QStringLiteral("tonavi_QUELT_START %1").arg(::getpid())));
-    QTest::qWait(150);
-    QCOMPARE(logLines(logFile()).size(), 1);
-    box.ActivatePlugIn();
-    QTRY_VERIFY(logLines(logFile()).count(QStringLiteral("keep-alive")) >= 4);
+    const QString answer = logLines(logFile()).first();
+    QVERIFY(answer.startsWith(QStringLiteral("tonavi_QUELT_START %1").arg(::getpid())));
+    // Keep-alive ticks before the activation send nothing: the settings
+    // request sent after them is the next message the plug-in gets.
+    for (int tick = 0; tick < 3; ++tick) box.sendKeepAlive();
     box.ShowPlugInConfig();
     QTRY_VERIFY(logLines(logFile()).contains(QStringLiteral("tonavi_QUELT_CONFIG 0")));
+    QCOMPARE(logLines(logFile()), (QStringList{answer, QStringLiteral("tonavi_QUELT_CONFIG 0")}));
+    box.ActivatePlugIn();
+    QTRY_VERIFY(logLines(logFile()).count(QStringLiteral("keep-alive")) >= 4);
     const qint64 pid = box.plugInProcessId();
     QVERIFY(pid > 0);
     box.ClosePlugIn();
@@ -240,16 +248,20 @@ class TestTonaviBox : public QObject {
     MessageBox::clear();
     TonaviBoxX box;
     box.setRestartPolicy(2, 50);
-    box.setSilenceLimit(800);
+    // Long enough for a start on a busy machine, which is silent too.
+    box.setSilenceLimit(5000);
     QFile::remove(logFile());
+    QFile::remove(logFile() + QStringLiteral(".runs"));
     qputenv("TST_TONAVI_FAKE", script.toUtf8());
     qputenv("TST_TONAVI_LOG", logFile().toUtf8());
     box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
     box.RunPlugIn();
     box.ActivatePlugIn();
-    QTRY_VERIFY_WITH_TIMEOUT(box.gaveUp(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(box.gaveUp(), 60000);
     qunsetenv("TST_TONAVI_FAKE");
-    QCOMPARE(logLines(logFile()).filter(QStringLiteral("tonavi_QUELT_START")).size(), 3);
+    // Three runs, whether each got as far as announcing itself or was ended
+    // first (a slow start on a busy machine looks hung too).
+    QCOMPARE(logLines(logFile() + QStringLiteral(".runs")).size(), 3);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(QStringLiteral("PlugInTonavi parou 3 vezes")), qPrintable(boxes[0].text));

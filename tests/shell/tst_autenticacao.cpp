@@ -1,8 +1,14 @@
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QSqlQuery>
+#include <functional>
 
 #include "core/Dados.h"
 #include "core/Encerramento.h"
@@ -10,9 +16,13 @@
 #include "core/Migracao.h"
 #include "core/Schema.h"
 #include "platform/FormRegistry.h"
+#include "platform/InstanceLock.h"
+#include "platform/LocalMessages.h"
 #include "platform/MessageBox.h"
+#include "shell/FrmAtualizacaoEsquema.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/MdiPrincipal.h"
+#include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
@@ -21,6 +31,16 @@ using namespace LoginTeste;
 
 namespace {
 int g_encerrou = 0;
+
+// Counts the paint events of a widget while it lives.
+struct ContaPinturas : QObject {
+  int* n;
+  ContaPinturas(QWidget* w, int* contador) : n(contador) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++*n;
+    return false;
+  }
+};
 
 const QString kInvalidos = QStringLiteral("Usuário ou senha invalidos");
 
@@ -407,6 +427,117 @@ class TstAutenticacao : public QObject {
     QCOMPARE(textos(MessageBox::shown()), QStringList());
     QTRY_VERIFY(f.isNull());
     QCOMPARE(strUsuarioLogado, QStringLiteral("ADMINISTRADOR"));
+  }
+
+  // The steps of a large database take long: they run beside a window that
+  // names the step, shows a bar and goes on painting, while the program
+  // keeps its one-copy lock; the login then goes on.
+  void schemaStepsShowTheirProgress() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    gravaSuporte();
+    QCOMPARE(schemaVersion(kCnBanco), 1);
+    // The program's one-copy lock, where the start procedure takes it.
+    QString trava = privateRuntimeFolder();
+    trava = trava.isEmpty() ? QDir::tempPath() + QStringLiteral("/Frumento-%1.lock").arg(::geteuid())
+                            : trava + QStringLiteral("/Frumento.lock");
+    QCOMPARE(InstanceLock::holder(trava), ::getpid());
+    // Another counter holds the write lock: the first step waits for it as
+    // long as the test wants.
+    openSqlite(QStringLiteral("outro"), p.databaseFile());
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const int busy = busyTimeout();
+    setBusyTimeout(30000);
+    auto solta = [] {
+      if (QSqlDatabase::contains(QStringLiteral("outro")))
+        QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("ROLLBACK"));
+    };
+
+    bool visto = false;
+    naJanela<FrmAtualizacaoEsquema>(this, QStringLiteral("frmAtualizacaoEsquema"), [&](FrmAtualizacaoEsquema* w) {
+      struct Solta {
+        std::function<void()> f;
+        ~Solta() { f(); }
+      } guarda{solta};
+      QTRY_COMPARE(w->lblPasso->text(), QStringLiteral("Ampliando os nomes de itens e produtos"));
+      QCOMPARE(w->pbrPassos->maximum(), schemaVersionAtual() - 1);
+      QCOMPARE(w->pbrPassos->value(), 0);
+      // It paints while the step runs.
+      int pinturas = 0;
+      ContaPinturas conta(w, &pinturas);
+      w->update();
+      QTRY_VERIFY(pinturas > 0);
+      // Neither Esc nor a close ends it, and a second copy of the program is refused.
+      QTest::keyClick(w, Qt::Key_Escape);
+      QVERIFY(!w->close());
+      QVERIFY(w->isVisible());
+      InstanceLock segunda(trava);
+      QVERIFY(!segunda.acquire());
+      visto = true;
+    });
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    tenta(f, kSuporteUsuario, kSuporteSenha);
+    solta();
+    setBusyTimeout(busy);
+    QVERIFY(visto);
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+    QTRY_VERIFY(f.isNull());
+    QCOMPARE(strUsuarioLogado, QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+    QVERIFY(!RetornaFormulario(QStringLiteral("frmAtualizacaoEsquema")));
+    QSqlDatabase::database(QStringLiteral("outro")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+  }
+
+  // A file under the database's name that is not the program's database is
+  // refused at the load and at each try, naming it, and stays as it was.
+  void foreignDatabaseFileIsRefused_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("zero bytes") << 0;
+    QTest::newRow("another program's database") << 1;
+    QTest::newRow("no database at all") << 2;
+  }
+  void foreignDatabaseFileIsRefused() {
+    QFETCH(int, tipo);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    gravaSuporte();
+    const QString arquivo = p.databaseFile();
+    QVERIFY(QFile::remove(arquivo));
+    if (tipo == 0) writeFile(arquivo, QByteArray());
+    if (tipo == 1) {
+      openSqlite(QStringLiteral("alheio"), arquivo, true);
+      Executa(QStringLiteral("CREATE TABLE clientes (nome TEXT)"), {}, QStringLiteral("alheio"));
+      Executa(QStringLiteral("INSERT INTO clientes VALUES ('X')"), {}, QStringLiteral("alheio"));
+      QSqlDatabase::database(QStringLiteral("alheio"), false).close();
+      QSqlDatabase::removeDatabase(QStringLiteral("alheio"));
+      QFile::remove(arquivo + QStringLiteral("-journal"));
+    }
+    if (tipo == 2) writeFile(arquivo, QByteArray("Standard Jet DB\0").repeated(300));
+    const QByteArray antes = bytesOf(arquivo);
+    const QDir pasta = QFileInfo(arquivo).dir();
+    const QStringList ladoAntes = pasta.entryList(QDir::Files);
+
+    auto recusado = [&] {
+      const auto boxes = MessageBox::takeShown();
+      QCOMPARE(boxes.size(), 1);
+      QVERIFY2(
+          boxes[0].text.startsWith(QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.").arg(arquivo)),
+          qPrintable(boxes[0].text));
+      QCOMPARE(boxes[0].style, int(MessageBox::Critical));
+    };
+    QPointer<FrmAutenticacao> f = frmAutenticacao();
+    f->show();
+    recusado();
+    tenta(f, kSuporteUsuario, kSuporteSenha);
+    recusado();
+    QVERIFY(f && f->isVisible());
+    QVERIFY(strUsuarioLogado.isEmpty());
+    QVERIFY(!cnBanco().isOpen());
+    QCOMPARE(bytesOf(arquivo), antes);
+    QCOMPARE(pasta.entryList(QDir::Files), ladoAntes);  // no journal either
   }
 
   // Closed through the window manager (Alt+F4, the title bar) the login and

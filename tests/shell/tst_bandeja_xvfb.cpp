@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -73,9 +74,13 @@ class TrayScenario : public QObject {
     QCOMPARE(blnPrincipalVisivel, 1);
     QVERIFY(!menu->isVisible());
 
-    // While the window is shown the icon does nothing.
+    // While the window is shown the icon does nothing: the click reaches
+    // it, and no menu follows.
+    QSignalSpy activated(icon, &QSystemTrayIcon::activated);
     QTest::mouseClick(iconWindow, Qt::RightButton);
-    QTest::qWait(200);
+    QTRY_COMPARE(activated.size(), 1);
+    QCOMPARE(activated[0][0].value<QSystemTrayIcon::ActivationReason>(), QSystemTrayIcon::Context);
+    QCoreApplication::processEvents();
     QVERIFY(!menu->isVisible());
 
     // Hidden again, a double click on the icon brings it back too.

@@ -115,7 +115,8 @@ class TstCopiaBanco : public QObject {
     for (int tentativa = 0; tentativa < 5 && restos.isEmpty(); ++tentativa) {
       Balcao outro(p.databaseFile(), 2000);
       outro.envia(QStringLiteral("copia ") + alvo + QStringLiteral(" 50"));
-      QTest::qWait(150 + 70 * tentativa);
+      // Killed while a copy is being written (unless it just ended: then again).
+      QTRY_VERIFY(!ocultos(destino.path()).isEmpty());
       outro.processo().kill();
       outro.processo().waitForFinished();
       restos = ocultos(destino.path());
