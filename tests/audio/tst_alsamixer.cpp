@@ -8,7 +8,7 @@
 // The ALSA mixer over the sound server's own ALSA mixer ("pulse"), whose
 // recording input is the test server's default input: what the mixer sets
 // is read back from the server.
-class TestAlsaMixer : public QObject {
+class TstAlsaMixer : public QObject {
   Q_OBJECT
  private:
   int m_recording = -1;
@@ -95,5 +95,5 @@ class TestAlsaMixer : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestAlsaMixer)
+FRUMENTO_TEST_MAIN(TstAlsaMixer)
 #include "tst_alsamixer.moc"

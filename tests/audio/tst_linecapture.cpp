@@ -59,7 +59,7 @@ bool anyPeakNear(const QList<std::pair<double, double>>& peaks, double hz) {
 
 // The capture of a line pair from WAV files made here: both lines decoded
 // independently from the two channels of one capture.
-class TestLineCapture : public QObject {
+class TstLineCapture : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -254,5 +254,5 @@ class TestLineCapture : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineCapture)
+FRUMENTO_TEST_MAIN(TstLineCapture)
 #include "tst_linecapture.moc"

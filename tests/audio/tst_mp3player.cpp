@@ -68,7 +68,7 @@ double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
 
 }  // namespace
 
-class TestMp3Player : public QObject {
+class TstMp3Player : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -280,5 +280,5 @@ class TestMp3Player : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestMp3Player)
+FRUMENTO_TEST_MAIN(TstMp3Player)
 #include "tst_mp3player.moc"

@@ -81,7 +81,7 @@ std::vector<int16_t> sine(int rate, double seconds) {
 constexpr double kEncoderSlack = (1105.0 + 576.0) / 16000.0;
 }  // namespace
 
-class TestMp3Writer : public QObject {
+class TstMp3Writer : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -204,5 +204,5 @@ class TestMp3Writer : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestMp3Writer)
+FRUMENTO_TEST_MAIN(TstMp3Writer)
 #include "tst_mp3writer.moc"

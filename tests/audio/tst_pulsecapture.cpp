@@ -14,7 +14,7 @@ using namespace linesounds;
 
 // A line pair's capture through the sound server that `make test` starts,
 // from its stereo pipe: each channel reaches its own line's decoder.
-class TestPulseCapture : public QObject {
+class TstPulseCapture : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -70,5 +70,5 @@ class TestPulseCapture : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestPulseCapture)
+FRUMENTO_TEST_MAIN(TstPulseCapture)
 #include "tst_pulsecapture.moc"

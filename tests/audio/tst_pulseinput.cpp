@@ -11,7 +11,7 @@
 
 // Capture straight from the sound server that `make test` starts, from pipe
 // inputs of this test's own.
-class TestPulseInput : public QObject {
+class TstPulseInput : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -156,5 +156,5 @@ class TestPulseInput : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestPulseInput)
+FRUMENTO_TEST_MAIN(TstPulseInput)
 #include "tst_pulseinput.moc"

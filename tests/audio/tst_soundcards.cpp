@@ -19,7 +19,7 @@ using namespace linesounds;
 // shows them: pipe inputs of this test's own that carry the properties of an
 // ALSA card, beside an output whose monitor is an input too. The line
 // monitor's list of cards and its capture must mean the same input.
-class TestSoundCards : public QObject {
+class TstSoundCards : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -172,5 +172,5 @@ class TestSoundCards : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestSoundCards)
+FRUMENTO_TEST_MAIN(TstSoundCards)
 #include "tst_soundcards.moc"

@@ -76,7 +76,7 @@ MixerVolume reading(int selectMode) {
 }
 }  // namespace
 
-class TestSoundOptions : public QObject {
+class TstSoundOptions : public QObject {
   Q_OBJECT
  private slots:
   // The volume position goes to both channels as position x 655; the select
@@ -342,5 +342,5 @@ class TestSoundOptions : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestSoundOptions)
+FRUMENTO_TEST_MAIN(TstSoundOptions)
 #include "tst_soundoptions.moc"

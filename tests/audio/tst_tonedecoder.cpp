@@ -49,7 +49,7 @@ Q_DECLARE_METATYPE(std::vector<int16_t>)
 Q_DECLARE_METATYPE(std::vector<CustomTone>)
 Q_DECLARE_METATYPE(CallerRecord)
 
-class TestToneDecoder : public QObject {
+class TstToneDecoder : public QObject {
   Q_OBJECT
  private slots:
   void dtmfKeys_data() {
@@ -238,5 +238,5 @@ class TestToneDecoder : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestToneDecoder)
+FRUMENTO_TEST_MAIN(TstToneDecoder)
 #include "tst_tonedecoder.moc"

@@ -28,7 +28,7 @@ std::unique_ptr<TFormA> makeForm(LinePairRig& rig) {
 
 }  // namespace
 
-class TestCallerTextFile : public QObject {
+class TstCallerTextFile : public QObject {
   Q_OBJECT
   QTemporaryDir m_home;
 
@@ -150,5 +150,5 @@ class TestCallerTextFile : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestCallerTextFile)
+FRUMENTO_TEST_MAIN(TstCallerTextFile)
 #include "tst_callertextfile.moc"

@@ -53,7 +53,7 @@ struct Rig {
 
 }  // namespace
 
-class TestCallRecording : public QObject {
+class TstCallRecording : public QObject {
   Q_OBJECT
  private slots:
   void init() { Clock::setFixed(kAt); }
@@ -511,5 +511,5 @@ class TestCallRecording : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestCallRecording)
+FRUMENTO_TEST_MAIN(TstCallRecording)
 #include "tst_callrecording.moc"

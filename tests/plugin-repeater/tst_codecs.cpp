@@ -65,7 +65,7 @@ struct FakeDriver : AcmDriver {
 
 }  // namespace
 
-class TestCodecs : public QObject {
+class TstCodecs : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() { setCodecDriverSource({}); }
@@ -203,5 +203,5 @@ class TestCodecs : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestCodecs)
+FRUMENTO_TEST_MAIN(TstCodecs)
 #include "tst_codecs.moc"

@@ -39,7 +39,7 @@ struct ListRig {
 
 }  // namespace
 
-class TestDestinationList : public QObject {
+class TstDestinationList : public QObject {
   Q_OBJECT
  private slots:
   void init() { MessageBox::clear(); }
@@ -235,5 +235,5 @@ class TestDestinationList : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestDestinationList)
+FRUMENTO_TEST_MAIN(TstDestinationList)
 #include "tst_destinationlist.moc"

@@ -29,7 +29,7 @@ std::vector<int16_t> bursts(double hz, int count, int onMs, int offMs, double db
 
 Q_DECLARE_METATYPE(std::vector<int16_t>)
 
-class TestDialTone : public QObject {
+class TstDialTone : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -86,5 +86,5 @@ class TestDialTone : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestDialTone)
+FRUMENTO_TEST_MAIN(TstDialTone)
 #include "tst_dialtone.moc"

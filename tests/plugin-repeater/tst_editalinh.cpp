@@ -26,7 +26,7 @@ std::pair<int, int> inkedColumns(QWidget& w) {
 
 }  // namespace
 
-class TestEditAlinh : public QObject {
+class TstEditAlinh : public QObject {
   Q_OBJECT
  private slots:
   void defaultIsLeft() {
@@ -83,5 +83,5 @@ class TestEditAlinh : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestEditAlinh)
+FRUMENTO_TEST_MAIN(TstEditAlinh)
 #include "tst_editalinh.moc"

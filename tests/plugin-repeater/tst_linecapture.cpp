@@ -24,7 +24,7 @@ QByteArray disabledWord(int line, const QByteArray& card) {
 }
 }  // namespace
 
-class TestLineCapture : public QObject {
+class TstLineCapture : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -261,5 +261,5 @@ class TestLineCapture : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineCapture)
+FRUMENTO_TEST_MAIN(TstLineCapture)
 #include "tst_linecapture.moc"

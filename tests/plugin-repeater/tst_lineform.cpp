@@ -26,7 +26,7 @@ std::unique_ptr<TFormA> makeForm(LinePairRig& rig) {
 }
 }  // namespace
 
-class TestLineForm : public QObject {
+class TstLineForm : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -138,5 +138,5 @@ class TestLineForm : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineForm)
+FRUMENTO_TEST_MAIN(TstLineForm)
 #include "tst_lineform.moc"

@@ -10,7 +10,7 @@
 #include "platform/InstanceLock.h"
 #include "tests/common/TestBase.h"
 
-class TestLineInstance : public QObject {
+class TstLineInstance : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_folder;   // the program folder
@@ -69,5 +69,5 @@ class TestLineInstance : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineInstance)
+FRUMENTO_TEST_MAIN(TstLineInstance)
 #include "tst_lineinstance.moc"

@@ -25,7 +25,7 @@ bool writeIni(const QString& path, const QByteArray& text) {
 }
 }  // namespace
 
-class TestLineNoCard : public QObject {
+class TstLineNoCard : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_folder;   // the program folder
@@ -94,5 +94,5 @@ class TestLineNoCard : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineNoCard)
+FRUMENTO_TEST_MAIN(TstLineNoCard)
 #include "tst_linenocard.moc"

@@ -23,7 +23,7 @@
 #include "tests/plugin-repeater/LinePairFixture.h"
 #include "tests/plugin-repeater/PairRig.h"
 
-class TestLinePairWindows : public QObject {
+class TstLinePairWindows : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -365,5 +365,5 @@ class TestLinePairWindows : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLinePairWindows)
+FRUMENTO_TEST_MAIN(TstLinePairWindows)
 #include "tst_linepairwindows.moc"

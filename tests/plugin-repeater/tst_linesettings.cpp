@@ -9,7 +9,7 @@
 #include "plugin-repeater/SettingsFile.h"
 #include "tests/common/TestBase.h"
 
-class TestLineSettings : public QObject {
+class TstLineSettings : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -200,5 +200,5 @@ class TestLineSettings : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineSettings)
+FRUMENTO_TEST_MAIN(TstLineSettings)
 #include "tst_linesettings.moc"

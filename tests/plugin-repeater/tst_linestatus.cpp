@@ -98,7 +98,7 @@ struct ScenarioRig : LinePairRig {
 
 }  // namespace
 
-class TestLineStatus : public QObject {
+class TstLineStatus : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -429,5 +429,5 @@ class TestLineStatus : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineStatus)
+FRUMENTO_TEST_MAIN(TstLineStatus)
 #include "tst_linestatus.moc"

@@ -71,7 +71,7 @@ struct EarlierPair : ClientEnd, PairBase {
 
 }  // namespace
 
-class TestLineStatus36 : public QObject {
+class TstLineStatus36 : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -297,5 +297,5 @@ class TestLineStatus36 : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineStatus36)
+FRUMENTO_TEST_MAIN(TstLineStatus36)
 #include "tst_linestatus36.moc"

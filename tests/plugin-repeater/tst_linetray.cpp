@@ -49,7 +49,7 @@ struct TrayRig {
 };
 }  // namespace
 
-class TestLineTray : public QObject {
+class TstLineTray : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -278,5 +278,5 @@ class TestLineTray : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineTray)
+FRUMENTO_TEST_MAIN(TstLineTray)
 #include "tst_linetray.moc"

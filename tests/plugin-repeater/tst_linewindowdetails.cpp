@@ -21,7 +21,7 @@
 #include "tests/plugin-repeater/LinePairFixture.h"
 #include "tests/plugin-repeater/PairRig.h"
 
-class TestLineWindowDetails : public QObject {
+class TstLineWindowDetails : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -209,5 +209,5 @@ class TestLineWindowDetails : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLineWindowDetails)
+FRUMENTO_TEST_MAIN(TstLineWindowDetails)
 #include "tst_linewindowdetails.moc"

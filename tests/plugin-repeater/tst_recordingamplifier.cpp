@@ -141,7 +141,7 @@ struct AmplifierRig : PairBase {
 
 }  // namespace
 
-class TestRecordingAmplifier : public QObject {
+class TstRecordingAmplifier : public QObject {
   Q_OBJECT
  private slots:
   void init() { Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 33))); }
@@ -325,5 +325,5 @@ class TestRecordingAmplifier : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRecordingAmplifier)
+FRUMENTO_TEST_MAIN(TstRecordingAmplifier)
 #include "tst_recordingamplifier.moc"

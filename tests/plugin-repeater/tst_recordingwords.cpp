@@ -78,7 +78,7 @@ struct WordRig : LinePairRig {
 
 }  // namespace
 
-class TestRecordingWords : public QObject {
+class TstRecordingWords : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -201,5 +201,5 @@ class TestRecordingWords : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRecordingWords)
+FRUMENTO_TEST_MAIN(TstRecordingWords)
 #include "tst_recordingwords.moc"

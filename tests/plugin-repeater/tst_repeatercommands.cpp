@@ -57,7 +57,7 @@ struct CommandRig : LinePairRig {
 
 }  // namespace
 
-class TestRepeaterCommands : public QObject {
+class TstRepeaterCommands : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -577,5 +577,5 @@ class TestRepeaterCommands : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRepeaterCommands)
+FRUMENTO_TEST_MAIN(TstRepeaterCommands)
 #include "tst_repeatercommands.moc"

@@ -25,7 +25,7 @@ QStringList exchange(peer::Socket& p, TZeltoRepeater& r, EventLog& log, const QL
 }
 }  // namespace
 
-class TestRepeaterEvents : public QObject {
+class TstRepeaterEvents : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -302,5 +302,5 @@ class TestRepeaterEvents : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRepeaterEvents)
+FRUMENTO_TEST_MAIN(TstRepeaterEvents)
 #include "tst_repeaterevents.moc"

@@ -9,7 +9,7 @@
 
 using peer::frame;
 
-class TestRepeaterFrames : public QObject {
+class TstRepeaterFrames : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -257,5 +257,5 @@ class TestRepeaterFrames : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRepeaterFrames)
+FRUMENTO_TEST_MAIN(TstRepeaterFrames)
 #include "tst_repeaterframes.moc"

@@ -41,7 +41,7 @@ QByteArray randomBody(QRandomGenerator& g, int size) {
 
 }  // namespace
 
-class TestRepeaterFuzz : public QObject {
+class TstRepeaterFuzz : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initRepeaterTests(); }
@@ -121,5 +121,5 @@ class TestRepeaterFuzz : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestRepeaterFuzz)
+FRUMENTO_TEST_MAIN(TstRepeaterFuzz)
 #include "tst_repeaterfuzz.moc"

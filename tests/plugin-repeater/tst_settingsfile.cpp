@@ -6,7 +6,7 @@
 #include "plugin-repeater/SettingsFile.h"
 #include "tests/common/TestBase.h"
 
-class TestSettingsFile : public QObject {
+class TstSettingsFile : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_dir;
@@ -74,5 +74,5 @@ class TestSettingsFile : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestSettingsFile)
+FRUMENTO_TEST_MAIN(TstSettingsFile)
 #include "tst_settingsfile.moc"

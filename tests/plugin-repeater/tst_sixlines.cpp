@@ -89,7 +89,7 @@ QByteArray nextRecordingWord(LinePairRig& rig) {
 
 }  // namespace
 
-class TestSixLines : public QObject {
+class TstSixLines : public QObject {
   Q_OBJECT
  private slots:
   void init() { Clock::setFixed(kAt); }
@@ -255,5 +255,5 @@ class TestSixLines : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestSixLines)
+FRUMENTO_TEST_MAIN(TstSixLines)
 #include "tst_sixlines.moc"

@@ -28,7 +28,7 @@ QString buttons(const TFormA& f) {
 
 }  // namespace
 
-class TestTestFilePlayer : public QObject {
+class TstTestFilePlayer : public QObject {
   Q_OBJECT
  private:
   QString m_module;
@@ -198,5 +198,5 @@ class TestTestFilePlayer : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestTestFilePlayer)
+FRUMENTO_TEST_MAIN(TstTestFilePlayer)
 #include "tst_testfileplayer.moc"

@@ -82,7 +82,7 @@ void storeSettings(const QList<std::pair<QString, QString>>& values) {
 }
 }  // namespace
 
-class TestCapture : public QObject {
+class TstCapture : public QObject {
   Q_OBJECT
  private slots:
   void init() { storeSettings({}); }
@@ -318,5 +318,5 @@ class TestCapture : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestCapture)
+FRUMENTO_TEST_MAIN(TstCapture)
 #include "tst_capture.moc"

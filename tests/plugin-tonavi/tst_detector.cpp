@@ -31,7 +31,7 @@ std::vector<int16_t> block(QChar token, int start) {
 }
 }  // namespace
 
-class TestDetector : public QObject {
+class TstDetector : public QObject {
   Q_OBJECT
  private:
   CaptureContext m_ctx;
@@ -142,5 +142,5 @@ class TestDetector : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestDetector)
+FRUMENTO_TEST_MAIN(TstDetector)
 #include "tst_detector.moc"

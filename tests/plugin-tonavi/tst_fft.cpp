@@ -6,7 +6,7 @@
 #include "plugin-tonavi/Fft.h"
 #include "tests/common/TestBase.h"
 
-class TestFft : public QObject {
+class TstFft : public QObject {
   Q_OBJECT
  private:
   FftState m_state;
@@ -194,5 +194,5 @@ class TestFft : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestFft)
+FRUMENTO_TEST_MAIN(TstFft)
 #include "tst_fft.moc"

@@ -28,7 +28,7 @@ struct Pair {
 };
 }  // namespace
 
-class TestFraming : public QObject {
+class TstFraming : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_runtime;
@@ -220,5 +220,5 @@ class TestFraming : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestFraming)
+FRUMENTO_TEST_MAIN(TstFraming)
 #include "tst_framing.moc"

@@ -15,7 +15,7 @@
 
 // The plug-in's window on real capture through the sound server that
 // `make test` starts.
-class TestLiveCapture : public QObject {
+class TstLiveCapture : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -81,5 +81,5 @@ class TestLiveCapture : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestLiveCapture)
+FRUMENTO_TEST_MAIN(TstLiveCapture)
 #include "tst_livecapture.moc"

@@ -68,7 +68,7 @@ class Manager : public QObject {
 };
 }  // namespace
 
-class TestPlugInCore : public QObject {
+class TstPlugInCore : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_runtime;
@@ -261,5 +261,5 @@ class TestPlugInCore : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestPlugInCore)
+FRUMENTO_TEST_MAIN(TstPlugInCore)
 #include "tst_plugincore.moc"

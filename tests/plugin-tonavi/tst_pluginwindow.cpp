@@ -47,7 +47,7 @@ W* child(QWidget* w, const char* name) {
 }
 }  // namespace
 
-class TestPlugInWindow : public QObject {
+class TstPlugInWindow : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_runtime;
@@ -308,5 +308,5 @@ class TestPlugInWindow : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TestPlugInWindow)
+FRUMENTO_TEST_MAIN(TstPlugInWindow)
 #include "tst_pluginwindow.moc"

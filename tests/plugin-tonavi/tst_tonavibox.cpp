@@ -89,7 +89,7 @@ QStringList logLines(const QString& file) {
 }
 }  // namespace
 
-class TestTonaviBox : public QObject {
+class TstTonaviBox : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir m_runtime;
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("TST_TONAVI_FAKE")) return runFakePlugIn(argc, argv);
   initTestEnvironment();
   QApplication app(argc, argv);
-  TestTonaviBox tc;
+  TstTonaviBox tc;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&tc, argc, argv);
 }
