@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/ConsultaCep.h"
@@ -41,7 +43,7 @@ class ServicoRapido {
         if (declarado >= 0) r += "Content-Length: " + QByteArray::number(declarado) + "\r\n";
         r += "\r\n" + comprimido;
         ::send(c, r.constData(), r.size(), MSG_NOSIGNAL);
-        while (!m_parar) ::usleep(10000);
+        esperaParar();
         ::close(c);
         return;
       }
@@ -52,12 +54,16 @@ class ServicoRapido {
       const QByteArray bloco(64 * 1024, 'x');
       for (qint64 feito = 0; feito < enviar && !m_parar; feito += bloco.size())
         if (::send(c, bloco.constData(), bloco.size(), MSG_NOSIGNAL) < 0) break;
-      while (!m_parar && declarado > enviar) ::usleep(10000);  // keeps the connection open
+      if (declarado > enviar) esperaParar();  // keeps the connection open
       ::close(c);
     });
   }
   ~ServicoRapido() {
-    m_parar = true;
+    {
+      std::lock_guard<std::mutex> trava(m_travaParar);
+      m_parar = true;
+    }
+    m_pararAvisado.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
     ::close(m_fd);
     m_thread.join();
@@ -73,6 +79,14 @@ class ServicoRapido {
   int m_fd = -1;
   quint16 m_porta = 0;
   std::atomic<bool> m_parar{false};
+  std::mutex m_travaParar;
+  std::condition_variable m_pararAvisado;
+
+  // Holds the connection open until the test ends with the server.
+  void esperaParar() {
+    std::unique_lock<std::mutex> trava(m_travaParar);
+    m_pararAvisado.wait(trava, [this] { return m_parar.load(); });
+  }
   std::thread m_thread;
 };
 
