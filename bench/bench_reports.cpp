@@ -145,11 +145,8 @@ int main(int argc, char** argv) {
   ano.opcoes.orders = 400'000;  // 200,000 a year
   if (!prepara(ano) || !prepara(grande)) return 1;
 
-  // The listings read the period's range of order numbers along the table.
-  const QString faixa = QStringLiteral(
-      " NOT INDEXED WHERE ped_Data >= ?1 AND ped_Data < ?2 AND ped_Ono BETWEEN "
-      "(SELECT min(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) AND "
-      "(SELECT max(ped_Ono) FROM TB_Pedido WHERE ped_Data >= ?1 AND ped_Data < ?2) ORDER BY ped_Ono");
+  // The listings read the period's orders by number.
+  const QString faixa = QStringLiteral(" WHERE ped_Data >= ? AND ped_Data < ? ORDER BY ped_Ono");
   const QString pedidos =
       QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + faixa;
   const QString formas = QStringLiteral(
@@ -197,9 +194,8 @@ int main(int argc, char** argv) {
     const QString sufixo = b == &ano ? QStringLiteral("year") : QStringLiteral("two_years_2m");
     casos.append({QStringLiteral("orders_all_by_total/") + sufixo,
                   {b,
-                   // Read in the numbers' order, then sorted by the report.
                    QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido "
-                                  "NOT INDEXED ORDER BY ped_Ono"),
+                                  "ORDER BY ped_Total, ped_Ono"),
                    {},
                    [] {
                      const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));

@@ -3,10 +3,9 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
-#include <QSet>
-#include <algorithm>
+#include <array>
 #include <bit>
-#include <limits>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -164,24 +163,6 @@ QStringList lista(const QString& sql) {
   return r;
 }
 
-// The texts in the database's own order (letter case and accents as the
-// text columns compare them).
-QStringList ordenaComoBanco(const QStringList& textos) {
-  if (textos.size() < 2) return textos;
-  QStringList marcas;
-  QVariantList params;
-  for (const QString& t : textos) {
-    marcas << QStringLiteral("(?)");
-    params << t;
-  }
-  Comando c(QStringLiteral("SELECT column1 FROM (VALUES ") + marcas.join(u',') +
-                QStringLiteral(") ORDER BY column1 COLLATE ") + QLatin1String(kColacaoTexto),
-            params);
-  QStringList r;
-  while (c.proxima()) r << c.texto(0);
-  return r;
-}
-
 // A sort column chosen by a window, checked against the report's own list:
 // column names never come from outside into the SQL.
 QString colunaPermitida(const QString& ordem, const QStringList& permitidas) {
@@ -210,147 +191,73 @@ struct Condicao {
   }
 };
 
-// One group of a sum: its key texts (Null where the rows have none), the
-// sums of its numbers (Null where every row had none), and its rows.
+// A group's key: its texts, std::nullopt where the rows hold Null.
+using Chave = std::vector<std::optional<QString>>;
+
+// Keys in the order GROUP BY gives them: Null first, texts as the text
+// columns' collation compares them, so that keys it holds equal form one
+// group.
+struct ComoBanco {
+  bool operator()(const Chave& a, const Chave& b) const {
+    for (size_t k = 0; k < a.size(); ++k) {
+      if (!a[k] || !b[k]) {
+        if (a[k].has_value() != b[k].has_value()) return !a[k];
+        continue;
+      }
+      if (const int c = compareDatabaseText(*a[k], *b[k])) return c < 0;
+    }
+    return false;
+  }
+};
+
+// One group: its rows, and the sums of its numbers (none where every row
+// had Null).
 struct Grupo {
-  QVariantList chaves;
-  std::vector<qint64> somas;
-  std::vector<bool> temSoma;
   qint64 linhas = 0;
-
-  void soma(int n, qint64 valor) {
-    somas[size_t(n)] += valor;
-    temSoma[size_t(n)] = true;
-  }
-  QVariant somaOuNulo(int n) const { return temSoma[size_t(n)] ? QVariant(somas[size_t(n)]) : QVariant(); }
+  std::array<std::optional<qint64>, 2> somas;
+  void soma(size_t n, qint64 valor) { somas[n] = somas[n].value_or(0) + valor; }
 };
 
-// Groups keyed by texts compared as the database compares its text columns
-// (letter case aside), Null apart; each group shows the spelling it was
-// first met with. One pass in the program: the groups must keep a
-// spelling actually stored, and grouping millions of rows in the database
-// would sort them all first.
-class Agrupador {
- public:
-  Agrupador(int chaves, int somas) : m_chaves(chaves), m_somas(somas) {}
+// The groups in their keys' order, each under the spelling of its key first
+// met. Formed in one pass in the program: GROUP BY would sort millions of
+// rows first to form a handful of groups.
+using Grupos = std::map<Chave, Grupo, ComoBanco>;
 
-  // The group of a row's keys (a null QVariant for Null), by its index.
-  int de(const QVariantList& chaves) {
-    QStringList dobradas;
-    for (const QVariant& v : chaves)
-      dobradas << (v.isNull() ? QStringLiteral("\x01") : QStringLiteral("\x02") + v.toString().toCaseFolded());
-    auto it = m_indice.constFind(dobradas);
-    if (it == m_indice.constEnd()) {
-      it = m_indice.insert(dobradas, int(m_grupos.size()));
-      Grupo g;
-      g.chaves = chaves;
-      g.somas.assign(size_t(m_somas), 0);
-      g.temSoma.assign(size_t(m_somas), false);
-      m_grupos.append(g);
-    }
-    return *it;
-  }
-  Grupo& operator[](int i) { return m_grupos[i]; }
+QVariant textoOuNulo(const std::optional<QString>& t) { return t ? QVariant(*t) : QVariant(); }
 
-  // The group of a cell (one key): each text's group is found once, rows
-  // by the million sharing a handful of texts; -1 for a value neither
-  // text nor Null.
-  int daCelula(const TabelaRelatorio& t, int linha, int coluna) {
-    switch (t.tipo(linha, coluna)) {
-      case TabelaRelatorio::Nulo:
-        return de({QVariant()});
-      case TabelaRelatorio::Texto: {
-        const auto it = m_porTexto.find(t.indiceTexto(linha, coluna));
-        if (it != m_porTexto.end()) return it->second;
-        return m_porTexto[t.indiceTexto(linha, coluna)] = de({t.texto(linha, coluna)});
-      }
-      default:
-        return -1;
-    }
-  }
-
-  // The rows of a statement whose first columns are the keys and the rest
-  // whole numbers to sum. Rows come by the million with a few spellings:
-  // each spelling's group is found once.
-  void soma(Comando& c) {
-    std::unordered_map<std::string, int> porGrafia;
-    std::string grafia;
-    sqlite3_stmt* st = c.st();
-    while (c.proxima()) {
-      grafia.clear();
-      for (int k = 0; k < m_chaves; ++k) {
-        if (c.nulo(k)) {
-          grafia += '\x01';
-          continue;
-        }
-        grafia.append(reinterpret_cast<const char*>(sqlite3_column_text(st, k)), size_t(sqlite3_column_bytes(st, k)));
-        grafia += '\x02';
-      }
-      auto it = porGrafia.find(grafia);
-      if (it == porGrafia.end()) {
-        QVariantList chaves;
-        for (int k = 0; k < m_chaves; ++k) chaves << (c.nulo(k) ? QVariant() : QVariant(c.texto(k)));
-        it = porGrafia.emplace(grafia, de(chaves)).first;
-      }
-      Grupo& g = m_grupos[it->second];
-      ++g.linhas;
-      for (int n = 0; n < m_somas; ++n)
-        if (!c.nulo(m_chaves + n)) g.soma(n, sqlite3_column_int64(st, m_chaves + n));
-    }
-  }
-
-  // The groups' indexes in the database's order of their keys, Null first.
-  std::vector<int> ordem() const {
-    std::vector<QHash<QString, int>> lugar(static_cast<size_t>(m_chaves));
-    for (int k = 0; k < m_chaves; ++k) {
-      QStringList textos;
-      QSet<QString> vistos;
-      for (const Grupo& g : m_grupos) {
-        const QVariant& v = g.chaves[k];
-        if (!v.isNull() && !vistos.contains(v.toString().toCaseFolded())) {
-          vistos.insert(v.toString().toCaseFolded());
-          textos << v.toString();
-        }
-      }
-      const QStringList ordem = ordenaComoBanco(textos);
-      for (int i = 0; i < ordem.size(); ++i) lugar[size_t(k)].insert(ordem[i].toCaseFolded(), i + 1);
-    }
-    std::vector<std::vector<int>> chaves;
-    for (const Grupo& g : m_grupos) {
-      std::vector<int> c;
-      for (int k = 0; k < m_chaves; ++k)
-        c.push_back(g.chaves[k].isNull() ? 0 : lugar[size_t(k)].value(g.chaves[k].toString().toCaseFolded()));
-      chaves.push_back(c);
-    }
-    std::vector<int> r(size_t(m_grupos.size()));
-    for (size_t i = 0; i < r.size(); ++i) r[i] = int(i);
-    std::stable_sort(r.begin(), r.end(), [&](int a, int b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
-    return r;
-  }
-  QList<Grupo> ordenados() const {
-    QList<Grupo> r;
-    for (int i : ordem()) r << m_grupos[i];
-    return r;
-  }
-
- private:
-  int m_chaves;
-  int m_somas;
-  QHash<QStringList, int> m_indice;
-  QList<Grupo> m_grupos;
-  std::unordered_map<int, int> m_porTexto;
-};
-
-QList<Grupo> agrupa(const QString& sql, const QVariantList& params, int chaves, int somas) {
+// The rows of a query whose first columns are the keys and the rest whole
+// numbers to sum. Rows come by the million with a few spellings: each
+// spelling's group is looked up once.
+Grupos agrupa(const QString& sql, const QVariantList& params, int chaves) {
   Comando c(sql, params);
-  Agrupador a(chaves, somas);
-  a.soma(c);
-  return a.ordenados();
+  sqlite3_stmt* st = c.st();
+  const int n = sqlite3_column_count(st);
+  Grupos grupos;
+  std::unordered_map<std::string, Grupo*> porGrafia;
+  std::string grafia;
+  while (c.proxima()) {
+    grafia.clear();
+    for (int k = 0; k < chaves; ++k) {
+      if (!c.nulo(k))
+        grafia.append(reinterpret_cast<const char*>(sqlite3_column_text(st, k)), size_t(sqlite3_column_bytes(st, k)));
+      grafia += c.nulo(k) ? '\x01' : '\x02';
+    }
+    Grupo*& g = porGrafia[grafia];
+    if (!g) {
+      Chave chave;
+      for (int k = 0; k < chaves; ++k) chave.push_back(c.nulo(k) ? std::nullopt : std::optional(c.texto(k)));
+      g = &grupos[chave];
+    }
+    ++g->linhas;
+    for (int k = chaves; k < n; ++k)
+      if (!c.nulo(k)) g->soma(size_t(k - chaves), sqlite3_column_int64(st, k));
+  }
+  return grupos;
 }
 
 // The money in whole cents summed by a group, as the report prints it.
-QVariant reais(const Grupo& g, int n) {
-  return g.temSoma[size_t(n)] ? QVariant(Money::fromCents(g.somas[size_t(n)]).toDouble()) : QVariant();
+QVariant reais(const Grupo& g, size_t n) {
+  return g.somas[n] ? QVariant(Money::fromCents(*g.somas[n]).toDouble()) : QVariant();
 }
 
 // An order's total in whole cents, so that sums of it are exact.
@@ -369,51 +276,28 @@ const char* const kColunasResumo =
 // The items of existing orders, as a join of the two tables.
 const char* const kItensDosPedidos = " FROM TB_Pedido p INNER JOIN TB_Item i ON p.ped_Ono = i.ite_Ono";
 
-// The orders of a query (select, up to its conditions) in their numbers'
-// order. A pizzeria numbers its orders as they come, so a period's orders
-// lie in one range of numbers: the table read along that range, dates
-// checked on the way, needs no sort, where two years read through the date
-// index had two million rows sorted, three times as long. The range comes
-// from the date index.
-TabelaRelatorio pedidosPorNumero(const QString& select, Condicao onde, const std::optional<Periodo>& periodo,
-                                 const QStringList& datas = {}) {
-  if (periodo) {
-    Condicao noPeriodo;
-    noPeriodo.periodo(QStringLiteral("ped_Data"), periodo);
-    Comando faixa(QStringLiteral("SELECT min(ped_Ono), max(ped_Ono) FROM TB_Pedido") + noPeriodo.sql, noPeriodo.params);
-    if (faixa.proxima() && !faixa.nulo(0))
-      onde.e(QStringLiteral("ped_Ono BETWEEN ? AND ?"),
-             {sqlite3_column_int64(faixa.st(), 0), sqlite3_column_int64(faixa.st(), 1)});
-  }
-  return consulta(select + QStringLiteral(" NOT INDEXED") + onde.sql + QStringLiteral(" ORDER BY ped_Ono"), onde.params,
-                  datas);
-}
-
-// The rows in the order of a column of numbers as ORDER BY gives it (Null
-// first, whole numbers and reals by value), equal values keeping their
-// rows' order; none when the column holds anything else.
-std::optional<std::vector<int>> ordemPorNumero(const TabelaRelatorio& t, int coluna) {
-  std::vector<long double> chave(size_t(t.linhas()));
-  std::vector<int> linhas(chave.size());
-  for (int r = 0; r < t.linhas(); ++r) {
-    linhas[size_t(r)] = r;
-    switch (t.tipo(r, coluna)) {
+// Each row's group by a column's cell, each text looked up once (a
+// column's cells share their text's index); a value neither text nor Null
+// groups as its text.
+std::vector<Grupo*> agrupaColuna(Grupos& grupos, const TabelaRelatorio& t, int coluna) {
+  std::vector<Grupo*> r(size_t(t.linhas()));
+  std::unordered_map<int, Grupo*> porTexto;
+  for (int l = 0; l < t.linhas(); ++l) {
+    Grupo*& g = r[size_t(l)];
+    switch (t.tipo(l, coluna)) {
       case TabelaRelatorio::Nulo:
-        chave[size_t(r)] = -std::numeric_limits<long double>::infinity();
+        g = &grupos[{std::nullopt}];
         break;
-      case TabelaRelatorio::Inteiro:
-        // long double holds every 64-bit whole number and every real exactly.
-        chave[size_t(r)] = static_cast<long double>(t.inteiro(r, coluna));
+      case TabelaRelatorio::Texto: {
+        Grupo*& doTexto = porTexto[t.indiceTexto(l, coluna)];
+        g = doTexto ? doTexto : (doTexto = &grupos[{t.texto(l, coluna)}]);
         break;
-      case TabelaRelatorio::Real:
-        chave[size_t(r)] = static_cast<long double>(t.real(r, coluna));
-        break;
+      }
       default:
-        return std::nullopt;
+        g = &grupos[{t.valor(l, coluna).toString()}];
     }
   }
-  std::stable_sort(linhas.begin(), linhas.end(), [&](int a, int b) { return chave[size_t(a)] < chave[size_t(b)]; });
-  return linhas;
+  return r;
 }
 
 }  // namespace
@@ -423,7 +307,6 @@ TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVarian
 }
 
 int TabelaRelatorio::linhas() const {
-  if (m_ordem) return int(m_ordem->size());
   return m_d && !colunas.isEmpty() ? int(m_d->tipos.size() / size_t(colunas.size())) : 0;
 }
 
@@ -459,19 +342,6 @@ QVariantList TabelaRelatorio::linha(int linha) const {
 }
 
 TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
-  if (m_ordem) {
-    // Rows added after a new order go after the rows in that order.
-    auto d = std::make_shared<Dados>();
-    d->textos = m_d->textos;
-    d->outros = m_d->outros;
-    for (int linha = 0; linha < linhas(); ++linha)
-      for (int c = 0; c < colunas.size(); ++c) {
-        d->tipos.push_back(m_d->tipos[celula(linha, c)]);
-        d->valores.push_back(m_d->valores[celula(linha, c)]);
-      }
-    m_d = std::move(d);
-    m_ordem.reset();
-  }
   if (!m_d) {
     m_d = std::make_shared<Dados>();
   } else if (m_d.use_count() > 1) {
@@ -485,11 +355,18 @@ TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
 }
 
 TabelaRelatorio TabelaRelatorio::reordenada(const std::vector<int>& ordem) const {
-  TabelaRelatorio r = *this;
-  auto linhas = std::make_shared<std::vector<int>>(ordem);
-  if (m_ordem)
-    for (int& l : *linhas) l = (*m_ordem)[size_t(l)];
-  r.m_ordem = std::move(linhas);
+  TabelaRelatorio r(colunas);
+  r.datas = datas;
+  if (!m_d) return r;
+  auto d = std::make_shared<Dados>();
+  d->textos = m_d->textos;
+  d->outros = m_d->outros;
+  for (const int linha : ordem)
+    for (int c = 0; c < colunas.size(); ++c) {
+      d->tipos.push_back(m_d->tipos[celula(linha, c)]);
+      d->valores.push_back(m_d->valores[celula(linha, c)]);
+    }
+  r.m_d = std::move(d);
   return r;
 }
 
@@ -565,57 +442,35 @@ qint64 numeroPedido(const QString& texto) {
 DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QString& ordem) {
   const QString coluna = colunaPermitida(ordem, {QStringLiteral("ped_Ono"), QStringLiteral("ped_Total")});
   Condicao onde;
-  std::optional<Periodo> periodo;
   if (criterio.tipo == CriterioPedidos::PorPedido)
     onde.e(QStringLiteral("ped_Ono BETWEEN ? AND ?"), {criterio.primeiro, criterio.ultimo});
   else if (criterio.tipo == CriterioPedidos::PorPeriodo)
-    periodo = criterio.periodo;
-  onde.periodo(QStringLiteral("ped_Data"), periodo);
-  const QString select =
-      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido");
-  const QStringList datas{QStringLiteral("ped_Data")};
+    onde.periodo(QStringLiteral("ped_Data"), criterio.periodo);
+  // Ties keep the order numbers' order, so the same data prints the same.
+  const QString sql =
+      QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + onde.sql +
+      QStringLiteral(" ORDER BY ") +
+      (coluna == QLatin1String("ped_Total") ? QStringLiteral("ped_Total, ped_Ono") : QStringLiteral("ped_Ono"));
   return emLeituraUnica([&] {
     DadosPedidos d;
-    // Ties keep the order numbers' order, so the same data prints the same.
-    d.detalhe = pedidosPorNumero(select, onde, periodo, datas);
-    if (coluna == QLatin1String("ped_Total")) {
-      // Sorting the rows read by total costs a fraction of sorting them in
-      // the database, which sorts every row's columns. Totals stored as text
-      // or blobs are left to ORDER BY, whose rules for mixed values they
-      // follow.
-      const std::optional<std::vector<int>> ordem = ordemPorNumero(d.detalhe, 2);
-      d.detalhe =
-          ordem ? d.detalhe.reordenada(*ordem)
-                : consulta(select + onde.sql + QStringLiteral(" ORDER BY ped_Total, ped_Ono"), onde.params, datas);
-    }
+    d.detalhe = consulta(sql, onde.params, {QStringLiteral("ped_Data")});
     // The summary comes from the listed rows themselves, so it always
     // agrees with them.
     const TabelaRelatorio& t = d.detalhe;
-    Agrupador formas(1, 1);
+    Grupos formas;
+    const std::vector<Grupo*> grupos = agrupaColuna(formas, t, 3);
     for (int r = 0; r < t.linhas(); ++r) {
-      int g = formas.daCelula(t, r, 3);
-      if (g < 0) g = formas.de({t.valor(r, 3).toString()});
       ++d.pedidos;
-      Money m;
-      switch (t.tipo(r, 2)) {
-        case TabelaRelatorio::Nulo:
-          continue;
-        case TabelaRelatorio::Real:
-          m = Money::fromDouble(t.real(r, 2));
-          break;
-        case TabelaRelatorio::Inteiro:
-          m = Money::fromDouble(double(t.inteiro(r, 2)));
-          break;
-        default:
-          m = Money::fromSql(t.valor(r, 2));
-          break;
-      }
-      ++formas[g].linhas;  // orders with a total
-      formas[g].soma(0, m.cents());
+      if (t.tipo(r, 2) == TabelaRelatorio::Nulo) continue;
+      const Money m =
+          t.tipo(r, 2) == TabelaRelatorio::Real ? Money::fromDouble(t.real(r, 2)) : Money::fromSql(t.valor(r, 2));
+      ++grupos[size_t(r)]->linhas;  // orders with a total
+      grupos[size_t(r)]->soma(0, m.cents());
       d.total += m;
     }
-    for (const Grupo& g : formas.ordenados())
-      d.resumo << ResumoFormaPagamento{g.chaves[0].toString(), g.linhas, Money::fromCents(g.somas[0])};
+    for (const auto& [chave, g] : formas)
+      d.resumo << ResumoFormaPagamento{chave[0].value_or(QString()), g.linhas,
+                                       Money::fromCents(g.somas[0].value_or(0))};
     return d;
   });
 }
@@ -631,15 +486,18 @@ TextosResumo textosResumo(const QList<ResumoFormaPagamento>& resumo) {
   return t;
 }
 
-QStringList formasPagamento() {
+// The texts that occur as a query's first column, in the column's order.
+QStringList textosAgrupados(const Grupos& grupos) {
   QStringList r;
-  for (const Grupo& g : emLeituraUnica([] {
-         return agrupa(
-             QStringLiteral("SELECT ped_Forma_Pagamento FROM TB_Pedido WHERE ped_Forma_Pagamento IS NOT NULL"), {}, 1,
-             0);
-       }))
-    r << g.chaves[0].toString();
+  for (const auto& [chave, g] : grupos) r << *chave[0];
   return r;
+}
+
+QStringList formasPagamento() {
+  return textosAgrupados(emLeituraUnica([] {
+    return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento FROM TB_Pedido WHERE ped_Forma_Pagamento IS NOT NULL"), {},
+                  1);
+  }));
 }
 
 TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const QString& forma) {
@@ -647,12 +505,12 @@ TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const
   onde.periodo(QStringLiteral("ped_Data"), periodo);
   if (forma != kTodos) onde.e(QStringLiteral("ped_Forma_Pagamento = ?"), {forma});
   TabelaRelatorio t({QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")});
-  for (const Grupo& g : emLeituraUnica([&] {
+  for (const auto& [chave, g] : emLeituraUnica([&] {
          return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido +
                            QStringLiteral(" FROM TB_Pedido") + onde.sql,
-                       onde.params, 1, 1);
+                       onde.params, 1);
        }))
-    t.acrescenta(QVariantList{g.chaves[0], reais(g, 0)});
+    t.acrescenta(QVariantList{textoOuNulo(chave[0]), reais(g, 0)});
   return t;
 }
 
@@ -664,26 +522,25 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
   Condicao onde;
   onde.periodo(QStringLiteral("ped_Data"), periodo);
   if (nome != kTodos) onde.e(QStringLiteral("ped_Entregador = ?"), {nome});
-  const QString select = QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido");
+  const QString select =
+      QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + onde.sql;
   return emLeituraUnica([&] {
-    // By name, then number: the rows read in their numbers' order are
-    // grouped by name in one pass, a handful of delivery persons. A name
-    // stored as anything but text (a number, a blob) sorts by the
-    // database's rules for mixed values, left to ORDER BY.
-    TabelaRelatorio t = pedidosPorNumero(select, onde, periodo);
-    Agrupador nomes(1, 0);
-    std::vector<int> grupo(size_t(t.linhas()));
+    // By name, then number. The rows read in their numbers' order are put
+    // in their group's place in one pass: a handful of delivery persons,
+    // where ORDER BY would sort every row by name. A name stored as
+    // anything but text (a number, a blob) sorts by the database's rules
+    // for mixed values, left to ORDER BY.
+    const TabelaRelatorio t = consulta(select + QStringLiteral(" ORDER BY ped_Ono"), onde.params);
     for (int r = 0; r < t.linhas(); ++r)
-      if ((grupo[size_t(r)] = nomes.daCelula(t, r, 1)) < 0)
-        return consulta(select + onde.sql + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
-    const std::vector<int> ordem = nomes.ordem();
-    std::vector<int> lugar(ordem.size());
-    for (size_t i = 0; i < ordem.size(); ++i) lugar[size_t(ordem[i])] = int(i);
-    std::vector<int> linhas(size_t(t.linhas()));
-    for (size_t i = 0; i < linhas.size(); ++i) linhas[i] = int(i);
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [&](int a, int b) { return lugar[size_t(grupo[size_t(a)])] < lugar[size_t(grupo[size_t(b)])]; });
-    return t.reordenada(linhas);
+      if (t.tipo(r, 1) != TabelaRelatorio::Nulo && t.tipo(r, 1) != TabelaRelatorio::Texto)
+        return consulta(select + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
+    Grupos nomes;
+    const std::vector<Grupo*> grupos = agrupaColuna(nomes, t, 1);
+    std::unordered_map<const Grupo*, std::vector<int>> linhas;
+    for (int r = 0; r < t.linhas(); ++r) linhas[grupos[size_t(r)]].push_back(r);
+    std::vector<int> ordem;
+    for (const auto& [chave, g] : nomes) ordem.insert(ordem.end(), linhas[&g].begin(), linhas[&g].end());
+    return t.reordenada(ordem);
   });
 }
 
@@ -708,20 +565,16 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
 }
 
 QStringList categoriasVendidas() {
-  QStringList r;
-  for (const Grupo& g : emLeituraUnica([] {
-         return temResumoVendas()
-                    ? agrupa(QStringLiteral("SELECT res_cat FROM TB_Venda_Resumo WHERE res_Nulos & 2 = 0"), {}, 1, 0)
-                    : agrupa(QStringLiteral("SELECT i.ite_cat") + QLatin1String(kItensDosPedidos) +
-                                 QStringLiteral(" WHERE i.ite_cat IS NOT NULL"),
-                             {}, 1, 0);
-       }))
-    r << g.chaves[0].toString();
-  return r;
+  return textosAgrupados(emLeituraUnica([] {
+    return agrupa(temResumoVendas() ? QStringLiteral("SELECT res_cat FROM TB_Venda_Resumo WHERE res_Nulos & 2 = 0")
+                                    : QStringLiteral("SELECT i.ite_cat") + QLatin1String(kItensDosPedidos) +
+                                          QStringLiteral(" WHERE i.ite_cat IS NOT NULL"),
+                  {}, 1);
+  }));
 }
 
 TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
-  const QList<Grupo> grupos = emLeituraUnica([&] {
+  const Grupos grupos = emLeituraUnica([&] {
     Condicao onde;
     if (temResumoVendas()) {
       onde.periodo(QStringLiteral("res_Data"), criterio.periodo);
@@ -729,18 +582,20 @@ TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
         onde.e(QStringLiteral("res_cat = ? AND res_Nulos & 2 = 0"), {criterio.categoria});
       return agrupa(QStringLiteral("SELECT ") + QLatin1String(kColunasResumo) +
                         QStringLiteral(" FROM TB_Venda_Resumo") + onde.sql,
-                    onde.params, 2, 2);
+                    onde.params, 2);
     }
     onde.periodo(QStringLiteral("p.ped_Data"), criterio.periodo);
     if (!criterio.categoria.isEmpty()) onde.e(QStringLiteral("i.ite_cat = ?"), {criterio.categoria});
     return agrupa(QStringLiteral("SELECT i.ite_cat, i.ite_Nome, i.ite_Quantidade, CAST(round(i.ite_Total * 100) AS "
                                  "INTEGER)") +
                       QLatin1String(kItensDosPedidos) + onde.sql,
-                  onde.params, 2, 2);
+                  onde.params, 2);
   });
   TabelaRelatorio t(
       {QStringLiteral("ite_cat"), QStringLiteral("ite_Nome"), QStringLiteral("Quantidade"), QStringLiteral("Total")});
-  for (const Grupo& g : grupos) t.acrescenta(QVariantList{g.chaves[0], g.chaves[1], g.somaOuNulo(0), reais(g, 1)});
+  for (const auto& [chave, g] : grupos)
+    t.acrescenta(QVariantList{textoOuNulo(chave[0]), textoOuNulo(chave[1]),
+                              g.somas[0] ? QVariant(qlonglong(*g.somas[0])) : QVariant(), reais(g, 1)});
   return t;
 }
 

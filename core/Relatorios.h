@@ -32,8 +32,7 @@ struct Periodo {
 // millions of rows keeps a type and 8 bytes per value, and each text
 // that repeats down a column (dates, payment methods) once. Dates stay the
 // stored text (yyyy-MM-dd): the columns named in datas print them as dates.
-// Copies, and the same rows in another order, share the values until one
-// of them adds a row.
+// Copies share the values until one of them adds a row.
 class TabelaRelatorio {
  public:
   enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Outro };
@@ -65,8 +64,7 @@ class TabelaRelatorio {
   void acrescentaReal(double v);
   void acrescentaTexto(const char* utf8, int bytes);
   void acrescentaValor(const QVariant& v);
-  // The rows in another order: row i is the old row ordem[i]. The cells
-  // are shared, not copied.
+  // The rows in another order: row i is the old row ordem[i].
   TabelaRelatorio reordenada(const std::vector<int>& ordem) const;
 
  private:
@@ -80,15 +78,10 @@ class TabelaRelatorio {
     std::vector<QHash<QByteArray, int>> indice;
     std::vector<bool> semIndice;
   };
-  size_t celula(int linha, int coluna) const {
-    const size_t l = m_ordem ? size_t((*m_ordem)[size_t(linha)]) : size_t(linha);
-    return l * size_t(colunas.size()) + size_t(coluna);
-  }
+  size_t celula(int linha, int coluna) const { return size_t(linha) * size_t(colunas.size()) + size_t(coluna); }
   Dados& escreve();
   void acrescentaCelula(Tipo tipo, qint64 valor);
   std::shared_ptr<Dados> m_d;
-  // Rows shown in another order than read: the cells' row of each.
-  std::shared_ptr<const std::vector<int>> m_ordem;
 };
 
 // The date as the report windows' boxes and the reports print it.

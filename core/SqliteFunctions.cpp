@@ -130,6 +130,11 @@ void registerSqliteFunctions(sqlite3* db) {
   sqlite3_create_function(db, "like", 3, flags, nullptr, likeFn, nullptr, nullptr);
 }
 
+int compareDatabaseText(const QString& a, const QString& b) {
+  const QByteArray x = a.toUtf8(), y = b.toUtf8();
+  return nocaseCompare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
+}
+
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
   const QVariant v = db.driver()->handle();
   if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;

@@ -2,6 +2,7 @@
 
 struct sqlite3;
 class QSqlDatabase;
+class QString;
 
 // The collation of the main database's text columns, under a name of its
 // own: a tool that lacks it refuses to write through the indexes that use
@@ -14,5 +15,7 @@ inline constexpr char kColacaoTexto[] = "FRUMENTO_NOCASE";
 // Registers that collation as kColacaoTexto and, for files not yet brought
 // to it, in place of NOCASE; replaces upper(), lower() and LIKE on the handle.
 void registerSqliteFunctions(sqlite3* db);
+// That collation on two texts, as a comparison's sign.
+int compareDatabaseText(const QString& a, const QString& b);
 // The raw handle of an open QSQLITE connection.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
