@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVector>
-#include <deque>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "core/Money.h"
+#include "core/TabelaRelatorio.h"
 
 // The data of the printable reports. Each report reads one snapshot of
 // cnBanco (one read transaction) with its values bound by their types;
@@ -25,63 +19,6 @@
 struct Periodo {
   QDate inicio;
   QDate fim;
-};
-
-// A report's rows: the column names and each row's values as stored
-// (whole numbers, reals, texts; anything else kept as given). A report of
-// millions of rows keeps a type and 8 bytes per value, and each text
-// that repeats down a column (dates, payment methods) once. Dates stay the
-// stored text (yyyy-MM-dd): the columns named in datas print them as dates.
-// Copies share the values until one of them adds a row.
-class TabelaRelatorio {
- public:
-  enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Outro };
-
-  QStringList colunas;
-  QStringList datas;
-
-  TabelaRelatorio() = default;
-  explicit TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas = {});
-
-  int coluna(const QString& nome) const;  // -1 when missing; letter case ignored
-  int linhas() const;
-  // Cells: the row and column must be in range.
-  Tipo tipo(int linha, int coluna) const { return Tipo(m_d->tipos[celula(linha, coluna)]); }
-  qint64 inteiro(int linha, int coluna) const { return m_d->valores[celula(linha, coluna)]; }
-  double real(int linha, int coluna) const;
-  // Texts: cells of one column with the same index hold the same text.
-  int indiceTexto(int linha, int coluna) const { return int(m_d->valores[celula(linha, coluna)]); }
-  const QString& texto(int linha, int coluna) const { return m_d->textos[indiceTexto(linha, coluna)]; }
-  // Null for a row or column out of range.
-  QVariant valor(int linha, int coluna) const;
-  QVariantList linha(int linha) const;
-
-  // A row of values, one per column (missing ones Null).
-  void acrescenta(const QVariantList& linha);
-  // The next cell, row by row: a text given as UTF-8 bytes.
-  void acrescentaNulo() { acrescentaCelula(Nulo, 0); }
-  void acrescentaInteiro(qint64 v) { acrescentaCelula(Inteiro, v); }
-  void acrescentaReal(double v);
-  void acrescentaTexto(const char* utf8, int bytes);
-  void acrescentaValor(const QVariant& v);
-  // The rows in another order: row i is the old row ordem[i].
-  TabelaRelatorio reordenada(const std::vector<int>& ordem) const;
-
- private:
-  struct Dados {
-    // Row by row; a deque grows without moving what it holds.
-    std::deque<quint8> tipos;
-    std::deque<qint64> valores;  // numbers, reals' bits, indexes into textos or outros
-    QVector<QString> textos;
-    QVector<QVariant> outros;
-    // Per column, while it repeats few texts: each text's index by its bytes.
-    std::vector<QHash<QByteArray, int>> indice;
-    std::vector<bool> semIndice;
-  };
-  size_t celula(int linha, int coluna) const { return size_t(linha) * size_t(colunas.size()) + size_t(coluna); }
-  Dados& escreve();
-  void acrescentaCelula(Tipo tipo, qint64 valor);
-  std::shared_ptr<Dados> m_d;
 };
 
 // The date as the report windows' boxes and the reports print it.
