@@ -252,8 +252,12 @@ void ConsultaCep::consulta(const QString& digitos, const Servico& servico) {
   });
   // A compressed reply that expands past what the network layer accepts
   // fails there without ever finishing: too large, and ended here at once.
+  // A refused request (422, 429, ...) carries the same error, with a status
+  // outside 2xx: it finishes and is reported as the refusal it is.
   connect(m_reply, &QNetworkReply::errorOccurred, this, [this, grandeDemais](QNetworkReply::NetworkError e) {
-    if (m_reply && !m_grande && !m_esgotado && e == QNetworkReply::UnknownContentError) grandeDemais();
+    if (!m_reply || m_grande || m_esgotado || e != QNetworkReply::UnknownContentError) return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status < 300) grandeDemais();
   });
   connect(m_reply, &QNetworkReply::finished, this, &ConsultaCep::terminou);
   m_tempo.start(servico.tempoLimiteMs);

@@ -131,11 +131,15 @@ FrmCliente::FrmCliente() : RegisterForm(definicao()) {
   m_cep = new ConsultaCep(this);
   connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
   connect(m_cep, &ConsultaCep::concluida, this, [this](const RespostaCep& r) { BuscaCEP(r); });
+  // A find window open beside the register writes another client without
+  // touching the buttons; the key box changes with it.
+  connect(txtCodigo, &QLineEdit::textChanged, this, [this] { cancelaCep(); });
   Form_Load();
   campos->defineTipo(QStringLiteral("RUA"));
 }
 
 void FrmCliente::aplicaBotoes(Event e) {
+  cancelaCep();
   RegisterForm::aplicaBotoes(e);
   switch (e) {
     case Event::Incluir:
@@ -153,6 +157,7 @@ void FrmCliente::aplicaBotoes(Event e) {
 }
 
 void FrmCliente::LimpaCampos() {
+  cancelaCep();
   txtCodigo->clear();
   campos->limpa();
   campos->defineTipo(QStringLiteral("RUA"));
@@ -238,6 +243,13 @@ void FrmCliente::btnCep_Click() {
   }
   setCursor(Qt::WaitCursor);
   m_cep->consulta(m_digitosCep);
+}
+
+// The reply belongs to the record the lookup started on: once the fields
+// or the mode change, it writes nothing.
+void FrmCliente::cancelaCep() {
+  m_cep->cancela();
+  unsetCursor();
 }
 
 void FrmCliente::BuscaCEP(const RespostaCep& resposta) {

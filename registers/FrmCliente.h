@@ -38,6 +38,7 @@ class FrmCliente : public RegisterForm {
  private:
   void mskTelefone_LostFocus();
   void BuscaCEP(const RespostaCep& resposta);
+  void cancelaCep();
 
   ConsultaCep* m_cep = nullptr;
   QString m_digitosCep;

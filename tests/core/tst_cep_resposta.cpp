@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -90,6 +93,45 @@ class ServicoRapido {
   std::thread m_thread;
 };
 
+// A postal-code service on 127.0.0.1 that refuses every request with one
+// status and a small body, compressed or not.
+class ServicoRecusa : public QObject {
+ public:
+  ServicoRecusa(int status, const QByteArray& motivo, bool comprimido) {
+    QVERIFY(m_srv.listen(QHostAddress::LocalHost, 0));
+    QByteArray corpo = "<webservicecep><resultado_txt>" + motivo + "</resultado_txt></webservicecep>";
+    QByteArray cabecalho =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + motivo + "\r\nContent-Type: text/xml\r\nConnection: close\r\n";
+    if (comprimido) {
+      corpo = qCompress(corpo, 9).mid(4);
+      cabecalho += "Content-Encoding: deflate\r\n";
+    }
+    m_resposta = cabecalho + "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
+    connect(&m_srv, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = m_srv.nextPendingConnection()) {
+        s->setParent(this);
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          m_pedido[s] += s->readAll();
+          if (!m_pedido[s].contains("\r\n\r\n")) return;
+          s->write(m_resposta);
+          s->disconnectFromHost();
+        });
+      }
+    });
+  }
+  ConsultaCep::Servico servico() const {
+    ConsultaCep::Servico s;
+    s.servidor = QStringLiteral("127.0.0.1:%1").arg(m_srv.serverPort());
+    s.tempoLimiteMs = 20000;
+    return s;
+  }
+
+ private:
+  QTcpServer m_srv;
+  QByteArray m_resposta;
+  QHash<QTcpSocket*, QByteArray> m_pedido;
+};
+
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 qint64 memoria(const char* campo) {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -150,6 +192,33 @@ class TstCepResposta : public QObject {
     const RespostaCep r = consulta(s.servico(20000));
     QVERIFY(r.falhou);
     QCOMPARE(r.descricao, kGrande);
+  }
+
+  // Statuses that the network layer reports as an unknown-content error,
+  // like a compressed reply past its own limit: a refused request is a
+  // failure of the service, with its reason, never a reply too large.
+  void refusedRequestIsNotTooLarge_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("motivo");
+    QTest::addColumn<bool>("comprimido");
+    QTest::newRow("402") << 402 << QByteArray("Payment Required") << false;
+    QTest::newRow("413") << 413 << QByteArray("Content Too Large") << false;
+    QTest::newRow("422") << 422 << QByteArray("Unprocessable Entity") << false;
+    QTest::newRow("429") << 429 << QByteArray("Too Many Requests") << false;
+    QTest::newRow("429 compressed") << 429 << QByteArray("Too Many Requests") << true;
+    QTest::newRow("451") << 451 << QByteArray("Unavailable For Legal Reasons") << false;
+  }
+  void refusedRequestIsNotTooLarge() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, motivo);
+    QFETCH(bool, comprimido);
+    ServicoRecusa s(status, motivo, comprimido);
+    const RespostaCep r = consulta(s.servico());
+    QVERIFY(r.falhou);
+    QVERIFY2(r.descricao != kGrande, qPrintable(r.descricao));
+    QCOMPARE(r.numero, qint32(QNetworkReply::UnknownContentError));
+    QVERIFY2(r.descricao.contains(QString::fromLatin1(motivo)), qPrintable(r.descricao));
+    QCOMPARE(r.origem, QStringLiteral("QNetworkAccessManager"));
   }
 
   // A declared length past the cap fails at once, without waiting for the

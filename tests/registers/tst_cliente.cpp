@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeWidget>
+#include <utility>
 
 #include "core/ConsultaCep.h"
 #include "core/Dados.h"
@@ -58,11 +59,14 @@ void preenche(FrmCliente* f, const QString& telefone, const QString& nome, const
 
 const QString kOcioso = QStringLiteral("EEEEEDE closed");
 
-// A postal-code service on 127.0.0.1 that answers every GET with one body.
+// A postal-code service on 127.0.0.1 that answers every GET with one body;
+// while `retem` is set it holds the replies until libera().
 class ServicoCep : public QObject {
+  Q_OBJECT
  public:
   QByteArray corpo;
   QList<QByteArray> pedidos;
+  bool retem = false;
   ServicoCep() {
     QVERIFY(m_srv.listen(QHostAddress::LocalHost, 0));
     connect(&m_srv, &QTcpServer::newConnection, this, [this] {
@@ -72,24 +76,48 @@ class ServicoCep : public QObject {
           m_buf[s] += s->readAll();
           if (!m_buf[s].contains("\r\n\r\n")) return;
           pedidos << m_buf[s].left(m_buf[s].indexOf("\r\n"));
-          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                   QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
-          s->disconnectFromHost();
+          if (retem)
+            m_retidos << s;
+          else
+            responde(s);
+          emit pedido();
         });
       }
     });
     ConsultaCep::Servico sv;
     sv.servidor = QStringLiteral("127.0.0.1:%1").arg(m_srv.serverPort());
-    sv.tempoLimiteMs = 3000;
+    // Longer than any reply the test holds back.
+    sv.tempoLimiteMs = 30000;
     sv.grava();
   }
   // Nobody listens any more: the connection is refused.
   void fecha() { m_srv.close(); }
+  void libera() {
+    retem = false;
+    for (QTcpSocket* s : std::exchange(m_retidos, {})) responde(s);
+  }
+
+ signals:
+  void pedido();
 
  private:
+  void responde(QTcpSocket* s) {
+    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
+             QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+    s->disconnectFromHost();
+  }
+
   QTcpServer m_srv;
   QHash<QTcpSocket*, QByteArray> m_buf;
+  QList<QTcpSocket*> m_retidos;
 };
+
+// Street, type, district, city, state, postal code as shown, name.
+QStringList endereco(FrmCliente* f) {
+  CamposCliente* c = f->campos;
+  return {c->txtLogradouro->text(), c->cboTipo->currentText(), c->txtBairro->text(), c->txtCidade->text(),
+          c->cboUF->currentText(),  c->mskCEP->displayText(),  c->txtNome->text()};
+}
 
 }  // namespace
 
@@ -464,6 +492,102 @@ class TstCliente : public QObject {
       QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
       QCOMPARE(boxes[0].style, estilo);
     }
+  }
+
+  // A lookup still waiting when the record on screen changes is dropped:
+  // its reply, let through only afterwards, writes nothing into the client
+  // now shown, and the hourglass is gone at once.
+  void lateReplyWritesNothing_data() {
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QStringList>("tela");
+    const QStringList bia = {"GOIAS", "TRAVESSA", "LAPA", "CAMPINAS", "MG", "13010-000", "BIA"};
+    const QStringList limpa = {"", "RUA", "", "", "SP", "_____-___", ""};
+    QTest::newRow("next client from the find window") << "localizar" << bia;
+    QTest::newRow("next client by Procurar") << "procurar" << bia;
+    QTest::newRow("next client by Editar") << "editar" << bia;
+    QTest::newRow("Incluir clears") << "incluir" << limpa;
+    QTest::newRow("Editar cancelled") << "cancelar" << limpa;
+    QTest::newRow("client deleted") << "deletar" << limpa;
+    QTest::newRow("new client saved") << "salvar" << QStringList{"DAS PEDRAS", "RUA", "", "", "SP", "01001-000", "CID"};
+  }
+  void lateReplyWritesNothing() {
+    QFETCH(QString, acao);
+    QFETCH(QStringList, tela);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    linhaCliente(QStringLiteral("1111-2222"), QStringLiteral("ANA")).com("cli_ID", 1).insere();
+    linhaCliente(QStringLiteral("3333-4444"), QStringLiteral("BIA"))
+        .com("cli_ID", 2)
+        .com("cli_Tipo", "TRAVESSA")
+        .com("cli_Logradouro", "GOIAS")
+        .com("cli_Bairro", "LAPA")
+        .com("cli_Cidade", "CAMPINAS")
+        .com("cli_UF", "MG")
+        .com("cli_CEP", "13010-000")
+        .insere();
+    ServicoCep servico;
+    servico.corpo =
+        "<webservicecep><resultado_txt>sucesso - cep completo</resultado_txt><uf>rj</uf><cidade>NITEROI</cidade>"
+        "<bairro>ICARAI</bairro><tipo_logradouro>Avenida</tipo_logradouro><logradouro>PRAIA</logradouro>"
+        "</webservicecep>";
+    servico.retem = true;
+    FrmCliente* f = abre();
+    QVERIFY(f);
+    if (acao == QLatin1String("salvar")) {
+      QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+      preenche(f, QStringLiteral("55556666"), QStringLiteral("CID"), QStringLiteral("DAS PEDRAS"), QStringLiteral("7"));
+      f->campos->mskCEP->setFocus();
+      f->campos->mskCEP->home(false);
+      QTest::keyClicks(f->campos->mskCEP, QStringLiteral("01001000"));
+    } else {
+      // ANA shown in the closed fields; her code is looked up.
+      escolheNaSelecao(this, QStringLiteral("frmLocalizar_Cliente"), 1);
+      QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);
+      QCOMPARE(f->campos->txtNome->text(), QStringLiteral("ANA"));
+    }
+    QSignalSpy pedido(&servico, &ServicoCep::pedido);
+    QTest::mouseClick(f->btnCep, Qt::LeftButton);
+    QVERIFY(pedido.wait(30000));
+    QVERIFY(f->consultandoCep());
+    QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
+
+    if (acao == QLatin1String("localizar")) {
+      auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
+      QVERIFY(d);
+      d->show();
+      QVERIFY(QTest::qWaitForWindowActive(d));
+      for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
+        if (d->lstLista->topLevelItem(i)->text(0) == QLatin1String("2"))
+          d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
+      QTest::keyClick(d->lstLista, Qt::Key_Return);
+    } else if (acao == QLatin1String("procurar")) {
+      escolheNaSelecao(this, QStringLiteral("frmLocalizar_Cliente"), 2);
+      QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);
+    } else if (acao == QLatin1String("editar")) {
+      naSelecao(this, 2);
+      QTest::mouseClick(f->btnEditar, Qt::LeftButton);
+    } else if (acao == QLatin1String("incluir")) {
+      QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    } else if (acao == QLatin1String("cancelar")) {
+      naSelecao(this, -1);
+      QTest::mouseClick(f->btnEditar, Qt::LeftButton);
+    } else if (acao == QLatin1String("deletar")) {
+      naSelecao(this, 1);
+      MessageBox::setNextAnswer(MessageBox::Yes);
+      QTest::mouseClick(f->btnDeletar, Qt::LeftButton);
+    } else if (acao == QLatin1String("salvar")) {
+      QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
+      QCOMPARE(clientes(), 3);
+    }
+    QCOMPARE(endereco(f), tela);
+    QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
+
+    servico.libera();
+    QTRY_VERIFY(!f->consultandoCep());
+    QCOMPARE(endereco(f), tela);
+    QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!textos(MessageBox::takeShown()).contains(QStringLiteral("CEP não Encontrado.")));
   }
 };
 
