@@ -405,10 +405,14 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
     break;
   }
   if (rc != SQLITE_DONE) {
-    const QString why = QString::fromUtf8(sqlite3_errstr(rc));
-    throw falhaSqlite(rc, numeroErroSqlite(rc) == kErroBancoEmUso
-                              ? QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why)
-                              : QStringLiteral("%1: %2").arg(banco, why));
+    QString why = QString::fromUtf8(sqlite3_errstr(rc));
+    if (numeroErroSqlite(rc) == kErroBancoEmUso)
+      throw falhaSqlite(rc, QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why));
+    // "disk I/O error" alone does not tell a full disk from a broken one.
+    int e = 0;
+    if (sqlite3_file_control(para.db(), "main", SQLITE_FCNTL_LAST_ERRNO, &e) == SQLITE_OK && e)
+      why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(e)));
+    throw falhaSqlite(rc, QStringLiteral("%1: %2").arg(banco, why));
   }
   seguranca.substitui(permissoesDe(banco));
 }
