@@ -218,10 +218,19 @@ class CopiaPorPartes {
     return n;
   }
 
+  // A short write (a disk filling up, a file size limit) is continued: the
+  // next write fails with the real reason, which is what the user is told.
   void grava(const QByteArray& buffer, qint64 b, int n) {
-    if (::pwrite(m_destino.handle(), buffer.constData(), size_t(n), off_t(b * kBloco)) != n)
-      throw falha(kErroAcesso,
-                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    for (qint64 feito = 0; feito < n;) {
+      const ssize_t w =
+          ::pwrite(m_destino.handle(), buffer.constData() + feito, size_t(n - feito), off_t(b * kBloco + feito));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0)
+        throw falha(kErroAcesso,
+                    QStringLiteral("%1: %2").arg(m_destino.fileName(),
+                                                 QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC))));
+      feito += w;
+    }
   }
 
   // Each thread reads every k-th piece through its own handle and writes

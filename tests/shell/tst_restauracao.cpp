@@ -157,6 +157,7 @@ class TstRestauracao : public QObject {
     QTest::addColumn<int>("megabytesBackup");  // of the chosen backup
     QTest::addColumn<int>("limite");           // in kilobytes
     QTest::addColumn<QString>("arquivo");      // the file whose write failed
+    QTest::newRow("safety copy") << 3 << 0 << 1536 << ".Frumento_anterior.mdb.";
     QTest::newRow("database") << 0 << 4 << 2048 << "Frumento.mdb";
   }
   void failedRestoreSaysWhy() {
