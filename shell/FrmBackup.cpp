@@ -197,9 +197,10 @@ void FrmBackup::btnRestaurar_Click() {
   // One safety copy, of the database before the last restore: each would be
   // as large as the database.
   const QString anterior = QFileInfo(atual).absolutePath() + QStringLiteral("/Frumento_anterior.mdb");
+  CopiaBanco::CopiaAnterior guardada;
   std::optional<AppError> falha;
   try {
-    CopiaBanco::restaura(escolhido, atual, anterior);
+    guardada = CopiaBanco::restaura(escolhido, atual, anterior);
   } catch (const AppError& e) {
     falha = e;
   }
@@ -227,6 +228,11 @@ void FrmBackup::btnRestaurar_Click() {
                        QStringLiteral("Detalhes do ultimo Backup:") + nl + QStringLiteral("Local do Backup: ") +
                        escolhido + nl + QStringLiteral("Hora do Backup: ") + m_ultimo.BackupTime + nl,
                    MessageBox::Information);
+  if (!guardada.motivo.isEmpty())
+    MessageBox::show(QStringLiteral("Os dados anteriores à restauração foram guardados em:") + nl + guardada.caminho +
+                         nl + nl + QStringLiteral("Não foi possível gravá-los em ") + anterior + QStringLiteral(": ") +
+                         guardada.motivo,
+                     MessageBox::Exclamation, QStringLiteral("Backup"));
   unload();
 }
 

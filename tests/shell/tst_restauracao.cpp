@@ -148,6 +148,64 @@ class TstRestauracao : public QObject {
     QCOMPARE(categoria(p.databaseFile()), QStringLiteral("DOIS"));
   }
 
+  // A safety copy that cannot take its name is kept beside the database
+  // under another, and the restore, which was done, is reported as done.
+  void safetyCopyThatCannotTakeItsNameIsKept_data() {
+    QTest::addColumn<QStringList>("pastas");     // folders standing in the database's folder
+    QTest::addColumn<QString>("guardadaAntes");  // a copy kept by an earlier restore
+    QTest::addColumn<QString>("guardada");       // where the old data is kept
+    QTest::newRow("a folder at its name")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb")} << QString() << "Frumento_anterior.guardada.mdb";
+    QTest::newRow("an earlier kept copy stays")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb")} << "Frumento_anterior.guardada.mdb"
+        << "Frumento_anterior.guardada.2.mdb";
+    QTest::newRow("a folder at the kept name too")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb"), QStringLiteral("Frumento_anterior.guardada.mdb")}
+        << QString() << "Frumento_anterior.guardada.2.mdb";
+  }
+  void safetyCopyThatCannotTakeItsNameIsKept() {
+    QFETCH(QStringList, pastas);
+    QFETCH(QString, guardadaAntes);
+    QFETCH(QString, guardada);
+    TestProgram p;
+    p.openDatabase();
+    const QString db = QFileInfo(p.databaseFile()).absolutePath();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), backup));
+    banco(backup, QStringLiteral("RESTAURADA"), 0);
+    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')"));
+    // rename() cannot put a file over a folder, whoever runs it.
+    for (const QString& pasta : pastas) {
+      QVERIFY(QDir(db).mkpath(pasta));
+      writeFile(db + u'/' + pasta + QStringLiteral("/dentro"), "alheio");
+    }
+    if (!guardadaAntes.isEmpty()) writeFile(db + u'/' + guardadaAntes, "dados de antes");
+
+    QPointer<FrmBackup> f = openBackup();
+    const auto boxes = clicaRestaurar(f, backup);
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY(boxes[1].text.startsWith(QStringLiteral("Backup restaurado com sucesso!!!\r\n")));
+    QCOMPARE(boxes[2].text, QStringLiteral("Os dados anteriores à restauração foram guardados em:\r\n") + db + u'/' +
+                                guardada + QStringLiteral("\r\n\r\nNão foi possível gravá-los em ") + db +
+                                QStringLiteral("/Frumento_anterior.mdb: ") +
+                                QString::fromLocal8Bit(std::strerror(EISDIR)));
+    QCOMPARE(boxes[2].style, int(MessageBox::Exclamation));
+    QCOMPARE(boxes[2].title, QStringLiteral("Backup"));
+    QTRY_VERIFY(!f);
+
+    QCOMPARE(categoria(p.databaseFile()), QStringLiteral("RESTAURADA"));
+    QCOMPARE(categoria(db + u'/' + guardada), QStringLiteral("ATUAL"));
+    if (!guardadaAntes.isEmpty()) QCOMPARE(bytesOf(db + u'/' + guardadaAntes), QByteArray("dados de antes"));
+    for (const QString& pasta : pastas)
+      QCOMPARE(bytesOf(db + u'/' + pasta + QStringLiteral("/dentro")), QByteArray("alheio"));
+    // No temporary is left behind.
+    QStringList esperados{QStringLiteral("Frumento.mdb"), guardada};
+    if (!guardadaAntes.isEmpty()) esperados << guardadaAntes;
+    esperados.sort();
+    QCOMPARE(arquivos(db), esperados);
+  }
+
   // A restore that fails says why, as the system gave it, and leaves the
   // database as it was. The files may not grow past a limit: the safety
   // copy, or the database that a larger backup would make grow, cannot be
