@@ -218,10 +218,19 @@ class CopiaPorPartes {
     return n;
   }
 
+  // A short write (a disk filling up, a file size limit) is continued: the
+  // next write fails with the real reason, which is what the user is told.
   void grava(const QByteArray& buffer, qint64 b, int n) {
-    if (::pwrite(m_destino.handle(), buffer.constData(), size_t(n), off_t(b * kBloco)) != n)
-      throw falha(kErroAcesso,
-                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    for (qint64 feito = 0; feito < n;) {
+      const ssize_t w =
+          ::pwrite(m_destino.handle(), buffer.constData() + feito, size_t(n - feito), off_t(b * kBloco + feito));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0)
+        throw falha(kErroAcesso,
+                    QStringLiteral("%1: %2").arg(m_destino.fileName(),
+                                                 QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC))));
+      feito += w;
+    }
   }
 
   // Each thread reads every k-th piece through its own handle and writes
@@ -283,13 +292,43 @@ class ArquivoNovo {
   QString caminho() const { return m_tmp.fileName(); }
   void substitui(QFileDevice::Permissions permissoes) {
     QFile::setPermissions(caminho(), permissoes);
-    // rename() replaces the target in one step: readers see the old file or the new one.
-    if (std::rename(QFile::encodeName(caminho()).constData(), QFile::encodeName(m_alvo).constData()) != 0)
-      throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_alvo, QString::fromLocal8Bit(std::strerror(errno))));
+    QString motivo;
+    if (!renomeia(m_alvo, motivo)) throw falha(kErroAcesso, QStringLiteral("%1: %2").arg(m_alvo, motivo));
+  }
+  // As substitui, for a file that must not be lost: one that cannot take its
+  // name is kept under another name beside it, or, when no name can be had,
+  // under its temporary one. Returns where it is; `motivo` says why it is
+  // not under its own name, and is empty when it is.
+  QString guarda(QFileDevice::Permissions permissoes, QString& motivo) {
+    QFile::setPermissions(caminho(), permissoes);
+    motivo.clear();
+    if (renomeia(m_alvo, motivo)) return m_alvo;
+    const QFileInfo fi(m_alvo);
+    const QString sufixo = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    for (int i = 1; i <= 100; ++i) {
+      const QString outro = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral(".guardada") +
+                                                      (i > 1 ? u'.' + QString::number(i) : QString()) + sufixo);
+      const QFileInfo o(outro);
+      if (o.exists() || o.isSymLink()) continue;
+      QString porque;
+      if (renomeia(outro, porque)) return outro;
+      break;  // not the name: another would fail the same way
+    }
     m_tmp.setAutoRemove(false);
+    return caminho();
   }
 
  private:
+  // rename() replaces the target in one step: readers see the old file or the new one.
+  bool renomeia(const QString& alvo, QString& motivo) {
+    if (std::rename(QFile::encodeName(caminho()).constData(), QFile::encodeName(alvo).constData()) != 0) {
+      motivo = QString::fromLocal8Bit(std::strerror(errno));
+      return false;
+    }
+    m_tmp.setAutoRemove(false);
+    return true;
+  }
+
   QString m_alvo;
   QTemporaryFile m_tmp;
 };
@@ -374,12 +413,12 @@ QString verifica(const QString& arquivo) {
   }
 }
 
-void restaura(const QString& backup, const QString& banco, const QString& copiaAnterior) {
+CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior) {
   if (!QFileInfo(backup).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(backup));
   if (!QFileInfo(banco).isFile()) {
     copia(backup, banco);
-    return;
+    return {};
   }
   if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O arquivo escolhido é o próprio banco de dados: %1").arg(backup));
@@ -405,12 +444,20 @@ void restaura(const QString& backup, const QString& banco, const QString& copiaA
     break;
   }
   if (rc != SQLITE_DONE) {
-    const QString why = QString::fromUtf8(sqlite3_errstr(rc));
-    throw falhaSqlite(rc, numeroErroSqlite(rc) == kErroBancoEmUso
-                              ? QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why)
-                              : QStringLiteral("%1: %2").arg(banco, why));
+    QString why = QString::fromUtf8(sqlite3_errstr(rc));
+    if (numeroErroSqlite(rc) == kErroBancoEmUso)
+      throw falhaSqlite(rc, QStringLiteral("O banco de dados %1 está em uso: %2").arg(banco, why));
+    // "disk I/O error" alone does not tell a full disk from a broken one.
+    int e = 0;
+    if (sqlite3_file_control(para.db(), "main", SQLITE_FCNTL_LAST_ERRNO, &e) == SQLITE_OK && e)
+      why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(e)));
+    throw falhaSqlite(rc, QStringLiteral("%1: %2").arg(banco, why));
   }
-  seguranca.substitui(permissoesDe(banco));
+  // The restore is done and stays done: the old data, now in the safety
+  // copy alone, is kept whatever name it can have.
+  CopiaAnterior anterior;
+  anterior.caminho = seguranca.guarda(permissoesDe(banco), anterior.motivo);
+  return anterior;
 }
 
 }  // namespace CopiaBanco

@@ -22,14 +22,22 @@ void copia(const QString& origem, const QString& destino);
 // seven tables; otherwise why it is not.
 QString verifica(const QString& arquivo);
 
+// Where a restore put the database it replaced.
+struct CopiaAnterior {
+  QString caminho;  // the file that holds it; empty when there was no database
+  QString motivo;   // why it is not the file asked for; empty when it is
+};
+
 // Replaces the content of the database `banco` by that of `backup` (which
 // verifica accepted), writing it into the live file under the database's own
 // write lock and in one transaction, so that every connection, of this or
 // another program, reads the restored data next and goes on writing to it. A
 // copy of the old database replaces `copiaAnterior` once the restore is done;
-// a restore that fails keeps none. Throws AppError (kErroBancoEmUso when the
-// lock could not be had in time).
-void restaura(const QString& backup, const QString& banco, const QString& copiaAnterior);
+// when it cannot take that name it is kept beside it under another
+// ("<name>.guardada.mdb"), never removed. A restore that fails keeps none
+// and throws AppError (kErroBancoEmUso when the lock could not be had in
+// time); once the data is written nothing throws.
+CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior);
 
 // Removes, from `pasta`, the temporaries of copies whose process no longer
 // runs (a copy killed midway). Returns how many files went.

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
@@ -34,6 +35,11 @@ QPushButton* botao(QWidget* parent, const char* name, const QString& text, const
   b->setToolTip(tip);
   b->setAutoDefault(false);
   return b;
+}
+
+// A failure shown as it is, so that a full disk reads as one.
+void mostraErro(const AppError& e) {
+  MessageBox::show(QString::number(e.number) + QStringLiteral(" - ") + e.description, MessageBox::OkOnly);
 }
 
 QLabel* rotulo(QWidget* parent, const char* name) {
@@ -154,7 +160,7 @@ void FrmBackup::btnSalvar_Click() {
     novo.BackupPath = QDir::toNativeSeparators(QFileInfo(destino).absoluteFilePath());
     novo.grava();
   } catch (const AppError& e) {
-    MessageBox::show(QString::number(e.number) + QStringLiteral(" - ") + e.description, MessageBox::OkOnly);
+    mostraErro(e);
     return;
   }
   lbl_Status->setText(QStringLiteral("Backup realizado com sucesso."));
@@ -191,25 +197,26 @@ void FrmBackup::btnRestaurar_Click() {
   // One safety copy, of the database before the last restore: each would be
   // as large as the database.
   const QString anterior = QFileInfo(atual).absolutePath() + QStringLiteral("/Frumento_anterior.mdb");
-  bool restaurado = true;
-  bool emUso = false;
+  CopiaBanco::CopiaAnterior guardada;
+  std::optional<AppError> falha;
   try {
-    CopiaBanco::restaura(escolhido, atual, anterior);
+    guardada = CopiaBanco::restaura(escolhido, atual, anterior);
   } catch (const AppError& e) {
-    restaurado = false;
-    emUso = e.number == kErroBancoEmUso;
+    falha = e;
   }
   // Connected again to whichever file is in place now.
   trapErrors(QStringLiteral("frmBackup"), [&] {
     if (banco) AbreConexao();
     if (auxiliar) AbreConexaoAuxiliar();
   });
-  if (!restaurado) {
-    // Another counter held the database the whole time: nothing was replaced.
-    MessageBox::show(emUso ? QStringLiteral("Banco de dados em uso por outro processo.\r\n"
-                                            "Nenhum dado foi restaurado; tente novamente.")
-                           : recusa,
-                     MessageBox::Information, QStringLiteral("Backup"));
+  if (falha) {
+    // Nothing was replaced.
+    if (falha->number == kErroBancoEmUso)
+      MessageBox::show(QStringLiteral("Banco de dados em uso por outro processo.\r\n"
+                                      "Nenhum dado foi restaurado; tente novamente."),
+                       MessageBox::Information, QStringLiteral("Backup"));
+    else
+      mostraErro(*falha);
     return;
   }
   // Safety copies of earlier versions, one per restore, named by its time.
@@ -221,6 +228,11 @@ void FrmBackup::btnRestaurar_Click() {
                        QStringLiteral("Detalhes do ultimo Backup:") + nl + QStringLiteral("Local do Backup: ") +
                        escolhido + nl + QStringLiteral("Hora do Backup: ") + m_ultimo.BackupTime + nl,
                    MessageBox::Information);
+  if (!guardada.motivo.isEmpty())
+    MessageBox::show(QStringLiteral("Os dados anteriores à restauração foram guardados em:") + nl + guardada.caminho +
+                         nl + nl + QStringLiteral("Não foi possível gravá-los em ") + anterior + QStringLiteral(": ") +
+                         guardada.motivo,
+                     MessageBox::Exclamation, QStringLiteral("Backup"));
   unload();
 }
 

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -6,7 +8,11 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
+#include "core/CopiaBanco.h"
 #include "core/Dados.h"
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
@@ -44,14 +50,55 @@ QStringList arquivos(const QString& folder) {
   return l;
 }
 
-// Restores through the window; the texts of the boxes shown.
-QStringList restaura(const QString& arquivo) {
-  QPointer<FrmBackup> f = openBackup();
+// Restores `arquivo` through the open window, answering Yes; the boxes shown.
+QList<MessageBox::Shown> clicaRestaurar(FrmBackup* f, const QString& arquivo) {
   FileDialog::setNextFileName(arquivo);
   MessageBox::setNextAnswer(MessageBox::Yes);
   QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+  return MessageBox::takeShown();
+}
+
+// Restores through the window; the texts of the boxes shown.
+QStringList restaura(const QString& arquivo) {
+  QPointer<FrmBackup> f = openBackup();
+  const QStringList t = textos(clicaRestaurar(f, arquivo));
   if (f) f->close();
-  return textos(MessageBox::takeShown());
+  return t;
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write
+// beyond that fails with "File too large", as on a disk that filled up.
+class LimiteArquivo {
+ public:
+  explicit LimiteArquivo(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_antes);
+    m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = m_antes;
+    r.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) qFatal("setrlimit: %s", std::strerror(errno));
+  }
+  ~LimiteArquivo() {
+    setrlimit(RLIMIT_FSIZE, &m_antes);
+    std::signal(SIGXFSZ, m_sinal);
+  }
+  LimiteArquivo(const LimiteArquivo&) = delete;
+  LimiteArquivo& operator=(const LimiteArquivo&) = delete;
+
+ private:
+  rlimit m_antes{};
+  void (*m_sinal)(int) = nullptr;
+};
+
+// A database of the program with one category and some megabytes of rows.
+void banco(const QString& file, const QString& categoria, int megabytes) {
+  QVERIFY(CopiaBanco::verifica(file).isEmpty());
+  openSqlite(QStringLiteral("novo"), file);
+  Executa(QStringLiteral("DELETE FROM TB_Categoria"), {}, QStringLiteral("novo"));
+  Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, ?)"), {categoria},
+          QStringLiteral("novo"));
+  QSqlDatabase::database(QStringLiteral("novo"), false).close();
+  QSqlDatabase::removeDatabase(QStringLiteral("novo"));
+  if (megabytes) lastro(file, megabytes);
 }
 
 }  // namespace
@@ -99,6 +146,112 @@ class TstRestauracao : public QObject {
     QCOMPARE(arquivos(db), (QStringList{QStringLiteral("Frumento.mdb"), QStringLiteral("Frumento_anterior.mdb")}));
     QCOMPARE(categoria(db + QStringLiteral("/Frumento_anterior.mdb")), QStringLiteral("UM"));
     QCOMPARE(categoria(p.databaseFile()), QStringLiteral("DOIS"));
+  }
+
+  // A safety copy that cannot take its name is kept beside the database
+  // under another, and the restore, which was done, is reported as done.
+  void safetyCopyThatCannotTakeItsNameIsKept_data() {
+    QTest::addColumn<QStringList>("pastas");     // folders standing in the database's folder
+    QTest::addColumn<QString>("guardadaAntes");  // a copy kept by an earlier restore
+    QTest::addColumn<QString>("guardada");       // where the old data is kept
+    QTest::newRow("a folder at its name")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb")} << QString() << "Frumento_anterior.guardada.mdb";
+    QTest::newRow("an earlier kept copy stays")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb")} << "Frumento_anterior.guardada.mdb"
+        << "Frumento_anterior.guardada.2.mdb";
+    QTest::newRow("a folder at the kept name too")
+        << QStringList{QStringLiteral("Frumento_anterior.mdb"), QStringLiteral("Frumento_anterior.guardada.mdb")}
+        << QString() << "Frumento_anterior.guardada.2.mdb";
+  }
+  void safetyCopyThatCannotTakeItsNameIsKept() {
+    QFETCH(QStringList, pastas);
+    QFETCH(QString, guardadaAntes);
+    QFETCH(QString, guardada);
+    TestProgram p;
+    p.openDatabase();
+    const QString db = QFileInfo(p.databaseFile()).absolutePath();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), backup));
+    banco(backup, QStringLiteral("RESTAURADA"), 0);
+    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')"));
+    // rename() cannot put a file over a folder, whoever runs it.
+    for (const QString& pasta : pastas) {
+      QVERIFY(QDir(db).mkpath(pasta));
+      writeFile(db + u'/' + pasta + QStringLiteral("/dentro"), "alheio");
+    }
+    if (!guardadaAntes.isEmpty()) writeFile(db + u'/' + guardadaAntes, "dados de antes");
+
+    QPointer<FrmBackup> f = openBackup();
+    const auto boxes = clicaRestaurar(f, backup);
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY(boxes[1].text.startsWith(QStringLiteral("Backup restaurado com sucesso!!!\r\n")));
+    QCOMPARE(boxes[2].text, QStringLiteral("Os dados anteriores à restauração foram guardados em:\r\n") + db + u'/' +
+                                guardada + QStringLiteral("\r\n\r\nNão foi possível gravá-los em ") + db +
+                                QStringLiteral("/Frumento_anterior.mdb: ") +
+                                QString::fromLocal8Bit(std::strerror(EISDIR)));
+    QCOMPARE(boxes[2].style, int(MessageBox::Exclamation));
+    QCOMPARE(boxes[2].title, QStringLiteral("Backup"));
+    QTRY_VERIFY(!f);
+
+    QCOMPARE(categoria(p.databaseFile()), QStringLiteral("RESTAURADA"));
+    QCOMPARE(categoria(db + u'/' + guardada), QStringLiteral("ATUAL"));
+    if (!guardadaAntes.isEmpty()) QCOMPARE(bytesOf(db + u'/' + guardadaAntes), QByteArray("dados de antes"));
+    for (const QString& pasta : pastas)
+      QCOMPARE(bytesOf(db + u'/' + pasta + QStringLiteral("/dentro")), QByteArray("alheio"));
+    // No temporary is left behind.
+    QStringList esperados{QStringLiteral("Frumento.mdb"), guardada};
+    if (!guardadaAntes.isEmpty()) esperados << guardadaAntes;
+    esperados.sort();
+    QCOMPARE(arquivos(db), esperados);
+  }
+
+  // A restore that fails says why, as the system gave it, and leaves the
+  // database as it was. The files may not grow past a limit: the safety
+  // copy, or the database that a larger backup would make grow, cannot be
+  // written.
+  void failedRestoreSaysWhy_data() {
+    QTest::addColumn<int>("megabytesAtual");   // of the database
+    QTest::addColumn<int>("megabytesBackup");  // of the chosen backup
+    QTest::addColumn<int>("limite");           // in kilobytes
+    QTest::addColumn<QString>("arquivo");      // the file whose write failed
+    QTest::newRow("safety copy") << 3 << 0 << 1536 << ".Frumento_anterior.mdb.";
+    QTest::newRow("database") << 0 << 4 << 2048 << "Frumento.mdb";
+  }
+  void failedRestoreSaysWhy() {
+    QFETCH(int, megabytesAtual);
+    QFETCH(int, megabytesBackup);
+    QFETCH(int, limite);
+    QFETCH(QString, arquivo);
+    TestProgram p;
+    const QString db = QFileInfo(p.databaseFile()).absolutePath();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), backup));
+    banco(backup, QStringLiteral("RESTAURADA"), megabytesBackup);
+    banco(p.databaseFile(), QStringLiteral("ATUAL"), megabytesAtual);
+    p.openDatabase();
+    const QByteArray antes = bytesOf(p.databaseFile());
+    QVERIFY(antes.size() > 1024 * 1024 * megabytesAtual);
+
+    QPointer<FrmBackup> f = openBackup();
+    QList<MessageBox::Shown> boxes;
+    {
+      LimiteArquivo limiteArquivo(rlim_t(limite) * 1024);
+      boxes = clicaRestaurar(f, backup);
+    }
+    QCOMPARE(boxes.size(), 2);
+    // "75 - <file>: File too large"
+    const QString texto = boxes[1].text;
+    QVERIFY2(texto.startsWith(QStringLiteral("75 - ") + db + u'/' + arquivo), qPrintable(texto));
+    QVERIFY2(texto.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(texto));
+    QCOMPARE(boxes[1].style, int(MessageBox::OkOnly));
+    QVERIFY(f && f->isVisible());
+
+    QVERIFY(cnBanco().isOpen());
+    QCOMPARE(bytesOf(p.databaseFile()), antes);
+    QCOMPARE(categoria(p.databaseFile()), QStringLiteral("ATUAL"));
+    QCOMPARE(arquivos(db), QStringList{QStringLiteral("Frumento.mdb")});
   }
 
   // A restore killed during its safety copy leaves a temporary beside the
