@@ -121,6 +121,9 @@ void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, con
     // Read under the write lock: no other counter can change it before our write.
     Linha atual = le(tabela, chave, kCnAuxiliar);
     if (atual.isEmpty()) throw NaoExiste(chave);
+    // Without the window's own read of this row there is nothing to compare with.
+    const QVariant lida = carregada->value(tabela.chave.toLower());
+    if (lida.isNull() || lida.toLongLong() != chave) throw Alterado(std::move(atual));
     for (const Valor& v : valores) {
       const QString coluna = v.coluna.toLower();
       if (!mesmoValor(atual.value(coluna), carregada->value(coluna))) throw Alterado(std::move(atual));

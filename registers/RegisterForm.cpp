@@ -425,12 +425,13 @@ void RegisterForm::AlteraRegistro() {
             verificaNaGravacao(chave);
             antesDeAlterar(chave);
           },
-          m_carregada.isEmpty() ? nullptr : &m_carregada);
+          &m_carregada);
     } catch (const Registro::Recusa& r) {
       recusado(r);
       return;
     } catch (const Registro::Alterado& a) {
-      // Another counter saved it first: nothing of ours was written.
+      // Another counter saved it first, or we hold no read of this row to
+      // compare with: nothing of ours was written.
       aviso(Registro::kAvisoAlterado);
       m_carregada = a.atual;
       mostraLinha(m_carregada);
