@@ -108,6 +108,10 @@ qint64 inclui(const Tabela& tabela, const QList<Valor>& valores, const std::func
 Linha le(const Tabela& tabela, qint64 chave, const QString& conexao) {
   if (conexao == kCnBanco) AbreConexao();
   const Recordset rs(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela.nome, tabela.chave), {chave}, conexao);
+  return linhaDe(rs);
+}
+
+Linha linhaDe(const Recordset& rs) {
   Linha linha;
   if (rs.eof()) return linha;
   for (int i = 0; i < rs.FieldCount(); ++i) linha.insert(rs.FieldName(i).toLower(), rs.value(i));

@@ -70,6 +70,8 @@ using Linha = QHash<QString, QVariant>;
 
 // The row keyed chave; an empty Linha when there is none. Throws AppError.
 Linha le(const Tabela& tabela, qint64 chave, const QString& conexao = kCnBanco);
+// The current row of rs (every column it read).
+Linha linhaDe(const Recordset& rs);
 
 // A save refused because the row changed since the window loaded it: atual
 // holds it as it is now. Nothing was written.

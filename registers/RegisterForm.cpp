@@ -278,7 +278,6 @@ void RegisterForm::btnEditar_Click() {
   trapErrors(fonte("btnEditar_Click"), [&] { FormRegistry::show(m_def.pickDialog, true); });
   if (!self || !escolhaFeita()) return;
   trapErrors(fonte("btnEditar_Click"), [this] {
-    m_carregada = Registro::le(m_def.table, txtCodigo->text().toLongLong());
     aposEscolher(false);
     if (m_decl.focusEditing && m_decl.focusEditing->isEnabled()) m_decl.focusEditing->setFocus();
   });
