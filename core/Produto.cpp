@@ -47,12 +47,6 @@ Localizar::Sql porNome(const QString& categoria, const QString& nome) {
           {categoria, padrao}};
 }
 
-QVariant categoriaDe(qint64 chave) {
-  AbreConexao();
-  const QVariant v = ValorUnico(QStringLiteral("SELECT pro_Categoria FROM TB_Produto WHERE pro_ID = ?"), {chave});
-  return v.isValid() ? v : QVariant(QMetaType::fromType<QString>());
-}
-
 bool existe(qint64 chave, const QString& conexao) {
   return ValorUnico(QStringLiteral("SELECT 1 FROM TB_Produto WHERE pro_ID = ?"), {chave}, conexao).isValid();
 }

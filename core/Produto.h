@@ -31,10 +31,6 @@ Localizar::Sql porCategoria(const QString& categoria);
 // begins with nome, in key order.
 Localizar::Sql porNome(const QString& categoria, const QString& nome);
 
-// The category stored with the product keyed chave (Null when there is no
-// such product or it has none).
-QVariant categoriaDe(qint64 chave);
-
 // True when the product keyed chave is still stored; on cnAuxiliar, for the
 // checks inside a write transaction.
 bool existe(qint64 chave, const QString& conexao = kCnAuxiliar);

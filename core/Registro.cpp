@@ -108,6 +108,10 @@ qint64 inclui(const Tabela& tabela, const QList<Valor>& valores, const std::func
 Linha le(const Tabela& tabela, qint64 chave, const QString& conexao) {
   if (conexao == kCnBanco) AbreConexao();
   const Recordset rs(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela.nome, tabela.chave), {chave}, conexao);
+  return linhaDe(rs);
+}
+
+Linha linhaDe(const Recordset& rs) {
   Linha linha;
   if (rs.eof()) return linha;
   for (int i = 0; i < rs.FieldCount(); ++i) linha.insert(rs.FieldName(i).toLower(), rs.value(i));
@@ -121,6 +125,9 @@ void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, con
     // Read under the write lock: no other counter can change it before our write.
     Linha atual = le(tabela, chave, kCnAuxiliar);
     if (atual.isEmpty()) throw NaoExiste(chave);
+    // Without the window's own read of this row there is nothing to compare with.
+    const QVariant lida = carregada->value(tabela.chave.toLower());
+    if (lida.isNull() || lida.toLongLong() != chave) throw Alterado(std::move(atual));
     for (const Valor& v : valores) {
       const QString coluna = v.coluna.toLower();
       if (!mesmoValor(atual.value(coluna), carregada->value(coluna))) throw Alterado(std::move(atual));

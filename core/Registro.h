@@ -70,6 +70,8 @@ using Linha = QHash<QString, QVariant>;
 
 // The row keyed chave; an empty Linha when there is none. Throws AppError.
 Linha le(const Tabela& tabela, qint64 chave, const QString& conexao = kCnBanco);
+// The current row of rs (every column it read).
+Linha linhaDe(const Recordset& rs);
 
 // A save refused because the row changed since the window loaded it: atual
 // holds it as it is now. Nothing was written.
@@ -105,8 +107,9 @@ qint64 inclui(const Tabela& tabela, const QList<Valor>& valores, const std::func
 // may throw Recusa or write other rows), then the row is updated with the
 // online-copy flag. With carregada (the row as the window loaded it), the
 // row is first compared with it, inside the transaction, on the columns
-// written: one that differs throws Alterado. Throws Recusa, Alterado,
-// NaoExiste when no row has the key, or AppError.
+// written: one that differs throws Alterado. A carregada of no row or of
+// another row proves nothing either: Alterado, nothing written. Throws
+// Recusa, Alterado, NaoExiste when no row has the key, or AppError.
 void altera(const Tabela& tabela, qint64 chave, const QList<Valor>& valores, const std::function<void()>& antes = {},
             const Linha* carregada = nullptr);
 

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "ui/Controles.h"
+#include "ui/RowReadTarget.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -231,7 +232,13 @@ void SearchDialog::CarregaRegistro() {
       naoEncontrado();
       return;
     }
-    if (QWidget* registro = FormRegistry::instance(m_def.target)) writeRecord(registro, rs);
+    if (QWidget* registro = FormRegistry::instance(m_def.target)) {
+      // The register compares its save with this same read; a write that
+      // fails halfway leaves it none.
+      entregaLinhaLida(registro, {});
+      writeRecord(registro, rs);
+      entregaLinhaLida(registro, Registro::linhaDe(rs));
+    }
     unload();
   });
 }

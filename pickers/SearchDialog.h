@@ -19,7 +19,8 @@
 // every change of the filter box (bound, wildcards escaped, any letter case
 // and accents), and chooses: the selected row is read again by its key and
 // its columns written into the register window's controls by name (the
-// register is loaded when it is not), then the dialog unloads. A choose
+// register is loaded when it is not); the register keeps that same read as
+// the row its save compares with. Then the dialog unloads. A choose
 // with no row, or a row gone meanwhile, shows the not-found box, empties the
 // filter and puts the focus there. A pick dialog's cancel (Command1 or the
 // close picture) puts the register back to idle: Incluir, Editar, Deletar,

@@ -179,9 +179,8 @@ bool FrmProduto::aoIncluir() {
 
 void FrmProduto::aposEscolher(bool paraExcluir) {
   if (paraExcluir || !CarregaCategorias()) return;
-  bool ok = false;
-  const qint64 chave = txtCodigo->text().toLongLong(&ok);
-  const QString categoria = ok ? Produto::categoriaDe(chave).toString() : QString();
+  // From the pick dialog's read of the row, like every other box on screen.
+  const QString categoria = carregada().value(QStringLiteral("pro_categoria")).toString();
   // A stored category that is no longer listed selects nothing, so that the
   // product is not saved under the first category unseen.
   cboCategoria->setCurrentIndex(categoria.isEmpty() ? -1 : cboCategoria->findText(categoria, Qt::MatchFixedString));

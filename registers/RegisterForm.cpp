@@ -278,7 +278,6 @@ void RegisterForm::btnEditar_Click() {
   trapErrors(fonte("btnEditar_Click"), [&] { FormRegistry::show(m_def.pickDialog, true); });
   if (!self || !escolhaFeita()) return;
   trapErrors(fonte("btnEditar_Click"), [this] {
-    m_carregada = Registro::le(m_def.table, txtCodigo->text().toLongLong());
     aposEscolher(false);
     if (m_decl.focusEditing && m_decl.focusEditing->isEnabled()) m_decl.focusEditing->setFocus();
   });
@@ -425,12 +424,13 @@ void RegisterForm::AlteraRegistro() {
             verificaNaGravacao(chave);
             antesDeAlterar(chave);
           },
-          m_carregada.isEmpty() ? nullptr : &m_carregada);
+          &m_carregada);
     } catch (const Registro::Recusa& r) {
       recusado(r);
       return;
     } catch (const Registro::Alterado& a) {
-      // Another counter saved it first: nothing of ours was written.
+      // Another counter saved it first, or we hold no read of this row to
+      // compare with: nothing of ours was written.
       aviso(Registro::kAvisoAlterado);
       m_carregada = a.atual;
       mostraLinha(m_carregada);

@@ -35,6 +35,7 @@
 #include "core/Registro.h"
 #include "platform/Form.h"
 #include "platform/KeyFilter.h"
+#include "ui/RowReadTarget.h"
 
 class QGridLayout;
 class QGroupBox;
@@ -43,7 +44,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class RegisterForm : public Form {
+class RegisterForm : public Form, public RowReadTarget {
   Q_OBJECT
  public:
   // The register's own texts. "%1" stands for the name box's text.
@@ -174,6 +175,9 @@ class RegisterForm : public Form {
   // Shows a row as it is now in the declared fields (after another counter
   // changed it); a register with more on screen overrides it.
   virtual void mostraLinha(const Registro::Linha& linha);
+  // The row on screen as the dialog that wrote it read it; empty: none.
+  const Registro::Linha& carregada() const { return m_carregada; }
+  void linhaLida(const Registro::Linha& linha) override { m_carregada = linha; }
 
   bool queryUnload() override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -201,6 +205,7 @@ class RegisterForm : public Form {
   QVariant m_varInclusao;
   qint16 m_intModoCadastro = 0;
   bool m_fechando = false;
-  // The row as it was when chosen for editing: a save compares with it.
+  // The row on screen as it was read (by the dialog that wrote it, or by a
+  // save refused): a save compares with it.
   Registro::Linha m_carregada;
 };

@@ -106,6 +106,41 @@ class TstRegistro : public QObject {
     QCOMPARE(Registro::contagem(kEntregador), 3);
   }
 
+  // A save compares the row with the window's own read of it: without one
+  // (none at all, or a read of another row) nothing is written, however
+  // alike the values, and the row as it is now comes back.
+  void saveWithoutItsOwnReadWritesNothing_data() {
+    QTest::addColumn<int>("lidaDe");  // the key of the row read; 0: no read
+    QTest::newRow("no read") << 0;
+    QTest::newRow("another row's read") << 7;
+  }
+  void saveWithoutItsOwnReadWritesNothing() {
+    QFETCH(int, lidaDe);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    // Alike in what the save writes: neither has an observation.
+    linhaEntregador(4, QStringLiteral("JOAO"), QStringLiteral("9999-0000")).insere();
+    linhaEntregador(7, QStringLiteral("JOAO"), QStringLiteral("8888-0000")).insere();
+    const Registro::Linha lida = lidaDe == 0 ? Registro::Linha() : Registro::le(kEntregador, lidaDe);
+    const QList<Registro::Valor> valores{{QStringLiteral("ent_Observacao"), QStringLiteral("MOTO")}};
+    bool alterado = false;
+    try {
+      Registro::altera(kEntregador, 4, valores, {}, &lida);
+    } catch (const Registro::Alterado& a) {
+      alterado = true;
+      QCOMPARE(a.atual.value(QStringLiteral("ent_telefone")).toString(), QStringLiteral("9999-0000"));
+    }
+    QVERIFY(alterado);
+    QVERIFY(ValorUnico(QStringLiteral("SELECT ent_Observacao FROM TB_Entregador WHERE ent_ID = 4")).isNull());
+
+    // With its own read the same save goes through.
+    const Registro::Linha propria = Registro::le(kEntregador, 4);
+    Registro::altera(kEntregador, 4, valores, {}, &propria);
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT ent_Observacao FROM TB_Entregador WHERE ent_ID = 4")).toString(),
+             QStringLiteral("MOTO"));
+  }
+
   void duplicates_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QVariant>("exceto");
