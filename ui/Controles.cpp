@@ -119,6 +119,24 @@ class LimiteCaracteres : public QValidator {
   int m_maximo;
 };
 
+// Whenever the box's text changes, corrige gets the text before and after
+// the cursor and may only leave characters out; the box then shows what it
+// kept, the cursor after what was kept before it.
+void corrigeAoMudar(QPlainTextEdit* box, std::function<void(QString& antes, QString& depois)> corrige) {
+  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, corrige = std::move(corrige)] {
+    const QString t = box->toPlainText();
+    const int pos = box->textCursor().position();
+    QString antes = t.left(pos);
+    QString depois = t.mid(pos);
+    corrige(antes, depois);
+    if (antes.size() + depois.size() == t.size()) return;
+    box->setPlainText(antes + depois);
+    QTextCursor c = box->textCursor();
+    c.setPosition(int(antes.size()));
+    box->setTextCursor(c);
+  });
+}
+
 }  // namespace
 
 QString semControles(const QString& texto, bool linhas) {
@@ -139,15 +157,9 @@ void descartaControles(QWidget* box) {
       e->setCursorPosition(pos);
     });
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(box)) {
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
-      const QString t = e->toPlainText();
-      const QString limpo = semControles(t, true);
-      if (limpo == t) return;
-      const int pos = int(semControles(t.left(e->textCursor().position()), true).size());
-      e->setPlainText(limpo);
-      QTextCursor c = e->textCursor();
-      c.setPosition(pos);
-      e->setTextCursor(c);
+    corrigeAoMudar(e, [](QString& antes, QString& depois) {
+      antes = semControles(antes, true);
+      depois = semControles(depois, true);
     });
   }
 }
@@ -166,24 +178,21 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
 }
 
 void limitaCaracteres(QPlainTextEdit* box, int maximo) {
-  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximo] {
-    const QString t = box->toPlainText();
-    if (contaCaracteres(t) <= maximo) return;
+  corrigeAoMudar(box, [maximo](QString& antes, QString& depois) {
     // The characters just inserted stand before the cursor.
-    const int pos = box->textCursor().position();
-    QString antes = t.left(pos);
-    QString depois = t.mid(pos);
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo && !antes.isEmpty()) tiraUltimo(antes);
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo) tiraUltimo(depois);
-    box->setPlainText(antes + depois);
-    QTextCursor c = box->textCursor();
-    c.setPosition(int(antes.size()));
-    box->setTextCursor(c);
   });
 }
 
 CaixaMaiusculas::CaixaMaiusculas(QWidget* parent, int maximo, bool quebras)
-    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {}
+    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {
+  // Text written by the program (a stored row) is cleaned as typed text is.
+  corrigeAoMudar(this, [quebras](QString& antes, QString& depois) {
+    antes = semControles(antes, quebras);
+    depois = semControles(depois, quebras);
+  });
+}
 
 int CaixaMaiusculas::comprimento(const QString& texto) { return contaCaracteres(texto) + int(texto.count(u'\n')); }
 
@@ -212,9 +221,15 @@ void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
   QPlainTextEdit::keyPressEvent(e);
 }
 
-void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
-  QString t = KeyFilter::apply(KeyFilter::Family::Upper, e->commitString());
+QString CaixaMaiusculas::chegado(QString t) const {
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
   if (!m_quebras) t.replace(u'\n', u' ');
+  return semControles(t, m_quebras);
+}
+
+void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
+  QString t = chegado(KeyFilter::apply(KeyFilter::Family::Upper, e->commitString()));
   while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
   if (t == e->commitString()) {
     QPlainTextEdit::inputMethodEvent(e);
@@ -226,10 +241,7 @@ void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
-  QString t = source->text().toUpper();
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  if (!m_quebras) t.replace(u'\n', u' ');
+  QString t = chegado(source->text().toUpper());
   while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
   if (!t.isEmpty()) textCursor().insertText(t);
 }

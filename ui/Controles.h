@@ -66,7 +66,8 @@ QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& te
 // counting as two (it is stored as CR LF) and a character outside the basic
 // plane as one. Enter is left to the window's default button; with line
 // breaks allowed Ctrl+Enter starts a new line, otherwise pasted line breaks
-// become blanks.
+// become blanks. Control characters are dropped: the text is printed on
+// the ticket.
 class CaixaMaiusculas : public QPlainTextEdit {
  public:
   CaixaMaiusculas(QWidget* parent, int maximo, bool quebras);
@@ -78,6 +79,9 @@ class CaixaMaiusculas : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // Pasted or committed text with the box's line breaks and no control
+  // characters.
+  QString chegado(QString t) const;
   // Inserting t in place of the selection keeps the text within the maximum.
   bool cabe(const QString& t) const;
   int m_maximo;
