@@ -105,6 +105,11 @@ class LimiteCaracteres : public QValidator {
  public:
   LimiteCaracteres(int maximo, QObject* parent) : QValidator(parent), m_maximo(maximo) {}
   State validate(QString& texto, int& pos) const override {
+    const QString limpo = semControles(texto, false);
+    if (limpo.size() != texto.size()) {
+      pos = int(semControles(texto.left(pos), false).size());
+      texto = limpo;
+    }
     while (contaCaracteres(texto) > m_maximo && pos > 0) {
       QString antes = texto.left(pos);
       tiraUltimo(antes);
@@ -147,23 +152,6 @@ QString semControles(const QString& texto, bool linhas) {
   return t;
 }
 
-void descartaControles(QWidget* box) {
-  if (auto* e = qobject_cast<QLineEdit*>(box)) {
-    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
-      const QString limpo = semControles(t, false);
-      if (limpo == t) return;
-      const int pos = int(semControles(t.left(e->cursorPosition()), false).size());
-      e->setText(limpo);
-      e->setCursorPosition(pos);
-    });
-  } else if (auto* e = qobject_cast<QPlainTextEdit*>(box)) {
-    corrigeAoMudar(e, [](QString& antes, QString& depois) {
-      antes = semControles(antes, true);
-      depois = semControles(depois, true);
-    });
-  }
-}
-
 void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
 
 void larguraPara(QLineEdit* box, const QString& amostra) {
@@ -177,8 +165,14 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
       box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, box->sizeHint().height()), box).width());
 }
 
+void limitaCaracteres(QComboBox* box, int maximo) {
+  if (QLineEdit* e = box->lineEdit()) limitaCaracteres(e, maximo);
+}
+
 void limitaCaracteres(QPlainTextEdit* box, int maximo) {
   corrigeAoMudar(box, [maximo](QString& antes, QString& depois) {
+    antes = semControles(antes, true);
+    depois = semControles(depois, true);
     // The characters just inserted stand before the cursor.
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo && !antes.isEmpty()) tiraUltimo(antes);
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo) tiraUltimo(depois);
