@@ -49,7 +49,7 @@ FrmCategoria* frmCategoria() {
 FrmCategoria::FrmCategoria() : RegisterForm(definicao()) {
   txtCategoria = caixaTexto(this, "txtCategoria");
   txtCategoria->setToolTip(QStringLiteral("Categoria"));
-  txtCategoria->setMaxLength(50);
+  limitaCaracteres(txtCategoria, 50);
   Label1 = rotulo(this, QStringLiteral("Categoria"), txtCategoria);
   Label1->setObjectName(QStringLiteral("Label1"));
   grade()->addWidget(Label1, 0, 0);

@@ -70,6 +70,7 @@ FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
   mskTelefone = caixaTexto(fraTelefone, "mskTelefone");
   mskTelefone->setToolTip(QStringLiteral("Telefone do Entregador"));
   // Free text of up to 20 characters once the design mask is gone.
+  limitaCaracteres(mskTelefone, 20);
   larguraPara(mskTelefone, QString(20, u'0'));
   // The design mask lasts until the fields are first emptied.
   mskTelefone->setInputMask(kMascara);
@@ -144,7 +145,6 @@ void FrmEntregador::LimpaCampos() {
   // From now on the telephone is free text.
   mskTelefone->setInputMask(QString());
   mskTelefone->clear();
-  mskTelefone->setMaxLength(20);
 }
 
 void FrmEntregador::HabilitaCampos() {

@@ -84,6 +84,7 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   txtPreco->setToolTip(QStringLiteral("Preço"));
   txtPreco->setAlignment(Qt::AlignRight);
   txtPreco->setMaximumWidth(110);
+  limitaCaracteres(txtPreco, kMaximoCaixa);
   txtDescricao = new CaixaMaiusculas(this, 144, true);
   txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
   txtDescricao->setToolTip(QStringLiteral("Descrição "));
@@ -92,8 +93,10 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   txtDescricao->setTabChangesFocus(true);
   txtFornecedor = caixaTexto(this, "txtFornecedor");
   txtFornecedor->setToolTip(QStringLiteral("Fornecedor"));
+  limitaCaracteres(txtFornecedor, kMaximoCaixa);
   txtRepresentante = caixaTexto(this, "txtRepresentante");
   txtRepresentante->setToolTip(QStringLiteral("Representante"));
+  limitaCaracteres(txtRepresentante, kMaximoCaixa);
   mskRep_Telefone = caixaTexto(this, "mskRep_Telefone");
   mskRep_Telefone->setToolTip(QStringLiteral("Telefone do Representante"));
   limitaCaracteres(mskRep_Telefone, 64);

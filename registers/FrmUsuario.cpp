@@ -65,7 +65,7 @@ class Asteriscos : public QProxyStyle {
 
 QLineEdit* caixaSenha(QWidget* parent, const char* nome) {
   QLineEdit* e = caixaTexto(parent, nome);
-  e->setMaxLength(8);
+  limitaCaracteres(e, 8);
   e->setEchoMode(QLineEdit::Password);
   auto* estilo = new Asteriscos;
   estilo->setParent(e);
@@ -99,9 +99,10 @@ FrmUsuario::FrmUsuario() : RegisterForm(definicao()) {
 
   txtNome = caixaTexto(this, "txtNome");
   txtNome->setToolTip(QStringLiteral("Nome"));
+  limitaCaracteres(txtNome, kMaximoCaixa);
   txtUsuario = caixaTexto(this, "txtUsuario");
   txtUsuario->setToolTip(QStringLiteral("Usuario"));
-  txtUsuario->setMaxLength(12);
+  limitaCaracteres(txtUsuario, 12);
   txtSenha = caixaSenha(this, "txtSenha");
   txtSenha->setToolTip(QStringLiteral("Senha"));
   txtConfirmacao = caixaSenha(this, "txtConfirmacao");

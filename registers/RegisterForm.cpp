@@ -151,7 +151,6 @@ void RegisterForm::declara(const Declaration& d) {
   m_decl = d;
   for (const Field& f : m_decl.fields) {
     installFocusColours(f.control, f.lostColour);
-    descartaControles(f.control);
     if (f.keys) KeyFilter::install(f.control, *f.keys);
   }
   for (const Unique& u : m_decl.uniques) aoSairDoFoco(u.control, [this, u] { verificaUnico(u); });

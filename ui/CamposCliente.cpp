@@ -112,8 +112,8 @@ CamposCliente::CamposCliente(QWidget* janela, bool listasEditaveis)
     limitaCaracteres(caixa, tamanhoColunaCliente(QString::fromLatin1(coluna)));
   limitaCaracteres(txtObservacao, tamanhoColunaCliente(QStringLiteral("cli_Observacao")));
   if (listasEditaveis) {
-    limitaCaracteres(cboTipo->lineEdit(), tamanhoColunaCliente(QStringLiteral("cli_Tipo")));
-    limitaCaracteres(cboUF->lineEdit(), tamanhoColunaCliente(QStringLiteral("cli_UF")));
+    limitaCaracteres(cboTipo, tamanhoColunaCliente(QStringLiteral("cli_Tipo")));
+    limitaCaracteres(cboUF, tamanhoColunaCliente(QStringLiteral("cli_UF")));
   }
 }
 

@@ -105,6 +105,11 @@ class LimiteCaracteres : public QValidator {
  public:
   LimiteCaracteres(int maximo, QObject* parent) : QValidator(parent), m_maximo(maximo) {}
   State validate(QString& texto, int& pos) const override {
+    const QString limpo = semControles(texto, false);
+    if (limpo.size() != texto.size()) {
+      pos = int(semControles(texto.left(pos), false).size());
+      texto = limpo;
+    }
     while (contaCaracteres(texto) > m_maximo && pos > 0) {
       QString antes = texto.left(pos);
       tiraUltimo(antes);
@@ -119,6 +124,24 @@ class LimiteCaracteres : public QValidator {
   int m_maximo;
 };
 
+// Whenever the box's text changes, corrige gets the text before and after
+// the cursor and may only leave characters out; the box then shows what it
+// kept, the cursor after what was kept before it.
+void corrigeAoMudar(QPlainTextEdit* box, std::function<void(QString& antes, QString& depois)> corrige) {
+  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, corrige = std::move(corrige)] {
+    const QString t = box->toPlainText();
+    const int pos = box->textCursor().position();
+    QString antes = t.left(pos);
+    QString depois = t.mid(pos);
+    corrige(antes, depois);
+    if (antes.size() + depois.size() == t.size()) return;
+    box->setPlainText(antes + depois);
+    QTextCursor c = box->textCursor();
+    c.setPosition(int(antes.size()));
+    box->setTextCursor(c);
+  });
+}
+
 }  // namespace
 
 QString semControles(const QString& texto, bool linhas) {
@@ -127,29 +150,6 @@ QString semControles(const QString& texto, bool linhas) {
   for (const QChar c : texto)
     if (c.category() != QChar::Other_Control || (linhas && (c == u'\n' || c == u'\t'))) t += c;
   return t;
-}
-
-void descartaControles(QWidget* box) {
-  if (auto* e = qobject_cast<QLineEdit*>(box)) {
-    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
-      const QString limpo = semControles(t, false);
-      if (limpo == t) return;
-      const int pos = int(semControles(t.left(e->cursorPosition()), false).size());
-      e->setText(limpo);
-      e->setCursorPosition(pos);
-    });
-  } else if (auto* e = qobject_cast<QPlainTextEdit*>(box)) {
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
-      const QString t = e->toPlainText();
-      const QString limpo = semControles(t, true);
-      if (limpo == t) return;
-      const int pos = int(semControles(t.left(e->textCursor().position()), true).size());
-      e->setPlainText(limpo);
-      QTextCursor c = e->textCursor();
-      c.setPosition(pos);
-      e->setTextCursor(c);
-    });
-  }
 }
 
 void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
@@ -165,25 +165,28 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
       box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, box->sizeHint().height()), box).width());
 }
 
+void limitaCaracteres(QComboBox* box, int maximo) {
+  if (QLineEdit* e = box->lineEdit()) limitaCaracteres(e, maximo);
+}
+
 void limitaCaracteres(QPlainTextEdit* box, int maximo) {
-  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maximo] {
-    const QString t = box->toPlainText();
-    if (contaCaracteres(t) <= maximo) return;
+  corrigeAoMudar(box, [maximo](QString& antes, QString& depois) {
+    antes = semControles(antes, true);
+    depois = semControles(depois, true);
     // The characters just inserted stand before the cursor.
-    const int pos = box->textCursor().position();
-    QString antes = t.left(pos);
-    QString depois = t.mid(pos);
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo && !antes.isEmpty()) tiraUltimo(antes);
     while (contaCaracteres(antes) + contaCaracteres(depois) > maximo) tiraUltimo(depois);
-    box->setPlainText(antes + depois);
-    QTextCursor c = box->textCursor();
-    c.setPosition(int(antes.size()));
-    box->setTextCursor(c);
   });
 }
 
 CaixaMaiusculas::CaixaMaiusculas(QWidget* parent, int maximo, bool quebras)
-    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {}
+    : QPlainTextEdit(parent), m_maximo(maximo), m_quebras(quebras) {
+  // Text written by the program (a stored row) is cleaned as typed text is.
+  corrigeAoMudar(this, [quebras](QString& antes, QString& depois) {
+    antes = semControles(antes, quebras);
+    depois = semControles(depois, quebras);
+  });
+}
 
 int CaixaMaiusculas::comprimento(const QString& texto) { return contaCaracteres(texto) + int(texto.count(u'\n')); }
 
@@ -212,9 +215,15 @@ void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
   QPlainTextEdit::keyPressEvent(e);
 }
 
-void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
-  QString t = KeyFilter::apply(KeyFilter::Family::Upper, e->commitString());
+QString CaixaMaiusculas::chegado(QString t) const {
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
   if (!m_quebras) t.replace(u'\n', u' ');
+  return semControles(t, m_quebras);
+}
+
+void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
+  QString t = chegado(KeyFilter::apply(KeyFilter::Family::Upper, e->commitString()));
   while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
   if (t == e->commitString()) {
     QPlainTextEdit::inputMethodEvent(e);
@@ -226,10 +235,7 @@ void CaixaMaiusculas::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void CaixaMaiusculas::insertFromMimeData(const QMimeData* source) {
-  QString t = source->text().toUpper();
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  if (!m_quebras) t.replace(u'\n', u' ');
+  QString t = chegado(source->text().toUpper());
   while (!t.isEmpty() && !cabe(t)) tiraUltimo(t);
   if (!t.isEmpty()) textCursor().insertText(t);
 }

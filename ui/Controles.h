@@ -43,17 +43,21 @@ QLabel* rotulo(QWidget* parent, const QString& texto, QWidget* buddy);
 // (one outside the basic plane counts as one), however they arrive: typed,
 // pasted, committed by an input method or written by the program. What does
 // not fit is left out of the insertion.
-// The box drops control characters (a NUL or an escape pasted from
-// elsewhere); a box of several lines keeps its line breaks and tabs.
-void descartaControles(QWidget* box);
-// The text without those characters.
-QString semControles(const QString& texto, bool linhas);
-
+// Control characters (a NUL or an escape pasted from elsewhere) never get
+// in: they would be stored and reach the receipt printer as commands.
 void limitaCaracteres(QLineEdit* box, int maximo);
+// The same for an editable list's text.
+void limitaCaracteres(QComboBox* box, int maximo);
+// The same for a box of several lines, which keeps its line breaks and tabs;
+// a line break counts as one.
+void limitaCaracteres(QPlainTextEdit* box, int maximo);
+// What a line edit takes when nothing else limits it.
+constexpr int kMaximoCaixa = 32767;
+// The text without control characters; with linhas, line breaks and tabs
+// stay.
+QString semControles(const QString& texto, bool linhas);
 // At least wide enough to show the sample text whole in the box's font.
 void larguraPara(QLineEdit* box, const QString& amostra);
-// The same for a box of several lines; a line break counts as one.
-void limitaCaracteres(QPlainTextEdit* box, int maximo);
 
 // The window's title label at its top left.
 QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
@@ -66,7 +70,8 @@ QHBoxLayout* linhaTitulo(QWidget* janela, const QIcon& figura, const QString& te
 // counting as two (it is stored as CR LF) and a character outside the basic
 // plane as one. Enter is left to the window's default button; with line
 // breaks allowed Ctrl+Enter starts a new line, otherwise pasted line breaks
-// become blanks.
+// become blanks. Control characters are dropped: the text is printed on
+// the ticket.
 class CaixaMaiusculas : public QPlainTextEdit {
  public:
   CaixaMaiusculas(QWidget* parent, int maximo, bool quebras);
@@ -78,6 +83,9 @@ class CaixaMaiusculas : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // Pasted or committed text with the box's line breaks and no control
+  // characters.
+  QString chegado(QString t) const;
   // Inserting t in place of the selection keeps the text within the maximum.
   bool cabe(const QString& t) const;
   int m_maximo;

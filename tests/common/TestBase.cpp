@@ -1,10 +1,12 @@
 #include "tests/common/TestBase.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,19 @@ void initTestEnvironment() {
                               .split(u':', Qt::SkipEmptyParts))
     temas << d + QStringLiteral("/icons");
   QIcon::setThemeSearchPaths(temas << QStringLiteral(":/icons"));
+}
+
+void pasteText(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+void commitText(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QApplication::sendEvent(widget, &e);
 }
 
 void typeText(QWidget* widget, const QString& text) {

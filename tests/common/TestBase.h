@@ -25,6 +25,11 @@ int finishTests(int qtestResult);
 // Types text into a widget key by key, as a user would; unlike
 // QTest::keyClicks it takes any character (accented letters, "ç").
 void typeText(QWidget* widget, const QString& text);
+// Text that reaches the widget whole, without keys: pasted from the
+// clipboard with Ctrl+V, or committed by an input method (dead keys,
+// compose, a character picker).
+void pasteText(QWidget* widget, const QString& text);
+void commitText(QWidget* widget, const QString& text);
 
 // The texts of the boxes shown.
 QStringList textos(const QList<MessageBox::Shown>& boxes);

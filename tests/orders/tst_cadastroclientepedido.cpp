@@ -14,6 +14,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
+#include "ui/Controles.h"
 #include "ui/Formularios.h"
 
 namespace {
@@ -427,6 +428,60 @@ class TstCadastroClientePedido : public QObject {
     QCOMPARE(cad->txtEmail->text(), QString::fromUtf8("joão@x.com"));
     QCOMPARE(cad->txtObservacao->toPlainText(), QString(144, u'X'));
     cad->unload();
+  }
+
+  // Text pasted or committed by an input method loses its control
+  // characters before it is stored and copied to the order; the remark
+  // keeps its line breaks and tabs.
+  void controlCharactersNeverReachTheClient_data() {
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<bool>("metodo");
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("guardado");
+    const struct {
+      const char* nome;
+      const char* caixa;
+      const char* coluna;
+      QString entrada;
+      QString guardado;
+    } casos[] = {
+        {"name", "txtNome", "cli_Nome", QStringLiteral("ANA\x1b@ SOUZA\x07"), QStringLiteral("ANA@ SOUZA")},
+        {"street, line break and tab", "txtLogradouro", "cli_Logradouro", QStringLiteral("DAS\tFLORES\r\n"),
+         QStringLiteral("DASFLORES")},
+        {"e-mail", "txtEmail", "cli_Email", QStringLiteral("ana\x1b@x\x7f.com"), QStringLiteral("ana@x.com")},
+        {"remark of several lines", "txtObservacao", "cli_Observacao",
+         QStringLiteral("PORTAO\tAZUL\x1b@\nFUNDOS\x1b\x0c"), QStringLiteral("PORTAO\tAZUL@\nFUNDOS")},
+    };
+    for (const auto& c : casos)
+      for (const bool metodo : {false, true})
+        QTest::addRow("%s, %s", c.nome, metodo ? "input method" : "pasted")
+            << c.caixa << c.coluna << metodo << c.entrada << c.guardado;
+  }
+  void controlCharactersNeverReachTheClient() {
+    QFETCH(QString, caixa);
+    QFETCH(QString, coluna);
+    QFETCH(bool, metodo);
+    QFETCH(QString, entrada);
+    QFETCH(QString, guardado);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    auto* pedido = new PedidoFicticio(QStringLiteral("3456-7890"));
+    FrmCad_Cli_Ped* cad = abreCadastro();
+    QVERIFY(cad);
+    preencheEndereco(cad);
+    QWidget* alvo = cad->findChild<QWidget*>(caixa);
+    QVERIFY(alvo);
+    if (auto* e = qobject_cast<QLineEdit*>(alvo)) e->clear();
+    (metodo ? commitText : pasteText)(alvo, entrada);
+    QCOMPARE(textoDe(alvo), guardado);
+    QTest::mouseClick(cad->btnSalvar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), nullptr);
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT %1 FROM TB_Cliente").arg(coluna), {}, kCnAuxiliar).toString(), guardado);
+    if (QWidget* naOrdem = controleDe(pedido, caixa)) QCOMPARE(textoDe(naOrdem), guardado);
+    pedido->unload();
   }
 };
 

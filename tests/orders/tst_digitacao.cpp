@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,10 +8,13 @@
 #include <memory>
 
 #include "core/CadastroCliente.h"
+#include "core/CupomPedido.h"
+#include "core/MensagemEntregador.h"
 #include "orders/FrmCad_Cli_Ped.h"
 #include "orders/FrmDesconto.h"
 #include "orders/FrmMensagem.h"
 #include "orders/FrmPedido.h"
+#include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/DialogosTeste.h"
@@ -20,14 +22,6 @@
 using namespace dialogos;
 
 namespace {
-
-// Text that an input method commits: a dead key, compose, or a character
-// picker. It never arrives as a key press.
-void metodoDeEntrada(QWidget* caixa, const QString& texto) {
-  QInputMethodEvent e;
-  e.setCommitString(texto);
-  QApplication::sendEvent(caixa, &e);
-}
 
 // One key whose text is the whole string, as a key outside the basic plane
 // (an emoji) arrives.
@@ -41,6 +35,19 @@ void tecla(QWidget* caixa, const QString& texto) {
 int caracteres(const QString& t) { return int(t.toUcs4().size()); }
 
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x8D\x95");  // a slice of pizza, two UTF-16 units
+
+// The discount dialog on screen over an order of one pizza of R$ 40,00.
+FrmDesconto* abreDesconto(FrmPedido* w) {
+  strCategoriaItem = QStringLiteral("PIZZAS");
+  w->txtProduto->setText(QStringLiteral("ATUM"));
+  w->txtPreco->setText(QStringLiteral("R$ 40,00"));
+  w->txtQuantidade->setText(QStringLiteral("1"));
+  QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
+  QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
+  auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+  if (d && !QTest::qWaitForWindowExposed(d)) return nullptr;
+  return d;
+}
 
 FrmCad_Cli_Ped* abreCadastro() {
   FrmCad_Cli_Ped* cad = frmCad_Cli_Ped();
@@ -87,15 +94,8 @@ class TstDigitacao : public QObject {
   // a new line, Enter adds the discount.
   void detalheDoDescontoComQuebra() {
     FrmPedido* w = abrePedido();
-    strCategoriaItem = QStringLiteral("PIZZAS");
-    w->txtProduto->setText(QStringLiteral("ATUM"));
-    w->txtPreco->setText(QStringLiteral("R$ 40,00"));
-    w->txtQuantidade->setText(QStringLiteral("1"));
-    QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
-    QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
-    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+    FrmDesconto* d = abreDesconto(w);
     QVERIFY(d);
-    QVERIFY(QTest::qWaitForWindowExposed(d));
     QTest::keyClicks(d->txtValor_Desconto, QStringLiteral("2"));
     d->txtDetalhe->setFocus();
     d->txtDetalhe->selectAll();
@@ -117,13 +117,13 @@ class TstDigitacao : public QObject {
     FrmCad_Cli_Ped* cad = abreCadastro();
     cad->txtNome->setFocus();
     QTest::keyClicks(cad->txtNome, QStringLiteral("jos"));
-    metodoDeEntrada(cad->txtNome, QStringLiteral("é"));
+    commitText(cad->txtNome, QStringLiteral("é"));
     QCOMPARE(cad->txtNome->text(), QStringLiteral("JOSÉ"));
     cad->txtEmail->setFocus();
-    metodoDeEntrada(cad->txtEmail, QStringLiteral("JOÃO"));
+    commitText(cad->txtEmail, QStringLiteral("JOÃO"));
     QCOMPARE(cad->txtEmail->text(), QStringLiteral("joão"));
     cad->txtObservacao->setFocus();
-    metodoDeEntrada(cad->txtObservacao, QStringLiteral("ção"));
+    commitText(cad->txtObservacao, QStringLiteral("ção"));
     QCOMPARE(cad->txtObservacao->toPlainText(), QStringLiteral("ÇÃO"));
     cad->unload();
 
@@ -131,12 +131,12 @@ class TstDigitacao : public QObject {
     for (QWidget* b : {static_cast<QWidget*>(w->txtPreco), static_cast<QWidget*>(w->txtQuantidade)})
       b->setEnabled(true);
     w->txtQuantidade->setFocus();
-    metodoDeEntrada(w->txtQuantidade, QStringLiteral("ã"));
+    commitText(w->txtQuantidade, QStringLiteral("ã"));
     QCOMPARE(w->txtQuantidade->text(), QString());
-    metodoDeEntrada(w->txtQuantidade, QStringLiteral("1ã2"));
+    commitText(w->txtQuantidade, QStringLiteral("1ã2"));
     QCOMPARE(w->txtQuantidade->text(), QStringLiteral("12"));
     w->txtPreco->setFocus();
-    metodoDeEntrada(w->txtPreco, QStringLiteral("ã5,é5"));
+    commitText(w->txtPreco, QStringLiteral("ã5,é5"));
     QCOMPARE(w->txtPreco->text(), QStringLiteral("5,5"));
     tecla(w->txtPreco, kEmoji);
     QCOMPARE(w->txtPreco->text(), QStringLiteral("5,5"));
@@ -145,9 +145,78 @@ class TstDigitacao : public QObject {
     m->show();
     QVERIFY(QTest::qWaitForWindowExposed(m));
     m->txtMensagem->setFocus();
-    metodoDeEntrada(m->txtMensagem, QStringLiteral("sem açúcar"));
+    commitText(m->txtMensagem, QStringLiteral("sem açúcar"));
     QCOMPARE(m->txtMensagem->toPlainText(), QStringLiteral("SEM AÇÚCAR"));
     m->unload();
+  }
+
+  // The message and the discount's detail are printed on the ticket: a
+  // control character pasted or committed into them (an escape starts a
+  // printer command) is dropped, the rest of the text and its line breaks
+  // and tabs stay.
+  void textoDoCupomSemControles_data() {
+    QTest::addColumn<bool>("detalhe");
+    QTest::addColumn<bool>("metodo");
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("caixa");
+    const struct {
+      const char* nome;
+      bool detalhe;
+      QString entrada;
+      QString caixa;
+    } casos[] = {
+        {"message, printer reset", false, QStringLiteral("sem cebola\x1b@\n\tbem\x07 passada"),
+         QStringLiteral("SEM CEBOLA@\n\tBEM PASSADA")},
+        {"message, cut and CR LF", false, QStringLiteral("\x1bmtroco\r\npara 50\x1d"),
+         QStringLiteral("MTROCO\nPARA 50")},
+        {"discount detail", true,
+         QStringLiteral("cortesia\x1b@\x0c\nda\tcasa\x1b"
+                        "E"),
+         QStringLiteral("CORTESIA@\nDA\tCASAE")},
+    };
+    for (const auto& c : casos)
+      for (const bool metodo : {false, true})
+        QTest::addRow("%s, %s", c.nome, metodo ? "input method" : "pasted")
+            << c.detalhe << metodo << c.entrada << c.caixa;
+  }
+  void textoDoCupomSemControles() {
+    QFETCH(bool, detalhe);
+    QFETCH(bool, metodo);
+    QFETCH(QString, entrada);
+    QFETCH(QString, caixa);
+    auto insere = [&](QPlainTextEdit* box) {
+      box->selectAll();
+      (metodo ? commitText : pasteText)(box, entrada);
+      QCOMPARE(box->toPlainText(), caixa);
+    };
+    // Stored and printed with CR LF line ends.
+    const QString guardado = QString(caixa).replace(u'\n', QStringLiteral("\r\n"));
+    FrmPedido* w = abrePedido();
+    if (detalhe) {
+      FrmDesconto* d = abreDesconto(w);
+      QVERIFY(d);
+      QTest::keyClicks(d->txtValor_Desconto, QStringLiteral("2"));
+      insere(d->txtDetalhe);
+      if (QTest::currentTestFailed()) return;
+      QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
+      QCOMPARE(w->txtProduto->text(), guardado);
+      return;
+    }
+    FrmMensagem* m = frmMensagem();
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    insere(m->txtMensagem);
+    if (QTest::currentTestFailed()) return;
+    QTest::mouseClick(m->btnAdicionar, Qt::LeftButton);
+    QCOMPARE(strMensagemPedido, guardado);
+    // What is built from the order carries no escape but the ticket's own.
+    const PedidoDados p = w->pedidoDados();
+    const QString cozinha = MensagemEntregador(p, Clock::now());
+    for (const QString& linha : caixa.split(u'\n')) QVERIFY2(cozinha.contains(linha), qPrintable(linha));
+    QVERIFY(!cozinha.contains(QChar(0x1b)) && !cozinha.contains(QChar(0x07)) && !cozinha.contains(QChar(0x1d)));
+    const QByteArray cupom = CupomPedido(p, OpcoesCupom{}, Clock::now());
+    for (const char* comando : {"\x1b@", "\x1bM", "\x07 ", "\x1d\r"})
+      QVERIFY2(!cupom.contains(comando), QByteArray(comando).toHex().constData());
   }
 
   // 144 characters as stored and printed, whatever their UTF-16 length.
@@ -163,7 +232,7 @@ class TstDigitacao : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(m));
     m->txtMensagem->setFocus();
     if (metodo)
-      metodoDeEntrada(m->txtMensagem, kEmoji.repeated(150));
+      commitText(m->txtMensagem, kEmoji.repeated(150));
     else
       for (int i = 0; i < 150; ++i) tecla(m->txtMensagem, kEmoji);
     QCOMPARE(m->txtMensagem->toPlainText(), kEmoji.repeated(144));
@@ -214,7 +283,7 @@ class TstDigitacao : public QObject {
     // Characters outside the basic plane count one each.
     if (auto* e = qobject_cast<QLineEdit*>(box)) e->clear();
     if (auto* e = qobject_cast<QPlainTextEdit*>(box)) e->clear();
-    metodoDeEntrada(box, kEmoji.repeated(tamanho + 5));
+    commitText(box, kEmoji.repeated(tamanho + 5));
     QCOMPARE(caracteres(texto()), tamanho);
     cad->unload();
   }
