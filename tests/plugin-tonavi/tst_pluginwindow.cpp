@@ -56,6 +56,8 @@ class TstPlugInWindow : public QObject {
   std::unique_ptr<PlugInWindow> m_window;
   std::unique_ptr<MessageServer> m_server;
   QPointer<MessageChannel> m_manager;
+  // Everything the manager received, from its first message on.
+  QList<LocalMessage> m_received;
 
   // A window started up against a manager that answers at once.
   void startWindow() {
@@ -63,6 +65,7 @@ class TstPlugInWindow : public QObject {
     QVERIFY(m_server->listen(Tonavi::managerSocketPath()));
     connect(m_server.get(), &MessageServer::newChannel, this, [this](MessageChannel* c) {
       m_manager = c;
+      connect(c, &MessageChannel::received, this, [this](const LocalMessage& m) { m_received << m; });
       c->send(LocalMessage::registered(Tonavi::kStart, 0, 99));
       c->send(Tonavi::keepAlive(Tonavi::CallerId));
     });
@@ -84,6 +87,7 @@ class TstPlugInWindow : public QObject {
     m_backend = std::make_unique<FakeBackend>();
     m_ticks = std::make_unique<ManualTicks>();
     MessageBox::clear();
+    m_received.clear();
   }
   void cleanup() {
     m_window.reset();
@@ -218,16 +222,17 @@ class TstPlugInWindow : public QObject {
     o.noiseDbfs = -45;
     m_backend->sound = synthesizeDtmf(dtmfBurst(QStringLiteral("5A123C"), 70, 70), o);
     m_backend->speed = 6;
-    QList<LocalMessage> got;
+    // The sound may be decoded while the start-up still waits for the
+    // manager's answer: the digits are counted from the first message on.
     startWindow();
-    connect(m_manager, &MessageChannel::received, this, [&got](const LocalMessage& m) { got << m; });
     QTRY_COMPARE(text("txtSequencia"), QStringLiteral(" - CLEAR BUFFERA123C"));
     QCOMPARE(text("txtDigito"), QStringLiteral("C"));
     QString relayed;
-    QTRY_VERIFY((relayed.clear(), std::count_if(got.begin(), got.end(), [&relayed](const LocalMessage& m) {
-                                    if (m.wParam == Tonavi::Digit) relayed += Tonavi::recordText(m);
-                                    return m.wParam == Tonavi::Digit;
-                                  }) == 5));
+    QTRY_VERIFY(
+        (relayed.clear(), std::count_if(m_received.begin(), m_received.end(), [&relayed](const LocalMessage& m) {
+                            if (m.wParam == Tonavi::Digit) relayed += Tonavi::recordText(m);
+                            return m.wParam == Tonavi::Digit;
+                          }) == 5));
     QCOMPARE(relayed, QStringLiteral("A123C"));
     QVERIFY(!text("txtNivel").isEmpty());
   }
