@@ -23,7 +23,6 @@
 #include "core/MensagemEntregador.h"
 #include "core/Texto.h"
 #include "orders/FrmMensagem.h"
-#include "orders/GeraMensagem.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
@@ -697,8 +696,6 @@ void FrmPedido::btnMensagem_Click() {
 void FrmPedido::btnDesconto_Click() { FormRegistry::show(WindowName::frmDesconto, false); }
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
-
-void FrmPedido::Gera_Mensagem() { geraMensagem(pedidoDados()); }
 
 void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->setText(number);

@@ -29,8 +29,6 @@ class FrmPedido : public Form, public OrderWindow {
   // "&Finalizar": stores the order, prints its ticket and puts the kitchen
   // message on the clipboard.
   void btnFinalizar_Click();
-  // The kitchen message of the order shown, on the clipboard.
-  void Gera_Mensagem();
 
   // What the finalisation reads and does on this window.
   PedidoDados pedido() const override { return pedidoDados(); }
