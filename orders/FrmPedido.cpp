@@ -347,7 +347,7 @@ void FrmPedido::Form_Load() {
     }
     FechaRecordset();
     lblData->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
-    btnProcurar->setDefault(true);
+    botaoPadrao(btnProcurar);
     DesabilitaItem();
     btnAdicionar->setEnabled(false);
   });
@@ -391,7 +391,7 @@ void FrmPedido::LimpaPedido() {
     HabilitaCliente();
     DesabilitaItem();
     btnProcurar->setEnabled(true);
-    btnProcurar->setDefault(true);
+    botaoPadrao(btnProcurar);
     btnNovo->setEnabled(false);
     mskTelefone->setFocus();
   });
@@ -491,7 +491,7 @@ void FrmPedido::naoCadastrado() {
                                         MessageBox::YesNo | MessageBox::Question, QStringLiteral("Pedido")));
   auto limpa = [this] {
     LimpaPedido();
-    btnProcurar->setDefault(true);
+    botaoPadrao(btnProcurar);
     mskTelefone->setFocus();
   };
   if (intResposta != MessageBox::Yes) {
@@ -514,16 +514,15 @@ void FrmPedido::naoCadastrado() {
 }
 
 void FrmPedido::prontoParaItens() {
-  btnProcurar->setDefault(false);
   btnProcurar->setEnabled(false);
   btnNovo->setEnabled(true);
-  btnNovo->setDefault(true);
+  botaoPadrao(btnNovo);
   btnNovo->setFocus();
 }
 
 void FrmPedido::mskTelefone_GotFocus() {
   mskTelefone->setText(FormataTelefone(mskTelefone->text()));
-  btnProcurar->setDefault(true);
+  botaoPadrao(btnProcurar);
 }
 
 // --- Items and totals -----------------------------------------------------------
@@ -564,7 +563,7 @@ void FrmPedido::regraAdicionar() {
   const bool pode = PedidoRascunho::podeAdicionar(txtProduto->text(), txtPreco->text(), txtQuantidade->text(),
                                                   txtPreco_Total->text());
   btnAdicionar->setEnabled(pode);
-  if (pode) btnAdicionar->setDefault(true);
+  if (pode) botaoPadrao(btnAdicionar);
 }
 
 void FrmPedido::btnAdicionar_Click() {
@@ -594,6 +593,7 @@ void FrmPedido::btnAdicionar_Click() {
     txtPreco_Total->clear();
     btnTrocar->setEnabled(false);
     btnNovo->setEnabled(true);
+    botaoPadrao(btnNovo);
     btnNovo->setFocus();
     btnDesconto->setEnabled(true);
     DesabilitaItem();
@@ -658,7 +658,7 @@ void FrmPedido::btnNovo_Click() {
       btnNovo->setEnabled(false);
       btnTrocar->setEnabled(true);
       btnAdicionar->setEnabled(true);
-      btnAdicionar->setDefault(true);
+      botaoPadrao(btnAdicionar);
       btnDesconto->setEnabled(false);
     }
     FechaRecordset();
@@ -688,7 +688,7 @@ void FrmPedido::btnMensagem_Click() {
     FrmMensagem* mensagem = frmMensagem();
     mensagem->show();
     mensagem->raise();
-    btnFinalizar->setDefault(true);
+    botaoPadrao(btnFinalizar);
     if (btnFinalizar->isEnabled()) btnFinalizar->setFocus();
   });
 }
@@ -723,7 +723,7 @@ bool FrmPedido::eventFilter(QObject* watched, QEvent* e) {
       if (!focoInterno(e)) break;
       if (watched == mskTelefone) mskTelefone_GotFocus();
       if (watched == txtQuantidade) linhaTotal();
-      if (watched == fgdPedido) btnNovo->setDefault(true);
+      if (watched == fgdPedido) botaoPadrao(btnNovo);
       break;
     case QEvent::FocusOut:
       if (!focoInterno(e)) break;

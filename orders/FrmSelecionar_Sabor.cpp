@@ -25,6 +25,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowNames.h"
+#include "ui/Controles.h"
 #include "ui/TrataErro.h"
 
 // What sets the four pickers apart.
@@ -327,7 +328,7 @@ void FrmSelecionar_Sabor::SelecionaSabor() {
       pedido->btnNovo->setEnabled(false);
       pedido->btnTrocar->setEnabled(true);
       pedido->btnAdicionar->setEnabled(true);
-      pedido->btnAdicionar->setDefault(true);
+      botaoPadrao(pedido->btnAdicionar);
     }
     unload();
   });

@@ -1,6 +1,7 @@
 #include "ui/Controles.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -153,6 +154,15 @@ QString semControles(const QString& texto, bool linhas) {
 }
 
 void limitaCaracteres(QLineEdit* box, int maximo) { box->setValidator(new LimiteCaracteres(maximo, box)); }
+
+void botaoPadrao(QPushButton* botao) {
+  QWidget* janela = botao->parentWidget();
+  while (janela && !janela->isWindow() && !qobject_cast<QDialog*>(janela)) janela = janela->parentWidget();
+  if (janela)
+    for (QPushButton* b : janela->findChildren<QPushButton*>())
+      if (b != botao) b->setDefault(false);
+  botao->setDefault(true);
+}
 
 void larguraPara(QLineEdit* box, const QString& amostra) {
   // As the box measures its own hint: the text, its margins, the frame.

@@ -34,6 +34,10 @@ void defineTextoLista(QComboBox* lista, const QString& texto);
 void aoSairDoFoco(QWidget* box, std::function<void()> f);
 // A push button with a theme picture and a caption.
 QPushButton* botaoFigura(QWidget* parent, const char* nome, const QString& legenda, const char* icone);
+// Makes the button the only default button of its window, so that Enter in
+// a box presses it. Qt clears the other buttons' flag itself only in a
+// dialog that is a window of its own, not in a child window of the frame.
+void botaoPadrao(QPushButton* botao);
 // A one-line text box with its object name.
 QLineEdit* caixaTexto(QWidget* parent, const char* nome);
 // A label for a box (its buddy: Alt with the underlined letter focuses it).

@@ -1,0 +1,188 @@
+#pragma once
+
+// The order window inside the main frame, taken by keyboard as the operator
+// takes an order: the keys go where the application sends them, to the
+// control with the focus, else to the active window.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "orders/FrmPedido.h"
+#include "orders/FrmSelecionar_Sabor.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "shell/MdiPrincipal.h"
+#include "tests/common/Linhas.h"
+#include "tests/common/PassoModal.h"
+#include "tests/common/TestSupport.h"
+
+namespace teclado {
+
+inline void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  QVERIFY2(alvo, "no window has the keyboard");
+  QTest::keyClick(alvo, Qt::Key(key), mod);
+}
+
+inline void digita(const QString& texto) {
+  QWidget* alvo = QApplication::focusWidget();
+  QVERIFY2(alvo, "no control has the keyboard");
+  typeText(alvo, texto);
+}
+
+inline QString focado() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+// The push buttons of the window that are its default button.
+inline QStringList padroes(QWidget* janela) {
+  QStringList out;
+  for (QPushButton* b : janela->findChildren<QPushButton*>())
+    if (b->isDefault()) out << b->objectName();
+  return out;
+}
+
+// A program folder with a client and a menu, the user logged in.
+inline std::unique_ptr<TestProgram> programa() {
+  MessageBox::clear();
+  auto p = std::make_unique<TestProgram>();
+  if (!p->runMain()) return nullptr;
+  p->openDatabase();
+  Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(19, 30)));
+  strUsuarioLogado = QStringLiteral("MARIA SOUZA");
+  blnAlertaAniversario = false;
+  strMensagemPedido.clear();
+  strCategoriaItem.clear();
+  strUltimaCategoria.clear();
+  linhaCliente(QStringLiteral("3456-7890"), QStringLiteral("ANA PAULA")).insere();
+  for (const char* c : {"BEBIDAS", "PIZZAS", "PIZZAS DOCES", "TAXA DE ENTREGA"})
+    linhaCategoria(QString::fromLatin1(c)).insere();
+  linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), 30.0).insere();
+  linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA"), 28.0).insere();
+  linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("PORTUGUESA"), 32.5).insere();
+  linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("QUATRO QUEIJOS"), 35.0).insere();
+  linhaProduto(QStringLiteral("PIZZAS DOCES"), QStringLiteral("BRIGADEIRO"), 40.0).insere();
+  linhaProduto(QStringLiteral("BEBIDAS"), QStringLiteral("SUCO DE UVA"), 12.0).insere();
+  linhaProduto(QStringLiteral("TAXA DE ENTREGA"), QStringLiteral("TAXA BAIRROS PRÓXIMOS"), 7.0).insere();
+  return p;
+}
+
+// Unloads every window but the frame, then the frame.
+inline void encerra(QObject* dono) {
+  descartaPassos(dono);
+  Clock::setFixed({});
+  for (QWidget* j : FormRegistry::openForms())
+    if (j->objectName() != QLatin1String("MDIPrincipal")) j->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete MDIPrincipal();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline MdiPrincipal* principal() {
+  MdiPrincipal* w = MDIPrincipal();
+  // Room for the order window.
+  w->setWindowState(Qt::WindowNoState);
+  w->resize(1400, 950);
+  w->show();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w)) qWarning("main frame not active");
+  return w;
+}
+
+// F3 in the frame, the client's number typed and Enter.
+inline FrmPedido* pedidoDaAna() {
+  tecla(Qt::Key_F3);
+  auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(QStringLiteral("frmPedido")));
+  if (!w) return nullptr;
+  digita(QStringLiteral("34567890"));
+  tecla(Qt::Key_Return);
+  return w;
+}
+
+// In a picker: the search text typed, then the first entry found ticked
+// with the space bar (another flavour follows) or chosen with Enter.
+inline void escolhe(FrmSelecionar_Sabor* s, const QString& busca, bool outroSabor) {
+  typeText(s->txtProduto, busca);
+  if (!outroSabor) {
+    QTest::keyClick(s->txtProduto, Qt::Key_Return);
+    return;
+  }
+  QTest::keyClick(s->txtProduto, Qt::Key_Tab);
+  QTest::keyClick(s->btnProcurar1, Qt::Key_Tab);
+  QVERIFY(s->lstProduto->hasFocus());
+  QTest::keyClick(s->lstProduto, Qt::Key_Space);
+}
+
+// The picker chain that "&Novo" (Enter on it) or the exchange button opens:
+// one flavour per search text, the last one chosen with Enter.
+inline void saboresNaFila(QObject* dono, const QStringList& buscas) {
+  static const char* const nomes[] = {"frmSelecionar_Sabor", "frmSelecionar_Sabor2", "frmSelecionar_Sabor3",
+                                      "frmSelecionar_Sabor4"};
+  for (int k = 0; k < buscas.size(); ++k) {
+    const bool outro = k + 1 < buscas.size();
+    const QString busca = buscas[k];
+    naJanela<FrmSelecionar_Sabor>(dono, QString::fromLatin1(nomes[k]),
+                                  [busca, outro](FrmSelecionar_Sabor* s) { escolhe(s, busca, outro); });
+  }
+}
+
+// Back from the pickers in a test of something else: the frame active as a
+// click on it makes it. (Whether the order window takes the keyboard back
+// by itself is a test of its own.)
+inline void voltaDosSabores() {
+  if (QApplication::activeWindow()) return;
+  MDIPrincipal()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(MDIPrincipal()));
+}
+
+// A product picked through the pickers that Enter on "&Novo" opens: the
+// quantity has the keyboard afterwards.
+inline void produtoPeloNovo(QObject* dono, const QStringList& buscas) {
+  saboresNaFila(dono, buscas);
+  tecla(Qt::Key_Return);
+  voltaDosSabores();
+  QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+}
+
+// The registration of a client unknown to the order (F3, the number, Enter
+// and Yes) opens centred across the screen, with the number typed.
+inline void cadastroAbreCentrado(QObject* dono) {
+  tecla(Qt::Key_F3);
+  QVERIFY(FormRegistry::find(QStringLiteral("frmPedido")));
+  bool visto = false;
+  naJanela<QWidget>(dono, QStringLiteral("frmCad_Cli_Ped"), [&](QWidget* c) {
+    visto = true;
+    const QRect tela = c->screen()->availableGeometry();
+    QTRY_COMPARE(c->frameGeometry().left(), tela.left() + (tela.width() - c->frameGeometry().width()) / 2);
+    QVERIFY(tela.contains(c->frameGeometry()));
+    auto* telefone = c->findChild<QLineEdit*>(QStringLiteral("mskTelefone"));
+    QVERIFY(telefone);
+    QCOMPARE(telefone->text(), QStringLiteral("1111-2222"));
+    c->close();
+  });
+  digita(QStringLiteral("11112222"));
+  MessageBox::setNextAnswer(MessageBox::Yes);
+  MessageBox::setNextAnswer(MessageBox::Ok);
+  tecla(Qt::Key_Return);
+  QVERIFY(visto);
+  QCOMPARE(textos(MessageBox::takeShown()),
+           (QStringList{QStringLiteral("Cliente não cadastrado!!! Deseja cadastrar o cliente?"),
+                        QStringLiteral("Cliente não foi cadastrado!!!")}));
+}
+
+// The texts of an item row of the grid (row 1 is the first item).
+inline QStringList linhaDaGrade(const FrmPedido* w, int r) {
+  QStringList out;
+  for (int c = 1; c < 6; ++c) out << (w->fgdPedido->item(r - 1, c) ? w->fgdPedido->item(r - 1, c)->text() : QString());
+  return out;
+}
+
+}  // namespace teclado

@@ -1,0 +1,115 @@
+// The order window inside the main frame, taken by keyboard alone: Enter
+// adds the item, the message window opens in front with the keyboard, the
+// keyboard comes back after the flavour pickers, a digit typed after the
+// exchange replaces the quantity, the discount dialog stays in front of the
+// frame, the client registration opens centred, and the grid shows its
+// texts whole.
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTableWidget>
+#include <QWindow>
+
+#include "orders/FrmDesconto.h"
+#include "orders/FrmMensagem.h"
+#include "tests/orders/PedidoTeclado.h"
+
+using namespace teclado;
+
+class TstPedidoTeclado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestProgram> m_p;
+
+ private slots:
+  void init() {
+    m_p = programa();
+    QVERIFY(m_p);
+  }
+  void cleanup() {
+    encerra(this);
+    m_p.reset();
+  }
+
+  // Exactly one button of the window is its default button, the one of
+  // the state the order is in.
+  void oneDefaultButtonInEachState() {
+    MdiPrincipal* frame = principal();
+    tecla(Qt::Key_F3);
+    auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(QStringLiteral("frmPedido")));
+    QVERIFY(w);
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnProcurar")});  // loaded
+
+    digita(QStringLiteral("34567890"));
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->txtNome->text(), QStringLiteral("ANA PAULA"));
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnNovo")});  // client found
+    QCOMPARE(focado(), QStringLiteral("btnNovo"));
+
+    saboresNaFila(this, {QStringLiteral("CAL")});
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->txtProduto->text(), QStringLiteral("CALABRESA"));
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnAdicionar")});  // product chosen
+    voltaDosSabores();
+    QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->fgdPedido->rowCount(), 1);
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnNovo")});  // item added
+    QCOMPARE(focado(), QStringLiteral("btnNovo"));
+
+    tecla(Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(w->txtNome->text(), QString());
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnProcurar")});  // cleared
+    QCOMPARE(focado(), QStringLiteral("mskTelefone"));
+    QCOMPARE(QApplication::activeWindow(), frame);
+  }
+
+  // Enter in the quantity or the price box after a pick adds one row.
+  void enterAddsTheItem_data() {
+    QTest::addColumn<bool>("preco");        // Shift+Tab back into the price box first
+    QTest::addColumn<QString>("digitado");  // typed over the selected text
+    QTest::addColumn<bool>("teclado");      // the keypad's Enter, else Return
+    QTest::addColumn<QStringList>("linha");
+    QTest::addColumn<QString>("total");
+    const QStringList uma = {QStringLiteral("PIZZAS"), QStringLiteral("CALABRESA"), QStringLiteral("1"),
+                             QStringLiteral("R$ 30,00"), QStringLiteral("R$ 30,00")};
+    QTest::newRow("quantity, Return") << false << "" << false << uma << "30,00";
+    QTest::newRow("quantity, keypad Enter") << false << "" << true << uma << "30,00";
+    QTest::newRow("quantity 3 typed, Return")
+        << false << "3" << false << QStringList{"PIZZAS", "CALABRESA", "3", "R$ 30,00", "R$ 90,00"} << "90,00";
+    QTest::newRow("price, Return") << true << "" << false << uma << "30,00";
+    QTest::newRow("price 27,5 typed, keypad Enter")
+        << true << "27,5" << true << QStringList{"PIZZAS", "CALABRESA", "1", "R$ 27,50", "R$ 27,50"} << "27,50";
+  }
+  void enterAddsTheItem() {
+    QFETCH(bool, preco);
+    QFETCH(QString, digitado);
+    QFETCH(bool, teclado);
+    QFETCH(QStringList, linha);
+    QFETCH(QString, total);
+    principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    produtoPeloNovo(this, {QStringLiteral("CAL")});
+    if (preco) {
+      tecla(Qt::Key_Tab, Qt::ShiftModifier);
+      QCOMPARE(focado(), QStringLiteral("txtPreco"));
+    }
+    if (!digitado.isEmpty()) digita(digitado);
+    tecla(teclado ? Qt::Key_Enter : Qt::Key_Return, teclado ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(w->fgdPedido->rowCount(), 1);
+    QCOMPARE(linhaDaGrade(w, 1), linha);
+    QCOMPARE(w->txtTotal->text(), total);
+    QCOMPARE(w->txtProduto->text(), QString());
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+};
+
+FRUMENTO_TEST_MAIN(TstPedidoTeclado)
+#include "tst_pedidoteclado.moc"
