@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -51,6 +52,14 @@ FrmMensagem::FrmMensagem() : Form(WindowName::frmMensagem) {
 
   resize(460, 240);
   setFixedSize(size());
+}
+
+void FrmMensagem::Form_Activate() {
+  // Inside the main frame it is the frame around it that comes forward.
+  if (subWindow())
+    subWindow()->raise();
+  else
+    raise();
 }
 
 int FrmMensagem::comprimento(const QString& texto) { return CaixaMaiusculas::comprimento(texto); }

@@ -24,7 +24,7 @@ class FrmMensagem : public Form {
 
  protected:
   // Centred by the chrome at each activation, and brought to the front.
-  void Form_Activate() override { raise(); }
+  void Form_Activate() override;
 
  private:
   void btnAdicionar_Click();

@@ -685,11 +685,13 @@ void FrmPedido::btnTrocar_Click() {
 
 void FrmPedido::btnMensagem_Click() {
   trapErrors(QStringLiteral("frmPedido.btnMensagem_Click"), [this] {
-    FrmMensagem* mensagem = frmMensagem();
-    mensagem->show();
-    mensagem->raise();
+    // Finalizar is where the keyboard is when the operator comes back to
+    // this window; the message window opens in front of it with the focus.
     botaoPadrao(btnFinalizar);
     if (btnFinalizar->isEnabled()) btnFinalizar->setFocus();
+    FrmMensagem* mensagem = frmMensagem();
+    FormRegistry::show(mensagem, false);
+    mensagem->txtMensagem->setFocus();
   });
 }
 

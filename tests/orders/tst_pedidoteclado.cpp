@@ -109,6 +109,44 @@ class TstPedidoTeclado : public QObject {
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
+  // The message window opens in front of the order window with the focus
+  // in its box; what is typed goes there, not to "&Finalizar".
+  void messageWindowOpensInFront_data() {
+    QTest::addColumn<bool>("atalho");
+    QTest::newRow("click") << false;
+    QTest::newRow("Alt+M") << true;
+  }
+  void messageWindowOpensInFront() {
+    QFETCH(bool, atalho);
+    MdiPrincipal* frame = principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    if (atalho)
+      tecla(Qt::Key_M, Qt::AltModifier);
+    else
+      QTest::mouseClick(w->btnMensagem, Qt::LeftButton);
+    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(QStringLiteral("frmMensagem")));
+    QVERIFY(m);
+    QVERIFY(m->subWindow());
+    QCOMPARE(frame->mdiArea->activeSubWindow(), m->subWindow());
+    QCOMPARE(frame->mdiArea->subWindowList(QMdiArea::StackingOrder).constLast(), m->subWindow());
+    QCOMPARE(QApplication::focusWidget(), m->txtMensagem);
+
+    digita(QStringLiteral("sem cebola "));
+    QCOMPARE(m->txtMensagem->toPlainText(), QStringLiteral("SEM CEBOLA "));
+    QCOMPARE(w->lblPedido->text(), QString());  // not finalised
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Enter adds the message; back in the order window, Finalizar has the
+    // keyboard.
+    tecla(Qt::Key_Return);
+    QCOMPARE(strMensagemPedido, QStringLiteral("SEM CEBOLA "));
+    QTRY_VERIFY(!FormRegistry::find(QStringLiteral("frmMensagem")));
+    QTRY_COMPARE(frame->mdiArea->activeSubWindow(), w->subWindow());
+    QCOMPARE(focado(), QStringLiteral("btnFinalizar"));
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnFinalizar")});
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstPedidoTeclado)
