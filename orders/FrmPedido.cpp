@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -652,9 +654,10 @@ void FrmPedido::btnNovo_Click() {
     QWidget* sabor = FormRegistry::instance(WindowName::frmSelecionar_Sabor);
     if (!sabor) return;
     FormRegistry::show(sabor, true);
+    retomaTeclado();
     // The picker enables the item boxes when it placed a product.
     if (txtProduto->isEnabled()) {
-      txtQuantidade->setFocus();
+      focoNaQuantidade();
       btnNovo->setEnabled(false);
       btnTrocar->setEnabled(true);
       btnAdicionar->setEnabled(true);
@@ -668,6 +671,22 @@ void FrmPedido::btnNovo_Click() {
 void FrmPedido::mostraPrimeiroSabor() {
   trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
              [] { FormRegistry::show(WindowName::frmSelecionar_Sabor, true); });
+  retomaTeclado();
+}
+
+void FrmPedido::retomaTeclado() {
+  // When a chain of pickers closes, some window managers hand the
+  // activation to none of the program's windows and what is typed next is
+  // lost: the order window takes it back.
+  activateWindow();
+  if (subWindow() && subWindow()->mdiArea()) subWindow()->mdiArea()->setActiveSubWindow(subWindow());
+}
+
+void FrmPedido::focoNaQuantidade() {
+  txtQuantidade->setFocus();
+  // The picker may have written the same text again, which changes nothing
+  // and leaves the caret at the end: the next digit must replace it.
+  txtQuantidade->selectAll();
 }
 
 void FrmPedido::btnTrocar_Click() {
@@ -675,7 +694,8 @@ void FrmPedido::btnTrocar_Click() {
     QWidget* sabor = FormRegistry::instance(WindowName::frmSelecionar_Sabor);
     if (!sabor) return;
     FormRegistry::show(sabor, true);
-    txtQuantidade->setFocus();
+    retomaTeclado();
+    focoNaQuantidade();
     const auto preco = Money::parse(txtPreco->text());
     const auto quantidade = PedidoRascunho::quantidade(txtQuantidade->text());
     if (!preco || !quantidade) throw tipoIncompativel(QStringLiteral("frmPedido.btnTrocar_Click"));

@@ -128,6 +128,10 @@ class FrmPedido : public Form, public OrderWindow {
   // The first flavour picker, modal, as finalisation shows it for an order
   // without items.
   void mostraPrimeiroSabor();
+  // Back from a modal picker: this window active again, the focus in the
+  // quantity with its text selected.
+  void retomaTeclado();
+  void focoNaQuantidade();
   void btnTrocar_Click();
   void btnMensagem_Click();
   void btnDesconto_Click();

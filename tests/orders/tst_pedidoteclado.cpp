@@ -147,6 +147,71 @@ class TstPedidoTeclado : public QObject {
     QCOMPARE(padroes(w), QStringList{QStringLiteral("btnFinalizar")});
   }
 
+  // When the chain of pickers closes, the frame is active and the quantity
+  // has the focus with its text selected: a digit typed replaces it.
+  void keyboardComesBackAfterTheFlavourPickers_data() {
+    QTest::addColumn<QStringList>("buscas");
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QString>("preco");
+    QTest::newRow("one") << QStringList{"CAL"} << "CALABRESA"
+                         << "R$ 30,00";
+    QTest::newRow("two") << QStringList{"CAL", "MUS"} << "CALABRESA / MUSSARELA"
+                         << "R$ 30,00";
+    QTest::newRow("three") << QStringList{"CAL", "MUS", "PORT"} << "CALABRESA / MUSSARELA / PORTUGUESA"
+                           << "R$ 32,50";
+    QTest::newRow("four") << QStringList{"CAL", "MUS", "PORT", "QUATRO"}
+                          << "CALABRESA / MUSSARELA / PORTUGUESA / QUATRO QUEIJOS"
+                          << "R$ 35,00";
+  }
+  void keyboardComesBackAfterTheFlavourPickers() {
+    QFETCH(QStringList, buscas);
+    QFETCH(QString, produto);
+    QFETCH(QString, preco);
+    MdiPrincipal* frame = principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    saboresNaFila(this, buscas);
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->txtProduto->text(), produto);
+    QTRY_COMPARE(QApplication::activeWindow(), frame);
+    QCOMPARE(frame->mdiArea->activeSubWindow(), w->subWindow());
+    QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+    digita(QStringLiteral("2"));
+    QCOMPARE(w->txtQuantidade->text(), QStringLiteral("2"));
+    tecla(Qt::Key_Return);
+    QCOMPARE(linhaDaGrade(w, 1).mid(1, 2), (QStringList{produto, QStringLiteral("2")}));
+    QCOMPARE(linhaDaGrade(w, 1).at(3), preco);
+  }
+
+  // The exchange button: the picker writes the quantity again, and the
+  // next digit replaces the quantity, whatever it was.
+  void digitAfterExchangeReplacesTheQuantity_data() {
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("quantity 1") << "";
+    QTest::newRow("quantity 4") << "4";
+  }
+  void digitAfterExchangeReplacesTheQuantity() {
+    QFETCH(QString, antes);
+    principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    produtoPeloNovo(this, {QStringLiteral("CAL")});
+    if (!antes.isEmpty()) digita(antes);
+    QCOMPARE(w->txtQuantidade->text(), antes.isEmpty() ? QStringLiteral("1") : antes);
+
+    // Shift+Tab leads back from the quantity to the exchange button.
+    for (int i = 0; i < 5 && QApplication::focusWidget() != w->btnTrocar; ++i) tecla(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focado(), QStringLiteral("btnTrocar"));
+    saboresNaFila(this, {QStringLiteral("MUS")});
+    tecla(Qt::Key_Space);
+    QCOMPARE(w->txtProduto->text(), QStringLiteral("MUSSARELA"));
+    voltaDosSabores();
+    QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+    digita(QStringLiteral("3"));
+    QCOMPARE(w->txtQuantidade->text(), QStringLiteral("3"));
+    QCOMPARE(w->txtPreco_Total->text(), QStringLiteral("R$ 84,00"));
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstPedidoTeclado)
