@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/CadastroCliente.h"
 #include "core/ConsultaTelefone.h"
@@ -715,7 +716,16 @@ void FrmPedido::btnMensagem_Click() {
   });
 }
 
-void FrmPedido::btnDesconto_Click() { FormRegistry::show(WindowName::frmDesconto, false); }
+void FrmPedido::btnDesconto_Click() {
+  QWidget* desconto = FormRegistry::instance(WindowName::frmDesconto);
+  if (!desconto) return;
+  // In front of the window this one lives in (the main frame), not of a
+  // hidden window of the program, so that a click on the order keeps it
+  // in sight.
+  desconto->winId();
+  if (QWindow* janela = desconto->windowHandle()) janela->setTransientParent(window()->windowHandle());
+  FormRegistry::show(desconto, false);
+}
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
 

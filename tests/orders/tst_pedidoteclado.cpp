@@ -212,6 +212,36 @@ class TstPedidoTeclado : public QObject {
     QCOMPARE(w->txtPreco_Total->text(), QStringLiteral("R$ 84,00"));
   }
 
+  // The discount dialog is a window of its own, kept in front of the main
+  // frame that holds the order window.
+  void discountStaysInFrontOfTheFrame() {
+    MdiPrincipal* frame = principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    produtoPeloNovo(this, {QStringLiteral("CAL")});
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("30,00"));
+    QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
+    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QVERIFY(d->isWindow());
+    QVERIFY(d->windowHandle());
+    QCOMPARE(d->windowHandle()->transientParent(), frame->windowHandle());
+    // A value typed and Enter: the item waits in the order window for
+    // Enter there.
+    QTRY_COMPARE(QApplication::focusWidget(), d->txtValor_Desconto);
+    digita(QStringLiteral("5"));
+    tecla(Qt::Key_Return);
+    QTRY_VERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -5,00"));
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QCOMPARE(focado(), QStringLiteral("btnAdicionar"));
+    tecla(Qt::Key_Return);
+    QCOMPARE(linhaDaGrade(w, 2).at(1), QStringLiteral("Desconto"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("25,00"));
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstPedidoTeclado)
