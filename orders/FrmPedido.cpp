@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/CadastroCliente.h"
 #include "core/ConsultaTelefone.h"
@@ -243,15 +244,17 @@ void FrmPedido::montaTela() {
   fgdPedido->setSelectionBehavior(QAbstractItemView::SelectRows);
   fgdPedido->setSelectionMode(QAbstractItemView::SingleSelection);
   fgdPedido->setFont(QFont(QStringLiteral("Arial"), 8));
-  fgdPedido->horizontalHeader()->setStretchLastSection(true);
+  // The item text takes the room the other columns leave.
+  fgdPedido->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   fgdPedido->setWordWrap(false);
   {
-    // Widths of the header texts padded with blanks, in characters.
+    // Widths of the header texts padded with blanks, in characters: the
+    // least each column gets (see ajustaColunas).
     const QFontMetrics fm(fgdPedido->font());
     const int larguras[] = {0, 12, 77, 7, 12, 11};
-    fgdPedido->setColumnWidth(0, 10);
-    for (int col = 1; col < 6; ++col)
-      fgdPedido->setColumnWidth(col, fm.horizontalAdvance(QString(larguras[col], u'0')) + 10);
+    m_larguraColuna[0] = 10;
+    for (int col = 1; col < 6; ++col) m_larguraColuna[col] = fm.horizontalAdvance(QString(larguras[col], u'0')) + 10;
+    for (int col = 0; col < 6; ++col) fgdPedido->setColumnWidth(col, m_larguraColuna[col]);
   }
   // Tab moves on to the next control; the arrows move within the grid.
   fgdPedido->setTabKeyNavigation(false);
@@ -633,6 +636,17 @@ void FrmPedido::mostraGrade() {
     }
   }
   if (atual >= 0) fgdPedido->setCurrentCell(qMin(atual, fgdPedido->rowCount() - 1), coluna);
+  ajustaColunas();
+}
+
+void FrmPedido::ajustaColunas() {
+  // A category such as TAXA DE ENTREGA, a large price or the headings of a
+  // cleared grid need more than the design widths.
+  const QHeaderView* cabecalho = fgdPedido->horizontalHeader();
+  const QAbstractItemView* vista = fgdPedido;
+  for (int col : {1, 3, 4, 5})
+    fgdPedido->setColumnWidth(
+        col, std::max({m_larguraColuna[col], vista->sizeHintForColumn(col), cabecalho->sectionSizeHint(col)}));
 }
 
 void FrmPedido::mostraTotal() {

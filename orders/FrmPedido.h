@@ -148,10 +148,13 @@ class FrmPedido : public Form, public OrderWindow {
   // The grid and the total box show the draft.
   void mostraGrade();
   void mostraTotal();
+  // Each column wide enough for its heading and its texts.
+  void ajustaColunas();
 
   PedidoRascunho m_pedido;
   bool m_mostrandoTotal = false;
   bool m_quantidadeDigitada = false;
+  int m_larguraColuna[6] = {};
 };
 
 // The global instance, loaded on first use.

@@ -100,6 +100,8 @@ FrmUsuario::FrmUsuario() : RegisterForm(definicao()) {
   txtNome = caixaTexto(this, "txtNome");
   txtNome->setToolTip(QStringLiteral("Nome"));
   limitaCaracteres(txtNome, kMaximoCaixa);
+  // A full name of thirty capitals is seen whole, not scrolled.
+  larguraPara(txtNome, QString(30, u'N'));
   txtUsuario = caixaTexto(this, "txtUsuario");
   txtUsuario->setToolTip(QStringLiteral("Usuario"));
   limitaCaracteres(txtUsuario, 12);

@@ -242,6 +242,45 @@ class TstPedidoTeclado : public QObject {
     QCOMPARE(w->txtTotal->text(), QStringLiteral("25,00"));
   }
 
+  // Every text of the grid fits its column: the category of a delivery
+  // fee and of a long category, and the headings after a clear.
+  void gridShowsItsTextsWhole() {
+    principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    for (const char* busca : {"TAXA", "BRIG"}) {
+      produtoPeloNovo(this, {QString::fromLatin1(busca)});
+      tecla(Qt::Key_Return);
+    }
+    QCOMPARE(w->fgdPedido->rowCount(), 2);
+    QCOMPARE(linhaDaGrade(w, 1).at(0), QStringLiteral("TAXA DE ENTREGA"));
+    QCOMPARE(linhaDaGrade(w, 2).at(0), QStringLiteral("PIZZAS DOCES"));
+    QTableWidget* g = w->fgdPedido;
+    const auto cabem = [g](const char* quando) {
+      // A cell's text has the style's margin on each side; a heading its own.
+      const int margem = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+      const int margemTitulo = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->horizontalHeader());
+      for (int c = 1; c < g->columnCount(); ++c) {
+        const QString titulo = g->horizontalHeaderItem(c)->text();
+        const int largura = g->columnWidth(c);
+        QVERIFY2(g->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + margemTitulo <= largura,
+                 qPrintable(QStringLiteral("%1: heading %2 in %3").arg(QLatin1String(quando), titulo).arg(largura)));
+        for (int r = 0; r < g->rowCount(); ++r) {
+          const QString t = g->item(r, c) ? g->item(r, c)->text() : QString();
+          QVERIFY2(g->fontMetrics().horizontalAdvance(t) + margem <= largura,
+                   qPrintable(QStringLiteral("%1: \"%2\" in %3").arg(QLatin1String(quando), t).arg(largura)));
+        }
+      }
+      int soma = 0;
+      for (int c = 0; c < g->columnCount(); ++c) soma += g->columnWidth(c);
+      QVERIFY2(soma <= g->viewport()->width(), quando);
+    };
+    cabem("items");
+    if (QTest::currentTestFailed()) return;
+    tecla(Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(g->horizontalHeaderItem(3)->text(), QStringLiteral("QUANTIDADE"));
+    cabem("cleared");
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstPedidoTeclado)

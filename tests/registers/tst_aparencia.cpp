@@ -8,7 +8,6 @@
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "registers/FrmEntregador.h"
 #include "registers/RegisterForm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/registers/RegistroTeste.h"
@@ -70,30 +69,47 @@ class TstAparencia : public QObject {
       QVERIFY2(distancia(antes[i], dentro(f, fechadas[i])) > 12, qPrintable(fechadas[i]->objectName()));
   }
 
-  // The telephone is free text of up to 20 characters once the design mask
-  // is gone; the box shows all of it.
-  void deliveryTelephoneShowsItsText() {
+  // A box shows the whole of a text it is given: the delivery person's
+  // telephone, free text of up to 20 characters once the design mask is
+  // gone, and a user's full name.
+  void boxShowsItsWholeText_data() {
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("amostra");  // another text of the same box that must fit too
+    QTest::newRow("delivery telephone") << "frmEntregador"
+                                        << "mskTelefone"
+                                        << "(011) 91234-5678 /22" << QString(20, u'0');
+    QTest::newRow("user name") << "frmUsuario"
+                               << "txtNome"
+                               << "MARIA APARECIDA DOS SANTOS"
+                               << "JOSÉ CARLOS DE OLIVEIRA JÚNIOR";
+  }
+  void boxShowsItsWholeText() {
+    QFETCH(QString, janela);
+    QFETCH(QString, caixa);
+    QFETCH(QString, texto);
+    QFETCH(QString, amostra);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    auto* f = abreRegistro<FrmEntregador>(QStringLiteral("frmEntregador"));
+    auto* f = abreRegistro<RegisterForm>(janela);
     QVERIFY(f);
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
-    const QString texto = QStringLiteral("(011) 91234-5678 /22");
-    f->mskTelefone->setFocus();
-    QTest::keyClicks(f->mskTelefone, texto);
-    QCOMPARE(f->mskTelefone->text(), texto);
+    auto* e = f->findChild<QLineEdit*>(caixa);
+    QVERIFY(e);
+    e->setFocus();
+    typeText(e, texto);
+    QCOMPARE(e->text(), texto);
     // The room the box gives its text: its contents less the two-pixel
     // margin on each side that a line edit keeps.
     QStyleOptionFrame opt;
-    opt.initFrom(f->mskTelefone);
-    opt.lineWidth = f->mskTelefone->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, f->mskTelefone);
-    const int sala =
-        f->mskTelefone->style()->subElementRect(QStyle::SE_LineEditContents, &opt, f->mskTelefone).width() - 4;
-    for (const QString& t : {texto, QString(20, u'0')})
-      QVERIFY2(
-          f->mskTelefone->fontMetrics().horizontalAdvance(t) + 1 <= sala,
-          qPrintable(QStringLiteral("%1 in %2").arg(f->mskTelefone->fontMetrics().horizontalAdvance(t)).arg(sala)));
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const int sala = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - 4;
+    for (const QString& t : {texto, amostra})
+      QVERIFY2(e->fontMetrics().horizontalAdvance(t) + 1 <= sala,
+               qPrintable(QStringLiteral("%1: %2 in %3").arg(t).arg(e->fontMetrics().horizontalAdvance(t)).arg(sala)));
   }
 
   // Two child windows of the main frame, one over the other: the one on top
