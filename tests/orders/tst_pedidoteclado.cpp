@@ -242,6 +242,13 @@ class TstPedidoTeclado : public QObject {
     QCOMPARE(w->txtTotal->text(), QStringLiteral("25,00"));
   }
 
+  // The registration of a client unknown to the order opens centred
+  // across the screen.
+  void clientRegistrationOpensCentred() {
+    principal();
+    cadastroAbreCentrado(this);
+  }
+
   // Every text of the grid fits its column: the category of a delivery
   // fee and of a long category, and the headings after a clear.
   void gridShowsItsTextsWhole() {

@@ -63,6 +63,12 @@ class CenarioWm : public QObject {
     }
   }
 
+  // The registration of a client unknown to the order opens centred
+  // across the screen, wherever the window manager would put it.
+  void clientRegistrationOpensCentred() {
+    principal();
+    cadastroAbreCentrado(this);
+  }
 };
 
 class TstPedidoTecladoWm : public QObject {
