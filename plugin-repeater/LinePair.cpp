@@ -443,7 +443,7 @@ bool LinePair::ChBoxTCPClick(int line) {
   }
   r->setA9HostZelto(true);
   // Only a real address and port become a destination.
-  if (destination::validAddress(l.remoteIp.trimmed()) && remotePortOk && remotePort > 0 && remotePort <= 65535) {
+  if (destination::insertable(l.remoteIp.trimmed()) && remotePortOk && remotePort > 0 && remotePort <= 65535) {
     m_ip.writeBool(list, destination, true);
     const QString repeaterSection = QStringLiteral("REPEATER_LINHA_") + n;
     m_ip.writeString(repeaterSection, l.remoteIp.trimmed(), QString::number(remotePort));

@@ -136,6 +136,10 @@ class TstRepeaterCommands : public QObject {
     QTest::newRow("broadcast") << QByteArray("L1_INSERT_IP->255.255.255.255:5000");
     QTest::newRow("unspecified") << QByteArray("L1_INSERT_IP->0.0.0.0:5000");
     QTest::newRow("multicast") << QByteArray("L1_INSERT_IP->224.0.0.1:5000");
+    QTest::newRow("loopback broadcast") << QByteArray("L1_INSERT_IP->127.255.255.255:5000");
+    for (const QString& b : peer::localBroadcasts())
+      if (b != QLatin1String("127.255.255.255"))
+        QTest::newRow(qPrintable("broadcast of this network " + b)) << "L1_INSERT_IP->" + b.toLatin1() + ":5000";
     QTest::newRow("remove of a name") << QByteArray("L1_REMOVE_IP->example.org:5000");
     QTest::newRow("remove of a broadcast") << QByteArray("L1_REMOVE_IP->255.255.255.255:5000");
   }
