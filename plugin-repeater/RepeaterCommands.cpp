@@ -237,19 +237,12 @@ void RepeaterCommands::TimerCMDTimer() {
         l.pendingAddress.clear();
         l.pendingPort = 0;
         l.removeRequest = false;
-        // The client hears of its removal before it leaves the list; the key
-        // goes even when that send fails.
-        std::exception_ptr failure;
-        try {
-          m_pair->SendDataIP(line, word(line, QStringLiteral("_ZELTO_IP_REMOVED->")) + destination);
-        } catch (...) {
-          failure = std::current_exception();
-        }
+        // The client hears of its removal before it leaves the list.
+        m_pair->SendDataIP(line, word(line, QStringLiteral("_ZELTO_IP_REMOVED->")) + destination);
         const SettingsFile& ip = m_pair->ipFile();
         const QString section = listSection(line);
         if (ip.hasSection(section)) ip.deleteKey(section, destination);
         refreshPeers();
-        if (failure) std::rethrow_exception(failure);
         break;
       }
       if (l.insertRequest && !l.pendingAddress.trimmed().isEmpty()) {

@@ -5,7 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "plugin-repeater/LineStatus.h"
@@ -159,6 +162,40 @@ class TstLineStatus : public QObject {
     QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
   }
 
+  // A destination the system refuses to send to (a broadcast address kept
+  // in the line's list) never silences the line: the other destination
+  // still gets every word of a caller, the caller text file is written,
+  // and the failure is written down once, not at every word.
+  void refusedDestinationDoesNotSilenceTheLine() {
+    ScenarioRig rig(1);
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
+    const QString textFile = rig.dir.filePath(QStringLiteral("BinaLinha1.txt"));
+    rig.files->IniConfigGlobal.writeString(QStringLiteral("LINHAS_1e2"), QStringLiteral("ArqTexto1"), textFile);
+    rig.pair->settings.CheckTexto = true;
+    rig.pair->lines[0].sameIp = false;
+    const QString refused = QStringLiteral("127.255.255.255:%1").arg(rig.client.port());
+    rig.files->IniConfigIP.writeBool(QStringLiteral("LISTAGEM_IP_LINHA_1"), refused, true);
+    std::vector<int16_t> line1 = ls::silence(500);
+    ls::append(&line1, ls::dtmf(QStringLiteral("A12122223333C"), 100, 100));
+    ls::append(&line1, ls::silence(1500));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_DMTFKEY_INIT->A")};
+    for (char k : QByteArray("12122223333C")) expected << word(1, "_DMTFKEY->" + QByteArray(1, k));
+    expected << word(1, "_CALLER_DTMF->") << word(1, "_NUMBER_FORMAT_DTMF->1(21)2222-3333")
+             << word(1, "_INDEX_PHONE->2122223333") << word(1, "_DETECT_PHONE->1212222-3333");
+    expected << callerRecord(1, "00", "21", "2222-3333", "2122223333", "Recebida");
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    QCOMPARE(bytesOf(textFile), QByteArray("2122223333\r\n"));
+    // The system refuses a broadcast from a socket not allowed to send one.
+    const QByteArray log = bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log")));
+    QCOMPARE(log.count("Mensagem: "), 1);
+    QVERIFY2(log.contains("[" + refused.toLatin1() + "] " + QByteArray(std::strerror(EACCES))), log.constData());
+  }
+
   // An FSK caller record on the second line, whose type is not detected.
   void fskCallerId() {
     ScenarioRig rig(1);
@@ -278,13 +315,14 @@ class TstLineStatus : public QObject {
   // when the sending fails.
   void privacyComesBeforeSending() {
     LinePairRig rig;
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
     lineMonitor().ListaPrivacidade = {QStringLiteral("1133334444")};
     rig.pair->lines[0].sending = true;
     QVERIFY(rig.pair->ChBoxTCPClick(1));
     rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     rig.pair->repeater(1)->setA4Remote_Port(0);
-    QVERIFY_THROWS_EXCEPTION(RepeaterError, LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"),
-                                                                   QStringLiteral("Dtmf"), 1));
+    LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"), QStringLiteral("Dtmf"), 1);
     QVERIFY(rig.pair->recorder(1)->PrivateMark);
     QVERIFY(!rig.pair->recorder(2)->PrivateMark);
     // The test button's line 3 shows nothing and still checks both lines.

@@ -398,8 +398,13 @@ class TstRepeaterCommands : public QObject {
     QVERIFY(!unticked.pending());
     QCOMPARE(r->a4Remote_Port(), 9);
 
-    // Too long for one datagram: every send fails.
-    QVERIFY_THROWS_EXCEPTION(RepeaterError, p.SendDataIP(1, "L1_" + QString(160, u'x')));
+    // Too long for one datagram: every send fails, and is written down once
+    // per destination however many such words follow.
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
+    p.SendDataIP(1, "L1_" + QString(160, u'x'));
+    p.SendDataIP(1, "L1_" + QString(170, u'y'));
+    QCOMPARE(bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))).count("Mensagem: "), 2);
     QVERIFY(!p.lines[0].sendBusy);
     QCOMPARE(r->a3Remote_IP(), QStringLiteral("127.0.0.1"));
     QCOMPARE(r->a4Remote_Port(), 9);
