@@ -62,7 +62,6 @@ class ToneDecoder {
   // Back to the first sample: receivers emptied, position 0; tones kept.
   void reset();
   void setSpectrumConversion(bool on) { m_spectrum = on; }
-  bool spectrumConversion() const { return m_spectrum; }
   void clearCustomTones();
   // False for a tone without any frequency.
   bool addCustomTone(const CustomTone& tone);

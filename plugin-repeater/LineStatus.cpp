@@ -503,10 +503,7 @@ void LineStatus::setEdRing(const QString& text) {
   edRing = text;
   if (text.isEmpty() || text == QLatin1String("0")) return;
   sendIf(options().chkRing, QStringLiteral("_RING_COUNT->") + text);
-  if (m_line == 1 && !earlier()) {
-    recorder()->VoiceArmed = false;
-    recorder()->TimerRecordStart.stop();
-  }
+  recorder()->ringCountChanged(text);
 }
 
 void LineStatus::setEditOffHook(const QString& text) {
@@ -841,9 +838,7 @@ void LineStatus::toneHook(int toneId) {
     case 4:
       HighTone = true;
       HighTonePeaks = 0;
-      recorder()->VoiceTicks = -5;
-      recorder()->VoiceArmed = false;
-      recorder()->TimerRecordStart.stop();
+      recorder()->hookFlash();
       if (m_pair->lineOptions.chkFlash1) m_pair->Memo3 = QStringLiteral("FLASH...");
       break;
     case 3:
