@@ -577,10 +577,11 @@ void LineStatus::EditFreqA1Change(int f) {
     ++RingFrames;
     LineState = 3;
     if (RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
-      ++RingCount;
       RingFrames = 0;
+      // A ring whatever its frequency: counted, and acted on, as a ring
+      // tone is, so a burst heard both ways is one ring.
+      ringHeard();
       setStatus(QStringLiteral("RING"));
-      setEdRing(QString::number(RingCount));
     }
     return;
   }
@@ -796,7 +797,10 @@ void LineStatus::toneSimple(int toneId) {
     setEditOffHook(QString());
     return;
   }
-  if (toneId != 3 && toneId != 4) return;
+  if (toneId == 3 || toneId == 4) ringHeard();
+}
+
+void LineStatus::ringHeard() {
   OffHookSent = false;
   RingActive = false;
   NoRecordSeconds = 0;

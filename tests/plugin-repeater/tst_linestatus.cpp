@@ -16,6 +16,8 @@
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
+Q_DECLARE_METATYPE(std::vector<int16_t>)
+
 using peer::callerRecord;
 using peer::frame;
 using peer::word;
@@ -250,6 +252,79 @@ class TstLineStatus : public QObject {
     QVERIFY(s->call().DialledOk);
     QCOMPARE(s->call().DialledIndex, QStringLiteral("1133334444"));
     QCOMPARE(s->call().EdSeq, QStringLiteral("3333-4444"));
+  }
+
+  // Ringing in bursts of one second, four seconds apart, at the usual ring
+  // frequencies, counts one ring per burst; loud speech and a dial tone,
+  // steady or broken, count none.
+  void ringsCountedOncePerBurst_data() {
+    QTest::addColumn<std::vector<int16_t>>("sound");
+    QTest::addColumn<int>("rings");
+    auto bursts = [](double hz) {
+      std::vector<int16_t> out;
+      for (int i = 0; i < 3; ++i) {
+        ls::append(&out, ls::tone(hz, 1000, -6));
+        ls::append(&out, ls::silence(4000));
+      }
+      return out;
+    };
+    for (double hz : {16.0, 20.0, 25.0, 30.0, 50.0})
+      QTest::newRow(qPrintable(QStringLiteral("ring %1 Hz").arg(hz))) << bursts(hz) << 3;
+    QTest::newRow("speech") << ls::voice(15000, -3) << 0;
+    QTest::newRow("dial tone") << ls::tone(425, 15000, -6) << 0;
+    std::vector<int16_t> broken;
+    for (int i = 0; i < 30; ++i) {
+      ls::append(&broken, ls::tone(425, 250, -6));
+      ls::append(&broken, ls::silence(250));
+    }
+    QTest::newRow("broken dial tone") << broken << 0;
+  }
+  void ringsCountedOncePerBurst() {
+    QFETCH(std::vector<int16_t>, sound);
+    QFETCH(int, rings);
+    ScenarioRig rig(1);
+    std::vector<int16_t> line1 = ls::silence(300);
+    ls::append(&line1, sound);
+    ls::append(&line1, ls::silence(500));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> ringWords;
+    const QByteArray end = ScenarioRig::soundEnds().last();
+    for (QByteArray w; (w = rig.client.next(20000)) != end;) {
+      QVERIFY2(!w.isEmpty(), "the sound did not end");
+      if (w.contains("_RING_COUNT->")) ringWords << w;
+    }
+    QList<QByteArray> expected;
+    for (int n = 1; n <= rings; ++n) expected << word(1, "_RING_COUNT->" + QByteArray::number(n));
+    QCOMPARE(ringWords, expected);
+  }
+
+  // With "Toque da campainha finaliza gravação" a ring ends the recording
+  // of a call not identified, whichever way the ring was heard.
+  void ringEndsTheRecording_data() {
+    QTest::addColumn<double>("hz");
+    QTest::newRow("ring tone, 25 Hz") << 25.0;
+    QTest::newRow("ring frames, 50 Hz") << 50.0;
+  }
+  void ringEndsTheRecording() {
+    QFETCH(double, hz);
+    ScenarioRig rig(1);
+    LinePairSettings& s = rig.pair->settings;
+    s.EditPasta = rig.dir.filePath(QStringLiteral("gravacoes")) + u'/';
+    s.CheckAutoRec = s.CheckOffRing = true;
+    rig.pair->applyRecordingSettings();
+    rig.pair->recordingOptions.RecordBlock = false;
+    std::vector<int16_t> line1 = ls::silence(500);
+    ls::append(&line1, ls::tone(hz, 1000, -6));
+    ls::append(&line1, ls::silence(1000));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+    // The sound waits in the queue until the test lets events run.
+    CallRecorder* rec = rig.pair->recorder(1);
+    QVERIFY(rec->StartL());
+    QTRY_VERIFY_WITH_TIMEOUT(!rec->Recording, 20000);
+    QCOMPARE(rec->lbStopModo, QStringLiteral("Ring"));
   }
 
   // An identification that never gets its closing key is cancelled after
