@@ -21,11 +21,6 @@ void PhoneToneDecoder::setEnableSpectrumConversion(bool on) {
   m_decoder.setSpectrumConversion(on);
 }
 
-bool PhoneToneDecoder::EnableSpectrumConversion() const {
-  std::lock_guard<std::mutex> g(m_lock);
-  return m_decoder.spectrumConversion();
-}
-
 void PhoneToneDecoder::ClearCustomTones() {
   std::lock_guard<std::mutex> g(m_lock);
   m_decoder.clearCustomTones();

@@ -38,7 +38,6 @@ class PhoneToneDecoder : public QObject, public AudioConsumer {
   void setAudioSource(WaveExCtrl* capture);
   WaveExCtrl* audioSource() const { return m_capture; }
   void setEnableSpectrumConversion(bool on);
-  bool EnableSpectrumConversion() const;
   // 0 left, 1 right; a mono capture has only the one.
   void setDecodeChannel(int channel) { m_channel = channel; }
   int DecodeChannel() const { return m_channel; }

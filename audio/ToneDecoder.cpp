@@ -11,6 +11,17 @@ namespace {
 constexpr int kChunk = 80;
 // A custom tone must carry at least this share of the sound of its block.
 constexpr double kToneShare = 0.5;
+// Tones below this are rings. Ring generators run at 16 2/3, 20 or 25 Hz by
+// country, so a ring tone is heard anywhere within a quarter of its
+// frequency either side.
+constexpr double kRingBandTop = 100;
+constexpr double kRingTolerance = 0.25;
+// A spectrum frame every 20 ms (50 a second, whatever the capture's buffer),
+// each over the last 128 ms: a one-second ring burst gives some fifty
+// frames, more than the 30 a ring takes by default, and 25 Hz stands three
+// bins clear of the offset.
+constexpr int kSpectrumHop = 160;
+constexpr int kSpectrumWindow = 1024;
 
 QString latin1(const uint8_t* body, int len) { return QString::fromLatin1(reinterpret_cast<const char*>(body), len); }
 
@@ -119,12 +130,15 @@ struct ToneDecoder::Receivers {
   }
 };
 
-// Goertzel filters over blocks of the tone's own length.
+// Goertzel filters over blocks of the tone's own length. A ring tone's
+// frequency is watched at several points across its tolerance, the
+// strongest standing for it.
 struct ToneDecoder::ToneWatch {
   CustomTone tone;
   int block = 0;
   double blockMs = 0;
-  std::vector<double> coeff;  // one per frequency in use
+  std::vector<double> coeff;  // one per point watched
+  std::vector<size_t> first;  // the first point of each frequency in use, and the end
   std::vector<double> s1, s2;
   double energy = 0;
   int filled = 0;
@@ -147,7 +161,18 @@ struct ToneDecoder::ToneWatch {
     n = std::max({n, int(std::ceil(2.0 * kDecoderRate / lowest)), 80});
     block = n;
     blockMs = 1000.0 * n / kDecoderRate;
-    for (double f : freqs) coeff.push_back(2 * std::cos(2 * M_PI * f / kDecoderRate));
+    // Points no further apart than a fifth of the block's resolution.
+    const double resolution = double(kDecoderRate) / n;
+    for (double f : freqs) {
+      first.push_back(coeff.size());
+      const double spread = f < kRingBandTop ? f * kRingTolerance : 0;
+      const int points = 1 + 2 * int(std::ceil(spread / (resolution / 5)));
+      for (int p = 0; p < points; ++p) {
+        const double at = points == 1 ? f : f - spread + 2 * spread * p / (points - 1);
+        coeff.push_back(2 * std::cos(2 * M_PI * at / kDecoderRate));
+      }
+    }
+    first.push_back(coeff.size());
     s1.assign(coeff.size(), 0);
     s2.assign(coeff.size(), 0);
   }
@@ -176,13 +201,16 @@ struct ToneDecoder::ToneWatch {
     if (++filled < block) return false;
     bool present = energy > 0;
     double toneEnergy = 0;
-    for (size_t i = 0; i < coeff.size(); ++i) {
-      const double power = s1[i] * s1[i] + s2[i] * s2[i] - coeff[i] * s1[i] * s2[i];
-      const double amplitude = 2 * std::sqrt(std::max(0.0, power)) / block;
+    for (size_t f = 0; f + 1 < first.size(); ++f) {
+      double amplitude = 0;
+      for (size_t i = first[f]; i < first[f + 1]; ++i) {
+        const double power = s1[i] * s1[i] + s2[i] * s2[i] - coeff[i] * s1[i] * s2[i];
+        amplitude = std::max(amplitude, 2 * std::sqrt(std::max(0.0, power)) / block);
+        s1[i] = s2[i] = 0;
+      }
       const double db = amplitude > 0 ? 20 * std::log10(amplitude / 32767.0) : kSilenceDb;
       if (db < tone.levelDb) present = false;
       toneEnergy += amplitude * amplitude / 2 * block;
-      s1[i] = s2[i] = 0;
     }
     if (present && toneEnergy < kToneShare * energy) present = false;
     energy = 0;
@@ -221,6 +249,8 @@ void ToneDecoder::reset() {
   for (ToneWatch& t : m_tones) t.restart();
   m_position = 0;
   m_frame = SpectrumFrame();
+  m_recent.clear();
+  m_sinceFrame = 0;
 }
 
 void ToneDecoder::clearCustomTones() { m_tones.clear(); }
@@ -248,6 +278,21 @@ void ToneDecoder::decodeChunk(const int16_t* chunk, int n, std::vector<DecoderEv
         e.position = m_position + i + 1;
         out->push_back(e);
       }
+  if (m_spectrum)
+    for (int i = 0; i < n; ++i) {
+      m_recent.push_back(chunk[i]);
+      if (++m_sinceFrame < kSpectrumHop) continue;
+      m_sinceFrame = 0;
+      if (m_recent.size() > size_t(kSpectrumWindow)) m_recent.erase(m_recent.begin(), m_recent.end() - kSpectrumWindow);
+      m_analyzer.analyze(m_recent.data(), int(m_recent.size()), 1, kDecoderRate, &m_frame);
+      DecoderEvent e;
+      e.kind = DecoderEvent::Spectrum;
+      e.position = m_position + i + 1;
+      e.peak1 = m_frame.peak1;
+      e.peak2 = m_frame.peak2;
+      e.levelDb = m_frame.levelDb;
+      out->push_back(e);
+    }
   m_position += n;
 }
 
@@ -262,15 +307,5 @@ void ToneDecoder::process(const int16_t* samples, int n, int stride, std::vector
       for (int i = 0; i < len; ++i) chunk[i] = piece[i * stride];
       decodeChunk(chunk, len, out);
     }
-  }
-  if (m_spectrum) {
-    m_analyzer.analyze(samples, n, stride, kDecoderRate, &m_frame);
-    DecoderEvent e;
-    e.kind = DecoderEvent::Spectrum;
-    e.position = m_position;
-    e.peak1 = m_frame.peak1;
-    e.peak2 = m_frame.peak2;
-    e.levelDb = m_frame.levelDb;
-    out->push_back(e);
   }
 }

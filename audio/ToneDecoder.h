@@ -10,20 +10,21 @@
 // The telephone-tone decoder of one line, free of threads and windows: fed
 // with the sound of one channel at 8000 Hz, it reports DTMF keys (with
 // A to D), FSK caller records (Bell 202 and V.23/ETSI), the custom tones it
-// was asked to watch for, and one spectrum frame with the level and the two
-// strongest frequencies per piece of sound. Events come out in the order
-// they are found; their position is the number of samples of the channel
-// before the point where they were found.
+// was asked to watch for, and, every 20 ms of sound, a spectrum frame of the
+// last 128 ms with its level and its two strongest frequencies. Events come
+// out in the order they are found; their position is the number of samples
+// of the channel before the point where they were found.
 
 constexpr int kDecoderRate = 8000;
 
 // A tone to watch for. A tone is heard when every frequency given (0: not
 // used) stands at `levelDb` or louder and the tone carries most of the
-// sound, for at least `minOnMs`. A tone that needs a pause (`minOffMs` above
-// 0) is reported once per hearing and heard again only after at least
-// `minOffMs` without it; one that needs none is reported again after every
-// further `minOnMs` while it lasts, so a steady tone (a dial tone) reads as
-// the same tone heard again and again.
+// sound, for at least `minOnMs`; a frequency below 100 Hz is a ring's and is
+// taken anywhere within 25 % of it (20 Hz: 15 to 25 Hz). A tone that needs
+// a pause (`minOffMs` above 0) is reported once per hearing and heard again
+// only after at least `minOffMs` without it; one that needs none is
+// reported again after every further `minOnMs` while it lasts, so a steady
+// tone (a dial tone) reads as the same tone heard again and again.
 struct CustomTone {
   int id = 0;
   int minOnMs = 0;
@@ -62,13 +63,12 @@ class ToneDecoder {
   // Back to the first sample: receivers emptied, position 0; tones kept.
   void reset();
   void setSpectrumConversion(bool on) { m_spectrum = on; }
-  bool spectrumConversion() const { return m_spectrum; }
   void clearCustomTones();
   // False for a tone without any frequency.
   bool addCustomTone(const CustomTone& tone);
 
   // n samples of the channel, taken every `stride` values (interleaved
-  // frames). A spectrum frame, when on, covers the whole piece.
+  // frames).
   void process(const int16_t* samples, int n, int stride, std::vector<DecoderEvent>* out);
   // The last spectrum frame (made only while spectrum conversion is on).
   const SpectrumFrame& lastFrame() const { return m_frame; }
@@ -84,6 +84,8 @@ class ToneDecoder {
   SpectrumAnalyzer m_analyzer;
   SpectrumFrame m_frame;
   bool m_spectrum = false;
+  std::vector<int16_t> m_recent;  // the sound of the next spectrum frame
+  int m_sinceFrame = 0;
   qint64 m_position = 0;
 };
 

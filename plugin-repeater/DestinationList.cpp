@@ -1,5 +1,7 @@
 #include "plugin-repeater/DestinationList.h"
 
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QStringList>
 
 namespace destination {
@@ -20,6 +22,26 @@ bool validAddress(const QString& address) {
   const int first = parts[0].toInt();
   return first != 0 && first < 224;
 }
+
+bool localBroadcast(const QString& address) {
+  QHostAddress a;
+  if (!a.setAddress(address) || a.protocol() != QAbstractSocket::IPv4Protocol) return false;
+  const quint32 v = a.toIPv4Address();
+  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+    for (const QNetworkAddressEntry& e : i.addressEntries()) {
+      if (e.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+      if (!e.broadcast().isNull() && e.broadcast().toIPv4Address() == v) return true;
+      // The loopback network has no broadcast entry; /31 and /32 have no
+      // broadcast at all (the address itself is the host).
+      const int prefix = e.prefixLength();
+      if (prefix < 0 || prefix > 30) continue;
+      const quint32 mask = prefix == 0 ? 0 : ~quint32(0) << (32 - prefix);
+      if ((e.ip().toIPv4Address() | ~mask) == v) return true;
+    }
+  return false;
+}
+
+bool insertable(const QString& address) { return validAddress(address) && !localBroadcast(address); }
 
 bool validPort(const QString& port, int* value) {
   if (port.isEmpty() || port.size() > 5) return false;
@@ -74,7 +96,7 @@ void DestinationList::LoadListagenIP() {
 
 DestinationList::InsertResult DestinationList::btInserirClick() {
   const QString a = address.trimmed(), p = port.trimmed();
-  if (!destination::validAddress(a) || !destination::validPort(p)) return InsertResult::Invalid;
+  if (!destination::insertable(a) || !destination::validPort(p)) return InsertResult::Invalid;
   const bool inserted = InsereIp(a + u':' + p, false);
   applyEnabled = true;
   return inserted ? InsertResult::Inserted : InsertResult::Exists;

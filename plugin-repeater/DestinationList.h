@@ -16,6 +16,13 @@ QString listSection(int line);
 // computer (not 0.x.x.x, multicast, reserved or broadcast): what the list
 // window lets a user type, and the only kind of address sent to.
 bool validAddress(const QString& address);
+// The broadcast address of a network this computer is on (that of every
+// local interface's subnet, 127.255.255.255 included): sending there is
+// refused by the system, so it is never a destination.
+bool localBroadcast(const QString& address);
+// What a list takes in: a valid address that is not a local broadcast.
+// Entries already listed are still sent to, and their failures logged.
+bool insertable(const QString& address);
 // A decimal port 1..65535.
 bool validPort(const QString& port, int* value = nullptr);
 // "address:port" split at the first ':'; false unless both parts are valid.

@@ -52,14 +52,8 @@ LinePair::LinePair(AudioBackend* backend, SoundOptions* options, int osLevel, Wi
     connect(m_recorders[i], &CallRecorder::changed, this,
             [this, line] { (line == 1 ? recording1 : recording2) = m_recorders[line - 1]->Recording; });
     // The name of the recording goes out with the line's sending and "chkNameFile" on.
-    // A word that does not go out is written down; the recording goes on.
     connect(m_recorders[i], &CallRecorder::word, this, [this, line](const QString& text) {
-      if (!lines[line - 1].sending || !settings.chkNameFile) return;
-      try {
-        SendDataIP(line, lineWord(line, text));
-      } catch (const RepeaterError& e) {
-        ProgramLogs::logException(e.message(), QStringLiteral("RepeaterError"));
-      }
+      if (lines[line - 1].sending && settings.chkNameFile) SendDataIP(line, lineWord(line, text));
     });
     // An amplifier change not applied yet gives way to the stored one at each start.
     if (m_wiring.earlierDesign)
@@ -443,7 +437,7 @@ bool LinePair::ChBoxTCPClick(int line) {
   }
   r->setA9HostZelto(true);
   // Only a real address and port become a destination.
-  if (destination::validAddress(l.remoteIp.trimmed()) && remotePortOk && remotePort > 0 && remotePort <= 65535) {
+  if (destination::insertable(l.remoteIp.trimmed()) && remotePortOk && remotePort > 0 && remotePort <= 65535) {
     m_ip.writeBool(list, destination, true);
     const QString repeaterSection = QStringLiteral("REPEATER_LINHA_") + n;
     m_ip.writeString(repeaterSection, l.remoteIp.trimmed(), QString::number(remotePort));
@@ -468,17 +462,13 @@ void LinePair::SendDataIP(int line, const QString& text) {
   Line& l = lines[line - 1];
   if (l.sameIp) {
     r->setA3Remote_IP(QStringLiteral("127.0.0.1"));
-    r->SendData(text);
+    sendToDestination(line, text);
     return;
   }
   const QString list = destination::listSection(lineNumber(line));
   const QString keptAddress = r->a3Remote_IP();
   const int keptPort = r->a4Remote_Port();
   l.sendBusy = true;
-  // Every listed destination gets the word even when one send fails; the
-  // first failure is raised after the destination and the busy mark are
-  // back as they were.
-  std::exception_ptr failure;
   const QStringList keys = m_ip.keys(list);
   for (const QString& key : keys) {
     QString address;
@@ -486,16 +476,32 @@ void LinePair::SendDataIP(int line, const QString& text) {
     if (!m_ip.readBool(list, key, false) || !destination::split(key, &address, &port)) continue;
     r->setA3Remote_IP(address);
     r->setA4Remote_Port(port);
-    try {
-      r->SendData(text);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+    sendToDestination(line, text);
   }
   r->setA3Remote_IP(keptAddress);
   r->setA4Remote_Port(keptPort);
   l.sendBusy = false;
-  if (failure) std::rethrow_exception(failure);
+}
+
+void LinePair::sendToDestination(int line, const QString& text) {
+  TZeltoRepeater* r = m_repeaters[line - 1];
+  QSet<QString>& failed = lines[line - 1].failedSends;
+  const QString destination = r->a3Remote_IP().trimmed() + u':' + QString::number(r->a4Remote_Port());
+  try {
+    r->SendData(text);
+    // A destination that takes words again has its next failure written down.
+    if (!failed.isEmpty())
+      failed.removeIf([&destination](const QString& k) { return k.startsWith(destination + u'\n'); });
+  } catch (const RepeaterError& e) {
+    // One destination that cannot be reached never silences the line: the
+    // other destinations, the caller's words and the caller text file go
+    // on. A failure is written down once, not at every word.
+    const QString key = destination + u'\n' + e.cause();
+    if (failed.contains(key)) return;
+    failed.insert(key);
+    ProgramLogs::logException(e.message() + QStringLiteral(" [") + destination + QStringLiteral("] ") + e.cause(),
+                              QStringLiteral("RepeaterError"));
+  }
 }
 
 LinePair::SaveResult LinePair::SaveSetagem() {

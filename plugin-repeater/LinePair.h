@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -103,6 +104,8 @@ class LinePair : public QObject {
     bool handshakeSent = true;
     // A send through the destination list runs; received texts are dropped.
     bool sendBusy = false;
+    // Send failures already written down ("address:port", '\n', cause).
+    QSet<QString> failedSends;
   };
   std::array<Line, 2> lines;
   // This computer's address, as the handshake words announce it.
@@ -155,7 +158,9 @@ class LinePair : public QObject {
   // Line set-up of the sending box (on or off). False when a zero port or
   // address refused it; throws RepeaterError when the port is taken.
   bool ChBoxTCPClick(int line);
-  // One word of a line to its destinations.
+  // One word of a line to its destinations. A destination the word cannot
+  // reach is written down in the exception log, once per destination and
+  // cause; the others still get it, and nothing is raised.
   void SendDataIP(int line, const QString& text);
   // The caller text file of a line at an identification: written when the
   // option is on and the index is not empty; a failure is ignored.
@@ -180,6 +185,7 @@ class LinePair : public QObject {
   void amplifierReloaded(int line);
 
  private:
+  void sendToDestination(int line, const QString& text);
   void WaveExCtrl1RecordDone();
   void spectrumData();
   void defineTones();

@@ -503,10 +503,7 @@ void LineStatus::setEdRing(const QString& text) {
   edRing = text;
   if (text.isEmpty() || text == QLatin1String("0")) return;
   sendIf(options().chkRing, QStringLiteral("_RING_COUNT->") + text);
-  if (m_line == 1 && !earlier()) {
-    recorder()->VoiceArmed = false;
-    recorder()->TimerRecordStart.stop();
-  }
+  recorder()->ringCountChanged(text);
 }
 
 void LineStatus::setEditOffHook(const QString& text) {
@@ -580,10 +577,11 @@ void LineStatus::EditFreqA1Change(int f) {
     ++RingFrames;
     LineState = 3;
     if (RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
-      ++RingCount;
       RingFrames = 0;
+      // A ring whatever its frequency: counted, and acted on, as a ring
+      // tone is, so a burst heard both ways is one ring.
+      ringHeard();
       setStatus(QStringLiteral("RING"));
-      setEdRing(QString::number(RingCount));
     }
     return;
   }
@@ -799,7 +797,10 @@ void LineStatus::toneSimple(int toneId) {
     setEditOffHook(QString());
     return;
   }
-  if (toneId != 3 && toneId != 4) return;
+  if (toneId == 3 || toneId == 4) ringHeard();
+}
+
+void LineStatus::ringHeard() {
   OffHookSent = false;
   RingActive = false;
   NoRecordSeconds = 0;
@@ -841,9 +842,7 @@ void LineStatus::toneHook(int toneId) {
     case 4:
       HighTone = true;
       HighTonePeaks = 0;
-      recorder()->VoiceTicks = -5;
-      recorder()->VoiceArmed = false;
-      recorder()->TimerRecordStart.stop();
+      recorder()->hookFlash();
       if (m_pair->lineOptions.chkFlash1) m_pair->Memo3 = QStringLiteral("FLASH...");
       break;
     case 3:

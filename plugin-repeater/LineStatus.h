@@ -165,6 +165,8 @@ class LineStatus : public QObject {
   void levelHook(float value);
   void identificationTimeOut(bool hook);
   void toneSimple(int toneId);
+  // A ring tone, or a burst of ring frames: the count goes up once a ring.
+  void ringHeard();
   void toneHook(int toneId);
   void handsetLifted();
   void hangUp();

@@ -2,7 +2,6 @@
 
 #include <QNetworkInterface>
 #include <QScopeGuard>
-#include <exception>
 #include <utility>
 
 #include "audio/SoundOptions.h"
@@ -112,7 +111,7 @@ void RepeaterCommands::OnAllEvents(int line, const QString& received, const QHos
     int port = 0;
     splitPending(text, &address, &port);
     // Only a real destination is kept.
-    if (!destination::validAddress(address.chopped(address.endsWith(u':') ? 1 : 0)) || port < 1 || port > 65535)
+    if (!destination::insertable(address.chopped(address.endsWith(u':') ? 1 : 0)) || port < 1 || port > 65535)
       return true;
     l.pendingAddress = address;
     l.pendingPort = port;
@@ -238,19 +237,12 @@ void RepeaterCommands::TimerCMDTimer() {
         l.pendingAddress.clear();
         l.pendingPort = 0;
         l.removeRequest = false;
-        // The client hears of its removal before it leaves the list; the key
-        // goes even when that send fails.
-        std::exception_ptr failure;
-        try {
-          m_pair->SendDataIP(line, word(line, QStringLiteral("_ZELTO_IP_REMOVED->")) + destination);
-        } catch (...) {
-          failure = std::current_exception();
-        }
+        // The client hears of its removal before it leaves the list.
+        m_pair->SendDataIP(line, word(line, QStringLiteral("_ZELTO_IP_REMOVED->")) + destination);
         const SettingsFile& ip = m_pair->ipFile();
         const QString section = listSection(line);
         if (ip.hasSection(section)) ip.deleteKey(section, destination);
         refreshPeers();
-        if (failure) std::rethrow_exception(failure);
         break;
       }
       if (l.insertRequest && !l.pendingAddress.trimmed().isEmpty()) {
@@ -411,7 +403,9 @@ void RepeaterCommands::watchAddress() {
     const LinePair::Line& l = m_pair->lines[line - 1];
     const QString section = listSection(line);
     const QString key = l.remoteIp.trimmed() + u':' + l.remotePort.trimmed();
-    if (ip.keys(section).isEmpty() && destination::split(key, nullptr, nullptr)) ip.writeBool(section, key, true);
+    QString address;
+    if (ip.keys(section).isEmpty() && destination::split(key, &address, nullptr) && destination::insertable(address))
+      ip.writeBool(section, key, true);
   }
   refreshPeers();
   emit changed();

@@ -243,7 +243,8 @@ void TZeltoRepeater::openPort(int port) {
 
 void TZeltoRepeater::sendRaw(const QByteArray& datagram) {
   // A longer datagram would be dropped by every receiver.
-  if (datagram.size() > kDatagramSize || m_fd < 0) throw RepeaterError(kSendError);
+  if (datagram.size() > kDatagramSize) throw RepeaterError(kSendError, QStringLiteral("texto longo demais"));
+  if (m_fd < 0) throw RepeaterError(kSendError, QStringLiteral("porta local fechada"));
   QHostAddress to;
   if (!to.setAddress(m_remoteIp.trimmed())) {
     const QHostInfo info = QHostInfo::fromName(m_remoteIp.trimmed());
@@ -256,14 +257,15 @@ void TZeltoRepeater::sendRaw(const QByteArray& datagram) {
   }
   bool v4 = false;
   const quint32 address = to.toIPv4Address(&v4);
-  if (!v4 || m_remotePort <= 0 || m_remotePort > 65535) throw RepeaterError(kSendError);
+  if (!v4) throw RepeaterError(kSendError, QStringLiteral("endereço inválido"));
+  if (m_remotePort <= 0 || m_remotePort > 65535) throw RepeaterError(kSendError, QStringLiteral("porta inválida"));
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(quint16(m_remotePort));
   peer.sin_addr.s_addr = htonl(address);
   if (::sendto(m_fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&peer),
                sizeof peer) != datagram.size())
-    throw RepeaterError(kSendError);
+    throw RepeaterError(kSendError, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 namespace {
@@ -275,7 +277,7 @@ bool TZeltoRepeater::fits(const QString& text) { return framed(text).size() <= k
 void TZeltoRepeater::SendData(const QString& text) {
   if (!m_connected || !portOpen()) return;
   const QByteArray message = framed(text);
-  if (message.size() > kDatagramSize) throw RepeaterError(kSendError);
+  if (message.size() > kDatagramSize) throw RepeaterError(kSendError, QStringLiteral("texto longo demais"));
   sendRaw(filled(message));
 }
 

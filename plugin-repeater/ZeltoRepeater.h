@@ -17,12 +17,17 @@ class QSocketNotifier;
 // program's exception handler.
 class RepeaterError : public std::exception {
  public:
-  explicit RepeaterError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+  explicit RepeaterError(QString message, QString cause = {})
+      : m_message(std::move(message)), m_cause(std::move(cause)), m_what(m_message.toUtf8()) {}
   const QString& message() const { return m_message; }
+  // Why a send failed (the system's reason, or what was wrong with the
+  // destination or the text); empty for other errors.
+  const QString& cause() const { return m_cause; }
   const char* what() const noexcept override { return m_what.constData(); }
 
  private:
   QString m_message;
+  QString m_cause;
   QByteArray m_what;
 };
 

@@ -126,10 +126,11 @@ class TstLineCapture : public QObject {
     QCOMPARE(log1.events, keys1 + ring);
     QCOMPARE(log2.events, (QStringList{QStringLiteral("ID:ANA/2132321010/12/12 14:05"), QStringLiteral("T:1"),
                                        QStringLiteral("T:1"), QStringLiteral("T:1")}));
-    // 512 frames of 4 bytes per buffer: one spectrum and one level per buffer.
+    // 512 frames of 4 bytes per buffer: one level per buffer, and one
+    // spectrum every 20 ms (160 samples) of the line, whatever the buffer.
     const int buffers = int((right.size() + 511) / 512);
-    QCOMPARE(log1.spectra, buffers);
-    QCOMPARE(log2.spectra, buffers);
+    QCOMPARE(log1.spectra, int(right.size() / 160));
+    QCOMPARE(log2.spectra, int(right.size() / 160));
     QCOMPARE(log1.levels.size(), buffers);
     QCOMPARE(log2.levels.size(), buffers);
     QVERIFY(anyPeakNear(log2.peaks, 425));

@@ -122,6 +122,12 @@ class TstToneDecoder : public QObject {
     QTest::newRow("two dial tones") << simpleSet() << join({tone(425, 600, -10), silence(500), tone(425, 600, -10)})
                                     << QList<int>{1, 1};
     QTest::newRow("ring") << simpleSet() << tone(22, 1000, -3) << QList<int>{3, 4, 3, 4, 3, 4, 3, 4, 3, 4};
+    // Ring generators run at 16 2/3 to 25 Hz; 50 Hz rings are told by the spectrum.
+    for (double hz : {16.0, 25.0})
+      QTest::newRow(qPrintable(QStringLiteral("ring at %1 Hz").arg(hz)))
+          << simpleSet() << tone(hz, 1000, -6) << QList<int>{3, 4, 3, 4, 3, 4, 3, 4, 3, 4};
+    QTest::newRow("ring too quiet") << simpleSet() << tone(25, 1000, -12) << QList<int>{};
+    QTest::newRow("50 Hz is no ring tone") << simpleSet() << tone(50, 1000, -3) << QList<int>{};
     QTest::newRow("keys are no dial tone")
         << simpleSet() << dtmf(QStringLiteral("0123456789"), 100, 50) << QList<int>{};
     QTest::newRow("dial tone under a key") << simpleSet() << join({tone(425, 500, -10, 1336)}) << QList<int>{};
@@ -157,26 +163,50 @@ class TstToneDecoder : public QObject {
     QTest::addColumn<double>("peak1");
     QTest::addColumn<double>("peak2");
     QTest::addColumn<double>("level");
-    QTest::newRow("dial tone") << tone(425, 512 / 8, -10) << 425.0 << 0.0 << -10.0;
-    QTest::newRow("two tones") << tone(700, 512 / 8, -10, 1200) << 700.0 << 1200.0 << -7.0;
-    QTest::newRow("ring band") << tone(50, 512 / 8, -3) << 50.0 << 0.0 << -3.0;
-    QTest::newRow("full scale") << tone(1000, 512 / 8, 0) << 1000.0 << 0.0 << 0.0;
-    QTest::newRow("silence") << silence(64) << 0.0 << 0.0 << -100.0;
+    QTest::newRow("dial tone") << tone(425, 128, -10) << 425.0 << 0.0 << -10.0;
+    QTest::newRow("two tones") << tone(700, 128, -10, 1200) << 700.0 << 1200.0 << -7.0;
+    QTest::newRow("ring band") << tone(50, 128, -3) << 50.0 << 0.0 << -3.0;
+    QTest::newRow("Brazilian ring") << tone(25, 128, -3) << 25.0 << 0.0 << -3.0;
+    QTest::newRow("full scale") << tone(1000, 128, 0) << 1000.0 << 0.0 << 0.0;
+    QTest::newRow("silence") << silence(128) << 0.0 << 0.0 << -100.0;
   }
   void spectrumPeaksAndLevel() {
     QFETCH(std::vector<int16_t>, sound);
     QFETCH(double, peak1);
     QFETCH(double, peak2);
     QFETCH(double, level);
+    // 128 ms: six frames of 20 ms, the last over the whole sound.
     const auto frames = only(decode(sound), DecoderEvent::Spectrum);
-    QCOMPARE(frames.size(), size_t(1));
-    const DecoderEvent& f = frames[0];
+    QCOMPARE(frames.size(), size_t(6));
+    const DecoderEvent& f = frames.back();
     // Two tones of the same level may come in either order.
     const double a = std::abs(f.peak1 - peak1) + std::abs(f.peak2 - peak2);
     const double b = std::abs(f.peak1 - peak2) + std::abs(f.peak2 - peak1);
     QVERIFY2(std::min(a, b) <= 8, qPrintable(QStringLiteral("%1 %2").arg(f.peak1).arg(f.peak2)));
     QVERIFY2(std::abs(f.levelDb - level) <= 0.3, qPrintable(QString::number(f.levelDb)));
     QVERIFY(f.levelDb <= 0);
+  }
+
+  // Fifty spectrum frames a second, whatever the pieces the capture hands
+  // over (its buffer choices), each placed at the end of its 20 ms.
+  void spectrumFramesEvery20ms_data() {
+    QTest::addColumn<int>("piece");
+    QTest::newRow("1024-byte stereo buffers") << 256;
+    QTest::newRow("2048-byte stereo buffers") << 512;
+    QTest::newRow("4096-byte stereo buffers") << 1024;
+    QTest::newRow("odd pieces") << 333;
+  }
+  void spectrumFramesEvery20ms() {
+    QFETCH(int, piece);
+    const std::vector<int16_t> sound = tone(50, 2000, -3);
+    ToneDecoder d;
+    d.setSpectrumConversion(true);
+    std::vector<DecoderEvent> out;
+    for (size_t at = 0; at < sound.size(); at += size_t(piece))
+      d.process(sound.data() + at, int(std::min<size_t>(size_t(piece), sound.size() - at)), 1, &out);
+    const auto frames = only(out, DecoderEvent::Spectrum);
+    QCOMPARE(frames.size(), size_t(100));
+    for (size_t i = 0; i < frames.size(); ++i) QCOMPARE(frames[i].position, qint64(160 * (i + 1)));
   }
 
   // Keys, a caller record, a tone and keys again come out in the order of

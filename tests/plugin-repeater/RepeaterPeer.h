@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -66,6 +67,21 @@ inline int freePort() {
   QUdpSocket s;
   s.bind(QHostAddress::LocalHost, 0);
   return s.localPort();
+}
+
+// The broadcast address of each IPv4 network this computer is on, worked
+// out from its interfaces' addresses and prefix lengths: 127.255.255.255
+// and, on a network, the LAN's.
+inline QStringList localBroadcasts() {
+  QStringList out;
+  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+    for (const QNetworkAddressEntry& e : i.addressEntries()) {
+      const int prefix = e.prefixLength();
+      if (e.ip().protocol() != QAbstractSocket::IPv4Protocol || prefix < 1 || prefix > 30) continue;
+      out << QHostAddress(e.ip().toIPv4Address() | ((1u << (32 - prefix)) - 1)).toString();
+    }
+  out.removeDuplicates();
+  return out;
 }
 
 // The name the component announces: its program's file name.

@@ -15,6 +15,7 @@
 #include "plugin-repeater/EditAlinh.h"
 #include "plugin-repeater/FormAvancIP.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/RepeaterPeer.h"
 
 namespace {
 
@@ -155,6 +156,12 @@ class TstDestinationList : public QObject {
                                      << "3000";
     QTest::newRow("three octets") << "192.168.0"
                                   << "3000";
+    // A send to a network's broadcast is refused by the system.
+    QTest::newRow("loopback broadcast") << "127.255.255.255"
+                                        << "3000";
+    for (const QString& b : peer::localBroadcasts())
+      if (b != QLatin1String("127.255.255.255"))
+        QTest::newRow(qPrintable("broadcast of this network " + b)) << b << "3000";
   }
   void insertionRefused() {
     QFETCH(QString, address);

@@ -5,13 +5,18 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "plugin-repeater/LineStatus.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
+
+Q_DECLARE_METATYPE(std::vector<int16_t>)
 
 using peer::callerRecord;
 using peer::frame;
@@ -159,6 +164,40 @@ class TstLineStatus : public QObject {
     QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
   }
 
+  // A destination the system refuses to send to (a broadcast address kept
+  // in the line's list) never silences the line: the other destination
+  // still gets every word of a caller, the caller text file is written,
+  // and the failure is written down once, not at every word.
+  void refusedDestinationDoesNotSilenceTheLine() {
+    ScenarioRig rig(1);
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
+    const QString textFile = rig.dir.filePath(QStringLiteral("BinaLinha1.txt"));
+    rig.files->IniConfigGlobal.writeString(QStringLiteral("LINHAS_1e2"), QStringLiteral("ArqTexto1"), textFile);
+    rig.pair->settings.CheckTexto = true;
+    rig.pair->lines[0].sameIp = false;
+    const QString refused = QStringLiteral("127.255.255.255:%1").arg(rig.client.port());
+    rig.files->IniConfigIP.writeBool(QStringLiteral("LISTAGEM_IP_LINHA_1"), refused, true);
+    std::vector<int16_t> line1 = ls::silence(500);
+    ls::append(&line1, ls::dtmf(QStringLiteral("A12122223333C"), 100, 100));
+    ls::append(&line1, ls::silence(1500));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> expected{word(1, "_DMTFKEY_INIT->A")};
+    for (char k : QByteArray("12122223333C")) expected << word(1, "_DMTFKEY->" + QByteArray(1, k));
+    expected << word(1, "_CALLER_DTMF->") << word(1, "_NUMBER_FORMAT_DTMF->1(21)2222-3333")
+             << word(1, "_INDEX_PHONE->2122223333") << word(1, "_DETECT_PHONE->1212222-3333");
+    expected << callerRecord(1, "00", "21", "2222-3333", "2122223333", "Recebida");
+    expected << ScenarioRig::soundEnds();
+    QCOMPARE(rig.words(expected.size()), expected);
+    QCOMPARE(bytesOf(textFile), QByteArray("2122223333\r\n"));
+    // The system refuses a broadcast from a socket not allowed to send one.
+    const QByteArray log = bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log")));
+    QCOMPARE(log.count("Mensagem: "), 1);
+    QVERIFY2(log.contains("[" + refused.toLatin1() + "] " + QByteArray(std::strerror(EACCES))), log.constData());
+  }
+
   // An FSK caller record on the second line, whose type is not detected.
   void fskCallerId() {
     ScenarioRig rig(1);
@@ -213,6 +252,79 @@ class TstLineStatus : public QObject {
     QVERIFY(s->call().DialledOk);
     QCOMPARE(s->call().DialledIndex, QStringLiteral("1133334444"));
     QCOMPARE(s->call().EdSeq, QStringLiteral("3333-4444"));
+  }
+
+  // Ringing in bursts of one second, four seconds apart, at the usual ring
+  // frequencies, counts one ring per burst; loud speech and a dial tone,
+  // steady or broken, count none.
+  void ringsCountedOncePerBurst_data() {
+    QTest::addColumn<std::vector<int16_t>>("sound");
+    QTest::addColumn<int>("rings");
+    auto bursts = [](double hz) {
+      std::vector<int16_t> out;
+      for (int i = 0; i < 3; ++i) {
+        ls::append(&out, ls::tone(hz, 1000, -6));
+        ls::append(&out, ls::silence(4000));
+      }
+      return out;
+    };
+    for (double hz : {16.0, 20.0, 25.0, 30.0, 50.0})
+      QTest::newRow(qPrintable(QStringLiteral("ring %1 Hz").arg(hz))) << bursts(hz) << 3;
+    QTest::newRow("speech") << ls::voice(15000, -3) << 0;
+    QTest::newRow("dial tone") << ls::tone(425, 15000, -6) << 0;
+    std::vector<int16_t> broken;
+    for (int i = 0; i < 30; ++i) {
+      ls::append(&broken, ls::tone(425, 250, -6));
+      ls::append(&broken, ls::silence(250));
+    }
+    QTest::newRow("broken dial tone") << broken << 0;
+  }
+  void ringsCountedOncePerBurst() {
+    QFETCH(std::vector<int16_t>, sound);
+    QFETCH(int, rings);
+    ScenarioRig rig(1);
+    std::vector<int16_t> line1 = ls::silence(300);
+    ls::append(&line1, sound);
+    ls::append(&line1, ls::silence(500));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> ringWords;
+    const QByteArray end = ScenarioRig::soundEnds().last();
+    for (QByteArray w; (w = rig.client.next(20000)) != end;) {
+      QVERIFY2(!w.isEmpty(), "the sound did not end");
+      if (w.contains("_RING_COUNT->")) ringWords << w;
+    }
+    QList<QByteArray> expected;
+    for (int n = 1; n <= rings; ++n) expected << word(1, "_RING_COUNT->" + QByteArray::number(n));
+    QCOMPARE(ringWords, expected);
+  }
+
+  // With "Toque da campainha finaliza gravação" a ring ends the recording
+  // of a call not identified, whichever way the ring was heard.
+  void ringEndsTheRecording_data() {
+    QTest::addColumn<double>("hz");
+    QTest::newRow("ring tone, 25 Hz") << 25.0;
+    QTest::newRow("ring frames, 50 Hz") << 50.0;
+  }
+  void ringEndsTheRecording() {
+    QFETCH(double, hz);
+    ScenarioRig rig(1);
+    LinePairSettings& s = rig.pair->settings;
+    s.EditPasta = rig.dir.filePath(QStringLiteral("gravacoes")) + u'/';
+    s.CheckAutoRec = s.CheckOffRing = true;
+    rig.pair->applyRecordingSettings();
+    rig.pair->recordingOptions.RecordBlock = false;
+    std::vector<int16_t> line1 = ls::silence(500);
+    ls::append(&line1, ls::tone(hz, 1000, -6));
+    ls::append(&line1, ls::silence(1000));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+    // The sound waits in the queue until the test lets events run.
+    CallRecorder* rec = rig.pair->recorder(1);
+    QVERIFY(rec->StartL());
+    QTRY_VERIFY_WITH_TIMEOUT(!rec->Recording, 20000);
+    QCOMPARE(rec->lbStopModo, QStringLiteral("Ring"));
   }
 
   // An identification that never gets its closing key is cancelled after
@@ -278,13 +390,14 @@ class TstLineStatus : public QObject {
   // when the sending fails.
   void privacyComesBeforeSending() {
     LinePairRig rig;
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
     lineMonitor().ListaPrivacidade = {QStringLiteral("1133334444")};
     rig.pair->lines[0].sending = true;
     QVERIFY(rig.pair->ChBoxTCPClick(1));
     rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     rig.pair->repeater(1)->setA4Remote_Port(0);
-    QVERIFY_THROWS_EXCEPTION(RepeaterError, LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"),
-                                                                   QStringLiteral("Dtmf"), 1));
+    LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"), QStringLiteral("Dtmf"), 1);
     QVERIFY(rig.pair->recorder(1)->PrivateMark);
     QVERIFY(!rig.pair->recorder(2)->PrivateMark);
     // The test button's line 3 shows nothing and still checks both lines.

@@ -136,6 +136,10 @@ class TstRepeaterCommands : public QObject {
     QTest::newRow("broadcast") << QByteArray("L1_INSERT_IP->255.255.255.255:5000");
     QTest::newRow("unspecified") << QByteArray("L1_INSERT_IP->0.0.0.0:5000");
     QTest::newRow("multicast") << QByteArray("L1_INSERT_IP->224.0.0.1:5000");
+    QTest::newRow("loopback broadcast") << QByteArray("L1_INSERT_IP->127.255.255.255:5000");
+    for (const QString& b : peer::localBroadcasts())
+      if (b != QLatin1String("127.255.255.255"))
+        QTest::newRow(qPrintable("broadcast of this network " + b)) << "L1_INSERT_IP->" + b.toLatin1() + ":5000";
     QTest::newRow("remove of a name") << QByteArray("L1_REMOVE_IP->example.org:5000");
     QTest::newRow("remove of a broadcast") << QByteArray("L1_REMOVE_IP->255.255.255.255:5000");
   }
@@ -394,8 +398,13 @@ class TstRepeaterCommands : public QObject {
     QVERIFY(!unticked.pending());
     QCOMPARE(r->a4Remote_Port(), 9);
 
-    // Too long for one datagram: every send fails.
-    QVERIFY_THROWS_EXCEPTION(RepeaterError, p.SendDataIP(1, "L1_" + QString(160, u'x')));
+    // Too long for one datagram: every send fails, and is written down once
+    // per destination however many such words follow.
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
+    p.SendDataIP(1, "L1_" + QString(160, u'x'));
+    p.SendDataIP(1, "L1_" + QString(170, u'y'));
+    QCOMPARE(bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))).count("Mensagem: "), 2);
     QVERIFY(!p.lines[0].sendBusy);
     QCOMPARE(r->a3Remote_IP(), QStringLiteral("127.0.0.1"));
     QCOMPARE(r->a4Remote_Port(), 9);
