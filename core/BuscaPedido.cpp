@@ -16,7 +16,7 @@ const QString kOrdem = QStringLiteral(" ORDER BY +ped_Ono DESC");
 
 Localizar::Sql prefixo(const QString& coluna, const QString& texto) {
   Localizar::Sql s{kColunas + QStringLiteral(" WHERE "), {}};
-  s.texto += Localizar::comecaCom(coluna, texto, s.valores) + kOrdem;
+  s.texto += Localizar::comecaComPadrao(coluna, texto, s.valores) + kOrdem;
   return s;
 }
 

@@ -4,9 +4,10 @@
 // windows: the list queries, the order with its items, the history's
 // summary and the products a client orders most.
 //
-// Typed texts are bound values with their LIKE wildcards escaped; each
-// prefix is also given as a range of the column's collation so that the
-// column's index does the narrowing on a large table.
+// Typed texts are bound values. In the telephone and name boxes "%" matches
+// any run of characters and "_" any one, as the operators use them; the
+// part before the first of them is also given as a range of the column's
+// collation so that the column's index does the narrowing on a large table.
 
 #include <QDate>
 #include <QString>

@@ -45,16 +45,35 @@ class TstBuscaPedido : public QObject {
                                     << "34567" << L{"10"};
     QTest::newRow("empty telephone: not Null") << "tel"
                                                << "" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
-    QTest::newRow("percent is itself") << "tel"
-                                       << "%" << L{};
+    // "%" any run of characters, "_" any one, as typed in the box.
+    QTest::newRow("percent: any telephone") << "tel"
+                                            << "%" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
+    QTest::newRow("percent first") << "tel"
+                                   << "%7890" << L{"100", "10", "6", "5", "2", "1"};
+    QTest::newRow("underscore for the hyphen") << "tel"
+                                               << "3456_7890" << L{"100", "6", "5", "2", "1"};
+    QTest::newRow("percent inside") << "tel"
+                                    << "3%1" << L{"11", "6"};
     QTest::newRow("name, any case") << "nome"
                                     << "jo" << L{"15", "10", "5", "2", "1"};
     QTest::newRow("accented capital") << "nome"
                                       << "JOSÉ" << L{"10"};
     QTest::newRow("name with percent") << "nome"
-                                       << "JO%" << L{"15"};
-    QTest::newRow("underscore is itself") << "nome"
-                                          << "JO_O" << L{};
+                                       << "JO%" << L{"15", "10", "5", "2", "1"};
+    QTest::newRow("underscore for a letter") << "nome"
+                                             << "J_ÃO" << L{"5", "2", "1"};
+    QTest::newRow("underscores, any case") << "nome"
+                                           << "j_s_" << L{"10"};
+    QTest::newRow("surname") << "nome"
+                             << "%SILVA" << L{"5", "2", "1"};
+    QTest::newRow("inside, any case") << "nome"
+                                      << "%sou%" << L{"10"};
+    QTest::newRow("underscore: any name") << "nome"
+                                          << "_" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
+    QTest::newRow("backslash is itself") << "nome"
+                                         << "JO\\%" << L{};
+    QTest::newRow("apostrophe") << "nome"
+                                << "D'ÁVILA" << L{};
     QTest::newRow("empty name: not Null") << "nome"
                                           << "" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
     QTest::newRow("number 1") << "num"
