@@ -47,6 +47,15 @@ QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantLis
   return condicao(coluna, padraoComCuringas(texto), inicioSemCuringas(texto), valores);
 }
 
+bool peloMenos(const QString& tabela, const QString& condicao, const QVariantList& valores, int n,
+               const QString& conexao) {
+  QVariantList v = valores;
+  v << n;
+  return ValorUnico(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT ?)").arg(tabela, condicao), v,
+                    conexao)
+             .toLongLong() >= n;
+}
+
 Sql lista(const Consulta& c) { return {selecao(c) + ordem(c), {}}; }
 
 Sql filtro(const Consulta& c, const QString& prefixo) {

@@ -56,4 +56,9 @@ QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantLis
 // The text before the first wildcard.
 QString inicioSemCuringas(const QString& texto);
 
+// Whether at least n rows of tabela meet condicao, counted no further: a
+// search tells many matches from few in the time of n index entries.
+bool peloMenos(const QString& tabela, const QString& condicao, const QVariantList& valores, int n,
+               const QString& conexao = kCnBanco);
+
 }  // namespace Localizar
