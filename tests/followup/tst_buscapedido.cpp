@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "core/AcoesPedido.h"
 #include "core/BuscaPedido.h"
@@ -105,6 +106,34 @@ class TstBuscaPedido : public QObject {
     if (busca == "num") s = BuscaPedido::porNumero(texto);
     if (busca == "data") s = BuscaPedido::porData(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")));
     QCOMPARE(numeros(s.texto, s.valores), esperados);
+  }
+
+  // The same searches as the window reads them, a few orders at a time and
+  // going on below the last number read, whether the orders are walked from
+  // the highest number (many matches) or taken from the column's index.
+  void paginas_data() { listas_data(); }
+  void paginas() {
+    QFETCH(QString, busca);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperados);
+    for (const int muitos : {1, BuscaPedido::Paginas::kMuitos}) {
+      BuscaPedido::Paginas p =
+          busca == "tel"    ? BuscaPedido::Paginas::porTelefone(texto)
+          : busca == "nome" ? BuscaPedido::Paginas::porNome(texto)
+          : busca == "num"  ? BuscaPedido::Paginas::porNumero(texto)
+                            : BuscaPedido::Paginas::porData(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")));
+      p.setMuitos(muitos);
+      QStringList lidos;
+      std::optional<qint64> abaixoDe;
+      for (int pagina = 0; pagina < 10; ++pagina) {
+        const BuscaPedido::Paginas::Linhas l = p.le(abaixoDe, 3, kCnAuxiliar);
+        QCOMPARE(l.colunas.value(0), QStringLiteral("ped_Ono"));
+        for (const QVariantList& linha : l.linhas) lidos << linha.value(0).toString();
+        if (l.linhas.size() < 3) break;
+        abaixoDe = l.linhas.last().value(0).toLongLong();
+      }
+      QCOMPARE(lidos, esperados);
+    }
   }
 
   // The order numbers beyond the table's: a prefix still finds the long
