@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("number emptied"), BM_Digita, 2, QStringLiteral("1"), QString());
   janela(QStringLiteral("telephone \"9\""), BM_Digita, 0, QString(), QStringLiteral("9"));
   janela(QStringLiteral("telephone emptied"), BM_Digita, 0, QStringLiteral("9"), QString());
+  janela(QStringLiteral("telephone \"%0014\""), BM_Digita, 0, QString(), QStringLiteral("%0014"));
+  janela(QStringLiteral("whole telephone"), BM_Digita, 0, QString(), telefone);
   janela(QStringLiteral("name \"M\""), BM_Digita, 1, QString(), QStringLiteral("M"));
   janela(QStringLiteral("name \"MA\""), BM_Digita, 1, QStringLiteral("M"), QStringLiteral("MA"));
   janela(QStringLiteral("name \"%SILVA\""), BM_Digita, 1, QString(), QStringLiteral("%SILVA"));
