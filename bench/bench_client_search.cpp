@@ -1,17 +1,28 @@
-// One keystroke of the client find dialog: the list query with each
-// client's order statistics, by telephone, name and street prefix, on a
-// large demo pizzeria; beside each, the same filter's plain row count. Also
-// the list the dialog opens with (every client with statistics).
+// One keystroke of the client find dialog on a large demo pizzeria. Through
+// the real dialogs, shown offscreen, until the list's first rows are
+// painted: the find and pick dialogs opened, a first character typed in a
+// box and the box emptied again; peak_rss_mb is the process's peak memory so
+// far (these run first). Then the list queries read in full, with each
+// client's order statistics, by telephone, name and street prefix, beside
+// the same filter's plain row count, and the whole list (every client with
+// statistics). BENCH_SEARCH_DB names a demo database kept between runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "bench/DemoData.h"
+#include "bench/MedeJanela.h"
 #include "core/Cliente.h"
 #include "core/Dados.h"
 #include "pickers/BuscaCliente.h"
+#include "pickers/FrmLocalizar_Cliente.h"
+#include "pickers/FrmSelecionar_Cliente.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "ui/ListaView.h"
 
 namespace {
 
@@ -58,17 +69,64 @@ void mostraPlano(const QString& conexao, const Busca& b) {
   for (const QVariantList& linha : plano.rows()) std::fprintf(stderr, "  %s\n", qPrintable(linha.value(3).toString()));
 }
 
+BuscaCliente* abreDialogo(bool escolha) {
+  BuscaCliente* d = escolha ? static_cast<BuscaCliente*>(frmSelecionar_Cliente()) : frmLocalizar_Cliente();
+  FormRegistry::show(d, false);
+  return d;
+}
+
+// The dialog opened (the whole table listed).
+void BM_Abre(benchmark::State& state, bool escolha) {
+  medeAbertura(state, [&] { return abreDialogo(escolha)->lstLista; });
+}
+
+// A box of the find dialog.
+void BM_Digita(benchmark::State& state, Cliente::Busca busca, QString antes, QString depois) {
+  BuscaCliente* d = abreDialogo(false);
+  linhasNaTela(d->lstLista);
+  QLineEdit* caixa = d->mskTelefone;
+  if (busca == Cliente::Busca::Nome) {
+    d->optNome_Click();
+    caixa = d->txtNome;
+  } else if (busca == Cliente::Busca::Endereco) {
+    d->optEndereco_Click();
+    caixa = d->txtEndereco;
+  }
+  medeDigitacao(state, d->lstLista, caixa, antes, depois);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // No display needed.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  const QString conexao = QStringLiteral("bench_large");
-  if (!abreBancoDemo(dir.filePath(QStringLiteral("large.db")), o, conexao, true)) return 1;
+  if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  const QString conexao = QString(kCnAuxiliar);
+  Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
+  // Through the dialogs: these first, before the whole lists below swell
+  // the process.
+  const auto janela = [](const QString& nome, auto&& fn, auto&&... args) {
+    benchmark::RegisterBenchmark(("client_search_window/" + nome).toUtf8(), fn, args...)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  };
+  using B = Cliente::Busca;
+  janela(QStringLiteral("open find dialog"), BM_Abre, false);
+  janela(QStringLiteral("open pick dialog"), BM_Abre, true);
+  janela(QStringLiteral("telephone \"9\""), BM_Digita, B::Telefone, QString(), QStringLiteral("9"));
+  janela(QStringLiteral("telephone emptied"), BM_Digita, B::Telefone, QStringLiteral("9"), QString());
+  janela(QStringLiteral("name \"M\""), BM_Digita, B::Nome, QString(), QStringLiteral("M"));
+  janela(QStringLiteral("name \"MA\""), BM_Digita, B::Nome, QStringLiteral("M"), QStringLiteral("MA"));
+  janela(QStringLiteral("name emptied"), BM_Digita, B::Nome, QStringLiteral("M"), QString());
+  janela(QStringLiteral("street \"T\""), BM_Digita, B::Endereco, QString(), QStringLiteral("T"));
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);
@@ -85,13 +143,11 @@ int main(int argc, char** argv) {
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);
   }
-  // The dialog's opening: the first part of the list, shown at once, and
-  // every client, in key order, as the whole list ends up.
+  // The first page of the whole list, and every client, in key order.
   const Busca todos{"all", Cliente::Busca::Todos, QString()};
   mostraPlano(conexao, todos);
-  benchmark::RegisterBenchmark(
-      QStringLiteral("client_search/all, first %1 (opening)").arg(BuscaCliente::kLoteLista).toUtf8(), BM_Search,
-      conexao, Busca{"all", Cliente::Busca::Todos, QString(), BuscaCliente::kLoteLista})
+  benchmark::RegisterBenchmark(QStringLiteral("client_search/all, first %1 (opening)").arg(ListaSql::kPagina).toUtf8(),
+                               BM_Search, conexao, Busca{"all", Cliente::Busca::Todos, QString(), ListaSql::kPagina})
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5)
       ->ReportAggregatesOnly(true);

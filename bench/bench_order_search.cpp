@@ -1,16 +1,28 @@
-// One keystroke of the order search on a large pizzeria (2,000,000 orders):
-// the list by date, by telephone, name and number prefix, and a client's
+// One keystroke of the order search on a large pizzeria (2,000,000 orders).
+// Through the real window, shown offscreen, until the list's first rows are
+// painted: its opening (today's orders, and a client's history), a first
+// character typed in a box and the box emptied again; peak_rss_mb is the
+// process's peak memory so far (these run first). Then the whole lists of
+// the searches by date, telephone, name and number prefix, and a client's
 // order history with its summary and the products the client orders most,
-// each read as the search window reads it.
+// each read in full as the window read them before it read by pages.
+// BENCH_SEARCH_DB names a demo database kept between runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "bench/DemoData.h"
+#include "bench/MedeJanela.h"
 #include "core/BuscaPedido.h"
 #include "core/Dados.h"
+#include "followup/FrmLocalizar_Pedido.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "ui/ListaView.h"
 
 namespace {
 
@@ -50,17 +62,43 @@ void BM_Historico(benchmark::State& state, QString conexao, QString telefone) {
   state.counters["products"] = produtos;
 }
 
+FrmLocalizar_Pedido* abreJanela(const QString& telefoneHistorico = {}) {
+  FrmLocalizar_Pedido* b = frmLocalizar_Pedido();
+  if (!telefoneHistorico.isEmpty()) {
+    b->setOrigem(QStringLiteral("frmPedido"));
+    b->setTelefone(telefoneHistorico);
+  }
+  FormRegistry::show(b, false);
+  return b;
+}
+
+void BM_Abre(benchmark::State& state, QString telefoneHistorico) {
+  medeAbertura(state, [&] { return abreJanela(telefoneHistorico)->lstSelecionar_Pedido; });
+}
+
+void BM_Digita(benchmark::State& state, int opcao, QString antes, QString depois) {
+  FrmLocalizar_Pedido* b = abreJanela();
+  linhasNaTela(b->lstSelecionar_Pedido);
+  QRadioButton* const opcoes[] = {b->optTelefone, b->optNome_Cliente, b->optNumero_Pedido};
+  QLineEdit* const caixas[] = {b->mskTelefone, b->txtNome_Cliente, b->txtNumero_Pedido};
+  opcoes[opcao]->click();
+  medeDigitacao(state, b->lstSelecionar_Pedido, caixas[opcao], antes, depois);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // No display needed.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   DemoOptions o;
   o.clients = kClientes;
   o.orders = kPedidos;
-  const QString conexao = QStringLiteral("bench_large");
-  if (!abreBancoDemo(dir.filePath(QStringLiteral("large.db")), o, conexao, true)) return 1;
+  if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  const QString conexao = QString(kCnAuxiliar);
+  Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
   // What an operator has typed: a day, part of a telephone, a first name
   // and surname, the first digits of an order number.
   const QDate dia = o.today.addDays(-100);
@@ -74,6 +112,27 @@ int main(int argc, char** argv) {
       {"name", [] { return BuscaPedido::porNome(QStringLiteral("MARIA SOU")); }},
       {"number", [] { return BuscaPedido::porNumero(QStringLiteral("1999")); }},
   };
+  // Through the window: these first, before the whole lists below swell the
+  // process.
+  const auto janela = [](const QString& nome, auto&& fn, auto&&... args) {
+    benchmark::RegisterBenchmark(("order_search_window/" + nome).toUtf8(), fn, args...)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  };
+  janela(QStringLiteral("open (today's orders)"), BM_Abre, QString());
+  janela(QStringLiteral("open history"), BM_Abre, telefone);
+  janela(QStringLiteral("number \"1\""), BM_Digita, 2, QString(), QStringLiteral("1"));
+  janela(QStringLiteral("number emptied"), BM_Digita, 2, QStringLiteral("1"), QString());
+  janela(QStringLiteral("telephone \"9\""), BM_Digita, 0, QString(), QStringLiteral("9"));
+  janela(QStringLiteral("telephone emptied"), BM_Digita, 0, QStringLiteral("9"), QString());
+  janela(QStringLiteral("telephone \"%0014\""), BM_Digita, 0, QString(), QStringLiteral("%0014"));
+  janela(QStringLiteral("whole telephone"), BM_Digita, 0, QString(), telefone);
+  janela(QStringLiteral("name \"M\""), BM_Digita, 1, QString(), QStringLiteral("M"));
+  janela(QStringLiteral("name \"MA\""), BM_Digita, 1, QStringLiteral("M"), QStringLiteral("MA"));
+  janela(QStringLiteral("name \"%SILVA\""), BM_Digita, 1, QString(), QStringLiteral("%SILVA"));
+  janela(QStringLiteral("name emptied"), BM_Digita, 1, QStringLiteral("M"), QString());
   for (const auto& l : listas)
     benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(), BM_Lista,
                                  conexao, l.consulta)

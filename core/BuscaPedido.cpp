@@ -1,7 +1,9 @@
 #include "core/BuscaPedido.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "core/Dados.h"
 #include "core/Registro.h"
 
 namespace BuscaPedido {
@@ -16,8 +18,32 @@ const QString kOrdem = QStringLiteral(" ORDER BY +ped_Ono DESC");
 
 Localizar::Sql prefixo(const QString& coluna, const QString& texto) {
   Localizar::Sql s{kColunas + QStringLiteral(" WHERE "), {}};
-  s.texto += Localizar::comecaCom(coluna, texto, s.valores) + kOrdem;
+  s.texto += Localizar::comecaComPadrao(coluna, texto, s.valores) + kOrdem;
   return s;
+}
+
+// The key ranges of the numbers written with that beginning, highest first;
+// none when no number is written so.
+QList<std::pair<qint64, qint64>> faixasDoNumero(const QString& texto) {
+  bool digitos = texto.size() <= 18;
+  for (QChar c : texto) digitos = digitos && c >= u'0' && c <= u'9';
+  if (!digitos) return {};
+  if (texto.isEmpty()) return {{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}};
+  const qint64 p = texto.toLongLong();
+  // Only the number 0 itself is written with a leading zero.
+  if (texto.front() == u'0')
+    return p == 0 && texto.size() == 1 ? QList<std::pair<qint64, qint64>>{{0, 0}} : QList<std::pair<qint64, qint64>>{};
+  // The numbers written p, p0 to p9, p00 to p99...: one key range each.
+  QList<std::pair<qint64, qint64>> f;
+  qint64 de = p, ate = p;
+  const qint64 limite = std::numeric_limits<qint64>::max() / 10;
+  for (;;) {
+    f.prepend({de, ate});
+    if (de > limite || ate > limite - 1) break;
+    de *= 10;
+    ate = ate * 10 + 9;
+  }
+  return f;
 }
 
 }  // namespace
@@ -32,28 +58,108 @@ Localizar::Sql porNome(const QString& texto) { return prefixo(QStringLiteral("pe
 
 Localizar::Sql porNumero(const QString& texto) {
   if (texto.isEmpty()) return {kColunas + QStringLiteral(" WHERE ped_Ono IS NOT NULL ORDER BY ped_Ono DESC"), {}};
-  bool digitos = texto.size() <= 18;
-  for (QChar c : texto) digitos = digitos && c >= u'0' && c <= u'9';
-  if (!digitos) return {kColunas + QStringLiteral(" WHERE 0"), {}};
-  const qint64 p = texto.toLongLong();
-  if (texto.front() == u'0') {
-    // Only the number 0 itself is written with a leading zero.
-    if (p != 0 || texto.size() > 1) return {kColunas + QStringLiteral(" WHERE 0"), {}};
-    return {kColunas + QStringLiteral(" WHERE ped_Ono = 0"), {}};
-  }
-  // The numbers written p, p0 to p9, p00 to p99...: one key range each.
+  const QList<std::pair<qint64, qint64>> faixas = faixasDoNumero(texto);
+  if (faixas.isEmpty()) return {kColunas + QStringLiteral(" WHERE 0"), {}};
   Localizar::Sql s{kColunas + QStringLiteral(" WHERE"), {}};
-  qint64 de = p, ate = p;
-  const qint64 limite = std::numeric_limits<qint64>::max() / 10;
-  for (int k = 0;; ++k) {
+  for (qsizetype k = 0; k < faixas.size(); ++k) {
     s.texto += QStringLiteral("%1 ped_Ono BETWEEN ? AND ?").arg(k ? QStringLiteral(" OR") : QString());
-    s.valores << de << ate;
-    if (de > limite || ate > limite - 1) break;
-    de *= 10;
-    ate = ate * 10 + 9;
+    s.valores << faixas[k].first << faixas[k].second;
   }
   s.texto += kOrdem;
   return s;
+}
+
+Paginas Paginas::porData(const QDate& data) {
+  Paginas p;
+  p.m_tipo = Tipo::Data;
+  p.m_condicao = QStringLiteral("ped_Data = ?");
+  p.m_valores = {data.toString(Qt::ISODate)};
+  return p;
+}
+
+Paginas Paginas::porTelefone(const QString& texto) {
+  Paginas p;
+  p.m_coluna = QStringLiteral("ped_cli_Telefone");
+  p.m_condicao = Localizar::comecaComPadrao(p.m_coluna, texto, p.m_valores);
+  p.m_temInicio = !Localizar::inicioSemCuringas(texto).isEmpty();
+  return p;
+}
+
+Paginas Paginas::porNome(const QString& texto) {
+  Paginas p = porTelefone(texto);
+  p.m_coluna = QStringLiteral("ped_cli_Nome");
+  p.m_valores.clear();
+  p.m_condicao = Localizar::comecaComPadrao(p.m_coluna, texto, p.m_valores);
+  return p;
+}
+
+Paginas Paginas::porNumero(const QString& texto) {
+  Paginas p;
+  p.m_tipo = Tipo::Numero;
+  p.m_faixas = faixasDoNumero(texto);
+  return p;
+}
+
+Paginas::Linhas Paginas::le(std::optional<qint64> abaixoDe, int limite, const QString& conexao) const {
+  const QString cn = conexao.isEmpty() ? QString(kCnBanco) : conexao;
+  Linhas r;
+  const auto junta = [&r](const Recordset& rs) {
+    if (r.colunas.isEmpty()) r.colunas = rs.columns();
+    r.linhas += rs.rows();
+  };
+  if (m_tipo == Tipo::Numero) {
+    // Each range read by key from its top; the next one only when the page
+    // is not yet full.
+    for (const auto& [de, ate] : m_faixas) {
+      const qint64 topo = abaixoDe ? std::min(ate, *abaixoDe - 1) : ate;
+      if (topo < de) continue;
+      Recordset rs(kColunas + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ? ORDER BY ped_Ono DESC LIMIT ?"),
+                   {de, topo, limite - int(r.linhas.size())}, cn);
+      junta(rs);
+      if (r.linhas.size() >= limite) break;
+    }
+    if (r.colunas.isEmpty()) junta(Recordset(kColunas + QStringLiteral(" WHERE 0"), {}, cn));
+    return r;
+  }
+  QVariantList v = m_valores;
+  if (m_tipo == Tipo::Data) {
+    QString sql = kColunas + QStringLiteral(" WHERE ") + m_condicao;
+    if (abaixoDe) {
+      sql += QStringLiteral(" AND ped_Ono < ?");
+      v << *abaixoDe;
+    }
+    junta(Recordset(sql + QStringLiteral(" ORDER BY ped_Ono DESC LIMIT ?"), v << limite, cn));
+    return r;
+  }
+  // A text search: with many matches (a letter or two typed) the orders are
+  // walked from the highest number and the page is found at once; with few,
+  // the column's index gives them all and they are sorted.
+  if (!m_percorre) {
+    if (!m_temInicio) {
+      m_percorre = true;
+    } else {
+      m_percorre = Localizar::peloMenos(QStringLiteral("TB_Pedido"), m_condicao, m_valores, m_muitos, cn);
+    }
+  }
+  QString sql;
+  if (*m_percorre) {
+    sql = kColunas + QStringLiteral(" NOT INDEXED WHERE ") + m_condicao;
+    if (abaixoDe) {
+      sql += QStringLiteral(" AND ped_Ono < ?");
+      v << *abaixoDe;
+    }
+    sql += QStringLiteral(" ORDER BY ped_Ono DESC LIMIT ?");
+  } else {
+    // The page's numbers from the index alone; only their rows are read.
+    sql = kColunas + QStringLiteral(" WHERE ped_Ono IN (SELECT ped_Ono FROM TB_Pedido WHERE ") + m_condicao;
+    if (abaixoDe) {
+      sql += QStringLiteral(" AND +ped_Ono < ?");
+      v << *abaixoDe;
+    }
+    sql += QStringLiteral(" ORDER BY +ped_Ono DESC LIMIT ?) ORDER BY ped_Ono DESC");
+  }
+  junta(Recordset(sql, v << limite, cn));
+  return r;
 }
 
 Localizar::Sql pedido(qint64 numero) {

@@ -4,13 +4,19 @@
 // windows: the list queries, the order with its items, the history's
 // summary and the products a client orders most.
 //
-// Typed texts are bound values with their LIKE wildcards escaped; each
-// prefix is also given as a range of the column's collation so that the
-// column's index does the narrowing on a large table.
+// Typed texts are bound values. In the telephone and name boxes "%" matches
+// any run of characters and "_" any one, as the operators use them; the
+// part before the first of them is also given as a range of the column's
+// collation so that the column's index does the narrowing on a large table.
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVector>
+#include <optional>
+#include <utility>
 
 #include "core/Localizar.h"
 #include "core/Money.h"
@@ -31,6 +37,44 @@ Localizar::Sql porNome(const QString& prefixo);
 // finds 1, 10 to 19, 100 to 199... A text with anything but digits finds
 // nothing; an empty one finds every order.
 Localizar::Sql porNumero(const QString& prefixo);
+
+// A search read a page at a time, highest number first, each page going on
+// below the last number read: the first orders of two million come after a
+// short query whatever the search, and a page deep in them costs the same.
+class Paginas {
+ public:
+  static Paginas porData(const QDate& data);
+  static Paginas porTelefone(const QString& prefixo);
+  static Paginas porNome(const QString& prefixo);
+  static Paginas porNumero(const QString& prefixo);
+
+  struct Linhas {
+    QStringList colunas;
+    QVector<QVariantList> linhas;
+  };
+  // At most limite orders with a number below abaixoDe (none: from the
+  // highest), in the columns of the list queries. Throws AppError.
+  Linhas le(std::optional<qint64> abaixoDe, int limite, const QString& conexao = QString()) const;
+
+  // Matches at or above which a text search walks the orders from the
+  // highest number down instead of sorting them out of the column's index.
+  static constexpr int kMuitos = 20'000;
+  void setMuitos(int muitos) {
+    m_muitos = muitos;
+    m_percorre.reset();
+  }
+
+ private:
+  enum class Tipo { Data, Texto, Numero };
+  Tipo m_tipo = Tipo::Texto;
+  QString m_coluna;                           // text search
+  QString m_condicao;                         // text search, date
+  QVariantList m_valores;                     // of m_condicao
+  bool m_temInicio = false;                   // text search: a beginning the index narrows by
+  QList<std::pair<qint64, qint64>> m_faixas;  // number search: key ranges, highest first
+  int m_muitos = kMuitos;
+  mutable std::optional<bool> m_percorre;  // text search: walk the key (many matches)
+};
 
 // The order with the name of the user who took it (usu_Nome, Null when that
 // user is gone); no row when there is no such order.

@@ -67,7 +67,20 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   else
     sql += QStringLiteral(" FROM TB_Cliente c");
   QVariantList p;
-  filtro(busca, prefixo, sql, p);
+  // A page of a telephone search: the page's keys from the telephone index
+  // alone, sorted there, so that only its clients are read and joined.
+  const bool chavesDaPagina = busca == Busca::Telefone && opcoes.limite > 0 && !opcoes.percorreChave;
+  if (busca == Busca::Telefone && opcoes.percorreChave) {
+    // "+": the key order, not the telephone index, reads the clients.
+    sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(QStringLiteral("+c.cli_Telefone"), prefixo, p);
+  } else if (chavesDaPagina) {
+    sql += QStringLiteral(" WHERE c.cli_ID IN (SELECT t.cli_ID FROM TB_Cliente t WHERE ") +
+           Localizar::comecaCom(QStringLiteral("t.cli_Telefone"), prefixo, p) +
+           QStringLiteral(" ORDER BY +t.cli_ID LIMIT ? OFFSET ?)");
+    p << opcoes.limite << opcoes.deslocamento;
+  } else {
+    filtro(busca, prefixo, sql, p);
+  }
   if (busca == Busca::Todos && opcoes.apos) {
     sql += QStringLiteral(" WHERE c.cli_ID > ?");
     p << *opcoes.apos;
@@ -76,11 +89,25 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   // in, then put in key order; "+" keeps the key order from making the
   // planner walk the whole table instead of that index.
   if (agrupa)
-    sql += QStringLiteral(" GROUP BY ") +
-           (busca == Busca::Telefone ? QStringLiteral("c.cli_Telefone, c.cli_ID") : ordem(busca));
-  sql += busca == Busca::Telefone ? QStringLiteral(" ORDER BY +c.cli_ID") : QStringLiteral(" ORDER BY ") + ordem(busca);
-  if (busca == Busca::Todos && opcoes.limite > 0) sql += QStringLiteral(" LIMIT %1").arg(opcoes.limite);
+    sql +=
+        QStringLiteral(" GROUP BY ") +
+        (busca == Busca::Telefone && !opcoes.percorreChave ? QStringLiteral("c.cli_Telefone, c.cli_ID") : ordem(busca));
+  sql += busca == Busca::Telefone && !opcoes.percorreChave ? QStringLiteral(" ORDER BY +c.cli_ID")
+                                                           : QStringLiteral(" ORDER BY ") + ordem(busca);
+  if (opcoes.limite > 0 && !chavesDaPagina) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    p << opcoes.limite << opcoes.deslocamento;
+  }
   return {sql, p};
+}
+
+bool muitos(Busca busca, const QString& prefixo, const QString& conexao) {
+  if (busca == Busca::Todos) return true;
+  QString sql;
+  QVariantList p;
+  filtro(busca, prefixo, sql, p);
+  return Localizar::peloMenos(QStringLiteral("TB_Cliente c"), sql.mid(QStringLiteral(" WHERE ").size()), p, kMuitos,
+                              conexao);
 }
 
 bool temResumo(const QString& conexao) { return existeTabela(QStringLiteral("TB_Cliente_Resumo"), conexao); }

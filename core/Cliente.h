@@ -34,10 +34,15 @@ struct Lista {
   // The statistics read from TB_Cliente_Resumo (see temResumo) instead of
   // grouping each client's orders: the same values, a row read by key.
   bool resumo = false;
-  // Todos only, for a list read in parts: the clients after this key, and at
-  // most `limite` of them (0: all).
+  // Todos only: the clients after this key.
   std::optional<qint64> apos = std::nullopt;
+  // A list read in pages: at most `limite` clients (0: all), after the first
+  // `deslocamento` of the list.
   int limite = 0;
+  qint64 deslocamento = 0;
+  // A telephone search with many matches walks the clients in key order
+  // rather than sorting them out of the telephone index (see muitos).
+  bool percorreChave = false;
 };
 
 // The dialogs' list: Cli_ID, cli_Nome, cli_Telefone, cli_Tipo,
@@ -52,6 +57,11 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
 // Whether the database open as conexao has TB_Cliente_Resumo, the
 // per-client statistics its triggers keep (the current schema has it).
 bool temResumo(const QString& conexao = kCnBanco);
+// Whether a search matches so many clients that a page is found sooner by
+// walking them in key order than by sorting them out of the column's index.
+bool muitos(Busca busca, const QString& prefixo, const QString& conexao = kCnBanco);
+// Matches at or above which muitos holds.
+inline constexpr int kMuitos = 20'000;
 // SELECT count(*) with the same filter.
 Localizar::Sql contagem(Busca busca, const QString& prefixo);
 // The whole row of the client with this telephone text.

@@ -11,14 +11,49 @@ QString ordem(const Consulta& c) { return c.ordem.isEmpty() ? QString() : QStrin
 
 QString padraoInicio(const QString& prefixo) { return escapeLike(prefixo) + u'%'; }
 
-QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores) {
+namespace {
+QString condicao(const QString& coluna, const QString& padrao, const QString& inicio, QVariantList& valores) {
   QString sql = QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(coluna);
-  valores << padraoInicio(prefixo);
-  if (!prefixo.isEmpty()) {
+  valores << padrao;
+  if (!inicio.isEmpty()) {
     sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(coluna);
-    valores << prefixo << prefixo + QChar(0xFFFF);
+    valores << inicio << inicio + QChar(0xFFFF);
   }
   return sql;
+}
+}  // namespace
+
+QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores) {
+  return condicao(coluna, padraoInicio(prefixo), prefixo, valores);
+}
+
+QString padraoComCuringas(const QString& texto) {
+  QString out;
+  out.reserve(texto.size() + 4);
+  for (QChar c : texto) {
+    if (c == u'\\') out.append(u'\\');
+    out.append(c);
+  }
+  return out + u'%';
+}
+
+QString inicioSemCuringas(const QString& texto) {
+  qsizetype i = 0;
+  while (i < texto.size() && texto[i] != u'%' && texto[i] != u'_') ++i;
+  return texto.left(i);
+}
+
+QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantList& valores) {
+  return condicao(coluna, padraoComCuringas(texto), inicioSemCuringas(texto), valores);
+}
+
+bool peloMenos(const QString& tabela, const QString& condicao, const QVariantList& valores, int n,
+               const QString& conexao) {
+  QVariantList v = valores;
+  v << n;
+  return ValorUnico(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT ?)").arg(tabela, condicao), v,
+                    conexao)
+             .toLongLong() >= n;
 }
 
 Sql lista(const Consulta& c) { return {selecao(c) + ordem(c), {}}; }

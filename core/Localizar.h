@@ -46,4 +46,19 @@ QString padraoInicio(const QString& prefixo);
 // keeps exactly the prefix matches.
 QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores);
 
+// A box whose text is a LIKE pattern as typed: "%" matches any run of
+// characters and "_" any one, a backslash is itself; the text is still a
+// bound value. The pattern matches the texts that begin so.
+QString padraoComCuringas(const QString& texto);
+// The same condition as comecaCom for such a text: LIKE, and the range of
+// the part before the first wildcard for the column's index.
+QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantList& valores);
+// The text before the first wildcard.
+QString inicioSemCuringas(const QString& texto);
+
+// Whether at least n rows of tabela meet condicao, counted no further: a
+// search tells many matches from few in the time of n index entries.
+bool peloMenos(const QString& tabela, const QString& condicao, const QVariantList& valores, int n,
+               const QString& conexao = kCnBanco);
+
 }  // namespace Localizar

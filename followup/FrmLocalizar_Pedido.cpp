@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/BuscaPedido.h"
 #include "core/Dados.h"
@@ -25,6 +26,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
+#include "ui/ListaView.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -123,14 +125,24 @@ void FrmLocalizar_Pedido::montaTela() {
   btnProcurar1 = botaoFigura(this, "btnProcurar1", QStringLiteral("&Procurar"), "edit-find");
   btnProcurar1->setDefault(true);
 
-  lstSelecionar_Pedido = lista(this, "lstSelecionar_Pedido",
-                               {{"N. Pedido", 1764, Qt::AlignLeft},
-                                {"Telefone", 2117, Qt::AlignLeft},
-                                {"Nome", 3881, Qt::AlignLeft},
-                                {"Data", 2540, Qt::AlignLeft},
-                                {"Valor", 2117, Qt::AlignRight},
-                                {"Status", 2540, Qt::AlignHCenter},
-                                {"Entregador", 3528, Qt::AlignLeft}});
+  const Coluna colunas[] = {{"N. Pedido", 1764, Qt::AlignLeft}, {"Telefone", 2117, Qt::AlignLeft},
+                            {"Nome", 3881, Qt::AlignLeft},      {"Data", 2540, Qt::AlignLeft},
+                            {"Valor", 2117, Qt::AlignRight},    {"Status", 2540, Qt::AlignHCenter},
+                            {"Entregador", 3528, Qt::AlignLeft}};
+  QList<ListaSql::Coluna> titulos;
+  for (const Coluna& c : colunas) titulos.append({QString::fromUtf8(c.titulo), c.alinhamento});
+  lstSelecionar_Pedido = new ListaView(titulos, this);
+  lstSelecionar_Pedido->setObjectName(QStringLiteral("lstSelecionar_Pedido"));
+  for (int i = 0; i < int(std::size(colunas)); ++i)
+    lstSelecionar_Pedido->header()->resizeSection(i, twips(colunas[i].twips));
+  lstSelecionar_Pedido->lista()->setOrigemErro(fonte("CarregaLista"));
+  lstSelecionar_Pedido->lista()->setCelula([](const LinhaLista& l, int c, int role) -> QVariant {
+    if (role != Qt::DisplayRole) return {};
+    const QVariant v = l.value(c);
+    if (c == 3) return BuscaPedido::textoData(v);
+    if (c == 4) return BuscaPedido::textoReais(v);
+    return v.isNull() ? QString() : v.toString();
+  });
   lstSelecionar_Pedido->installEventFilter(this);
   lstSelecionar_Pedido->setMinimumHeight(twips(3435));
 
@@ -159,13 +171,13 @@ void FrmLocalizar_Pedido::montaTela() {
   connect(mskData_Pedido, &QLineEdit::textChanged, this, [this] { buscaData(); });
   connect(mskTelefone, &QLineEdit::textChanged, this, [this] { buscaTelefone(); });
   connect(txtNome_Cliente, &QLineEdit::textChanged, this, [this](const QString& s) {
-    trapErrors(fonte("txtNome_Cliente_Change"), [&] { preencheLista(BuscaPedido::porNome(s), false); });
+    trapErrors(fonte("txtNome_Cliente_Change"), [&] { preencheLista(BuscaPedido::Paginas::porNome(s), false); });
   });
   connect(txtNumero_Pedido, &QLineEdit::textChanged, this, [this](const QString& s) {
-    trapErrors(fonte("txtNumero_Pedido_Change"), [&] { preencheLista(BuscaPedido::porNumero(s), false); });
+    trapErrors(fonte("txtNumero_Pedido_Change"), [&] { preencheLista(BuscaPedido::Paginas::porNumero(s), false); });
   });
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { CarregaRegistro(); });
-  connect(lstSelecionar_Pedido, &QTreeWidget::itemDoubleClicked, this, [this] { CarregaRegistro(); });
+  connect(lstSelecionar_Pedido, &QAbstractItemView::doubleClicked, this, [this] { CarregaRegistro(); });
 }
 
 void FrmLocalizar_Pedido::setVisible(bool visible) {
@@ -213,13 +225,13 @@ void FrmLocalizar_Pedido::buscaData() {
   const QDate d = QDate::fromString(mskData_Pedido->text(), QStringLiteral("dd/MM/yyyy"));
   // A date still being typed searches nothing and keeps the list.
   if (!d.isValid()) return;
-  trapErrors(fonte("mskData_Pedido_Change"), [&] { preencheLista(BuscaPedido::porData(d), false); });
+  trapErrors(fonte("mskData_Pedido_Change"), [&] { preencheLista(BuscaPedido::Paginas::porData(d), false); });
 }
 
 void FrmLocalizar_Pedido::buscaTelefone() {
   trapErrors(fonte("mskTelefone_Change"), [this] {
     const QString telefone = mskTelefone->text();
-    preencheLista(BuscaPedido::porTelefone(telefone), historico());
+    preencheLista(BuscaPedido::Paginas::porTelefone(telefone), historico());
     if (!historico()) return;
     const Localizar::Sql sql = BuscaPedido::topProdutos(telefone);
     AbreConexao();
@@ -234,40 +246,39 @@ void FrmLocalizar_Pedido::buscaTelefone() {
   });
 }
 
-void FrmLocalizar_Pedido::preencheLista(const Localizar::Sql& sql, bool resumo) {
+void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, bool resumo) {
   AbreConexao();
-  Recordset rs(sql.texto, sql.valores);
-  // Emptied only once the query has run: a failed search keeps the list.
-  lstSelecionar_Pedido->clear();
-  BuscaPedido::Resumo r;
-  QList<QTreeWidgetItem*> itens;
-  itens.reserve(rs.RecordCount() + 3);
-  for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-    const QVariant total = rs.value(4), status = rs.value(5);
-    itens << linha(
-        {rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString(), BuscaPedido::textoData(rs.value(3)),
-         BuscaPedido::textoReais(total), status.toString(), rs.value(6).toString()},
-        lstSelecionar_Pedido);
-    r.soma(total, status);
-  }
+  ListaSql::AoLer aoLer;
+  ListaSql::AoFim aoFim;
   if (resumo) {
-    itens << linha({QString(), QString(), QString(), QStringLiteral("Total Geral"), r.total.formatReais()},
-                   lstSelecionar_Pedido);
-    itens << linha({QString(), QString(), QString(), QStringLiteral("Nro Pedidos "), QString::number(r.pedidos)},
-                   lstSelecionar_Pedido);
-    itens << linha({QString(), QString(), QString(), QStringLiteral("Cancelados "), QString::number(r.cancelados)},
-                   lstSelecionar_Pedido);
+    // Added up over the orders as they are read; shown below the last one.
+    auto r = std::make_shared<BuscaPedido::Resumo>();
+    aoLer = [r](const LinhaLista& l) { r->soma(l.value(4), l.value(5)); };
+    aoFim = [r] {
+      return QList<QStringList>{
+          {QString(), QString(), QString(), QStringLiteral("Total Geral"), r->total.formatReais()},
+          {QString(), QString(), QString(), QStringLiteral("Nro Pedidos "), QString::number(r->pedidos)},
+          {QString(), QString(), QString(), QStringLiteral("Cancelados "), QString::number(r->cancelados)}};
+    };
   }
-  lstSelecionar_Pedido->addTopLevelItems(itens);
-  if (!itens.isEmpty()) lstSelecionar_Pedido->setCurrentItem(itens.first());
+  // Emptied only once the first page has been read: a failed search keeps the list.
+  lstSelecionar_Pedido->lista()->recarrega(
+      [paginas](qint64, const QVariantList* ultima, int limite) {
+        const std::optional<qint64> abaixoDe =
+            ultima ? std::optional<qint64>(ultima->value(0).toLongLong()) : std::nullopt;
+        BuscaPedido::Paginas::Linhas p = paginas.le(abaixoDe, limite);
+        return ListaSql::Pagina{std::move(p.colunas), std::move(p.linhas)};
+      },
+      aoLer, aoFim);
+  lstSelecionar_Pedido->setCurrentRow(0);
 }
 
 void FrmLocalizar_Pedido::CarregaRegistro() {
   trapErrors(fonte("CarregaRegistro"), [this] {
-    QTreeWidgetItem* item = lstSelecionar_Pedido->currentItem();
-    if (lstSelecionar_Pedido->topLevelItemCount() == 0 || !item) return;
+    const int linha = lstSelecionar_Pedido->currentRow();
+    if (lstSelecionar_Pedido->rowCount() == 0 || linha < 0) return;
     bool ok = false;
-    const qint64 numero = item->text(0).toLongLong(&ok);
+    const qint64 numero = lstSelecionar_Pedido->text(linha, 0).toLongLong(&ok);
     AbreConexao();
     Recordset pedido;
     if (ok) {

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/Localizar.h"
+#include "core/BuscaPedido.h"
 #include "platform/Form.h"
 #include "platform/WindowNames.h"
 
@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class ListaView;
 
 // The order search: orders by date, telephone, client name or number,
 // newest first; the chosen one opens in the order query window. Opened by
@@ -42,7 +43,7 @@ class FrmLocalizar_Pedido : public Form {
                *optNumero_Pedido = nullptr;
   QLineEdit *mskData_Pedido = nullptr, *mskTelefone = nullptr, *txtNome_Cliente = nullptr, *txtNumero_Pedido = nullptr;
   QPushButton* btnProcurar1 = nullptr;
-  QTreeWidget* lstSelecionar_Pedido = nullptr;
+  ListaView* lstSelecionar_Pedido = nullptr;
   QGroupBox* frmTop = nullptr;
   QTreeWidget* lstTopProdutosPedidos = nullptr;
 
@@ -58,9 +59,9 @@ class FrmLocalizar_Pedido : public Form {
   void escolhe(QRadioButton* opcao);
   void buscaData();
   void buscaTelefone();
-  // Fills the list from the query; the history's summary adds up in the
-  // telephone search.
-  void preencheLista(const Localizar::Sql& sql, bool resumo);
+  // Lists the search's orders, read as they are scrolled to; in the
+  // history the summary rows follow the last one.
+  void preencheLista(const BuscaPedido::Paginas& paginas, bool resumo);
   void fecha();
 
   QString m_origem;

@@ -8,9 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 #include "core/Dados.h"
@@ -18,6 +15,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
+#include "ui/ListaView.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -59,7 +57,7 @@ QList<SearchDialog::Write> escritasCliente() {
 }
 
 BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
-    : SearchDialog(definition), m_estatisticas(estatisticas), m_espera(new QTimer(this)), m_continua(new QTimer(this)) {
+    : SearchDialog(definition), m_estatisticas(estatisticas) {
   mskTelefone = txtFiltro;
   txtNome = caixaTexto(fraFiltro, "txtNome");
   txtEndereco = caixaTexto(fraFiltro, "txtEndereco");
@@ -94,14 +92,8 @@ BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
   setTabOrder(txtNome, txtEndereco);
   setTabOrder(txtEndereco, btnProcurar1);
 
-  // Every change waits for the next key; the list is rebuilt once typing pauses.
+  // Each box lists by its own column.
   QObject::disconnect(txtFiltro, &QLineEdit::textChanged, this, nullptr);
-  m_espera->setSingleShot(true);
-  m_espera->setInterval(kEsperaBuscaMs);
-  connect(m_espera, &QTimer::timeout, this, [this] { refill(); });
-  m_continua->setSingleShot(true);
-  m_continua->setInterval(0);
-  connect(m_continua, &QTimer::timeout, this, [this] { continuaLista(); });
   connect(mskTelefone, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Telefone); });
   connect(txtNome, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Nome); });
   connect(txtEndereco, &QLineEdit::textChanged, this, [this] { mudou(Cliente::Busca::Endereco); });
@@ -111,15 +103,7 @@ BuscaCliente::BuscaCliente(const Definition& definition, bool estatisticas)
 }
 
 void BuscaCliente::mudou(Cliente::Busca busca) {
-  // The list of the whole table stops growing: a search replaces it.
-  m_continua->stop();
   m_busca = busca;
-  m_espera->start();
-}
-
-void BuscaCliente::buscaAgora() {
-  if (!m_espera->isActive()) return;
-  m_espera->stop();
   refill();
 }
 
@@ -137,50 +121,46 @@ Cliente::Lista BuscaCliente::opcoes() const {
     }
     o.resumo = *m_temResumo;
   }
-  if (m_busca == Cliente::Busca::Todos) o.limite = kLoteLista;
   return o;
 }
 
-Localizar::Sql BuscaCliente::listQuery() const {
-  const QString texto = m_busca == Cliente::Busca::Telefone   ? mskTelefone->text()
-                        : m_busca == Cliente::Busca::Nome     ? txtNome->text()
-                        : m_busca == Cliente::Busca::Endereco ? txtEndereco->text()
-                                                              : QString();
-  return Cliente::lista(m_busca, texto, opcoes());
+QString BuscaCliente::textoBusca() const {
+  switch (m_busca) {
+    case Cliente::Busca::Telefone:
+      return mskTelefone->text();
+    case Cliente::Busca::Nome:
+      return txtNome->text();
+    case Cliente::Busca::Endereco:
+      return txtEndereco->text();
+    case Cliente::Busca::Todos:
+      break;
+  }
+  return {};
 }
+
+Localizar::Sql BuscaCliente::listQuery() const { return Cliente::lista(m_busca, textoBusca(), opcoes()); }
 
 void BuscaCliente::refill() {
-  m_continua->stop();
-  SearchDialog::refill();
-  if (m_busca == Cliente::Busca::Todos && lstLista->topLevelItemCount() == kLoteLista) m_continua->start();
-}
-
-void BuscaCliente::continuaLista() {
   trapErrors(objectName() + QStringLiteral(".CarregaLista"), [this] {
-    const int n = lstLista->topLevelItemCount();
-    if (m_busca != Cliente::Busca::Todos || n == 0) return;
-    Cliente::Lista o = opcoes();
-    o.apos = lstLista->topLevelItem(n - 1)->text(0).toLongLong();
-    const Localizar::Sql sql = Cliente::lista(Cliente::Busca::Todos, QString(), o);
     AbreConexao();
-    Recordset rs(sql.texto, sql.valores);
-    QList<QTreeWidgetItem*> itens;
-    itens.reserve(rs.RecordCount());
-    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-      auto* item = new QTreeWidgetItem;
-      fillRow(item, rs);
-      itens.append(item);
-    }
-    lstLista->addTopLevelItems(itens);
+    Cliente::Lista o = opcoes();
+    const Cliente::Busca busca = m_busca;
+    const QString texto = textoBusca();
+    o.percorreChave = busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
+    lstLista->lista()->recarrega([o, busca, texto](qint64 lidas, const QVariantList*, int limite) {
+      Cliente::Lista pagina = o;
+      pagina.limite = limite;
+      pagina.deslocamento = lidas;
+      return ListaSql::leia(Cliente::lista(busca, texto, pagina));
+    });
+    lstLista->setCurrentRow(0);
     fitColumns();
-    if (itens.size() == kLoteLista) m_continua->start();
   });
 }
 
 void BuscaCliente::closeEvent(QCloseEvent* e) {
   SearchDialog::closeEvent(e);
   if (!e->isAccepted()) return;
-  m_continua->stop();
   m_temResumo.reset();
 }
 
@@ -214,44 +194,61 @@ void BuscaCliente::optEndereco_Click() {
   txtEndereco->setFocus();
 }
 
-void BuscaCliente::CarregaRegistro() {
-  // Enter right after a key chooses from the list that key asks for.
-  buscaAgora();
-  SearchDialog::CarregaRegistro();
-}
-
-void BuscaCliente::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
+QVariant BuscaCliente::celula(const LinhaLista& linha, int coluna, int role) const {
   using T = Registro::Tipo;
-  item->setText(0, Registro::textoDoValor(T::Inteiro, rs.value(QStringLiteral("Cli_ID"))));
-  item->setText(1, rs.value(QStringLiteral("cli_Nome")).toString());
-  item->setText(2, rs.value(QStringLiteral("cli_Telefone")).toString());
-  // A missing street type leaves the leading blank.
-  item->setText(3, rs.value(QStringLiteral("cli_Tipo")).toString() + u' ' +
-                       rs.value(QStringLiteral("cli_Logradouro")).toString());
-  item->setText(4, rs.value(QStringLiteral("cli_Numero")).toString());
-  if (!m_estatisticas) return;
   static const QColor vermelho(255, 0, 0), vermelhoEscuro(128, 0, 0);
-  item->setForeground(2, vermelho);
-  const QVariant qtd = rs.value(QStringLiteral("Qtd"));
-  const QVariant desde = rs.value(QStringLiteral("Cli_Desde"));
-  const QVariant soma = rs.value(QStringLiteral("SomaPedidos"));
-  item->setText(5, qtd.isNull() ? QString() : qtd.toString());
-  item->setText(6, Cliente::dataPedido(desde));
-  item->setText(7, Cliente::dataPedido(rs.value(QStringLiteral("Dt_UltPed"))));
-  item->setText(8, Cliente::consumo(soma));
-  item->setText(9, Cliente::ticketMedio(qtd, soma));
-  item->setTextAlignment(8, Qt::AlignRight | Qt::AlignVCenter);
-  item->setTextAlignment(9, Qt::AlignRight | Qt::AlignVCenter);
-  if (!Cliente::poucosPedidos(qtd)) return;
-  item->setForeground(5, vermelho);
-  if (!Cliente::clienteNovo(qtd, desde, Clock::today())) return;
-  QFont negrito = item->font(6);
-  negrito.setBold(true);
-  for (int c : {6, 7}) {
-    item->setForeground(c, vermelhoEscuro);
-    item->setFont(c, negrito);
+  const QVariant qtd = m_estatisticas ? linha.value(QStringLiteral("Qtd")) : QVariant();
+  const QVariant desde = m_estatisticas ? linha.value(QStringLiteral("Cli_Desde")) : QVariant();
+  if (role == Qt::DisplayRole) {
+    switch (coluna) {
+      case 0:
+        return Registro::textoDoValor(T::Inteiro, linha.value(QStringLiteral("Cli_ID")));
+      case 1:
+        return linha.value(QStringLiteral("cli_Nome")).toString();
+      case 2:
+        return linha.value(QStringLiteral("cli_Telefone")).toString();
+      case 3:
+        // A missing street type leaves the leading blank.
+        return linha.value(QStringLiteral("cli_Tipo")).toString() + u' ' +
+               linha.value(QStringLiteral("cli_Logradouro")).toString();
+      case 4:
+        return linha.value(QStringLiteral("cli_Numero")).toString();
+      case 5:
+        return qtd.isNull() ? QString() : qtd.toString();
+      case 6:
+        return Cliente::dataPedido(desde);
+      case 7:
+        return Cliente::dataPedido(linha.value(QStringLiteral("Dt_UltPed")));
+      case 8:
+        return Cliente::consumo(linha.value(QStringLiteral("SomaPedidos")));
+      case 9:
+        return Cliente::ticketMedio(qtd, linha.value(QStringLiteral("SomaPedidos")));
+      default:
+        return {};
+    }
   }
-  for (int c : {5, 6, 7}) item->setToolTip(c, QStringLiteral("Cliente Novo. Pesquisa de Satisfação."));
+  if (!m_estatisticas) return {};
+  const bool poucos = Cliente::poucosPedidos(qtd);
+  const bool novo =
+      poucos && (coluna == 6 || coluna == 7 || coluna == 5) && Cliente::clienteNovo(qtd, desde, Clock::today());
+  switch (role) {
+    case Qt::ForegroundRole:
+      if (coluna == 2 || (coluna == 5 && poucos)) return vermelho;
+      if ((coluna == 6 || coluna == 7) && novo) return vermelhoEscuro;
+      return {};
+    case Qt::FontRole:
+      if ((coluna == 6 || coluna == 7) && novo) {
+        QFont negrito = lstLista->font();
+        negrito.setBold(true);
+        return negrito;
+      }
+      return {};
+    case Qt::ToolTipRole:
+      if (novo) return QStringLiteral("Cliente Novo. Pesquisa de Satisfação.");
+      return {};
+    default:
+      return {};
+  }
 }
 
 void BuscaCliente::writeRecord(QWidget* target, const Recordset& rs) {

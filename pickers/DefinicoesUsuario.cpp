@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTreeWidgetItem>
 
 #include "core/Autoridade.h"
 #include "core/Dados.h"
@@ -10,6 +9,7 @@
 #include "core/Usuario.h"
 #include "platform/WindowNames.h"
 #include "ui/CaixasAutoridade.h"
+#include "ui/ListaSql.h"
 
 const SearchDialog::Definition& definicaoLocalizarUsuario() {
   static const SearchDialog::Definition d{
@@ -56,13 +56,15 @@ const SearchDialog::Definition& definicaoSelecionarUsuario() {
 }
 
 void DialogoUsuario::refill() {
+  m_mostraNome = m_listada;
   SearchDialog::refill();
   m_listada = true;
 }
 
-void DialogoUsuario::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
-  SearchDialog::fillRow(item, rs);
-  if (m_listada) item->setText(2, Registro::textoDoValor(Registro::Tipo::Texto, rs.value(QStringLiteral("usu_Nome"))));
+QVariant DialogoUsuario::celula(const LinhaLista& linha, int coluna, int role) const {
+  if (m_mostraNome && coluna == 2 && role == Qt::DisplayRole)
+    return Registro::textoDoValor(Registro::Tipo::Texto, linha.value(QStringLiteral("usu_Nome")));
+  return SearchDialog::celula(linha, coluna, role);
 }
 
 void escreveAutoridade(QWidget* registro, const Recordset& rs, bool exibe) {

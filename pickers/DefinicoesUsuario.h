@@ -23,8 +23,9 @@ class DialogoUsuario : public SearchDialog {
  protected:
   using SearchDialog::SearchDialog;
   void refill() override;
-  void fillRow(QTreeWidgetItem* item, const Recordset& rs) override;
+  QVariant celula(const LinhaLista& linha, int coluna, int role) const override;
 
  private:
   bool m_listada = false;
+  bool m_mostraNome = false;  // the list shown is one that follows a change of the filter
 };

@@ -2,13 +2,13 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QTreeWidget>
 
 #include "core/Cliente.h"
 #include "platform/FormRegistry.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
+#include "ui/ListaView.h"
 #include "ui/TrataErro.h"
 
 FrmLocalizar_Cliente* frmLocalizar_Cliente() {
@@ -29,12 +29,11 @@ void FrmLocalizar_Cliente::CarregaRegistro() {
     return;
   }
   trapErrors(QStringLiteral("frmLocalizar_Cliente.CarregaRegistro"), [this] {
-    buscaAgora();
     // The order window looks the client up by this telephone once we close.
-    QTreeWidgetItem* item = lstLista->currentItem();
-    if (lstLista->topLevelItemCount() > 0 && item)
+    const int linha = lstLista->currentRow();
+    if (lstLista->rowCount() > 0 && linha >= 0)
       if (QWidget* pedido = FormRegistry::instance(WindowName::frmPedido))
-        defineTexto(controleDe(pedido, QStringLiteral("mskTelefone")), item->text(2));
+        defineTexto(controleDe(pedido, QStringLiteral("mskTelefone")), lstLista->text(linha, 2));
     unload();
   });
 }

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
+#include "ui/ListaView.h"
 
 FrmLocalizar_Produto* frmLocalizar_Produto() {
   static QPointer<FrmLocalizar_Produto> p;

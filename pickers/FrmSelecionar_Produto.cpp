@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "platform/FormRegistry.h"
+#include "ui/ListaView.h"
 
 FrmSelecionar_Produto* frmSelecionar_Produto() {
   static QPointer<FrmSelecionar_Produto> p;

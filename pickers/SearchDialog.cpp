@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/Dados.h"
@@ -20,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "ui/Controles.h"
+#include "ui/ListaView.h"
 #include "ui/RowReadTarget.h"
 #include "ui/TrataErro.h"
 
@@ -62,22 +62,14 @@ void SearchDialog::montaTela() {
   btnProcurar1->setToolTip(QStringLiteral("Procurar"));
   btnProcurar1->setDefault(true);
 
-  lstLista = new QTreeWidget(this);
+  QList<ListaSql::Coluna> colunas;
+  for (const Column& c : m_def.columns) colunas.append({c.header, c.align});
+  lstLista = new ListaView(colunas, this);
   lstLista->setObjectName(m_def.list);
-  lstLista->setColumnCount(int(m_def.columns.size()));
-  QStringList titulos;
-  for (const Column& c : m_def.columns) titulos << c.header;
-  lstLista->setHeaderLabels(titulos);
-  lstLista->header()->setStretchLastSection(false);
-  for (int i = 0; i < m_def.columns.size(); ++i) {
+  for (int i = 0; i < m_def.columns.size(); ++i)
     lstLista->header()->resizeSection(i, twips(m_def.columns[i].widthTwips));
-    lstLista->headerItem()->setTextAlignment(i, m_def.columns[i].align | Qt::AlignVCenter);
-  }
-  lstLista->setRootIsDecorated(false);
-  lstLista->setUniformRowHeights(true);
-  lstLista->setAllColumnsShowFocus(true);
-  lstLista->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstLista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstLista->lista()->setCelula([this](const LinhaLista& l, int c, int role) { return celula(l, c, role); });
+  lstLista->lista()->setOrigemErro(fonte("CarregaLista"));
   lstLista->installEventFilter(this);
 
   auto* raiz = new QVBoxLayout(this);
@@ -91,7 +83,7 @@ void SearchDialog::montaTela() {
 
   connect(txtFiltro, &QLineEdit::textChanged, this, [this] { refill(); });
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { btnProcurar1_Click(); });
-  connect(lstLista, &QTreeWidget::itemDoubleClicked, this, [this] { lst_DblClick(); });
+  connect(lstLista, &QAbstractItemView::doubleClicked, this, [this] { lst_DblClick(); });
 
   setTabOrder(txtFiltro, btnProcurar1);
   setTabOrder(btnProcurar1, lstLista);
@@ -117,18 +109,9 @@ void SearchDialog::refill() {
   trapErrors(fonte("CarregaLista"), [this] {
     const Localizar::Sql sql = listQuery();
     AbreConexao();
-    Recordset rs(sql.texto, sql.valores);
     // The list is emptied only once the query has run: a failure keeps it.
-    lstLista->clear();
-    QList<QTreeWidgetItem*> itens;
-    itens.reserve(rs.RecordCount());
-    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-      auto* item = new QTreeWidgetItem;
-      fillRow(item, rs);
-      itens.append(item);
-    }
-    lstLista->addTopLevelItems(itens);
-    if (!itens.isEmpty()) lstLista->setCurrentItem(itens.first());
+    lstLista->lista()->recarrega(ListaSql::porDeslocamento(sql));
+    lstLista->setCurrentRow(0);
     fitColumns();
   });
 }
@@ -203,12 +186,10 @@ void SearchDialog::showEvent(QShowEvent* e) {
   fitColumns();
 }
 
-void SearchDialog::fillRow(QTreeWidgetItem* item, const Recordset& rs) {
-  for (int i = 0; i < m_def.columns.size(); ++i) {
-    const Column& c = m_def.columns[i];
-    item->setText(i, Registro::textoDoValor(c.type, rs.value(c.column)));
-    item->setTextAlignment(i, c.align | Qt::AlignVCenter);
-  }
+QVariant SearchDialog::celula(const LinhaLista& linha, int coluna, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  const Column& c = m_def.columns[coluna];
+  return Registro::textoDoValor(c.type, linha.value(c.column));
 }
 
 void SearchDialog::naoEncontrado() {
@@ -219,13 +200,13 @@ void SearchDialog::naoEncontrado() {
 
 void SearchDialog::CarregaRegistro() {
   trapErrors(fonte("CarregaRegistro"), [this] {
-    QTreeWidgetItem* item = lstLista->currentItem();
-    if (lstLista->topLevelItemCount() == 0 || !item) {
+    const int linha = lstLista->currentRow();
+    if (lstLista->rowCount() == 0 || linha < 0) {
       naoEncontrado();
       return;
     }
     // Read again by its key, never by its name: names may repeat.
-    const Localizar::Sql sql = Localizar::porChave(m_def.query, item->text(0).toLongLong());
+    const Localizar::Sql sql = Localizar::porChave(m_def.query, lstLista->text(linha, 0).toLongLong());
     AbreConexao();
     Recordset rs(sql.texto, sql.valores);
     if (rs.RecordCount() == 0) {

@@ -46,8 +46,8 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class ListaView;
+class LinhaLista;
 class Recordset;
 
 class SearchDialog : public Form {
@@ -107,8 +107,8 @@ class SearchDialog : public Form {
   QLabel* lblTitulo = nullptr;
   QGroupBox* fraFiltro = nullptr;  // named after the table's frame
   QLabel* Label1 = nullptr;
-  QLineEdit* txtFiltro = nullptr;   // named after the table's filter box
-  QTreeWidget* lstLista = nullptr;  // named after the table's list
+  QLineEdit* txtFiltro = nullptr;  // named after the table's filter box
+  ListaView* lstLista = nullptr;   // named after the table's list
   QPushButton* btnProcurar1 = nullptr;
 
   // The choose (Procurar, Enter).
@@ -122,15 +122,16 @@ class SearchDialog : public Form {
   // Loads the dialog (lists the table): the concrete dialog's constructor
   // calls it last.
   void Form_Load();
-  // Lists the rows of listQuery() again; the first row becomes the selected one.
+  // Lists the rows of listQuery() again; the first row becomes the selected
+  // one. The list reads its rows a page at a time, as they are scrolled to.
   virtual void refill();
   // Widths of the list's columns for the rows it shows (see Column).
   void fitColumns();
 
   // The query for the list as the filter stands.
   virtual Localizar::Sql listQuery() const;
-  // Fills one list row from the current row of rs.
-  virtual void fillRow(QTreeWidgetItem* item, const Recordset& rs);
+  // A cell of a list row for a role (the display text by default).
+  virtual QVariant celula(const LinhaLista& linha, int coluna, int role) const;
   // The choose; the default re-reads the row by key and writes it.
   virtual void CarregaRegistro();
   // Writes the chosen row into the register (loaded if it was not).

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "core/AcoesPedido.h"
 #include "core/BuscaPedido.h"
@@ -45,16 +46,35 @@ class TstBuscaPedido : public QObject {
                                     << "34567" << L{"10"};
     QTest::newRow("empty telephone: not Null") << "tel"
                                                << "" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
-    QTest::newRow("percent is itself") << "tel"
-                                       << "%" << L{};
+    // "%" any run of characters, "_" any one, as typed in the box.
+    QTest::newRow("percent: any telephone") << "tel"
+                                            << "%" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
+    QTest::newRow("percent first") << "tel"
+                                   << "%7890" << L{"100", "10", "6", "5", "2", "1"};
+    QTest::newRow("underscore for the hyphen") << "tel"
+                                               << "3456_7890" << L{"100", "6", "5", "2", "1"};
+    QTest::newRow("percent inside") << "tel"
+                                    << "3%1" << L{"11", "6"};
     QTest::newRow("name, any case") << "nome"
                                     << "jo" << L{"15", "10", "5", "2", "1"};
     QTest::newRow("accented capital") << "nome"
                                       << "JOSÉ" << L{"10"};
     QTest::newRow("name with percent") << "nome"
-                                       << "JO%" << L{"15"};
-    QTest::newRow("underscore is itself") << "nome"
-                                          << "JO_O" << L{};
+                                       << "JO%" << L{"15", "10", "5", "2", "1"};
+    QTest::newRow("underscore for a letter") << "nome"
+                                             << "J_ÃO" << L{"5", "2", "1"};
+    QTest::newRow("underscores, any case") << "nome"
+                                           << "j_s_" << L{"10"};
+    QTest::newRow("surname") << "nome"
+                             << "%SILVA" << L{"5", "2", "1"};
+    QTest::newRow("inside, any case") << "nome"
+                                      << "%sou%" << L{"10"};
+    QTest::newRow("underscore: any name") << "nome"
+                                          << "_" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
+    QTest::newRow("backslash is itself") << "nome"
+                                         << "JO\\%" << L{};
+    QTest::newRow("apostrophe") << "nome"
+                                << "D'ÁVILA" << L{};
     QTest::newRow("empty name: not Null") << "nome"
                                           << "" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
     QTest::newRow("number 1") << "num"
@@ -86,6 +106,34 @@ class TstBuscaPedido : public QObject {
     if (busca == "num") s = BuscaPedido::porNumero(texto);
     if (busca == "data") s = BuscaPedido::porData(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")));
     QCOMPARE(numeros(s.texto, s.valores), esperados);
+  }
+
+  // The same searches as the window reads them, a few orders at a time and
+  // going on below the last number read, whether the orders are walked from
+  // the highest number (many matches) or taken from the column's index.
+  void paginas_data() { listas_data(); }
+  void paginas() {
+    QFETCH(QString, busca);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperados);
+    for (const int muitos : {1, BuscaPedido::Paginas::kMuitos}) {
+      BuscaPedido::Paginas p =
+          busca == "tel"    ? BuscaPedido::Paginas::porTelefone(texto)
+          : busca == "nome" ? BuscaPedido::Paginas::porNome(texto)
+          : busca == "num"  ? BuscaPedido::Paginas::porNumero(texto)
+                            : BuscaPedido::Paginas::porData(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")));
+      p.setMuitos(muitos);
+      QStringList lidos;
+      std::optional<qint64> abaixoDe;
+      for (int pagina = 0; pagina < 10; ++pagina) {
+        const BuscaPedido::Paginas::Linhas l = p.le(abaixoDe, 3, kCnAuxiliar);
+        QCOMPARE(l.colunas.value(0), QStringLiteral("ped_Ono"));
+        for (const QVariantList& linha : l.linhas) lidos << linha.value(0).toString();
+        if (l.linhas.size() < 3) break;
+        abaixoDe = l.linhas.last().value(0).toLongLong();
+      }
+      QCOMPARE(lidos, esperados);
+    }
   }
 
   // The order numbers beyond the table's: a prefix still finds the long

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -23,6 +24,7 @@
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/followup/Pedidos.h"
+#include "ui/ListaView.h"
 
 // The order search, the order query window, the assignment of a delivery
 // person, the reprint and the client history, driven as an operator does.
@@ -80,9 +82,19 @@ QStringList linhas(const QTreeWidget* l) {
   return out;
 }
 
-QStringList primeiraColuna(const QTreeWidget* l) {
+QStringList linhas(const ListaView* l) {
   QStringList out;
-  for (int i = 0; i < l->topLevelItemCount(); ++i) out << l->topLevelItem(i)->text(0);
+  for (int i = 0; i < l->rowCount(); ++i) {
+    QStringList c;
+    for (int k = 0; k < l->model()->columnCount(); ++k) c << l->text(i, k);
+    out << c.join(u'|');
+  }
+  return out;
+}
+
+QStringList primeiraColuna(const ListaView* l) {
+  QStringList out;
+  for (int i = 0; i < l->rowCount(); ++i) out << l->text(i, 0);
   return out;
 }
 
@@ -97,9 +109,8 @@ QStringList grade(const QTableWidget* g) {
 }
 
 void escolheLinha(FrmLocalizar_Pedido* b, const QString& texto) {
-  for (int i = 0; i < b->lstSelecionar_Pedido->topLevelItemCount(); ++i)
-    if (b->lstSelecionar_Pedido->topLevelItem(i)->text(0) == texto)
-      b->lstSelecionar_Pedido->setCurrentItem(b->lstSelecionar_Pedido->topLevelItem(i));
+  for (int i = 0; i < b->lstSelecionar_Pedido->rowCount(); ++i)
+    if (b->lstSelecionar_Pedido->text(i, 0) == texto) b->lstSelecionar_Pedido->setCurrentRow(i);
   QTest::keyClick(b->lstSelecionar_Pedido, Qt::Key_Return);
 }
 
@@ -194,7 +205,7 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(b->txtNumero_Pedido->text(), QStringLiteral("1"));
     QCOMPARE(primeiraColuna(b->lstSelecionar_Pedido), (QStringList{"123", "100", "15", "11", "10", "1"}));
     typeText(b->txtNumero_Pedido, QStringLiteral("."));
-    QCOMPARE(b->lstSelecionar_Pedido->topLevelItemCount(), 0);
+    QCOMPARE(b->lstSelecionar_Pedido->rowCount(), 0);
     // Choosing from an empty list does nothing; Esc neither.
     QTest::mouseClick(b->btnProcurar1, Qt::LeftButton);
     QTest::keyClick(b, Qt::Key_Escape);
@@ -268,6 +279,64 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(c->lblUsu_Id->text(), QStringLiteral("1"));
     QCOMPARE(c->lblUsuario->text(), QString());
     QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // "%" and "_" typed in the telephone and name boxes are wildcards.
+  void curingas_data() {
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("telephone, percent first") << "tel"
+                                              << "%7890" << QStringList{"100", "10", "6", "5", "2", "1"};
+    QTest::newRow("telephone, underscore") << "tel"
+                                           << "3456_7890" << QStringList{"100", "6", "5", "2", "1"};
+    QTest::newRow("name, percent first") << "nome"
+                                         << "%SILVA" << QStringList{"5", "2", "1"};
+    QTest::newRow("name, underscore") << "nome"
+                                      << "J_ÃO" << QStringList{"5", "2", "1"};
+  }
+  void curingas() {
+    QFETCH(QString, caixa);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperados);
+    FrmLocalizar_Pedido* b = abreBusca();
+    QVERIFY(b);
+    const bool tel = caixa == QLatin1String("tel");
+    clica(tel ? b->optTelefone : b->optNome_Cliente);
+    typeText(tel ? b->mskTelefone : b->txtNome_Cliente, texto);
+    QCOMPARE(primeiraColuna(b->lstSelecionar_Pedido), esperados);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // More orders than a page: a page is read, the rest as the list is
+  // scrolled to its end, highest number first; the history's summary rows
+  // come below the last order; the order chosen deep in the list opens.
+  void listaLidaAoRolar() {
+    const int n = 2 * ListaSql::kPagina + 30;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < n; ++i) pedido(1000 + 7 * i, "5555-0000", "MUITOS", "2026-12-01", 2, "CONCLUIDO");
+      t.commit();
+    }
+    FrmLocalizar_Pedido* b = abreBusca(QStringLiteral("frmPedido"), QStringLiteral("5555-0000"));
+    QVERIFY(b);
+    ListaView* l = b->lstSelecionar_Pedido;
+    QCOMPARE(l->rowCount(), ListaSql::kPagina);
+    QCOMPARE(l->currentRow(), 0);
+    QCOMPARE(l->text(0, 0), QString::number(1000 + 7 * (n - 1)));
+    QScrollBar* barra = l->verticalScrollBar();
+    for (int vez = 0; vez < 10 && l->model()->canFetchMore(QModelIndex()); ++vez) {
+      const int antes = l->rowCount();
+      QTRY_VERIFY((barra->setValue(barra->maximum()), l->rowCount() > antes));
+    }
+    QCOMPARE(l->rowCount(), n + 3);
+    for (int i = 0; i < n; ++i) QCOMPARE(l->text(i, 0), QString::number(1000 + 7 * (n - 1 - i)));
+    QCOMPARE(linhas(l).mid(n), (QStringList{QStringLiteral("|||Total Geral|R$ %1,00||").arg(2 * n),
+                                            QStringLiteral("|||Nro Pedidos |%1||").arg(n), "|||Cancelados |0||"}));
+    escolheLinha(b, QString::number(1000 + 7 * 3));
+    FrmConsulta_Pedido* c = frmConsulta_PedidoCarregado();
+    QVERIFY(c);
+    QCOMPARE(c->lblPedido->text(), QString::number(1000 + 7 * 3));
   }
 
   void historico() {
@@ -346,7 +415,7 @@ class TstConsultaPedido : public QObject {
   void historicoSemTelefone() {
     FrmLocalizar_Pedido* b = abreBusca(QStringLiteral("frmPedido"), QString());
     QVERIFY(b);
-    QCOMPARE(b->lstSelecionar_Pedido->topLevelItemCount(), 0);
+    QCOMPARE(b->lstSelecionar_Pedido->rowCount(), 0);
     QCOMPARE(b->lstTopProdutosPedidos->topLevelItemCount(), 0);
     typeText(b->mskTelefone, QStringLiteral("0"));
     QCOMPARE(linhas(b->lstSelecionar_Pedido),

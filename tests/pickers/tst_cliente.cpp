@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 #include "core/Cliente.h"
 #include "core/Dados.h"
@@ -17,6 +16,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 #include "ui/CamposCliente.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
@@ -36,15 +36,9 @@ BuscaCliente* abre(const QString& nome) {
   return d;
 }
 
-QTreeWidgetItem* linhaDe(BuscaCliente* d, const QString& codigo) {
-  for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-    if (d->lstLista->topLevelItem(i)->text(0) == codigo) return d->lstLista->topLevelItem(i);
-  return nullptr;
-}
-
 QStringList codigos(BuscaCliente* d) {
   QStringList l;
-  for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i) l << d->lstLista->topLevelItem(i)->text(0);
+  for (int i = 0; i < d->lstLista->rowCount(); ++i) l << d->lstLista->text(i, 0);
   return l;
 }
 
@@ -132,8 +126,9 @@ class TstCliente : public QObject {
     BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
     QVERIFY(d);
     QCOMPARE(codigos(d), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-    QTreeWidgetItem* l = linhaDe(d, codigo);
-    QVERIFY(l);
+    const LinhaVista linha = linhaComCodigo(d->lstLista, codigo);
+    QVERIFY(linha.valida());
+    const LinhaVista* l = &linha;
     QStringList lidas;
     for (int c = 5; c <= 9; ++c) lidas << l->text(c);
     QCOMPARE(lidas, celulas);
@@ -190,12 +185,11 @@ class TstCliente : public QObject {
     QLineEdit* caixa = opcao == "optTelefone" ? d->mskTelefone : opcao == "optNome" ? d->txtNome : d->txtEndereco;
     QCOMPARE(QApplication::focusWidget(), caixa);
     // A mode switch keeps the list until a box changes.
-    QCOMPARE(d->lstLista->topLevelItemCount(), 7);
+    QCOMPARE(d->lstLista->rowCount(), 7);
     QTest::keyClicks(caixa, texto.isEmpty() ? QStringLiteral("9") : texto);
     if (texto.isEmpty()) QTest::keyClick(caixa, Qt::Key_Backspace);
     QTRY_COMPARE(codigos(d), lista);
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      QCOMPARE(d->lstLista->topLevelItem(i)->text(4).isEmpty(), !numeros);
+    for (int i = 0; i < d->lstLista->rowCount(); ++i) QCOMPARE(d->lstLista->text(i, 4).isEmpty(), !numeros);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
 
@@ -242,13 +236,13 @@ class TstCliente : public QObject {
     QVERIFY(cliente);
     BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
     QVERIFY(d);
-    d->lstLista->setCurrentItem(linhaDe(d, "1"));
+    d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("1")).linha);
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLocalizar_Cliente")));
     QCOMPARE(cliente->campos->mskData_Nasc->text(), QStringLiteral("01/01/1999"));
     d = abre(QStringLiteral("frmLocalizar_Cliente"));
     QVERIFY(d);
-    d->lstLista->setCurrentItem(linhaDe(d, "4"));
+    d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("4")).linha);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLocalizar_Cliente")));
     CamposCliente* c = cliente->campos;
@@ -314,8 +308,8 @@ class TstCliente : public QObject {
       QTest::keyClicks(d->txtNome, QStringLiteral("bru"));
       QTRY_COMPARE(codigos(d), QStringList{"2"});
       if (duploClique) {
-        QTRY_VERIFY(d->lstLista->visualItemRect(d->lstLista->topLevelItem(0)).isValid());
-        const QRect r = d->lstLista->visualItemRect(d->lstLista->topLevelItem(0));
+        QTRY_VERIFY((LinhaVista{d->lstLista, 0}.retangulo().isValid()));
+        const QRect r = LinhaVista{d->lstLista, 0}.retangulo();
         QTest::mouseClick(d->lstLista->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(d->lstLista->viewport(), Qt::LeftButton, {}, r.center());
       } else {

@@ -1,7 +1,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "pickers/SearchDialog.h"
@@ -9,6 +8,7 @@
 #include "platform/FormRegistry.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 
 // Every find and pick dialog at its own size shows each column whole: the
 // heading and every value of the rows it lists, with no column behind the
@@ -66,11 +66,11 @@ class TstColunas : public QObject {
     QVERIFY(d);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
-    QTreeWidget* l = d->lstLista;
-    QTRY_VERIFY(l->topLevelItemCount() > 0);
+    ListaView* l = d->lstLista;
+    QTRY_VERIFY(l->rowCount() > 0);
 
     int soma = 0;
-    for (int c = 0; c < l->columnCount(); ++c) soma += l->columnWidth(c);
+    for (int c = 0; c < l->model()->columnCount(); ++c) soma += l->columnWidth(c);
     QVERIFY2(soma <= l->viewport()->width(),
              qPrintable(QStringLiteral("%1 of %2 pixels").arg(soma).arg(l->viewport()->width())));
     QTRY_COMPARE(l->horizontalScrollBar()->maximum(), 0);
@@ -78,12 +78,13 @@ class TstColunas : public QObject {
     // A cell's text has the style's margin on each side; a heading its own.
     const int margem = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
     const int margemTitulo = 2 * l->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, l->header());
-    for (int c = 0; c < l->columnCount(); ++c) {
-      const QString titulo = l->headerItem()->text(c);
+    for (int c = 0; c < l->model()->columnCount(); ++c) {
+      const QString titulo = l->model()->headerData(c, Qt::Horizontal).toString();
       QVERIFY2(largura(l->header()->fontMetrics(), titulo) + margemTitulo <= l->columnWidth(c), qPrintable(titulo));
-      for (int r = 0; r < l->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* it = l->topLevelItem(r);
-        const QFont fonte = it->data(c, Qt::FontRole).isValid() ? it->font(c) : l->font();
+      for (int r = 0; r < l->rowCount(); ++r) {
+        const LinhaVista linha{l, r};
+        const LinhaVista* it = &linha;
+        const QFont fonte = it->font(c);
         QVERIFY2(largura(QFontMetrics(fonte), it->text(c)) + margem <= l->columnWidth(c),
                  qPrintable(QStringLiteral("%1: \"%2\" in %3 pixels").arg(titulo, it->text(c)).arg(l->columnWidth(c))));
       }

@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "pickers/SearchDialog.h"
@@ -11,6 +10,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
 
@@ -28,10 +28,9 @@ SearchDialog* abre(const QString& nome) {
   return d;
 }
 
-QStringList linhas(const QTreeWidget* lista) {
+QStringList linhas(const ListaView* lista) {
   QStringList l;
-  for (int i = 0; i < lista->topLevelItemCount(); ++i)
-    l << lista->topLevelItem(i)->text(0) + u' ' + lista->topLevelItem(i)->text(1);
+  for (int i = 0; i < lista->rowCount(); ++i) l << lista->text(i, 0) + u' ' + lista->text(i, 1);
   return l;
 }
 
@@ -111,10 +110,10 @@ class TstDialogos : public QObject {
     QCOMPARE(d->txtFiltro->text(), naCaixa);
     QCOMPARE(linhas(d->lstLista), lista);
     // After each fill the first row is the selected one.
-    QCOMPARE(d->lstLista->currentItem(), lista.isEmpty() ? nullptr : d->lstLista->topLevelItem(0));
+    QCOMPARE(d->lstLista->currentRow(), lista.isEmpty() ? -1 : 0);
     // Emptying the filter lists every category again.
     d->txtFiltro->clear();
-    QCOMPARE(d->lstLista->topLevelItemCount(), 7);
+    QCOMPARE(d->lstLista->rowCount(), 7);
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
@@ -140,10 +139,9 @@ class TstDialogos : public QObject {
     QVERIFY(d);
     typeText(d->txtFiltro, QStringLiteral("beb"));
     QCOMPARE(linhas(d->lstLista), (QStringList{"3 BEBIDAS", "12 BEBIDAS"}));
-    d->lstLista->setCurrentItem(d->lstLista->topLevelItem(1));
+    d->lstLista->setCurrentRow(1);
     // A double click only selects.
-    QTest::mouseDClick(d->lstLista->viewport(), Qt::LeftButton, {},
-                       d->lstLista->visualItemRect(d->lstLista->topLevelItem(1)).center());
+    QTest::mouseDClick(d->lstLista->viewport(), Qt::LeftButton, {}, LinhaVista{d->lstLista, 1}.retangulo().center());
     QVERIFY(d && d->isVisible());
     if (pelaLista) {
       d->lstLista->setFocus();
@@ -193,7 +191,7 @@ class TstDialogos : public QObject {
     QVERIFY(d->isVisible());
     QVERIFY(d->txtFiltro->text().isEmpty());
     QCOMPARE(d->focusWidget(), d->txtFiltro);
-    QCOMPARE(d->lstLista->topLevelItemCount(), filtro.isEmpty() || apagada ? (apagada ? 1 : 0) : 1);
+    QCOMPARE(d->lstLista->rowCount(), filtro.isEmpty() || apagada ? (apagada ? 1 : 0) : 1);
     QVERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
   }
 
@@ -294,8 +292,8 @@ class TstDialogos : public QObject {
       QCOMPARE(d->txtFiltro->objectName(), QStringLiteral("txtCategoria"));
       QCOMPARE(d->txtFiltro->toolTip(), QStringLiteral("Categoria"));
       QCOMPARE(d->lstLista->objectName(), QStringLiteral("lstSelecionar_Categoria"));
-      QCOMPARE(d->lstLista->headerItem()->text(0), QStringLiteral("Codigo"));
-      QCOMPARE(d->lstLista->headerItem()->text(1), QStringLiteral("Categoria"));
+      QCOMPARE(d->lstLista->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Codigo"));
+      QCOMPARE(d->lstLista->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Categoria"));
       QVERIFY(d->btnProcurar1->isDefault());
       QCOMPARE(d->btnProcurar1->text(), QStringLiteral("&Procurar"));
       QCOMPARE(d->size(), QSize(c.tamanho.width() / 15, c.tamanho.height() / 15));

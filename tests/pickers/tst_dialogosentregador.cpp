@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "pickers/SearchDialog.h"
@@ -12,6 +11,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
 
@@ -29,11 +29,11 @@ SearchDialog* abre(const QString& nome) {
   return d;
 }
 
-QStringList linhas(const QTreeWidget* l) {
+QStringList linhas(const ListaView* l) {
   QStringList out;
-  for (int i = 0; i < l->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* it = l->topLevelItem(i);
-    out << QStringList{it->text(0), it->text(1), it->text(2)}.join(u'|');
+  for (int i = 0; i < l->rowCount(); ++i) {
+    const LinhaVista it{l, i};
+    out << QStringList{it.text(0), it.text(1), it.text(2)}.join(u'|');
   }
   return out;
 }
@@ -91,7 +91,7 @@ class TstDialogosEntregador : public QObject {
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
     QVERIFY(d->txtFiltro->text().isEmpty());
     QCOMPARE(d->focusWidget(), d->txtFiltro);
-    QCOMPARE(d->lstLista->topLevelItemCount(), 4);
+    QCOMPARE(d->lstLista->rowCount(), 4);
   }
 
   // Two of one name: the chosen row is read again by its key.
@@ -117,7 +117,7 @@ class TstDialogosEntregador : public QObject {
     equipe();
     QPointer<SearchDialog> d = abre(dialogo);
     QVERIFY(d);
-    d->lstLista->setCurrentItem(d->lstLista->topLevelItem(linha));
+    d->lstLista->setCurrentRow(linha);
     d->lstLista->setFocus();
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QTRY_VERIFY(!d);

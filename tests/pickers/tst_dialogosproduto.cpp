@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "pickers/SearchDialog.h"
@@ -11,6 +10,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
 
@@ -31,11 +31,11 @@ SearchDialog* abre(const QString& nome) {
 QComboBox* categorias(SearchDialog* d) { return d->findChild<QComboBox*>(QStringLiteral("cboCategoria")); }
 
 // Key, category, name and price of each row.
-QStringList linhas(const QTreeWidget* l) {
+QStringList linhas(const ListaView* l) {
   QStringList out;
-  for (int i = 0; i < l->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* it = l->topLevelItem(i);
-    out << QStringList{it->text(0), it->text(1), it->text(2), it->text(3)}.join(u'|');
+  for (int i = 0; i < l->rowCount(); ++i) {
+    const LinhaVista it{l, i};
+    out << QStringList{it.text(0), it.text(1), it.text(2), it.text(3)}.join(u'|');
   }
   return out;
 }
@@ -94,8 +94,8 @@ class TstDialogosProduto : public QObject {
     QCOMPARE(linhas(d->lstLista),
              (QStringList{"3|BEBIDAS|COCA 2L|R$ 1.234,50", "2|PIZZA|CALABRESA|R$ 30,00", "4|PIZZA|CATUPIRY|",
                           "1|PIZZAS DOCES|CHOCOLATE|R$ 40,00", "5|PIZZAS DOCES|CARTOLA|R$ 42,00"}));
-    QCOMPARE(d->lstLista->currentItem(), d->lstLista->topLevelItem(0));
-    QCOMPARE(d->lstLista->headerItem()->text(3), QStringLiteral("Preço"));
+    QCOMPARE(d->lstLista->currentRow(), 0);
+    QCOMPARE(d->lstLista->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Preço"));
     const bool pick = dialogo.startsWith(QStringLiteral("frmSelecionar"));
     QCOMPARE(d->focusWidget(), pick ? static_cast<QWidget*>(c) : d->txtFiltro);
     QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))),
@@ -127,8 +127,8 @@ class TstDialogosProduto : public QObject {
     // read again by its key and loads.
     escolhe(categorias(d), QStringLiteral("BEBIDAS"));
     escolhe(categorias(d), QStringLiteral("PIZZA"));
-    QCOMPARE(d->lstLista->topLevelItemCount(), 4);
-    d->lstLista->setCurrentItem(d->lstLista->topLevelItem(3));
+    QCOMPARE(d->lstLista->rowCount(), 4);
+    d->lstLista->setCurrentRow(3);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     QTRY_VERIFY(!d);
     QVERIFY(MessageBox::shown().isEmpty());
@@ -185,9 +185,8 @@ class TstDialogosProduto : public QObject {
     lista->setCurrentIndex(0);
     QPointer<SearchDialog> d = abre(dialogo);
     QVERIFY(d);
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
+    for (int i = 0; i < d->lstLista->rowCount(); ++i)
+      if (d->lstLista->text(i, 0) == QString::number(chave)) d->lstLista->setCurrentRow(i);
     d->lstLista->setFocus();
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QTRY_VERIFY(!d);
@@ -229,7 +228,7 @@ class TstDialogosProduto : public QObject {
     QVERIFY(d->isVisible());
     QVERIFY(d->txtFiltro->text().isEmpty());
     QCOMPARE(d->focusWidget(), d->txtFiltro);
-    QCOMPARE(d->lstLista->topLevelItemCount(), 5);
+    QCOMPARE(d->lstLista->rowCount(), 5);
   }
 
   void cancellingThePick() {

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
@@ -15,6 +14,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
@@ -36,11 +36,11 @@ SearchDialog* abre(const QString& nome) {
   return d;
 }
 
-QStringList linhas(const QTreeWidget* lista) {
+QStringList linhas(const ListaView* lista) {
   QStringList l;
-  for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* it = lista->topLevelItem(i);
-    l << it->text(0) + u'|' + it->text(1) + u'|' + it->text(2);
+  for (int i = 0; i < lista->rowCount(); ++i) {
+    const LinhaVista it{lista, i};
+    l << it.text(0) + u'|' + it.text(1) + u'|' + it.text(2);
   }
   return l;
 }
@@ -101,7 +101,7 @@ class TstDialogosUsuario : public QObject {
     QCOMPARE(d->txtFiltro->objectName(), QStringLiteral("txtNome"));
     QCOMPARE(d->txtFiltro->toolTip(), dica);
     QCOMPARE(d->lstLista->objectName(), QStringLiteral("lstSelecionar_Usuario"));
-    QCOMPARE(d->lstLista->headerItem()->text(2), QStringLiteral("Usuario"));
+    QCOMPARE(d->lstLista->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Usuario"));
     const QStringList todos = {"1|MARIA SILVA|MARIA", "2|JOSE SOUZA|JOSE", "4|mariana|MARI", "6|MÁRCIO|MARCIO",
                                "7|ANA|ANA"};
     QCOMPARE(linhas(d->lstLista), todos);
@@ -164,9 +164,8 @@ class TstDialogosUsuario : public QObject {
     f->ckbRelatorio->setChecked(!rel);
     SearchDialog* d = abre(kLocalizar);
     QVERIFY(d);
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
+    for (int i = 0; i < d->lstLista->rowCount(); ++i)
+      if (d->lstLista->text(i, 0) == QString::number(chave)) d->lstLista->setCurrentRow(i);
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
     QTRY_VERIFY(!RetornaFormulario(kLocalizar));
@@ -202,7 +201,7 @@ class TstDialogosUsuario : public QObject {
         fechaPelaImagem(d);
         return;
       }
-      d->lstLista->setCurrentItem(d->lstLista->topLevelItem(1));
+      d->lstLista->setCurrentRow(1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     });
     if (!cancela) MessageBox::setNextAnswer(MessageBox::No);

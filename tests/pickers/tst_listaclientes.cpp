@@ -1,7 +1,7 @@
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QScrollBar>
 #include <optional>
 
 #include "core/Cliente.h"
@@ -14,11 +14,13 @@
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/pickers/LinhaVista.h"
+#include "ui/Controles.h"
 
 // The client dialogs' list on a database as created and on one brought to
 // the current schema (with the indexes the searches read and each client's
 // statistics kept by triggers): the same rows in the same order, with the
-// same statistics. And the whole table, listed in parts on a large one.
+// same statistics. And a table longer than a page, read as it is scrolled.
 
 namespace {
 
@@ -232,6 +234,21 @@ class TstListaClientes : public QObject {
       const Recordset rs(sql.texto, sql.valores);
       QCOMPARE(codigos(rs), esperado);
     }
+    // Read as the dialogs read it, two at a time; a telephone search either
+    // from its index or walking the keys.
+    for (const bool percorre : {false, true}) {
+      Cliente::Lista o{true, true};
+      o.percorreChave = percorre;
+      o.limite = 2;
+      QStringList lidos;
+      for (o.deslocamento = 0; o.deslocamento < 20; o.deslocamento += 2) {
+        const Localizar::Sql sql = Cliente::lista(b, prefixo, o);
+        const Recordset rs(sql.texto, sql.valores);
+        lidos += codigos(rs);
+        if (rs.RecordCount() < 2) break;
+      }
+      QCOMPARE(lidos, esperado);
+    }
     const Localizar::Sql conta = Cliente::contagem(b, prefixo);
     QCOMPARE(ValorUnico(conta.texto, conta.valores).toInt(), esperado.size());
   }
@@ -369,11 +386,11 @@ class TstListaClientes : public QObject {
     Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 4 WHERE res_cli_ID = 9"));
     auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
     QVERIFY(d);
-    QTreeWidgetItem* nove = d->lstLista->topLevelItem(8);
-    QCOMPARE(nove->text(0), QStringLiteral("9"));
-    QCOMPARE(nove->text(5), QStringLiteral("4"));
-    QCOMPARE(nove->text(8), QStringLiteral("12,00"));
-    QCOMPARE(nove->text(9), QStringLiteral("3,00"));
+    const LinhaVista nove{d->lstLista, 8};
+    QCOMPARE(nove.text(0), QStringLiteral("9"));
+    QCOMPARE(nove.text(5), QStringLiteral("4"));
+    QCOMPARE(nove.text(8), QStringLiteral("12,00"));
+    QCOMPARE(nove.text(9), QStringLiteral("3,00"));
   }
 
   // The searches read an index range in the list's order and each client's
@@ -412,23 +429,30 @@ class TstListaClientes : public QObject {
     QVERIFY2(t.count(QStringLiteral("TEMP B-TREE")) == (b == Cliente::Busca::Telefone ? 1 : 0), qPrintable(t));
   }
 
-  // More clients than one part: the dialog opens with the first part, and
-  // the rest follows in key order with the statistics; a search typed
-  // meanwhile stops it.
-  void wholeTableInParts_data() {
+  // More clients than a page: the dialog opens with one page read, the
+  // rest comes in key order, with the statistics, as the list is scrolled
+  // to its end; the row chosen there (Enter, a double click, Procurar) is the
+  // one written into the register; a search replaces the list.
+  void rowsReadAsScrolled_data() {
     QTest::addColumn<QString>("dialogo");
-    QTest::newRow("find") << "frmLocalizar_Cliente";
-    QTest::newRow("pick") << "frmSelecionar_Cliente";
+    QTest::addColumn<QString>("como");
+    QTest::newRow("find, Enter") << "frmLocalizar_Cliente"
+                                 << "enter";
+    QTest::newRow("find, Procurar") << "frmLocalizar_Cliente"
+                                    << "procurar";
+    QTest::newRow("pick, Enter") << "frmSelecionar_Cliente"
+                                 << "enter";
   }
-  void wholeTableInParts() {
+  void rowsReadAsScrolled() {
     QFETCH(QString, dialogo);
+    QFETCH(QString, como);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    const int n = 2 * BuscaCliente::kLoteLista + 17;
+    const int n = 2 * ListaSql::kPagina + 17;
     {
       Transaction t(kCnAuxiliar);
-      // Keys not contiguous, so a part that starts after the wrong key shows.
+      // Keys not contiguous, so a page that goes on from the wrong row shows.
       for (int i = 1; i <= n; ++i)
         linhaCliente(QStringLiteral("5%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("CLIENTE %1").arg(i))
             .com("cli_ID", 3 * i)
@@ -441,34 +465,52 @@ class TstListaClientes : public QObject {
     }
     auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(dialogo));
     QVERIFY(d);
-    QCOMPARE(d->lstLista->topLevelItemCount(), BuscaCliente::kLoteLista);
-    QTRY_COMPARE(d->lstLista->topLevelItemCount(), n);
-    for (int i = 0; i < n; ++i) QCOMPARE(d->lstLista->topLevelItem(i)->text(0), QString::number(3 * (i + 1)));
-    QCOMPARE(d->lstLista->currentItem(), d->lstLista->topLevelItem(0));
-    if (dialogo == QLatin1String("frmLocalizar_Cliente")) {
-      QTreeWidgetItem* ultimo = d->lstLista->topLevelItem(n - 1);
-      QCOMPARE(ultimo->text(5), QStringLiteral("1"));
-      QCOMPARE(ultimo->text(8), QStringLiteral("42,00"));
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->lstLista->rowCount(), ListaSql::kPagina);
+    QCOMPARE(d->lstLista->currentRow(), 0);
+    // Scrolled to the end, page by page.
+    QScrollBar* barra = d->lstLista->verticalScrollBar();
+    for (int vez = 0; vez < 10 && d->lstLista->rowCount() < n; ++vez) {
+      const int antes = d->lstLista->rowCount();
+      QTRY_VERIFY((barra->setValue(barra->maximum()), d->lstLista->rowCount() > antes));
     }
-    d->close();
+    QCOMPARE(d->lstLista->rowCount(), n);
+    for (int i = 0; i < n; ++i) QCOMPARE(d->lstLista->text(i, 0), QString::number(3 * (i + 1)));
+    if (dialogo == QLatin1String("frmLocalizar_Cliente")) {
+      const LinhaVista ultimo{d->lstLista, n - 1};
+      QCOMPARE(ultimo.text(5), QStringLiteral("1"));
+      QCOMPARE(ultimo.text(8), QStringLiteral("42,00"));
+    }
+    // The row chosen deep in the list is the one the register gets.
+    const int escolhida = 2 * ListaSql::kPagina + 5;
+    d->lstLista->setCurrentRow(escolhida);
+    d->lstLista->scrollTo(d->lstLista->currentIndex());
+    if (como == QLatin1String("enter")) {
+      d->lstLista->setFocus();
+      QTest::keyClick(d->lstLista, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
+    }
+    QWidget* registro = FormRegistry::find(QStringLiteral("frmCliente"));
+    QVERIFY(registro);
+    QCOMPARE(controleDe(registro, QStringLiteral("txtCodigo"))->property("text").toString(),
+             QString::number(3 * (escolhida + 1)));
+    QCOMPARE(controleDe(registro, QStringLiteral("txtNome"))->property("text").toString(),
+             QStringLiteral("CLIENTE %1").arg(escolhida + 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // Typed while the list still grows: the search's rows and no more.
+    // A search lists its own rows, and no more come when scrolled.
     d = qobject_cast<BuscaCliente*>(FormRegistry::instance(dialogo));
     QVERIFY(d);
-    QCOMPARE(d->lstLista->topLevelItemCount(), BuscaCliente::kLoteLista);
     d->show();
     d->optTelefone_Click();
     QTest::keyClicks(d->mskTelefone, QStringLiteral("5000001"));
-    d->buscaAgora();
     const QStringList esperado{"30", "33", "36", "39", "42", "45", "48", "51", "54", "57"};
     QStringList lidos;
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i) lidos << d->lstLista->topLevelItem(i)->text(0);
+    for (int i = 0; i < d->lstLista->rowCount(); ++i) lidos << d->lstLista->text(i, 0);
     QCOMPARE(lidos, esperado);
-    // Nothing the dialog scheduled is left to add rows: the list is final.
-    for (const QTimer* t : d->findChildren<QTimer*>()) QVERIFY(!t->isActive());
-    QCoreApplication::processEvents();
-    QCOMPARE(d->lstLista->topLevelItemCount(), esperado.size());
+    QVERIFY(!d->lstLista->model()->canFetchMore(QModelIndex()));
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
 };

@@ -10,6 +10,7 @@
 #include "pickers/SearchDialog.h"
 #include "platform/FormRegistry.h"
 #include "tests/common/PassoModal.h"
+#include "ui/ListaView.h"
 
 // The register window of that name, shown and active; nullptr otherwise.
 template <class Janela>
@@ -40,9 +41,8 @@ inline void escolheNaSelecao(QObject* dono, const QString& dialogo, int chave) {
       QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
       return;
     }
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QString::number(chave))
-        d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
+    for (int i = 0; i < d->lstLista->rowCount(); ++i)
+      if (d->lstLista->text(i, 0) == QString::number(chave)) d->lstLista->setCurrentRow(i);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
   });
 }

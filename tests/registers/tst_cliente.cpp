@@ -557,9 +557,8 @@ class TstCliente : public QObject {
       QVERIFY(d);
       d->show();
       QVERIFY(QTest::qWaitForWindowActive(d));
-      for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-        if (d->lstLista->topLevelItem(i)->text(0) == QLatin1String("2"))
-          d->lstLista->setCurrentItem(d->lstLista->topLevelItem(i));
+      for (int i = 0; i < d->lstLista->rowCount(); ++i)
+        if (d->lstLista->text(i, 0) == QLatin1String("2")) d->lstLista->setCurrentRow(i);
       QTest::keyClick(d->lstLista, Qt::Key_Return);
     } else if (acao == QLatin1String("procurar")) {
       escolheNaSelecao(this, QStringLiteral("frmLocalizar_Cliente"), 2);

@@ -326,11 +326,11 @@ class TstConcorrencia : public QObject {
     QVERIFY(FormRegistry::show(r.localizar, false));
     auto* d = qobject_cast<SearchDialog*>(FormRegistry::find(r.localizar));
     QVERIFY(d && d->isVisible() && !d->isModal());
-    QTreeWidgetItem* quinta = nullptr;
-    for (int i = 0; i < d->lstLista->topLevelItemCount(); ++i)
-      if (d->lstLista->topLevelItem(i)->text(0) == QStringLiteral("5")) quinta = d->lstLista->topLevelItem(i);
-    QVERIFY(quinta);
-    d->lstLista->setCurrentItem(quinta);
+    int quinta = -1;
+    for (int i = 0; i < d->lstLista->rowCount(); ++i)
+      if (d->lstLista->text(i, 0) == QStringLiteral("5")) quinta = i;
+    QVERIFY(quinta >= 0);
+    d->lstLista->setCurrentRow(quinta);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     QCOMPARE(f->txtCodigo->text(), QStringLiteral("5"));
     QVERIFY(f->btnSalvar->isEnabled());

@@ -260,7 +260,7 @@ class TstEntregador : public QObject {
     FrmEntregador* f = abre();
     QVERIFY(f);
     naJanela<SearchDialog>(this, QStringLiteral("frmSelecionar_Entregador"), [apagadoAntes](SearchDialog* d) {
-      d->lstLista->setCurrentItem(d->lstLista->topLevelItem(2));
+      d->lstLista->setCurrentRow(2);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
       if (apagadoAntes) Executa(QStringLiteral("DELETE FROM TB_Entregador WHERE ent_ID = 3"), {}, kCnAuxiliar);
     });

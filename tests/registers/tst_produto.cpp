@@ -348,7 +348,7 @@ class TstProduto : public QObject {
     FrmProduto* f = abre();
     QVERIFY(f);
     naJanela<SearchDialog>(this, QStringLiteral("frmSelecionar_Produto"), [apagadoAntes](SearchDialog* d) {
-      d->lstLista->setCurrentItem(d->lstLista->topLevelItem(1));
+      d->lstLista->setCurrentRow(1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
       if (apagadoAntes) Executa(QStringLiteral("DELETE FROM TB_Produto WHERE pro_ID = 2"), {}, kCnAuxiliar);
     });

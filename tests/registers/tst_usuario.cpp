@@ -303,7 +303,7 @@ class TstUsuario : public QObject {
     QVERIFY(f);
     // Shown by the find dialog, as after looking a user up.
     naJanela<SearchDialog>(this, QStringLiteral("frmLocalizar_Usuario"), [mostrado](SearchDialog* d) {
-      d->lstLista->setCurrentItem(d->lstLista->topLevelItem(mostrado - 1));
+      d->lstLista->setCurrentRow(mostrado - 1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     });
     QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);

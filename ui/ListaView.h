@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTreeView>
+
+#include "ui/ListaSql.h"
+
+// The view of a ListaSql: one row per record, whole rows selected one at a
+// time, nothing edited. The rows below those read come as it scrolls.
+class ListaView : public QTreeView {
+  Q_OBJECT
+ public:
+  ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent);
+
+  ListaSql* lista() const { return m_lista; }
+  // The rows the list holds now (read so far, and any below them).
+  int rowCount() const { return m_lista->rowCount(); }
+  int columnCount() const { return m_lista->columnCount(); }
+  QString text(int linha, int coluna) const { return m_lista->texto(linha, coluna); }
+  // The selected row, -1 for none.
+  int currentRow() const;
+  void setCurrentRow(int linha);
+
+  // A tree view asks its model for more rows on every layout; this list
+  // reads more only as it is scrolled to its end.
+  void doItemsLayout() override;
+
+ private:
+  ListaSql* m_lista;
+};
