@@ -1046,10 +1046,12 @@ void TFormA::btOK1Click() {
 }
 
 void TFormA::btRemoverClick() {
+  const QString pair = m_traits->bracket();
   const int answer = MessageBox::show(
-      QStringLiteral("Confirma a remoção das linhas:  [Linhas 1 e 2] ?\r\n\r\nObs:\r\nElas poderão ser readicionadas "
-                     "a qualquer momento clicando\r\nno menu \"Adicionar linhas\" tela principal do aplicativo."),
-      MessageBox::YesNo | MessageBox::Exclamation, QStringLiteral("Remoção das linhas  [Linhas 1 e 2]"), this);
+      QStringLiteral("Confirma a remoção das linhas:  ") + pair +
+          QStringLiteral(" ?\r\n\r\nObs:\r\nElas poderão ser readicionadas a qualquer momento clicando\r\nno menu "
+                         "\"Adicionar linhas\" tela principal do aplicativo."),
+      MessageBox::YesNo | MessageBox::Exclamation, QStringLiteral("Remoção das linhas  ") + pair, this);
   if (answer != MessageBox::Yes) return;
   m_pair->BnStopClick();
   m_pair->removePair();

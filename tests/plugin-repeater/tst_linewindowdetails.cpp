@@ -1,8 +1,10 @@
 // Details of the three line-pair windows as a user meets them: the hook
 // memos, the flash box's caption, the source list while a card's controls
 // load, "Aplicar" when the window opens, the automatic-mode options, the
-// ring limit's caption, and the handshake of lines 3-6 after an address
-// change.
+// ring limit's caption, the handshake of lines 3-6 after an address
+// change, the pair named by "Remover linhas", the volume after its automatic
+// adjustment, the tab bar after the recordings page and the microphone hints
+// of the line count.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 #include <utility>
 
@@ -207,6 +212,30 @@ class TstLineWindowDetails : public QObject {
     // The set-up of the box, then once for the new address.
     QCOMPARE(setUps, 2);
   }
+
+  // Each window asks about its own pair before it removes it.
+  void removalNamesItsOwnPair_data() { allPairs_data(); }
+  void removalNamesItsOwnPair() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    const QString pair = QStringLiteral("[Linhas %1 e %2]").arg(2 * index + 1).arg(2 * index + 2);
+    MessageBox::setNextAnswer(MessageBox::No);
+    f.btRemover->setEnabled(true);
+    f.btRemover->click();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Confirma a remoção das linhas:  ") + pair +
+                                QStringLiteral(" ?\r\n\r\nObs:\r\nElas poderão ser readicionadas a qualquer "
+                                               "momento clicando\r\nno menu \"Adicionar linhas\" tela principal "
+                                               "do aplicativo."));
+    QCOMPARE(boxes[0].title, QStringLiteral("Remoção das linhas  ") + pair);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.btRemover->text(), QStringLiteral("Remover  ") + pair);
+    f.hide();
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstLineWindowDetails)
