@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -909,6 +910,11 @@ void TFormA::refresh() {
   PanelCODEC->setVisible(!p.usbCodec);
   PanelCODECDETECTADO->setVisible(p.usbCodec);
   lbID->setText(p.lbID.isEmpty() ? QStringLiteral("ID: ") : p.lbID);
+  // The automatic volume moves the pair's volume; the slider follows it.
+  if (Track1->value() != p.volume) {
+    const QSignalBlocker quiet(Track1);
+    Track1->setValue(p.volume);
+  }
   lbVol->setText(QString::number(Track1->value()) + u'%');
   // The source list keeps its waiting text until the card's controls are read.
   if (!CBList->isEditable()) {

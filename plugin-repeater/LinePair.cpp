@@ -329,6 +329,7 @@ void LinePair::Track1Change() {
   m_options->TrackLB = volume;
   m_options->TrackLBChange();
   applyEnabled = true;
+  emit changed();
 }
 
 LinePair::DeviceResult LinePair::CbDevicesChange() {

@@ -236,6 +236,24 @@ class TstLineWindowDetails : public QObject {
     f.hide();
   }
 
+  // A dial tone too quiet for the line raises the volume by itself; the
+  // window shows the volume the mixer was given.
+  void volumeShownAfterItsAutomaticAdjustment_data() { allPairs_data(); }
+  void volumeShownAfterItsAutomaticAdjustment() {
+    QFETCH(int, index);
+    PairRig r(index, [](PairBase& b) { b.files->IniConfig.writeInteger(b.section, QStringLiteral("QTDLinha"), 2); });
+    TFormA& f = *r.form;
+    QCOMPARE(f.lbVol->text(), QStringLiteral("25%"));
+    r.pair->deviceIndex = 0;
+    r.pair->deviceText = QStringLiteral("Placa A");
+    QCOMPARE(r.pair->CbDevicesChange(), LinePair::DeviceResult::Changed);
+    QTRY_VERIFY_WITH_TIMEOUT(r.options->TrackLB > 30, 20000);
+    r.pair->BnStopClick();
+    QTRY_VERIFY(!r.pair->capture()->IsRecording());
+    QTRY_COMPARE(f.lbVol->text(), QString::number(r.options->TrackLB) + u'%');
+    QCOMPARE(f.Track1->value(), r.options->TrackLB);
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstLineWindowDetails)
