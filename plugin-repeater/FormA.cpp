@@ -1197,8 +1197,10 @@ void TFormA::hideEvent(QHideEvent* event) {
 }
 
 void TFormA::formHidden() {
-  // The windows of lines 3-6 keep the page that was selected.
-  if (!m_traits->earlierDesign) PageControl1->setCurrentIndex(0);
+  // The windows of lines 3-6 keep the page that was selected. The audio
+  // page is made a tab again before it is selected: a hidden tab made
+  // current keeps no room in the tab bar.
+  if (!m_traits->earlierDesign) showPage(0);
   m_pair->recordingOptions.RecordBlock = false;
   m_pair->WindowShown = false;
   lineMonitor().firstRunMark = false;

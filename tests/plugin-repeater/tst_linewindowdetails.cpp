@@ -254,6 +254,42 @@ class TstLineWindowDetails : public QObject {
     QCOMPARE(f.Track1->value(), r.options->TrackLB);
   }
 
+  // Opened from the tray after the recordings page was used, the window
+  // shows its audio page under the page's own caption and no other tab of
+  // the four pages.
+  void audioPageAfterTheRecordingsPage_data() { allPairs_data(); }
+  void audioPageAfterTheRecordingsPage() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    QTabBar* bar = f.PageControl1->tabBar();
+    const auto shownTabs = [bar] {
+      QStringList out;
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) out << bar->tabText(i) + (bar->tabRect(i).isEmpty() ? " (no room)" : "");
+      return out;
+    };
+    QStringList recordTabs, audioTabs;
+    QTimer::singleShot(0, &f, [&] {
+      QLabel* record = f.findChild<QLabel*>(QStringLiteral("lbConfigRec"));
+      QTest::mouseClick(record, Qt::LeftButton);
+      recordTabs = shownTabs();
+      f.btOK1->click();
+    });
+    f.showFromTray();
+    QTimer::singleShot(0, &f, [&] {
+      audioTabs = shownTabs();
+      f.btCancelConfg->click();
+    });
+    f.showFromTray();
+    const QString pair = r.form->traits().bracket();
+    QCOMPARE(recordTabs.first(), QStringLiteral("Configurações de gravação  ") + pair);
+    QCOMPARE(audioTabs.first(), QStringLiteral("Configurações de áudio  ") + pair);
+    // The test page stays a tab of its own in the window of lines 1-2.
+    QCOMPARE(audioTabs.size(), index == 0 ? 2 : 1);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabAudio);
+  }
+
 };
 
 FRUMENTO_TEST_MAIN(TstLineWindowDetails)
