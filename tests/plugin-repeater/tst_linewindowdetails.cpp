@@ -290,6 +290,36 @@ class TstLineWindowDetails : public QObject {
     QCOMPARE(f.PageControl1->currentWidget(), f.TabAudio);
   }
 
+  // "1 Linha" in the windows of lines 3-4 and 5-6 shows the hints for a
+  // microphone input, as the one-line adapter type does in the window of
+  // lines 1-2; two lines hide them.
+  void microphoneHintsOfOneLine_data() { allPairs_data(); }
+  void microphoneHintsOfOneLine() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    const auto hintsShown = [&f] {
+      return f.lbInfQTDLinha1->isVisible() && f.lbInfQTDLinha2->isVisible() && f.lbInfQTDLinha3->isVisible();
+    };
+    QVERIFY(!hintsShown());
+    const auto choose = [&](int lines) {
+      if (f.CBChannel) {
+        (lines == 1 ? f.CBChannel1 : f.CBChannel2)->click();
+      } else {
+        f.CBTipoAdp->setCurrentIndex(lines - 1);
+        emit f.CBTipoAdp->activated(lines - 1);
+      }
+    };
+    choose(1);
+    QVERIFY(hintsShown());
+    QVERIFY(f.lbInfQTDLinha1->text().contains(QStringLiteral("\"Microfone\"")));
+    QVERIFY(!f.PanelLinha2->isVisible());
+    choose(2);
+    QVERIFY(!f.lbInfQTDLinha1->isVisible());
+    QVERIFY(f.PanelLinha2->isVisible());
+    f.hide();
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstLineWindowDetails)
