@@ -71,6 +71,11 @@ TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent, const Pai
   connect(&TimerRearma, &QTimer::timeout, this, &TFormA::TimerRearmaTimer);
 
   connect(m_pair, &LinePair::changed, this, &TFormA::refresh);
+  connect(m_pair, &LinePair::devicesListed, this, [this] {
+    CbDevices->clear();
+    CbDevices->addItems(m_pair->devices);
+    CbDevices->setCurrentIndex(m_pair->deviceIndex);
+  });
   for (int n = 1; n <= 2; ++n) connect(m_pair->status(n), &LineStatus::changed, this, [this, n] { showLineStatus(n); });
   m_pair->commands()->TimerCMD.setInterval(m_traits->commandInterval);
   m_pair->commands()->TimerTCPInit.setInterval(m_traits->connectInterval);
@@ -1071,7 +1076,10 @@ void TFormA::btRemoverClick() {
 
 void TFormA::TimerFechaTimer() {
   TimerFecha.stop();
-  if (CbDevices->currentIndex() >= 0) CbDevicesChange(CbDevices->currentIndex());
+  if (CbDevices->currentIndex() >= 0)
+    CbDevicesChange(CbDevices->currentIndex());
+  else if (!m_pair->deviceText.isEmpty())
+    m_pair->deviceMissing();
   if (isVisible())
     hide();
   else

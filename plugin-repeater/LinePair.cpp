@@ -1,5 +1,8 @@
 #include "plugin-repeater/LinePair.h"
 
+#include <algorithm>
+
+#include "audio/AudioSource.h"
 #include "audio/PhoneToneDecoder.h"
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
@@ -341,8 +344,28 @@ void LinePair::lost(const QString& why) {
   emit captureFailed(why);
 }
 
+void LinePair::deviceMissing() { lost(QStringLiteral("dispositivo de áudio não encontrado: %1").arg(deviceText)); }
+
 void LinePair::retryCapture() {
-  if (deviceText.isEmpty() || deviceIndex < 0 || m_capture->IsRecording()) return;
+  if (deviceText.isEmpty() || m_capture->IsRecording()) return;
+  if (deviceIndex < 0) {
+    // A card that was missing is set up as if chosen once it is back.
+    const QList<AudioDeviceInfo> inputs = m_backend->devices();
+    const bool back = std::any_of(inputs.begin(), inputs.end(), [this](const AudioDeviceInfo& d) {
+      return d.name.trimmed() == deviceText.trimmed();
+    });
+    if (back) {
+      m_options->create(inputs);
+      devices = m_options->cbALLDriver;
+      deviceIndex = devices.indexOf(deviceText);
+      emit devicesListed();
+    }
+    if (deviceIndex < 0)
+      deviceMissing();
+    else
+      CbDevicesChange();
+    return;
+  }
   m_retrying = true;
   m_capture->setWaveInDevice(deviceText);
   m_capture->setRecordBufferLength(bufferLength(true));

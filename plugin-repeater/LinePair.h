@@ -148,6 +148,9 @@ class LinePair : public QObject {
   // The capture ended without being stopped (its input went away or sent
   // no sound) or did not open, and is tried again.
   bool captureLost() const { return m_captureLost; }
+  // The stored device is not among the inputs (a card unplugged): written
+  // down, and looked for again with the retries.
+  void deviceMissing();
   // The window hides: sending boxes and repeater ends from the settings.
   void hidden();
 
@@ -180,6 +183,8 @@ class LinePair : public QObject {
   void linesReset();
   // A capture whose device could not be opened, or that ended by itself.
   void captureFailed(const QString& why);
+  // The device list was read again (a missing card came back).
+  void devicesListed();
   void changed();
   // A recording start read the line's amplifier back from the settings file.
   void amplifierReloaded(int line);

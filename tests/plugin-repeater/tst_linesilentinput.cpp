@@ -1,11 +1,12 @@
-// A pair whose input sends no sound, as after a restart by the watchdog with
-// its card still silent: the capture runs through libpulse from an input of
-// the test sound server whose pipe is held open without a word. Each
-// capture that fails is logged once, the pair keeps trying, and once the
-// sound returns its callers are identified again.
+// A pair whose input sends no sound or is not there, as after a restart by
+// the watchdog with its card still silent or unplugged: the capture runs
+// through libpulse from an input of the test sound server whose pipe is held
+// open without a word. Each capture that fails is logged once, the pair
+// keeps trying, and once the sound returns its callers are identified again.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
@@ -22,6 +23,28 @@
 
 using peer::word;
 using namespace linesounds;
+
+namespace {
+// A DTMF caller on line 1 (the right channel), written into the held pipe.
+bool playCaller(int fd) {
+  std::vector<int16_t> line1 = silence(500);
+  append(&line1, dtmf(QStringLiteral("A11133334444C"), 100, 100));
+  append(&line1, silence(1500));
+  const std::vector<int16_t> frames = interleave(std::vector<int16_t>(line1.size(), 0), line1);
+  return ::write(fd, frames.data(), frames.size() * 2) == ssize_t(frames.size() * 2);
+}
+
+// The datagrams that reach the client up to `last`, or until none comes for
+// twenty seconds.
+QList<QByteArray> wordsUntil(peer::Socket& client, const QByteArray& last) {
+  QList<QByteArray> out;
+  for (QByteArray d = client.next(20000); !d.isEmpty(); d = client.next(20000)) {
+    out << d;
+    if (d == last) break;
+  }
+  return out;
+}
+}  // namespace
 
 class TstLineSilentInput : public QObject {
   Q_OBJECT
@@ -93,23 +116,71 @@ class TstLineSilentInput : public QObject {
     // announced again and a caller is identified.
     retry();
     QVERIFY(rig.pair->capture()->IsRecording());
-    std::vector<int16_t> line1 = silence(500);
-    append(&line1, dtmf(QStringLiteral("A11133334444C"), 100, 100));
-    append(&line1, silence(1500));
-    const std::vector<int16_t> frames = interleave(std::vector<int16_t>(line1.size(), 0), line1);
-    QCOMPARE(::write(fd, frames.data(), frames.size() * 2), ssize_t(frames.size() * 2));
+    QVERIFY(playCaller(fd));
     const QByteArray index = word(1, "_INDEX_PHONE->1133334444");
-    QList<QByteArray> words;
-    for (QByteArray d = rig.client.next(20000); !d.isEmpty(); d = rig.client.next(20000)) {
-      words << d;
-      if (d == index) break;
-    }
+    const QList<QByteArray> words = wordsUntil(rig.client, index);
     QVERIFY(words.contains(connected));
     QVERIFY(words.endsWith(index));
     QCOMPARE(rig.pair->status(1)->call().EdSeq, QStringLiteral("1(11)3333-4444"));
     QVERIFY(rig.pair->DetectorAtivo);
     QCOMPARE(records(), 2);
     rig.pair->BnStopClick();
+    MessageBox::clear();
+  }
+
+  // The card the settings name is unplugged when the pair starts: that is
+  // logged at each look for it, and once it is plugged in again it is
+  // chosen, captured from and its callers are identified.
+  void unpluggedCardIsLookedForAgain() {
+    const QString card = QStringLiteral("Placa de volta");
+    PulseBackend backend;
+    LinePairRig rig(10, 1, &backend);
+    QVERIFY(!rig.pair->devices.contains(card));
+    rig.files->IniConfig.writeString(QStringLiteral("LINHAS_1e2"), QStringLiteral("DeviceName"), card);
+    LineMonitorGlobals& g = lineMonitor();
+    g.programFolder = rig.dir.path() + u'/';
+    g.programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    rig.files->IniConfigGlobal.writeString(QStringLiteral("GLOBAL"), QStringLiteral("DDDLocal"), QStringLiteral("11"));
+    TFormA form(rig.pair.get(), rig.options.get());
+    TFormZeltoPlugInFSK tray;
+    tray.WathDogTimer.stop();
+    tray.setPairWindow(0, &form);
+    form.FormCreate(g.programFolder);
+    form.TimerRearma.stop();
+    QCOMPARE(rig.pair->deviceText, card);
+    const QString log = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"));
+    const auto records = [&log] { return bytesOf(log).count("Mensagem: "); };
+    const QByteArray missing =
+        "Mensagem: Falha na captura do dispositivo de áudio [Linhas 1 e 2] -> Placa de volta: dispositivo de áudio "
+        "não encontrado: Placa de volta\r\n";
+    const auto retry = [&rig] {
+      for (int tick = 0; tick < 10; ++tick) rig.pair->TimerRearmaTimer();
+    };
+
+    // Two seconds after start-up the pair looks for its card.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.TimerFecha.isActive(), 10000);
+    QCOMPARE(records(), 1);
+    retry();
+    QCOMPARE(records(), 2);
+    QCOMPARE(bytesOf(log).count(missing), 2);
+    QVERIFY(!rig.pair->capture()->IsRecording());
+
+    PipeInput input(card);
+    QVERIFY(input.loaded());
+    const int fd = ::open(QFile::encodeName(input.fifo()).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    rig.pair->lines[0].sending = true;
+    retry();
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QCOMPARE(form.CbDevices->currentText(), card);
+    QCOMPARE(g.DeviceLines12, card);
+    QVERIFY(playCaller(fd));
+    const QByteArray index = word(1, "_INDEX_PHONE->1133334444");
+    QVERIFY(wordsUntil(rig.client, index).endsWith(index));
+    QCOMPARE(records(), 2);
+    rig.pair->BnStopClick();
+    form.hide();
     MessageBox::clear();
   }
 };
