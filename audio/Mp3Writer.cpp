@@ -1,11 +1,19 @@
 #include "audio/Mp3Writer.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <lame/lame.h>
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+// What the system said of the last failed call, as it words it.
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+}  // namespace
 
 // The entry points of LAME, bound by name.
 struct Mp3Writer::Lame {
@@ -115,8 +123,20 @@ bool Mp3Writer::start(QString* why) {
   l.setVbrTag(l.gf, 0);
   l.setQuality(l.gf, 5);
   if (l.initParams(l.gf) < 0) return refuse(QStringLiteral("LAME recusou %1 kbit/s").arg(m_bitRate));
-  m_file = std::fopen(QFile::encodeName(m_fileName).constData(), "wbe");
-  if (!m_file) return refuse(QStringLiteral("não foi possível criar %1").arg(m_fileName));
+  const QByteArray path = QFile::encodeName(m_fileName);
+  m_file = std::fopen(path.constData(), "wbe");
+  if (!m_file) return refuse(QStringLiteral("não foi possível criar %1: %2").arg(m_fileName, systemError(errno)));
+  // A full disk still lets an empty file be made: the room for the first
+  // bytes of sound is taken now, so such a recording is refused here instead
+  // of failing once it has been announced. Where the file system cannot
+  // reserve room, the writes tell.
+  if (::fallocate(fileno(m_file), FALLOC_FL_KEEP_SIZE, 0, kFirstBytes) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    const int code = errno;
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::remove(path.constData());
+    return refuse(QStringLiteral("não foi possível criar %1: %2").arg(m_fileName, systemError(code)));
+  }
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_error.clear();
@@ -151,7 +171,7 @@ void Mp3Writer::run() {
       return;
     }
     if (bytes > 0 && std::fwrite(out.data(), 1, size_t(bytes), m_file) != size_t(bytes))
-      fail(QStringLiteral("não foi possível gravar em %1").arg(m_fileName));
+      fail(QStringLiteral("não foi possível gravar em %1: %2").arg(m_fileName, systemError(errno)));
   };
   for (;;) {
     std::vector<int16_t> piece;
@@ -179,8 +199,10 @@ bool Mp3Writer::stop(QString* why) {
   }
   m_wake.notify_one();
   m_thread.join();
-  if (std::fflush(m_file) != 0) fail(QStringLiteral("não foi possível gravar em %1").arg(m_fileName));
-  if (std::fclose(m_file) != 0) fail(QStringLiteral("não foi possível fechar %1").arg(m_fileName));
+  if (std::fflush(m_file) != 0)
+    fail(QStringLiteral("não foi possível gravar em %1: %2").arg(m_fileName, systemError(errno)));
+  if (std::fclose(m_file) != 0)
+    fail(QStringLiteral("não foi possível fechar %1: %2").arg(m_fileName, systemError(errno)));
   m_file = nullptr;
   m_lame.reset();
   m_running = false;

@@ -20,6 +20,8 @@ class Mp3Writer {
   // The bit rates offered, in kbit/s; the file is 16000 Hz mono.
   static constexpr std::array<int, 5> kBitRates{8, 16, 32, 64, 128};
   static constexpr int kOutputRate = 16000;
+  // Room a new file takes at once: a second of the highest bit rate.
+  static constexpr int kFirstBytes = 16384;
 
   explicit Mp3Writer(QString library = QStringLiteral("libmp3lame.so.0"));
   ~Mp3Writer();

@@ -134,12 +134,16 @@ bool CallRecorder::startWriter(QString file) {
   m_writer->setInputRate(m_rate.load());
   QString why;
   if (!m_writer->start(&why)) {
-    // Nothing was started: no word goes out and the line stays free.
+    // Nothing was started: no word goes out, the line stays free and the
+    // cause is written down once.
     lbInfFinal = why;
     m_writer->setFileName(QString());
+    m_startFailedAt = Clock::now();
+    ProgramLogs::logException(why, QStringLiteral("Mp3Writer"));
     emit changed();
     return false;
   }
+  m_startFailedAt = QDateTime();
   return true;
 }
 
@@ -405,9 +409,12 @@ void CallRecorder::TimerRecordStartTimer() {
   }
   if (VoiceTicks >= 2 && VoicePeaks >= 2 && !Recording) {
     if (m_line == 2) VoiceTicks = 0;
+    // After a recording that could not be made (a full disk) the voice of
+    // the same call does not try again at every tick.
+    const bool heldBack = m_startFailedAt.isValid() && Clock::now() < m_startFailedAt.addSecs(kVoiceRetryAfterFailure);
     if (Paused)
       PauseL();
-    else
+    else if (!heldBack)
       StartL();
   }
   VoicePeaks = 0;

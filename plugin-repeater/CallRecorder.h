@@ -183,6 +183,9 @@ class CallRecorder : public QObject, public AudioConsumer {
   int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
   QString m_wordLeftOut;    // the file whose word was too long, logged once
   QString m_writeFailure;   // why the writer failed, for the finishing step
+  // When the last start failed; voice starts wait this many seconds after it.
+  QDateTime m_startFailedAt;
+  static constexpr int kVoiceRetryAfterFailure = 30;
 
   // The amplifier, set by the window thread at each start; the capture
   // thread picks it up, filter at rest, when the generation moves on.

@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -70,6 +71,11 @@ TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent, const Pai
   connect(&TimerRearma, &QTimer::timeout, this, &TFormA::TimerRearmaTimer);
 
   connect(m_pair, &LinePair::changed, this, &TFormA::refresh);
+  connect(m_pair, &LinePair::devicesListed, this, [this] {
+    CbDevices->clear();
+    CbDevices->addItems(m_pair->devices);
+    CbDevices->setCurrentIndex(m_pair->deviceIndex);
+  });
   for (int n = 1; n <= 2; ++n) connect(m_pair->status(n), &LineStatus::changed, this, [this, n] { showLineStatus(n); });
   m_pair->commands()->TimerCMD.setInterval(m_traits->commandInterval);
   m_pair->commands()->TimerTCPInit.setInterval(m_traits->connectInterval);
@@ -909,6 +915,11 @@ void TFormA::refresh() {
   PanelCODEC->setVisible(!p.usbCodec);
   PanelCODECDETECTADO->setVisible(p.usbCodec);
   lbID->setText(p.lbID.isEmpty() ? QStringLiteral("ID: ") : p.lbID);
+  // The automatic volume moves the pair's volume; the slider follows it.
+  if (Track1->value() != p.volume) {
+    const QSignalBlocker quiet(Track1);
+    Track1->setValue(p.volume);
+  }
   lbVol->setText(QString::number(Track1->value()) + u'%');
   // The source list keeps its waiting text until the card's controls are read.
   if (!CBList->isEditable()) {
@@ -1046,10 +1057,12 @@ void TFormA::btOK1Click() {
 }
 
 void TFormA::btRemoverClick() {
+  const QString pair = m_traits->bracket();
   const int answer = MessageBox::show(
-      QStringLiteral("Confirma a remoção das linhas:  [Linhas 1 e 2] ?\r\n\r\nObs:\r\nElas poderão ser readicionadas "
-                     "a qualquer momento clicando\r\nno menu \"Adicionar linhas\" tela principal do aplicativo."),
-      MessageBox::YesNo | MessageBox::Exclamation, QStringLiteral("Remoção das linhas  [Linhas 1 e 2]"), this);
+      QStringLiteral("Confirma a remoção das linhas:  ") + pair +
+          QStringLiteral(" ?\r\n\r\nObs:\r\nElas poderão ser readicionadas a qualquer momento clicando\r\nno menu "
+                         "\"Adicionar linhas\" tela principal do aplicativo."),
+      MessageBox::YesNo | MessageBox::Exclamation, QStringLiteral("Remoção das linhas  ") + pair, this);
   if (answer != MessageBox::Yes) return;
   m_pair->BnStopClick();
   m_pair->removePair();
@@ -1063,7 +1076,10 @@ void TFormA::btRemoverClick() {
 
 void TFormA::TimerFechaTimer() {
   TimerFecha.stop();
-  if (CbDevices->currentIndex() >= 0) CbDevicesChange(CbDevices->currentIndex());
+  if (CbDevices->currentIndex() >= 0)
+    CbDevicesChange(CbDevices->currentIndex());
+  else if (!m_pair->deviceText.isEmpty())
+    m_pair->deviceMissing();
   if (isVisible())
     hide();
   else
@@ -1189,8 +1205,10 @@ void TFormA::hideEvent(QHideEvent* event) {
 }
 
 void TFormA::formHidden() {
-  // The windows of lines 3-6 keep the page that was selected.
-  if (!m_traits->earlierDesign) PageControl1->setCurrentIndex(0);
+  // The windows of lines 3-6 keep the page that was selected. The audio
+  // page is made a tab again before it is selected: a hidden tab made
+  // current keeps no room in the tab bar.
+  if (!m_traits->earlierDesign) showPage(0);
   m_pair->recordingOptions.RecordBlock = false;
   m_pair->WindowShown = false;
   lineMonitor().firstRunMark = false;

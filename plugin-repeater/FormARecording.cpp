@@ -119,11 +119,16 @@ void TFormA::buildEarlierDesign() {
   if (auto* adapter = findChild<QGroupBox*>(QStringLiteral("GBTipoAdp"))) adapter->hide();
   if (auto* hook = findChild<QGroupBox*>(QStringLiteral("PanelGancho"))) hook->hide();
   CBChannel = named(new QGroupBox(QStringLiteral("Quantidade de linhas nesta placa")), QStringLiteral("CBChannel"));
-  auto* ch = new QHBoxLayout(CBChannel);
+  auto* cv = new QVBoxLayout(CBChannel);
+  auto* ch = new QHBoxLayout;
+  cv->addLayout(ch);
   CBChannel1 = new QRadioButton(QStringLiteral("1 Linha"));
   CBChannel2 = new QRadioButton(QStringLiteral("2 Linhas"));
   ch->addWidget(CBChannel1);
   ch->addWidget(CBChannel2);
+  ch->addStretch();
+  // The adapter's box is hidden here: the microphone hints go with the line count.
+  for (QLabel* l : {lbInfQTDLinha1, lbInfQTDLinha2, lbInfQTDLinha3}) cv->addWidget(l);
   if (auto* audio = qobject_cast<QVBoxLayout*>(TabAudio->layout())) audio->insertWidget(1, CBChannel);
   for (int index = 0; index < 2; ++index)
     connect(index == 0 ? CBChannel1 : CBChannel2, &QRadioButton::clicked, this, [this, index] {

@@ -1,5 +1,8 @@
 #include "plugin-repeater/LinePair.h"
 
+#include <algorithm>
+
+#include "audio/AudioSource.h"
 #include "audio/PhoneToneDecoder.h"
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
@@ -261,13 +264,15 @@ LinePair::StartResult LinePair::BnStartClick() {
     // The detector counts as running from its first buffer on, so a device
     // that does not open is reported instead of restarting the program.
     if (m_capture->StartRecord(0)) {
+      m_captureLost = false;
+      m_retrying = false;
       startEnabled = false;
       stopEnabled = true;
       bufferEnabled = false;
       CBListChange();
     } else {
       result = StartResult::OpenFailed;
-      emit captureFailed(m_capture->lastError());
+      lost(m_capture->lastError());
     }
   }
   applyEnabled = false;
@@ -282,6 +287,8 @@ LinePair::StartResult LinePair::BnStartClick() {
 
 void LinePair::BnStopClick() {
   DetectorAtivo = false;
+  m_captureLost = false;
+  m_retrying = false;
   m_capture->StopRecord();
   bufferEnabled = true;
   emit changed();
@@ -295,7 +302,10 @@ void LinePair::WaveExCtrl1RecordDone() {
   stopEnabled = false;
   emit viewsCleared();
   emit ledEnabled(false);
-  if (!QuietStop)
+  // A capture that was not stopped lost its input; a stop leaves no reason.
+  const bool again = m_retrying;
+  if (!m_capture->lastError().isEmpty()) lost(m_capture->lastError());
+  if (!QuietStop && !again)
     for (int line = 1; line <= 2; ++line)
       if (lines[line - 1].sending && (line == 1 || LinesInUse > 1))
         SendDataIP(line, lineWord(line, QStringLiteral("_DISABLED: SoundBoard - ")) + deviceText);
@@ -307,6 +317,62 @@ void LinePair::spectrumData() {
   if (!m_capture->IsRecording()) return;
   DetectorAtivo = true;
   if (m_wiring.watchdogCounter) *m_wiring.watchdogCounter = 0;
+  if (!m_retrying) return;
+  // The input is back: its lines are set up and announced as at a start.
+  m_retrying = false;
+  for (int line = 1; line <= 2; ++line) {
+    if (!lines[line - 1].sending || (line == 2 && LinesInUse < 2)) continue;
+    try {
+      ChBoxTCPClick(line);
+    } catch (const RepeaterError& e) {
+      ProgramLogs::logException(e.message(), QStringLiteral("RepeaterError"));
+    }
+  }
+  emit changed();
+}
+
+void LinePair::lost(const QString& why) {
+  // Written down once for each capture that failed; tried again later.
+  m_captureLost = true;
+  m_retryTicks = 0;
+  emit captureFailed(why);
+}
+
+void LinePair::deviceMissing() { lost(QStringLiteral("dispositivo de áudio não encontrado: %1").arg(deviceText)); }
+
+void LinePair::retryCapture() {
+  if (deviceText.isEmpty() || m_capture->IsRecording()) return;
+  if (deviceIndex < 0) {
+    // A card that was missing is set up as if chosen once it is back.
+    const QList<AudioDeviceInfo> inputs = m_backend->devices();
+    const bool back = std::any_of(inputs.begin(), inputs.end(), [this](const AudioDeviceInfo& d) {
+      return d.name.trimmed() == deviceText.trimmed();
+    });
+    if (back) {
+      m_options->create(inputs);
+      devices = m_options->cbALLDriver;
+      deviceIndex = devices.indexOf(deviceText);
+      emit devicesListed();
+    }
+    if (deviceIndex < 0)
+      deviceMissing();
+    else
+      CbDevicesChange();
+    return;
+  }
+  m_retrying = true;
+  m_capture->setWaveInDevice(deviceText);
+  m_capture->setRecordBufferLength(bufferLength(true));
+  if (!m_capture->StartRecord(0)) {
+    lost(m_capture->lastError());
+    return;
+  }
+  m_captureLost = false;
+  startEnabled = false;
+  stopEnabled = true;
+  bufferEnabled = false;
+  emit ledEnabled(true);
+  emit changed();
 }
 
 void LinePair::CBListChange() {
@@ -323,6 +389,7 @@ void LinePair::Track1Change() {
   m_options->TrackLB = volume;
   m_options->TrackLBChange();
   applyEnabled = true;
+  emit changed();
 }
 
 LinePair::DeviceResult LinePair::CbDevicesChange() {
@@ -376,6 +443,10 @@ void LinePair::CBTipoAdpChange(int index) {
 }
 
 void LinePair::TimerRearmaTimer() {
+  if (m_captureLost && ++m_retryTicks >= kCaptureRetrySeconds) {
+    m_retryTicks = 0;
+    retryCapture();
+  }
   ++RearmTicks;
   if (RearmTicks <= 2000 || deviceIndex < 1 || sourceIndex < 1 || !EdSeq1.trimmed().isEmpty() ||
       !EdSeq2.trimmed().isEmpty() || recording1 || recording2)

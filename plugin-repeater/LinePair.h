@@ -144,8 +144,16 @@ class LinePair : public QObject {
   void Track1Change();
   void CBbufferChange();
   void CBTipoAdpChange(int index);
-  // One second of the re-arm timer.
+  // One second of the re-arm timer; it also takes up again, every
+  // kCaptureRetrySeconds, a capture that ended by itself or did not open.
   void TimerRearmaTimer();
+  static constexpr int kCaptureRetrySeconds = 10;
+  // The capture ended without being stopped (its input went away or sent
+  // no sound) or did not open, and is tried again.
+  bool captureLost() const { return m_captureLost; }
+  // The stored device is not among the inputs (a card unplugged): written
+  // down, and looked for again with the retries.
+  void deviceMissing();
   // The window hides: sending boxes and repeater ends from the settings.
   void hidden();
 
@@ -178,8 +186,10 @@ class LinePair : public QObject {
   void viewsCleared();
   void ledEnabled(bool on);
   void linesReset();
-  // A start whose device could not be opened.
+  // A capture whose device could not be opened, or that ended by itself.
   void captureFailed(const QString& why);
+  // The device list was read again (a missing card came back).
+  void devicesListed();
   void changed();
   // A recording start read the line's amplifier back from the settings file.
   void amplifierReloaded(int line);
@@ -188,6 +198,8 @@ class LinePair : public QObject {
   void sendToDestination(int line, const QString& text);
   void WaveExCtrl1RecordDone();
   void spectrumData();
+  void lost(const QString& why);
+  void retryCapture();
   void defineTones();
   void wireLineStatus();
   int bufferLength(bool forStart) const;
@@ -203,4 +215,9 @@ class LinePair : public QObject {
   RepeaterCommands* m_commands = nullptr;
   std::array<CallRecorder*, 2> m_recorders{};
   std::array<LineStatus*, 2> m_status{};
+  bool m_captureLost = false;
+  int m_retryTicks = 0;
+  // A capture taken up again has not yet sent sound: its end is not
+  // announced again, and its first sound announces the lines.
+  bool m_retrying = false;
 };

@@ -192,8 +192,9 @@ void TFormZeltoPlugInFSK::handleException(const QString& message, const QString&
 }
 
 void TFormZeltoPlugInFSK::captureFailed(const QString& pairCaption, const QString& device, const QString& why) {
-  handleException(QStringLiteral("Falha ao abrir o dispositivo de áudio [%1] -> %2: %3").arg(pairCaption, device, why),
-                  QStringLiteral("TWaveExCtrl"));
+  handleException(
+      QStringLiteral("Falha na captura do dispositivo de áudio [%1] -> %2: %3").arg(pairCaption, device, why),
+      QStringLiteral("TWaveExCtrl"));
 }
 
 void TFormZeltoPlugInFSK::finishPairs() {

@@ -41,7 +41,8 @@ class TFormZeltoPlugInFSK : public QWidget {
   void WathDogTimerTimer();
   // Every exception that reaches the program.
   void handleException(const QString& message, const QString& className);
-  // A start whose sound device did not open: logged, the watchdog leaves it.
+  // A capture that did not open or ended by itself: logged once; the pair
+  // tries it again.
   void captureFailed(const QString& pairCaption, const QString& device, const QString& why);
   // "Sair": positions kept, lines announced as disabled, empty recording
   // folders removed, capture stopped, and the program ends.

@@ -34,6 +34,8 @@ class PipeInput {
     if (!m_module.isEmpty()) pactl({QStringLiteral("unload-module"), m_module});
   }
   bool loaded() const { return !m_module.isEmpty(); }
+  // The pipe itself: held open without a word, the input neither ends nor sends.
+  QString fifo() const { return m_fifo; }
 
   // Writes interleaved frames into the pipe on a thread of its own (a full
   // pipe waits for the server to read it).

@@ -1,8 +1,10 @@
 // Details of the three line-pair windows as a user meets them: the hook
 // memos, the flash box's caption, the source list while a card's controls
 // load, "Aplicar" when the window opens, the automatic-mode options, the
-// ring limit's caption, and the handshake of lines 3-6 after an address
-// change.
+// ring limit's caption, the handshake of lines 3-6 after an address
+// change, the pair named by "Remover linhas", the volume after its automatic
+// adjustment, the tab bar after the recordings page and the microphone hints
+// of the line count.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 #include <utility>
 
@@ -206,6 +211,114 @@ class TstLineWindowDetails : public QObject {
     QCOMPARE(d, peer::frame("L3_FIM"));
     // The set-up of the box, then once for the new address.
     QCOMPARE(setUps, 2);
+  }
+
+  // Each window asks about its own pair before it removes it.
+  void removalNamesItsOwnPair_data() { allPairs_data(); }
+  void removalNamesItsOwnPair() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    const QString pair = QStringLiteral("[Linhas %1 e %2]").arg(2 * index + 1).arg(2 * index + 2);
+    MessageBox::setNextAnswer(MessageBox::No);
+    f.btRemover->setEnabled(true);
+    f.btRemover->click();
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Confirma a remoção das linhas:  ") + pair +
+                                QStringLiteral(" ?\r\n\r\nObs:\r\nElas poderão ser readicionadas a qualquer "
+                                               "momento clicando\r\nno menu \"Adicionar linhas\" tela principal "
+                                               "do aplicativo."));
+    QCOMPARE(boxes[0].title, QStringLiteral("Remoção das linhas  ") + pair);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.btRemover->text(), QStringLiteral("Remover  ") + pair);
+    f.hide();
+  }
+
+  // A dial tone too quiet for the line raises the volume by itself; the
+  // window shows the volume the mixer was given.
+  void volumeShownAfterItsAutomaticAdjustment_data() { allPairs_data(); }
+  void volumeShownAfterItsAutomaticAdjustment() {
+    QFETCH(int, index);
+    PairRig r(index, [](PairBase& b) { b.files->IniConfig.writeInteger(b.section, QStringLiteral("QTDLinha"), 2); });
+    TFormA& f = *r.form;
+    QCOMPARE(f.lbVol->text(), QStringLiteral("25%"));
+    r.pair->deviceIndex = 0;
+    r.pair->deviceText = QStringLiteral("Placa A");
+    QCOMPARE(r.pair->CbDevicesChange(), LinePair::DeviceResult::Changed);
+    QTRY_VERIFY_WITH_TIMEOUT(r.options->TrackLB > 30, 20000);
+    r.pair->BnStopClick();
+    QTRY_VERIFY(!r.pair->capture()->IsRecording());
+    QTRY_COMPARE(f.lbVol->text(), QString::number(r.options->TrackLB) + u'%');
+    QCOMPARE(f.Track1->value(), r.options->TrackLB);
+  }
+
+  // Opened from the tray after the recordings page was used, the window
+  // shows its audio page under the page's own caption and no other tab of
+  // the four pages.
+  void audioPageAfterTheRecordingsPage_data() { allPairs_data(); }
+  void audioPageAfterTheRecordingsPage() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    QTabBar* bar = f.PageControl1->tabBar();
+    const auto shownTabs = [bar] {
+      QStringList out;
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) out << bar->tabText(i) + (bar->tabRect(i).isEmpty() ? " (no room)" : "");
+      return out;
+    };
+    QStringList recordTabs, audioTabs;
+    QTimer::singleShot(0, &f, [&] {
+      QLabel* record = f.findChild<QLabel*>(QStringLiteral("lbConfigRec"));
+      QTest::mouseClick(record, Qt::LeftButton);
+      recordTabs = shownTabs();
+      f.btOK1->click();
+    });
+    f.showFromTray();
+    QTimer::singleShot(0, &f, [&] {
+      audioTabs = shownTabs();
+      f.btCancelConfg->click();
+    });
+    f.showFromTray();
+    const QString pair = r.form->traits().bracket();
+    QCOMPARE(recordTabs.first(), QStringLiteral("Configurações de gravação  ") + pair);
+    QCOMPARE(audioTabs.first(), QStringLiteral("Configurações de áudio  ") + pair);
+    // The test page stays a tab of its own in the window of lines 1-2.
+    QCOMPARE(audioTabs.size(), index == 0 ? 2 : 1);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabAudio);
+  }
+
+  // "1 Linha" in the windows of lines 3-4 and 5-6 shows the hints for a
+  // microphone input, as the one-line adapter type does in the window of
+  // lines 1-2; two lines hide them.
+  void microphoneHintsOfOneLine_data() { allPairs_data(); }
+  void microphoneHintsOfOneLine() {
+    QFETCH(int, index);
+    PairRig r(index);
+    TFormA& f = *r.form;
+    f.show();
+    const auto hintsShown = [&f] {
+      return f.lbInfQTDLinha1->isVisible() && f.lbInfQTDLinha2->isVisible() && f.lbInfQTDLinha3->isVisible();
+    };
+    QVERIFY(!hintsShown());
+    const auto choose = [&](int lines) {
+      if (f.CBChannel) {
+        (lines == 1 ? f.CBChannel1 : f.CBChannel2)->click();
+      } else {
+        f.CBTipoAdp->setCurrentIndex(lines - 1);
+        emit f.CBTipoAdp->activated(lines - 1);
+      }
+    };
+    choose(1);
+    QVERIFY(hintsShown());
+    QVERIFY(f.lbInfQTDLinha1->text().contains(QStringLiteral("\"Microfone\"")));
+    QVERIFY(!f.PanelLinha2->isVisible());
+    choose(2);
+    QVERIFY(!f.lbInfQTDLinha1->isVisible());
+    QVERIFY(f.PanelLinha2->isVisible());
+    f.hide();
   }
 };
 

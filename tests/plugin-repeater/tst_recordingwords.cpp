@@ -5,7 +5,6 @@
 // cannot be written is not announced as made.
 #include <sys/mount.h>
 
-#include <QScopeGuard>
 #include <QtTest>
 #include <cerrno>
 #include <cmath>
@@ -74,6 +73,31 @@ struct WordRig : LinePairRig {
   }
   QByteArray log() const { return bytesOf(dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))); }
   int loggedRecords() const { return log().count("Mensagem: "); }
+};
+
+// A folder of the test's own; mounted, a memory disk of 64 KiB.
+struct SmallDisk {
+  QString path;
+  bool mounted = false;
+  bool ready = false;
+  QString why;
+  SmallDisk(const QString& folder, bool mount) : path(folder) {
+    if (!QDir().mkpath(path)) {
+      why = QStringLiteral("no folder");
+      return;
+    }
+    if (mount) {
+      mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0;
+      if (!mounted) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+      }
+    }
+    ready = true;
+  }
+  ~SmallDisk() {
+    if (mounted) ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+  }
 };
 
 }  // namespace
@@ -167,37 +191,87 @@ class TstRecordingWords : public QObject {
     QVERIFY(rec->PendingFile.isEmpty());
   }
 
-  // On a full disk (a small memory disk of the test's own, filled up) the
-  // recording stops itself, its empty file goes, the cause is logged and
-  // no stop word announces a file that is not there.
-  void fullDisk() {
+  // A recordings folder where no file can be made: on a full disk (a small
+  // memory disk of the test's own, filled up) or where a file stands in the
+  // place of the line's folder. A 25-second call and a client's
+  // "START_REC->" each try once; no start word announces a file that is not
+  // there, and each failure is logged once with the system's own cause.
+  void recordingThatCannotBeMade_data() {
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("full disk") << true << ENOSPC;
+    QTest::newRow("a file in place of the folder") << false << ENOTDIR;
+  }
+  void recordingThatCannotBeMade() {
+    QFETCH(bool, fullDisk);
+    QFETCH(int, cause);
     WordRig rig;
-    const QString disk = rig.dir.filePath(QStringLiteral("disco"));
-    QVERIFY(QDir().mkpath(disk));
-    const QByteArray path = QFile::encodeName(disk);
-    QVERIFY2(::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") == 0, std::strerror(errno));
-    const auto unmount = qScopeGuard([&path] { ::umount2(path.constData(), MNT_DETACH); });
+    SmallDisk small(rig.dir.filePath(QStringLiteral("disco")), fullDisk);
+    QVERIFY2(small.ready, qPrintable(small.why));
+    const QString& disk = small.path;
     QVERIFY(rig.startIn(disk));
-    QVERIFY(QDir().mkpath(rig.day()));
-    {
-      QFile filler(disk + QStringLiteral("/enche"));
-      QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-      const QByteArray block(4096, 'x');
-      while (filler.write(block) == block.size()) {
-      }
+    if (fullDisk) {
+      QVERIFY(QDir().mkpath(rig.day()));
+      fill(disk + QStringLiteral("/enche"));
+    } else {
+      writeFile(disk + QStringLiteral("/Linha1(Linha 1)"), "not a folder");
     }
+    CallRecorder* rec = rig.rec;
+    rig.pair->recordingOptions.CheckAutoRec = true;
+    // 25 seconds of voice, ticked as the start decision's timer would.
+    rec->call.EdSeq = QStringLiteral("1(21)3232-1010");
+    for (int tick = 0; tick < 50; ++tick) {
+      Clock::setFixed(kAt.addMSecs(500 * tick));
+      rec->voicePeak(-20, 900, 0);
+      rec->voicePeak(-20, 900, 0);
+      rec->TimerRecordStartTimer();
+    }
+    rec->TimerRecordStart.stop();
+    QVERIFY(!rec->Recording);
+    QCOMPARE(rig.words(), QList<QByteArray>());
+    const QByteArray why = QByteArray(std::strerror(cause));
+    QCOMPARE(rig.loggedRecords(), 1);
+    QVERIFY2(rig.log().contains(": " + why), rig.log().constData());
+    QVERIFY(rig.log().contains(QFile::encodeName(rig.day())));
+
+    rig.client.sendText("START_REC->cliente.mp3", rig.localPort1);
+    QTRY_COMPARE(rig.loggedRecords(), 2);
+    QVERIFY(!rec->Recording);
+    QCOMPARE(rig.words(), QList<QByteArray>());
+    QCOMPARE(rig.log().count(": " + why), 2);
+    QVERIFY(!QFileInfo::exists(rig.day() + QStringLiteral("cliente.mp3")));
+  }
+
+  // The disk fills up during a recording: the recording stops itself, the
+  // cause is logged, and what reached the file before is kept.
+  void diskFillsDuringARecording() {
+    WordRig rig;
+    SmallDisk small(rig.dir.filePath(QStringLiteral("disco")), true);
+    QVERIFY2(small.ready, qPrintable(small.why));
+    const QString& disk = small.path;
+    QVERIFY(rig.startIn(disk));
     rig.rec->call.EdSeq = QStringLiteral("1(21)3232-1010");
     QVERIFY(rig.rec->StartL());
     const QString file = rig.rec->writerFile();
     QCOMPARE(rig.words().size(), 1);
+    fill(disk + QStringLiteral("/enche"));
 
     rig.feed(26);
     QVERIFY(rig.finished());
-    QVERIFY(!QFileInfo::exists(file));
-    QCOMPARE(rig.words(), QList<QByteArray>());
     QCOMPARE(rig.loggedRecords(), 1);
-    QVERIFY(rig.log().contains(QFile::encodeName(file)));
+    QVERIFY(rig.log().contains(QFile::encodeName(file) + ": " + std::strerror(ENOSPC)));
+    QVERIFY(QFileInfo(file).size() > 0);
     QVERIFY(rig.rec->PendingFile.isEmpty());
+  }
+
+ private:
+  // Takes every byte left on the disk of `file`.
+  static void fill(const QString& file) {
+    QFile filler(file);
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size()) {
+    }
   }
 };
 
