@@ -42,9 +42,6 @@ const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB
 // next copy can tell an abandoned one from one still being written:
 // ".<file>.<pid>@<host>.XXXXXX", with SQLite's journal beside it.
 const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
-// Temporaries of earlier versions carried no owner; only old ones are removed.
-const QRegularExpression kTemporarioAntigo(QStringLiteral("^\\..+\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"));
-constexpr qint64 kIdadeAbandono = 10 * 60;
 
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
@@ -366,8 +363,6 @@ int removeTemporariosAbandonados(const QString& pasta) {
       // A copy on another computer of a shared folder cannot be asked; only its age tells.
       abandonado = m.captured(2) == host ? !processoVivo(m.captured(1).toLongLong())
                                          : fi.lastModified().toUTC().secsTo(agora) > 24 * 3600;
-    } else if (kTemporarioAntigo.match(fi.fileName()).hasMatch()) {
-      abandonado = fi.lastModified().toUTC().secsTo(agora) > kIdadeAbandono;
     }
     if (abandonado && QFile::remove(fi.absoluteFilePath())) ++removidos;
   }

@@ -48,10 +48,6 @@ QFont reportQFont(const ReportFont& font, double pointSize) {
   return f;
 }
 
-double reportTextWidth(const QString& line, const ReportFont& font) {
-  return twipMetrics(font).horizontalAdvance(line);
-}
-
 QStringList reportFieldLines(const QString& text, const ReportFont& font, int widthTwips, bool wraps) {
   const QStringList lines = reportLines(text);
   if (!wraps || widthTwips <= 0) return lines;

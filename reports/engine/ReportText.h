@@ -16,9 +16,6 @@ class QPaintDevice;
 // The font of a report text, as painted.
 QFont reportQFont(const ReportFont& font, double pointSize);
 
-// The width of one line of text in twips, the same on every device.
-double reportTextWidth(const QString& line, const ReportFont& font);
-
 // The lines of a field's text in a box widthTwips wide: broken at its line
 // breaks (reportLines) and, when it wraps, between words wherever a line is
 // wider than the box. A word wider than the box is not broken.
