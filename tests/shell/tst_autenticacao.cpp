@@ -24,6 +24,7 @@
 #include "shell/MdiPrincipal.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/ContaPinturas.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
@@ -31,16 +32,6 @@ using namespace LoginTeste;
 
 namespace {
 int g_encerrou = 0;
-
-// Counts the paint events of a widget while it lives.
-struct ContaPinturas : QObject {
-  int* n;
-  ContaPinturas(QWidget* w, int* contador) : n(contador) { w->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++*n;
-    return false;
-  }
-};
 
 const QString kInvalidos = QStringLiteral("Usuário ou senha invalidos");
 
