@@ -42,9 +42,6 @@ const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB
 // next copy can tell an abandoned one from one still being written:
 // ".<file>.<pid>@<host>.XXXXXX", with SQLite's journal beside it.
 const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
-// Temporaries of earlier versions carried no owner; only old ones are removed.
-const QRegularExpression kTemporarioAntigo(QStringLiteral("^\\..+\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"));
-constexpr qint64 kIdadeAbandono = 10 * 60;
 
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
@@ -144,8 +141,9 @@ sqlite3_file* arquivoDe(Conexao& c) {
 // drop the process's locks on it.
 class CopiaPorPartes {
  public:
-  CopiaPorPartes(Conexao& origem, const QString& arquivoOrigem, const QString& destino)
-      : m_origem(origem), m_destino(destino) {
+  CopiaPorPartes(Conexao& origem, const QString& arquivoOrigem, const QString& destino,
+                 const CopiaBanco::Andamento& andamento)
+      : m_origem(origem), m_destino(destino), m_andamento(andamento) {
     const int leitores = qBound(1, QThread::idealThreadCount(), 4);
     // The others read without a lock of their own: ours keeps writers out.
     for (int i = 1; i < leitores; ++i)
@@ -167,6 +165,7 @@ class CopiaPorPartes {
       // Written out as it goes: a disk with a whole database to write at
       // the end makes the other counters' commits wait behind it.
       if ((b + 1) % kBlocosPorSync == 0) sincroniza();
+      if (m_andamento) m_andamento(b * kBloco + n, inicio);
     }
     // Under the shared lock: no writer can change the file until it ends.
     executa(m_origem, "BEGIN");
@@ -268,6 +267,7 @@ class CopiaPorPartes {
   std::vector<sqlite3_file*> m_arquivos;
   QFile m_destino;
   std::vector<size_t> m_hashes;
+  const CopiaBanco::Andamento& m_andamento;
 };
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
@@ -334,14 +334,18 @@ class ArquivoNovo {
 };
 
 // A snapshot of origem written into the new file destino.
-void copiaConteudo(const QString& origem, const QString& destino) {
+void copiaConteudo(const QString& origem, const QString& destino, const CopiaBanco::Andamento& andamento = {}) {
   Conexao de(origem, flagsLeitura(origem));
   // In WAL mode a reader never holds writers off: one read transaction.
   if (emWal(de)) {
     Conexao para(destino, SQLITE_OPEN_READWRITE);
     snapshotUmPasso(de, para);
   } else {
-    CopiaPorPartes(de, origem, destino).copia();
+    CopiaPorPartes(de, origem, destino, andamento).copia();
+  }
+  if (andamento) {
+    const qint64 tamanho = QFileInfo(destino).size();
+    andamento(tamanho, tamanho);
   }
 }
 
@@ -366,22 +370,20 @@ int removeTemporariosAbandonados(const QString& pasta) {
       // A copy on another computer of a shared folder cannot be asked; only its age tells.
       abandonado = m.captured(2) == host ? !processoVivo(m.captured(1).toLongLong())
                                          : fi.lastModified().toUTC().secsTo(agora) > 24 * 3600;
-    } else if (kTemporarioAntigo.match(fi.fileName()).hasMatch()) {
-      abandonado = fi.lastModified().toUTC().secsTo(agora) > kIdadeAbandono;
     }
     if (abandonado && QFile::remove(fi.absoluteFilePath())) ++removidos;
   }
   return removidos;
 }
 
-void copia(const QString& origem, const QString& destino) {
+void copia(const QString& origem, const QString& destino, const Andamento& andamento) {
   if (!QFileInfo(origem).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(origem));
   // Replacing the database by its own copy would leave open connections on the removed file.
   if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
     throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
   ArquivoNovo novo(destino);
-  copiaConteudo(origem, novo.caminho());
+  copiaConteudo(origem, novo.caminho(), andamento);
   novo.substitui(permissoesDe(origem));
 }
 

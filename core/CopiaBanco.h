@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Copies of the main database file. A copy is always a consistent snapshot
 // taken through SQLite's online backup, so it may run while this or another
@@ -15,8 +16,10 @@ namespace CopiaBanco {
 // writers off). Temporaries that a killed copy left in the folder are
 // removed first. The folder of `destino` must exist. Throws AppError (53
 // source missing, 76 folder missing, kErroBancoEmUso when the file stayed
-// locked longer than the lock timeout, 75 anything else).
-void copia(const QString& origem, const QString& destino);
+// locked longer than the lock timeout, 75 anything else). `andamento` hears,
+// on the thread that copies, the bytes copied so far and the file's size.
+using Andamento = std::function<void(qint64 copiados, qint64 total)>;
+void copia(const QString& origem, const QString& destino, const Andamento& andamento = {});
 
 // Empty when `arquivo` is an intact SQLite database holding the program's
 // seven tables; otherwise why it is not.

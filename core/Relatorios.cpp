@@ -450,14 +450,13 @@ TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
     Condicao onde;
     if (temResumoVendas()) {
       onde.periodo(QStringLiteral("res_Data"), criterio.periodo);
-      if (!criterio.categoria.isEmpty())
-        onde.e(QStringLiteral("res_cat = ? AND res_Nulos & 2 = 0"), {criterio.categoria});
+      if (criterio.categoria) onde.e(QStringLiteral("res_cat = ? AND res_Nulos & 2 = 0"), {*criterio.categoria});
       return agrupa(QStringLiteral("SELECT ") + QLatin1String(kColunasResumo) +
                         QStringLiteral(" FROM TB_Venda_Resumo") + onde.sql,
                     onde.params, 2);
     }
     onde.periodo(QStringLiteral("p.ped_Data"), criterio.periodo);
-    if (!criterio.categoria.isEmpty()) onde.e(QStringLiteral("i.ite_cat = ?"), {criterio.categoria});
+    if (criterio.categoria) onde.e(QStringLiteral("i.ite_cat = ?"), {*criterio.categoria});
     return agrupa(QStringLiteral("SELECT i.ite_cat, i.ite_Nome, i.ite_Quantidade, CAST(round(i.ite_Total * 100) AS "
                                  "INTEGER)") +
                       QLatin1String(kItensDosPedidos) + onde.sql,
@@ -472,7 +471,7 @@ TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
 }
 
 QString textoCategoria(const CriterioVendaCategoria& criterio) {
-  return QStringLiteral("Categoria : ") + (criterio.categoria.isEmpty() ? kTodos : criterio.categoria);
+  return QStringLiteral("Categoria : ") + criterio.categoria.value_or(kTodos);
 }
 
 QString textoPeriodo(const CriterioVendaCategoria& criterio) {

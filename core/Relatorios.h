@@ -82,7 +82,9 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario = 0);
 
 // Products sold per category (the category sales report).
 struct CriterioVendaCategoria {
-  QString categoria;  // empty: every category
+  // None: every category. The empty text is a category of its own: the
+  // items stored with it (a discount entered before any product).
+  std::optional<QString> categoria;
   std::optional<Periodo> periodo;
 };
 // The categories that occur in ordered items, in their order.

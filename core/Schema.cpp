@@ -237,6 +237,50 @@ int schemaVersionAtual() { return std::end(kPassos)[-1].de + 1; }
 namespace {
 const QString kPassoNomes = QStringLiteral("Ampliando os nomes de itens e produtos");
 
+// A step's progress as its statements read the file: misses of the
+// connection's page cache, which starts empty for the update, against the
+// pages of the file. A step that reads part of the file jumps at its end.
+class Andamento {
+ public:
+  Andamento(const QString& conexao, const AvisoAndamento& aviso) : m_aviso(aviso) {
+    if (!m_aviso) return;
+    m_db = sqliteHandle(QSqlDatabase::database(conexao, false));
+    if (!m_db) return;
+    m_paginas = std::max<qint64>(1, ValorUnico(QStringLiteral("PRAGMA page_count"), {}, conexao).toLongLong());
+    m_inicio = lidas();
+    sqlite3_progress_handler(m_db, kInstrucoes, &Andamento::passo, this);
+  }
+  ~Andamento() {
+    if (m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+  }
+  Andamento(const Andamento&) = delete;
+  Andamento& operator=(const Andamento&) = delete;
+
+ private:
+  static constexpr int kInstrucoes = 2000;
+
+  qint64 lidas() const {
+    int atual = 0, maior = 0;
+    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &atual, &maior, 0);
+    return atual;
+  }
+  static int passo(void* p) {
+    auto* a = static_cast<Andamento*>(p);
+    const int milesimos = int(std::min<qint64>(999, (a->lidas() - a->m_inicio) * 1000 / a->m_paginas));
+    if (milesimos > a->m_dito) {
+      a->m_dito = milesimos;
+      a->m_aviso(milesimos);
+    }
+    return 0;
+  }
+
+  AvisoAndamento m_aviso;
+  sqlite3* m_db = nullptr;
+  qint64 m_paginas = 1;
+  qint64 m_inicio = 0;
+  int m_dito = 0;
+};
+
 int passosAPartirDe(int versao) {
   int n = 0;
   for (const Passo& p : kPassos) n += p.de >= versao ? 1 : 0;
@@ -244,7 +288,7 @@ int passosAPartirDe(int versao) {
 }
 }  // namespace
 
-void migraBanco(const QString& connectionName, const AvisoPasso& aviso) {
+void migraBanco(const QString& connectionName, const AvisoPasso& aviso, const AvisoAndamento& andamento) {
   const int total = passosAPartirDe(schemaVersion(connectionName));
   int feitos = 0;
   for (const Passo& p : kPassos) {
@@ -253,6 +297,7 @@ void migraBanco(const QString& connectionName, const AvisoPasso& aviso) {
     Transaction t(connectionName);
     // Another computer may have done it while this one waited for the lock.
     if (schemaVersion(connectionName) != p.de) continue;
+    const Andamento vai(connectionName, andamento);
     executaScript(connectionName, QString::fromUtf8(p.sql));
     if (p.passo) p.passo(connectionName);
     Executa(QStringLiteral("PRAGMA user_version = %1").arg(p.de + 1), {}, connectionName);
@@ -262,7 +307,8 @@ void migraBanco(const QString& connectionName, const AvisoPasso& aviso) {
 
 bool esquemaAtual(const QString& connectionName) { return schemaVersion(connectionName) >= schemaVersionAtual(); }
 
-void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std::optional<AppError>* falhaNomes) {
+void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std::optional<AppError>* falhaNomes,
+                     const AvisoAndamento& andamento) {
   const int versao = schemaVersion(connectionName);
   // The later steps wait for the widening; counted among them while it is due.
   const int total = passosAPartirDe(qMax(versao, kVersaoNomeItem100)) + (versao < kVersaoNomeItem100 ? 1 : 0);
@@ -270,14 +316,19 @@ void atualizaEsquema(const QString& connectionName, const AvisoPasso& aviso, std
   if (versao < kVersaoNomeItem100) {
     if (aviso) aviso(++feitos, total, kPassoNomes);
     try {
+      // Copies the item and product tables whole.
+      const Andamento vai(connectionName, andamento);
       atualizaTamanhoNomeItem(connectionName);
     } catch (const AppError& e) {
       if (falhaNomes) *falhaNomes = e;
     }
   }
-  migraBanco(connectionName, [&](int, int, const QString& nome) {
-    if (aviso) aviso(++feitos, qMax(total, feitos), nome);
-  });
+  migraBanco(
+      connectionName,
+      [&](int, int, const QString& nome) {
+        if (aviso) aviso(++feitos, qMax(total, feitos), nome);
+      },
+      andamento);
 }
 
 int schemaVersion(const QString& connectionName) {

@@ -32,8 +32,6 @@ QString decode(const QByteArray& bytes) {
   return out;
 }
 
-bool representable(QChar c) { return lookup(c) >= 0; }
-
 unsigned char encodeChar(QChar c) {
   const int v = lookup(c);
   return v < 0 ? '?' : static_cast<unsigned char>(v);

@@ -13,5 +13,4 @@ QChar decodeByte(unsigned char byte);
 QByteArray encode(const QString& text);
 // The byte of one character; characters outside the code page become '?'.
 unsigned char encodeChar(QChar c);
-bool representable(QChar c);
 }  // namespace Cp1252

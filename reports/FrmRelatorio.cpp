@@ -1,5 +1,6 @@
 #include "reports/FrmRelatorio.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
@@ -182,6 +184,7 @@ void FrmRelatorio::geraComPeriodo(const std::function<TabelaRelatorio(const std:
     AbreConexao();
     const TabelaRelatorio linhas = dados(periodo);
     if (linhas.linhas() == 0) {
+      fimEspera();
       MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information,
                        tituloVazio(periodo.has_value()), this);
       return;
@@ -260,7 +263,20 @@ void FrmRelatorio::opcaoOrdem_Click(QRadioButton* opcao, const QString& coluna) 
 }
 
 bool FrmRelatorio::executa(const std::function<void()>& procedimento) {
-  return trapErrors(objectName() + QStringLiteral(".GeraRelatorio"), procedimento);
+  return trapErrors(objectName() + QStringLiteral(".GeraRelatorio"), [&] {
+    // Years of orders take seconds to read and lay out: the pointer says the
+    // program is working. Given back before an error box too.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_espera = true;
+    const auto volta = qScopeGuard([this] { fimEspera(); });
+    procedimento();
+  });
+}
+
+void FrmRelatorio::fimEspera() {
+  if (!m_espera) return;
+  m_espera = false;
+  QApplication::restoreOverrideCursor();
 }
 
 ReportPreview* FrmRelatorio::mostraRelatorio(ReportLayout relatorio, const TabelaRelatorio& dados, bool descarrega) {

@@ -77,8 +77,11 @@ class FrmRelatorio : public Form {
   // Validates the criteria, reads the data and shows the report.
   virtual void GeraRelatorio() {}
 
-  // Runs the report procedure with the program's error trap.
+  // Runs the report procedure with the program's error trap, under the
+  // wait cursor until it ends or fimEspera is called.
   bool executa(const std::function<void()>& procedimento);
+  // The ordinary cursor back, before a box that waits for the user.
+  void fimEspera();
   // The report's title (today's long date), its data, then the preview;
   // the window unloads itself unless told to stay.
   ReportPreview* mostraRelatorio(ReportLayout relatorio, const TabelaRelatorio& dados, bool descarrega = true);
@@ -107,6 +110,7 @@ class FrmRelatorio : public Form {
 
  private:
   void fecha();
+  bool m_espera = false;
 };
 
 // The title of every printed report: the date in the long format of the

@@ -129,6 +129,7 @@ bool FrmRelatorio_Pedido::imprime(const CriterioPedidos& criterio, const QString
   AbreConexao();
   const DadosPedidos d = dadosRelatorioPedidos(criterio, strOrdem);
   if (d.pedidos < 1) {
+    fimEspera();
     MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information, tituloVazio, this);
     return false;
   }

@@ -1,6 +1,5 @@
 #include "reports/FrmRelatorio_Produto_Venda.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -63,7 +62,6 @@ void FrmRelatorio_Produto_Venda::GeraRelatorio() {
   }
   if (cboCategoria->currentIndex() > 0) criterio.categoria = cboCategoria->currentText();
 
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   executa([&] {
     AbreConexao();
     const TabelaRelatorio dados = dadosVendaCategoria(criterio);
@@ -75,5 +73,4 @@ void FrmRelatorio_Produto_Venda::GeraRelatorio() {
     // Its preview comes maximised.
     mostraRelatorio(std::move(r), dados, false)->showMaximized();
   });
-  QApplication::restoreOverrideCursor();
 }

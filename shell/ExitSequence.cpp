@@ -4,8 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -88,7 +93,7 @@ void ExitSequence::encerra(bool desatendido) {
   } volta{caixas};
   if (strServidor == QStringLiteral("servidor")) {
     // A copy that fails is reported; the program still ends.
-    trapErrors(QStringLiteral("Encerrar Sistema"), [] { copiaSaida(); });
+    trapErrors(QStringLiteral("Encerrar Sistema"), [] { copiaSaidaComJanela(); });
     if (m_steps.closePlugIn) m_steps.closePlugIn();
     if (copiaOnlineLigada(strBackupOnline)) {
       if (m_steps.onlineCopy)
@@ -105,13 +110,67 @@ void ExitSequence::encerra(bool desatendido) {
 
 QString ExitSequence::pastaBackup() { return pastaFixa(QStringLiteral("Frumento Backup")); }
 
-QString ExitSequence::copiaSaida() {
-  const QString pasta = pastaBackup();
+namespace {
+// The copy's path, its folder made when missing.
+QString destinoSaida() {
+  const QString pasta = ExitSequence::pastaBackup();
   if (!QDir().mkpath(pasta))
     throw AppError(76, QStringLiteral("Não foi possível criar a pasta %1").arg(pasta), QStringLiteral("Frumento"));
-  const QString destino = QDir(pasta).filePath(QStringLiteral("Frumento.mdb"));
-  CopiaBanco::copia(ProgramFolder() + QStringLiteral("/DB/Frumento.mdb"), destino);
+  return QDir(pasta).filePath(QStringLiteral("Frumento.mdb"));
+}
+
+QString origemSaida() { return ProgramFolder() + QStringLiteral("/DB/Frumento.mdb"); }
+}  // namespace
+
+QString ExitSequence::copiaSaida(const std::function<void(qint64, qint64)>& andamento) {
+  const QString destino = destinoSaida();
+  CopiaBanco::copia(origemSaida(), destino, andamento);
   return destino;
+}
+
+void ExitSequence::copiaSaidaComJanela() {
+  // Seconds on a large database: without a window of its own the program
+  // would look hung, with the question's box still painted on the screen.
+  const QString destino = destinoSaida();
+  const QString origem = origemSaida();
+  constexpr int kEscala = 1000;
+  QProgressDialog janela(QStringLiteral("Copiando o banco de dados para a pasta de backup. Aguarde..."), QString(), 0,
+                         kEscala);
+  janela.setObjectName(QStringLiteral("frmCopiaSaida"));
+  janela.setWindowTitle(QStringLiteral("Frumento"));
+  janela.setWindowFlag(Qt::WindowCloseButtonHint, false);
+  janela.setWindowModality(Qt::ApplicationModal);
+  janela.setCancelButton(nullptr);
+  janela.setAutoClose(false);
+  janela.setAutoReset(false);
+  janela.setMinimumDuration(0);
+  janela.setValue(0);
+  janela.show();
+
+  std::optional<AppError> falha;
+  // The thread opens connections of its own; the window hears it through
+  // queued calls, once per thousandth.
+  std::unique_ptr<QThread> copia(QThread::create([&janela, &falha, origem, destino] {
+    int dito = 0;
+    try {
+      CopiaBanco::copia(origem, destino, [&](qint64 copiados, qint64 total) {
+        const int v = total > 0 ? int(std::min<qint64>(kEscala, copiados * kEscala / total)) : 0;
+        if (v <= dito) return;
+        dito = v;
+        QMetaObject::invokeMethod(
+            &janela, [&janela, v] { janela.setValue(v); }, Qt::QueuedConnection);
+      });
+    } catch (const AppError& e) {
+      falha = e;
+    }
+  }));
+  QEventLoop espera;
+  QObject::connect(copia.get(), &QThread::finished, &espera, &QEventLoop::quit);
+  copia->start();
+  // Nothing typed or clicked reaches the program while it is leaving.
+  espera.exec(QEventLoop::ExcludeUserInputEvents);
+  copia->wait();
+  if (falha) throw *falha;
 }
 
 bool ExitSequence::copiaOnlineLigada(const QString& chave15) {

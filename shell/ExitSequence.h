@@ -47,8 +47,11 @@ class ExitSequence {
   static QString pastaBackup();
   // Copies the database of the program's "DB" folder to pastaBackup(),
   // creating the folder when missing, and returns the copy's path.
-  // Throws AppError.
-  static QString copiaSaida();
+  // Throws AppError. `andamento` hears the bytes copied and the file's size.
+  static QString copiaSaida(const std::function<void(qint64 copiados, qint64 total)>& andamento = {});
+  // copiaSaida on a thread of its own under the window "frmCopiaSaida",
+  // which shows its progress; the program keeps painting meanwhile.
+  static void copiaSaidaComJanela();
   // Configuration key "15": the online copy runs when it is empty or "S".
   static bool copiaOnlineLigada(const QString& chave15);
 

@@ -7,10 +7,15 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/Dados.h"
 #include "core/Schema.h"
+
+namespace {
+constexpr int kPorPasso = 1000;
+}  // namespace
 
 FrmAtualizacaoEsquema::FrmAtualizacaoEsquema(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAtualizacaoEsquema"));
@@ -33,9 +38,14 @@ FrmAtualizacaoEsquema::FrmAtualizacaoEsquema(QWidget* parent) : QDialog(parent) 
 }
 
 void FrmAtualizacaoEsquema::mostraPasso(int passo, int total, const QString& nome) {
+  m_passo = passo;
   lblPasso->setText(nome);
-  pbrPassos->setRange(0, total);
-  pbrPassos->setValue(passo - 1);
+  pbrPassos->setRange(0, total * kPorPasso);
+  pbrPassos->setValue((passo - 1) * kPorPasso);
+}
+
+void FrmAtualizacaoEsquema::mostraAndamento(int milesimos) {
+  pbrPassos->setValue((m_passo - 1) * kPorPasso + std::clamp(milesimos, 0, kPorPasso));
 }
 
 void FrmAtualizacaoEsquema::reject() {
@@ -63,7 +73,12 @@ FrmAtualizacaoEsquema::Resultado FrmAtualizacaoEsquema::executa(QWidget* parent,
                 &janela, [&janela, passo, total, nome] { janela.mostraPasso(passo, total, nome); },
                 Qt::QueuedConnection);
           },
-          &r.nomes);
+          &r.nomes,
+          // A step of a large database takes many seconds: the bar moves within it.
+          [&janela](int milesimos) {
+            QMetaObject::invokeMethod(
+                &janela, [&janela, milesimos] { janela.mostraAndamento(milesimos); }, Qt::QueuedConnection);
+          });
     } catch (const AppError& e) {
       r.passos = e;
     }

@@ -16,7 +16,10 @@ class FrmAtualizacaoEsquema : public QDialog {
  public:
   explicit FrmAtualizacaoEsquema(QWidget* parent = nullptr);
 
+  // The bar counts a thousand for each step.
   void mostraPasso(int passo, int total, const QString& nome);
+  // How far the step shown has gone, in thousandths.
+  void mostraAndamento(int milesimos);
 
   QLabel* lblPasso = nullptr;
   QProgressBar* pbrPassos = nullptr;
@@ -39,4 +42,5 @@ class FrmAtualizacaoEsquema : public QDialog {
 
  private:
   bool m_terminou = false;
+  int m_passo = 1;
 };

@@ -219,10 +219,6 @@ void FrmBackup::btnRestaurar_Click() {
       mostraErro(*falha);
     return;
   }
-  // Safety copies of earlier versions, one per restore, named by its time.
-  const QDir pasta = QFileInfo(atual).absoluteDir();
-  for (const QString& velha : pasta.entryList({QStringLiteral("Frumento_anterior_*.mdb")}, QDir::Files))
-    QFile::remove(pasta.filePath(velha));
   const QString nl = QStringLiteral("\r\n");
   MessageBox::show(QStringLiteral("Backup restaurado com sucesso!!!") + nl + nl +
                        QStringLiteral("Detalhes do ultimo Backup:") + nl + QStringLiteral("Local do Backup: ") +

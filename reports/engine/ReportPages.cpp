@@ -103,10 +103,27 @@ bool isAggregate(const ReportElement& e) {
   return e.kind == ReportElement::Kind::Sum || e.kind == ReportElement::Kind::Count;
 }
 
-bool hasGrowing(const ReportBand& b) {
-  return std::any_of(b.elements.begin(), b.elements.end(), [](const ReportElement& e) {
-    return e.canGrow && (e.kind == ReportElement::Kind::Label || e.kind == ReportElement::Kind::Field);
-  });
+bool isText(const ReportElement& e) {
+  return e.kind == ReportElement::Kind::Label || e.kind == ReportElement::Kind::Field;
+}
+
+bool isPageBand(Slot s) { return s == Slot::PageHeader || s == Slot::PageFooter; }
+
+// What a line too wide for its element becomes. The lines of a growing
+// label stand beside the same lines of its neighbours (the order report's
+// summary), and page bands keep the height the page is planned with: both
+// are cut. Every other text goes on further lines of its band.
+ReportFit fitOf(Slot s, const ReportElement& e) {
+  if (e.wordWrap) return ReportFit::WordWrap;
+  if (e.canGrow || isPageBand(s)) return ReportFit::Cut;
+  return ReportFit::Wrap;
+}
+
+// Whether a band's height may depend on its texts. Sums and counts keep
+// their band's height: a line they need more of reaches below their box.
+bool hasGrowing(Slot s, const ReportBand& b) {
+  return std::any_of(b.elements.begin(), b.elements.end(),
+                     [s](const ReportElement& e) { return isText(e) && (e.canGrow || !isPageBand(s)); });
 }
 }  // namespace
 
@@ -302,27 +319,47 @@ struct ReportPages::Plan {
     return {};
   }
 
-  // Heights of the band's elements, grown where their text needs more
-  // lines, and how far each moves down: an element below a grown one moves
-  // by that one's growth.
+  // The band's texts as printed: each element's room and lines, heights
+  // grown where a text needs more lines, and how far each element moves
+  // down: an element below a grown one moves by that one's growth.
   struct Grown {
     QVector<int> height;
     QVector<int> shift;
+    QVector<int> room;
+    QVector<QList<ReportLine>> lines;
     int bandHeight = 0;
   };
-  Grown grow(const ReportBand& b, const QStringList& texts) const {
+  Grown grow(Slot s, const ReportBand& b, const QStringList& texts) const {
     Grown g;
     const int n = int(b.elements.size());
     g.height.resize(n);
     g.shift.fill(0, n);
+    g.room.fill(0, n);
+    g.lines.resize(n);
     QVector<int> growth(n, 0);
     int most = 0;
+    // Sums and counts always print something, whether their text is known
+    // yet or not (the plan leaves it out).
+    const auto prints = [&](int j) {
+      const ReportElement& e = b.elements[j];
+      return e.kind != ReportElement::Kind::Rule && (isAggregate(e) || !texts.value(j).isEmpty());
+    };
     for (int i = 0; i < n; ++i) {
       const ReportElement& e = b.elements[i];
       g.height[i] = e.rect.height();
-      if (!e.canGrow || e.kind == ReportElement::Kind::Rule) continue;
+      if (!prints(i)) continue;
+      int right = e.rect.left() + e.rect.width();
+      for (int j = 0; j < n; ++j) {
+        const QRect& o = b.elements[j].rect;
+        if (j == i || !prints(j)) continue;
+        const bool sameLine = o.top() < e.rect.top() + e.rect.height() && e.rect.top() < o.top() + o.height();
+        if (sameLine && o.left() > e.rect.left() && o.left() < right) right = o.left();
+      }
+      g.room[i] = right - e.rect.left();
       const ReportFont font = layout.fontOf(e);
-      const int lines = int(reportFieldLines(texts.value(i), font, e.rect.width(), e.wordWrap).size());
+      g.lines[i] = reportFieldLines(texts.value(i), font, g.room[i], fitOf(s, e));
+      if (!isText(e) || (!e.canGrow && isPageBand(s))) continue;
+      const int lines = int(g.lines[i].size());
       const int need = lines * font.lineHeight();
       if (lines > 1 && need > e.rect.height()) {
         growth[i] = need - e.rect.height();
@@ -374,9 +411,11 @@ struct ReportPages::Plan {
     if (!growing[int(s)]) return b.height;
     QStringList t;
     t.reserve(b.elements.size());
-    for (const ReportElement& e : b.elements)
-      t.append(e.canGrow && !isAggregate(e) ? elementText(e, row, nullptr) : QString());
-    return grow(b, t).bandHeight;
+    // Sums and counts keep their band's height: their text is left out here
+    // as in grow, and the room of their neighbours is taken as if they
+    // printed nothing.
+    for (const ReportElement& e : b.elements) t.append(isText(e) ? elementText(e, row, nullptr) : QString());
+    return grow(s, b, t).bandHeight;
   }
 };
 
@@ -438,10 +477,10 @@ ReportPages::ReportPages(const ReportLayout& layout, const QSize& paper) : m_pap
         P.reportAggregates.insert(e.field.toLower(), P.aggregateOver(e.field, 0, rowCount - 1));
   {
     const Slot kinds[] = {Slot::ReportHeader, Slot::PageHeader, Slot::Detail, Slot::PageFooter, Slot::ReportFooter};
-    for (Slot s : kinds) P.growing[int(s)] = hasGrowing(P.band(s, 0));
+    for (Slot s : kinds) P.growing[int(s)] = hasGrowing(s, P.band(s, 0));
     for (const ReportGroup& g : L.groups) {
-      P.growing[int(Slot::GroupHeader)] |= hasGrowing(g.header);
-      P.growing[int(Slot::GroupFooter)] |= hasGrowing(g.footer);
+      P.growing[int(Slot::GroupHeader)] |= hasGrowing(Slot::GroupHeader, g.header);
+      P.growing[int(Slot::GroupFooter)] |= hasGrowing(Slot::GroupFooter, g.footer);
     }
   }
 
@@ -502,7 +541,7 @@ QList<PlacedItem> ReportPages::page(int index) const {
       p.count = 1;
       const ReportBand& b = P.band(p.slot, p.group);
       const QStringList texts = P.texts(p, &pageAgg);
-      const Plan::Grown grown = P.grow(b, texts);
+      const Plan::Grown grown = P.grow(p.slot, b, texts);
       for (int k = 0; k < b.elements.size(); ++k) {
         const ReportElement& e = b.elements[k];
         PlacedItem it;
@@ -514,12 +553,13 @@ QList<PlacedItem> ReportPages::page(int index) const {
         it.alignment = e.alignment;
         it.colour = e.colour;
         it.lineWidth = e.lineWidth;
-        it.wraps = e.wordWrap;
         if (e.kind == ReportElement::Kind::Rule) {
           it.kind = PlacedItem::Kind::Rule;
           it.rect.setHeight(0);
         } else {
           it.text = texts[k];
+          it.lines = grown.lines[k];
+          it.room = grown.room[k];
         }
         items.append(it);
       }
@@ -540,10 +580,22 @@ QString ReportPages::describe(const QList<PlacedItem>& items) {
       continue;
     }
     const char* align = it.alignment == ReportAlign::Right ? "R" : it.alignment == ReportAlign::Center ? "C" : "L";
-    QString text = it.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    out += QStringLiteral("text %1 %2 %3,%4 %5x%6 \"%7\" %8%9 %10 \"%11\"\n")
+    const auto escaped = [](QString t) {
+      t.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+      t.replace(u'\n', QStringLiteral("\\n"));
+      return t;
+    };
+    const QString text = escaped(it.text);
+    QString lines;
+    QList<ReportLine> plain;
+    for (const QString& l : reportLines(it.text)) plain.append({l, it.font.pointSize});
+    if (it.lines != plain) {
+      QStringList each;
+      for (const ReportLine& l : it.lines)
+        each << QStringLiteral("%1 \"%2\"").arg(QString::number(l.pointSize, 'f', 2), escaped(l.text));
+      lines = QStringLiteral(" lines ") + each.join(QStringLiteral(" | "));
+    }
+    out += QStringLiteral("text %1 %2 %3,%4 %5x%6 \"%7\" %8%9 %10 \"%11\"%12\n")
                .arg(it.band, it.name)
                .arg(it.rect.left())
                .arg(it.rect.top())
@@ -552,7 +604,7 @@ QString ReportPages::describe(const QList<PlacedItem>& items) {
                .arg(it.font.family)
                .arg(it.font.pointSize)
                .arg(it.font.bold ? QStringLiteral(" bold") : QString())
-               .arg(QLatin1String(align), text);
+               .arg(QLatin1String(align), text, lines);
   }
   return out;
 }

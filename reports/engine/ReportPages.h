@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "reports/engine/ReportLayout.h"
+#include "reports/engine/ReportText.h"
 
 // One thing printed on a page: a text in its box or a rule, in twips from
 // the paper's top-left corner, with the band and element it comes from.
@@ -21,7 +22,12 @@ struct PlacedItem {
   ReportAlign alignment = ReportAlign::Left;
   QColor colour = Qt::black;
   int lineWidth = 15;
-  bool wraps = false;  // its text is broken between words into lines that fit
+  // The text's lines as printed, each at its own size (see ReportText.h),
+  // one under the other a line of its font apart.
+  QList<ReportLine> lines;
+  // Twips its lines may take: its box, up to the next text on the same line
+  // that starts inside it, where the design lets boxes overlap.
+  int room = 0;
 };
 
 // A report laid out on pages. Pages are planned (which band of which row
@@ -56,6 +62,8 @@ class ReportPages {
   // One line per item, the form of the golden files:
   //   text Section4 Label2 765,765 6075x435 "Arial" 18 L "Relatório de Pedidos"
   //   rule Section2 Shape1 720,2025 7200 15
+  // A text not printed as one line at its font's size ends with its lines:
+  //   text Section1 Text7 ... "RUA ... LONGA" lines 9.75 "RUA ..." | 9.75 "LONGA"
   static QString describe(const QList<PlacedItem>& items);
 
   // Text of a value in a format (see ReportFormat); dateColumn marks a

@@ -22,26 +22,6 @@ QPageLayout::Orientation orientationOf(const ReportLayout& r) {
   return r.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// The width each text may take, in twips: its box, up to the next text on
-// the same line that starts inside it, so that a long text does not run
-// into its neighbour where the design lets their boxes overlap.
-QVector<int> roomOf(const QList<PlacedItem>& items) {
-  QVector<int> room(items.size(), 0);
-  for (int i = 0; i < items.size(); ++i) {
-    const PlacedItem& a = items[i];
-    if (a.kind != PlacedItem::Kind::Text || a.text.isEmpty()) continue;
-    int right = a.rect.left() + a.rect.width();
-    for (const PlacedItem& b : items) {
-      if (b.kind != PlacedItem::Kind::Text || b.text.isEmpty()) continue;
-      const bool sameLine =
-          b.rect.top() < a.rect.top() + a.rect.height() && a.rect.top() < b.rect.top() + b.rect.height();
-      if (sameLine && b.rect.left() > a.rect.left() && b.rect.left() < right) right = b.rect.left();
-    }
-    room[i] = right - a.rect.left();
-  }
-  return room;
-}
-
 bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages) {
   QPainter painter;
   if (!painter.begin(device)) return false;
@@ -66,9 +46,7 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QList<PlacedItem> items = pages.page(index);
-  const QVector<int> room = roomOf(items);
-  for (int i = 0; i < items.size(); ++i) {
-    const PlacedItem& it = items[i];
+  for (const PlacedItem& it : items) {
     if (it.kind == PlacedItem::Kind::Rule) {
       QPen pen(it.colour);
       pen.setWidthF(std::max(1.0, it.lineWidth * sy));
@@ -79,23 +57,35 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
       continue;
     }
     if (it.text.isEmpty()) continue;
-    const QRectF box(it.rect.left() * sx, it.rect.top() * sy, room[i] * sx, it.rect.height() * sy);
-    // A text wider than its box goes on more lines where the field grows,
-    // and is set smaller where it still does not fit: nothing is cut.
-    const QStringList lines = reportFieldLines(it.text, it.font, it.rect.width(), it.wraps);
-    painter.setFont(reportQFont(it.font, reportFittingSize(lines, it.font, box.width(), device)));
+    const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.room * sx, it.rect.height() * sy);
     painter.setPen(it.colour);
     // Nothing is drawn beside the box; a line may reach below a low box.
     painter.setClipRect(QRectF(box.left(), 0, box.width(), pageHeight));
-    Qt::Alignment align = Qt::AlignTop;
-    align |= it.alignment == ReportAlign::Right    ? Qt::AlignRight
-             : it.alignment == ReportAlign::Center ? Qt::AlignHCenter
-                                                   : Qt::AlignLeft;
-    // Lines go where the layout made room for them: the font put in place
-    // of the named one may space them wider.
+    // Every line sits on the baseline a line of the font's own size would
+    // have, whatever size it is set in; lines go where the layout made room
+    // for them, as the font put in place of the named one may space them
+    // wider.
+    const double baseline = QFontMetricsF(reportQFont(it.font, it.font.pointSize), device).ascent();
     const double pitch = it.font.lineHeight() * sy;
-    for (int l = 0; l < lines.size(); ++l)
-      painter.drawText(box.translated(0, l * pitch), int(align) | Qt::TextDontClip, lines[l]);
+    for (int l = 0; l < it.lines.size(); ++l) {
+      double size = it.lines[l].pointSize;
+      const QString& text = it.lines[l].text;
+      QFont font = reportQFont(it.font, size);
+      double width = QFontMetricsF(font, device).horizontalAdvance(text);
+      // The layout measured in twips; the device's own rounding of glyphs
+      // (a screen's few pixels a letter) may take a little more: that much
+      // smaller, so no letter of what the layout kept is lost.
+      for (int round = 0; round < 6 && width > box.width() && width > 0; ++round) {
+        size *= box.width() / width * 0.995;
+        font = reportQFont(it.font, size);
+        width = QFontMetricsF(font, device).horizontalAdvance(text);
+      }
+      double x = box.left();
+      if (it.alignment == ReportAlign::Right) x = box.right() - width;
+      if (it.alignment == ReportAlign::Center) x = box.left() + (box.width() - width) / 2;
+      painter.setFont(font);
+      painter.drawText(QPointF(x, box.top() + l * pitch + baseline), text);
+    }
     painter.setClipping(false);
   }
   painter.restore();

@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,17 +26,24 @@ const QPaintDevice* twipDevice() {
   return &device;
 }
 
-// Metrics are costly to make and a report uses a handful of fonts.
-const QFontMetricsF& twipMetrics(const ReportFont& font) {
-  thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+// A font measured in twips, with the widths of its Latin-1 letters as they
+// are asked for. Metrics are costly to make and a report uses a handful of
+// fonts.
+struct FonteTwips {
+  explicit FonteTwips(const QFont& f) : fm(f, const_cast<QPaintDevice*>(twipDevice())) { letras.fill(-1); }
+  QFontMetricsF fm;
+  std::array<double, 256> letras;
+};
+
+std::shared_ptr<FonteTwips> twipMetrics(const ReportFont& font) {
+  thread_local QHash<QString, std::shared_ptr<FonteTwips>> cache;
   const QString key = font.family + u'|' + QString::number(font.pointSize) + (font.bold ? u'b' : u'r');
   auto it = cache.constFind(key);
   if (it == cache.constEnd()) {
     if (cache.size() > 64) cache.clear();
-    it = cache.insert(key, std::make_shared<QFontMetricsF>(reportQFont(font, font.pointSize),
-                                                           const_cast<QPaintDevice*>(twipDevice())));
+    it = cache.insert(key, std::make_shared<FonteTwips>(reportQFont(font, font.pointSize)));
   }
-  return **it;
+  return *it;
 }
 
 }  // namespace
@@ -48,49 +57,107 @@ QFont reportQFont(const ReportFont& font, double pointSize) {
   return f;
 }
 
-double reportTextWidth(const QString& line, const ReportFont& font) {
-  return twipMetrics(font).horizontalAdvance(line);
+namespace {
+
+// The width of a line at the font's size, in twips. Most lines are far
+// narrower than their box: the sum of their letters' widths (kerning only
+// narrows a line) tells so without laying the line out.
+class Medida {
+ public:
+  explicit Medida(const ReportFont& font) : m_fonte(twipMetrics(font)) {}
+  bool cabe(const QString& line, double width) const {
+    double soma = 0;
+    for (const QChar c : line) soma += letra(c);
+    return soma <= width || largura(line) <= width;
+  }
+  double largura(const QString& line) const { return m_fonte->fm.horizontalAdvance(line); }
+
+ private:
+  double letra(QChar c) const {
+    if (c.unicode() >= 256) return m_fonte->fm.horizontalAdvance(c);
+    double& w = m_fonte->letras[c.unicode()];
+    if (w < 0) w = m_fonte->fm.horizontalAdvance(c);
+    return w;
+  }
+  std::shared_ptr<FonteTwips> m_fonte;
+};
+
+// A line that does not fit at the font's size: its size when one down to
+// the least fits, else nothing.
+std::optional<double> menor(const Medida& m, const QString& line, const ReportFont& font, int width) {
+  const double w = m.largura(line);
+  if (w * kReportMinimumScale > width) return std::nullopt;
+  // The width of text is proportional to its size when nothing is hinted;
+  // a hair less keeps rounding inside the box.
+  return std::max(font.pointSize * kReportMinimumScale, font.pointSize * width / w * 0.998);
 }
 
-QStringList reportFieldLines(const QString& text, const ReportFont& font, int widthTwips, bool wraps) {
-  const QStringList lines = reportLines(text);
-  if (!wraps || widthTwips <= 0) return lines;
-  const QFontMetricsF& fm = twipMetrics(font);
+// A word wider than the box, broken between letters into pieces that fit.
+QStringList letras(const Medida& m, const QString& word, int width) {
   QStringList out;
-  for (const QString& line : lines) {
-    // Most lines are far narrower than their box: no need to measure them.
-    if (line.size() * fm.maxWidth() <= widthTwips || fm.horizontalAdvance(line) <= widthTwips) {
-      out.append(line);
-      continue;
+  QString atual;
+  for (const QChar c : word) {
+    if (!atual.isEmpty() && !m.cabe(atual + c, width)) {
+      out << atual;
+      atual.clear();
     }
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = line.split(blanks, Qt::SkipEmptyParts);
-    QString current;
-    for (const QString& w : words) {
-      const QString joined = current.isEmpty() ? w : current + u' ' + w;
-      if (current.isEmpty() || fm.horizontalAdvance(joined) <= widthTwips) {
-        current = joined;
-      } else {
-        out.append(current);
-        current = w;
-      }
-    }
-    out.append(current);
+    atual += c;
   }
+  if (!atual.isEmpty()) out << atual;
   return out;
 }
 
-double reportFittingSize(const QStringList& lines, const ReportFont& font, double width, QPaintDevice* device) {
-  double size = font.pointSize;
-  if (width <= 0 || size <= 0) return size;
-  // The width of text is nearly proportional to its size; a few rounds
-  // settle what rounding on the device adds.
-  for (int round = 0; round < 6; ++round) {
-    const QFontMetricsF fm(reportQFont(font, size), device);
-    double widest = 0;
-    for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
-    if (widest <= width) return size;
-    size = std::max(0.5, size * width / widest * 0.995);
+}  // namespace
+
+QList<ReportLine> reportFieldLines(const QString& text, const ReportFont& font, int widthTwips, ReportFit fit) {
+  const QStringList lines = reportLines(text);
+  QList<ReportLine> out;
+  if (widthTwips <= 0 || font.pointSize <= 0) {
+    for (const QString& l : lines) out.append({l, font.pointSize});
+    return out;
   }
-  return size;
+  const Medida m(font);
+  const double inteiro = font.pointSize;
+  // A piece of a broken line: at its size, smaller, or between letters.
+  const auto peca = [&](const QString& p) {
+    if (m.cabe(p, widthTwips)) {
+      out.append({p, inteiro});
+    } else if (const auto s = menor(m, p, font, widthTwips)) {
+      out.append({p, *s});
+    } else {
+      for (const QString& l : letras(m, p, widthTwips)) out.append({l, inteiro});
+    }
+  };
+  for (const QString& line : lines) {
+    if (m.cabe(line, widthTwips)) {
+      out.append({line, inteiro});
+      continue;
+    }
+    if (fit != ReportFit::WordWrap) {
+      if (const auto s = menor(m, line, font, widthTwips)) {
+        out.append({line, *s});
+        continue;
+      }
+    }
+    if (fit == ReportFit::Cut) {
+      const double menorTamanho = inteiro * kReportMinimumScale;
+      ReportFont f = font;
+      f.pointSize = menorTamanho;
+      out.append({twipMetrics(f)->fm.elidedText(line, Qt::ElideRight, widthTwips), menorTamanho});
+      continue;
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString current;
+    for (const QString& w : line.split(blanks, Qt::SkipEmptyParts)) {
+      const QString joined = current.isEmpty() ? w : current + u' ' + w;
+      if (current.isEmpty() || m.cabe(joined, widthTwips)) {
+        current = joined;
+      } else {
+        peca(current);
+        current = w;
+      }
+    }
+    peca(current);
+  }
+  return out;
 }

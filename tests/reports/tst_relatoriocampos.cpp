@@ -29,6 +29,8 @@ struct Pedaco {
   double largura = 0;
   double topo = 0;  // from the top of its letters to the bottom
   double base = 0;
+  double linhaBase = 0;  // the baseline
+  double tamanho = 0;    // points
   bool recortado = false;
   QRectF recorte;
 };
@@ -53,7 +55,8 @@ class Gravador : public QPaintEngine {
     if (s.state() & QPaintEngine::DirtyClipEnabled) m_recortado = s.isClipEnabled();
   }
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
-    pedacos.append({ti.text(), p.x(), ti.width(), p.y() - ti.ascent(), p.y() + ti.descent(), m_recortado, m_recorte});
+    pedacos.append({ti.text(), p.x(), ti.width(), p.y() - ti.ascent(), p.y() + ti.descent(), p.y(),
+                    ti.font().pointSizeF(), m_recortado, m_recorte});
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
@@ -204,10 +207,11 @@ class TstRelatorioCampos : public QObject {
       ReportPrinter::paintPage(pintor, paginas, p);
       pintor.end();
 
-      // Nothing lost: the texts drawn, in order, are the texts laid out.
+      // Nothing lost: the texts drawn, in order, are the lines laid out.
       QString posto, desenhado;
       for (const PlacedItem& it : paginas.page(p))
-        if (it.kind == PlacedItem::Kind::Text) posto += semBrancos(it.text);
+        if (it.kind == PlacedItem::Kind::Text)
+          for (const ReportLine& l : it.lines) posto += semBrancos(l.text);
       for (const Pedaco& d : papel.gravador().pedacos) desenhado += semBrancos(d.texto);
       QCOMPARE(desenhado, posto);
 
@@ -236,6 +240,140 @@ class TstRelatorioCampos : public QObject {
           QVERIFY2(!mesmaLinha || comum <= 0.5,
                    qPrintable(QStringLiteral("\"%1\" runs into \"%2\"").arg(ps[a].texto, ps[b].texto)));
         }
+    }
+  }
+
+  // A long value stays readable: no piece of it is set below about 70 % of
+  // its font; past that it goes on further lines of its band (the rows
+  // after it move down) or, in the lines of the order report's summary,
+  // which stand beside the counts and sums of the same payment method, it
+  // is cut with an ellipsis. Every other line keeps its font's size and the
+  // baseline of its line.
+  //
+  // Before, the text was shrunk until it fit: a 68-character street printed
+  // at 3.8 pt, a long payment-method name at 4.3 pt, and one long name set
+  // every name of the summary at 7.3 pt, high in their lines.
+  void longValuesStayReadable_data() {
+    QTest::addColumn<QString>("relatorio");
+    QTest::addColumn<int>("dpi");
+    for (const char* r : {"rua", "forma", "resumo"})
+      for (int dpi : {96, 1200})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2 dpi").arg(QLatin1String(r)).arg(dpi)))
+            << QString::fromLatin1(r) << dpi;
+  }
+  void longValuesStayReadable() {
+    QFETCH(QString, relatorio);
+    QFETCH(int, dpi);
+    const QString rua = QStringLiteral("AVENIDA PROFESSOR DOUTOR JOSE CARLOS DE ALMEIDA PRADO JUNIOR FILHO 2");
+    QCOMPARE(rua.size(), 68);
+    const QString longa = QString::fromUtf8("VALE REFEIÇÃO CONVÊNIO EMPRESARIAL MENSAL");
+    ReportLayout r;
+    QString longo;       // the long value
+    double fonte = 0;    // its font's size
+    QStringList curtos;  // values of the same element that fit
+    if (relatorio == QLatin1String("rua")) {
+      r = comDados(drpRel_Clientes(),
+                   {"cli_Id", "cli_Telefone", "cli_Nome", "cli_Tipo", "cli_Logradouro", "cli_Numero", "cli_Complemento",
+                    "cli_Bairro", "cli_Cidade", "cli_Data_Nasc"},
+                   {{1, "3333-4444", "ANA", "RUA", "DAS FLORES", "7", "", "CENTRO", "SANTOS", "2000-12-28"},
+                    {2, "3333-5555", "BIA", "AVENIDA", rua, "1200", "", "CENTRO", "SANTOS", "1990-01-02"},
+                    {3, "3333-6666", "CAIO", "RUA", "DOS LIRIOS", "9", "", "CENTRO", "SANTOS", "1985-03-04"}},
+                   {"cli_Data_Nasc"});
+      longo = rua;
+      fonte = 8.25;
+      curtos = {QStringLiteral("DAS FLORES"), QStringLiteral("DOS LIRIOS")};
+    } else if (relatorio == QLatin1String("forma")) {
+      r = comDados(drpRel_Forma_Pagamento(), {"ped_forma_pagamento", "SomaDePed_Total"},
+                   {{"DINHEIRO", 10.0}, {longa, 25.5}, {"VISA", 8.5}});
+      longo = longa;
+      fonte = 9.75;
+      curtos = {QStringLiteral("DINHEIRO"), QStringLiteral("VISA")};
+    } else {
+      r = comDados(drpRel_Pedidos(), {"ped_Ono", "ped_Data", "ped_Total", "ped_Forma_Pagamento", "ped_Status"},
+                   {{1, "2026-12-01", 10.0, "DINHEIRO", "CONCLUIDO"}}, {"ped_Data"});
+      const QString rodape = QStringLiteral("Section5");
+      r.setCaption(rodape, QStringLiteral("lblFormaPagamento"),
+                   QStringLiteral("DINHEIRO\r\n") + longa + QStringLiteral(" E ALIMENTAÇÃO\r\nVISA\r\n"));
+      r.setCaption(rodape, QStringLiteral("lblQuantidade"), QStringLiteral("57\r\n31\r\n24\r\n"));
+      r.setCaption(rodape, QStringLiteral("lblSomaValorTotal"), QStringLiteral("R$ 50,00\r\nR$ 25,50\r\nR$ 17,00\r\n"));
+      longo = longa + QStringLiteral(" E ALIMENTAÇÃO");
+      fonte = 9.75;
+      curtos = {QStringLiteral("DINHEIRO"), QStringLiteral("VISA")};
+    }
+    const ReportPages paginas(r);
+    QCOMPARE(paginas.count(), 1);
+    Papel papel(paginas.paperSize(), dpi);
+    QPainter pintor(&papel);
+    ReportPrinter::paintPage(pintor, paginas, 0);
+    pintor.end();
+    const QList<Pedaco>& ps = papel.gravador().pedacos;
+    // A little under 70 % for the rounding of glyphs on a screen.
+    const double menor = fonte * 0.7 * (dpi < 300 ? 0.9 : 0.99);
+    // The last piece of that text: the footer's comes after the rows'.
+    const auto acha = [&](const QString& t) {
+      for (auto p = ps.crbegin(); p != ps.crend(); ++p)
+        if (p->texto == t) return *p;
+      return Pedaco{};
+    };
+
+    // The pieces drawn in the long value's box, in the order drawn.
+    const double pxPorTwip = dpi / 1440.0;
+    QRectF caixa;
+    for (const PlacedItem& it : paginas.page(0))
+      if (it.kind == PlacedItem::Kind::Text && it.text.contains(longo))
+        caixa = QRectF(it.rect.left() * pxPorTwip, it.rect.top() * pxPorTwip, it.rect.width() * pxPorTwip,
+                       it.rect.height() * pxPorTwip);
+    QVERIFY(!caixa.isEmpty());
+    const QString semBrancoLongo = semBrancos(longo);
+    QList<Pedaco> dele;
+    QString juntos;
+    for (const Pedaco& p : ps) {
+      const bool dentro = p.x >= caixa.left() - 0.5 && p.x < caixa.right() && p.linhaBase > caixa.top() &&
+                          p.topo < caixa.bottom() + 0.5;
+      if (!dentro || curtos.contains(p.texto)) continue;
+      dele << p;
+      juntos += semBrancos(p.texto);
+    }
+    if (juntos.endsWith(u'…')) juntos.chop(1);
+    QVERIFY2(!dele.isEmpty(), "the long value was not drawn");
+    for (const Pedaco& p : dele)
+      QVERIFY2(p.tamanho >= menor, qPrintable(QStringLiteral("\"%1\" at %2 pt").arg(p.texto).arg(p.tamanho)));
+    // The other values of the element keep their font's size.
+    for (const QString& c : curtos) {
+      const Pedaco p = acha(c);
+      QVERIFY2(!p.texto.isEmpty(), qPrintable(c));
+      QCOMPARE(p.tamanho, fonte);
+    }
+    if (relatorio == QLatin1String("resumo")) {
+      // One line per payment method, cut with an ellipsis...
+      QCOMPARE(dele.size(), 1);
+      QVERIFY(dele[0].texto.endsWith(u'…'));
+      QVERIFY(juntos.size() < semBrancoLongo.size() && semBrancoLongo.startsWith(juntos));
+      // ... each on the baseline of its count and sum.
+      const QString quantidades[] = {"57", "31", "24"};
+      const QString somas[] = {"R$ 50,00", "R$ 25,50", "R$ 17,00"};
+      const double bases[] = {acha(QStringLiteral("DINHEIRO")).linhaBase, dele[0].linhaBase,
+                              acha(QStringLiteral("VISA")).linhaBase};
+      for (int k = 0; k < 3; ++k) {
+        QVERIFY(qAbs(acha(quantidades[k]).linhaBase - bases[k]) <= 1.0);
+        // The sums' box stands 15 twips higher in the design.
+        QVERIFY(qAbs(acha(somas[k]).linhaBase + 15 * pxPorTwip - bases[k]) <= 1.0);
+      }
+    } else {
+      // Nothing of it is lost: it goes on further lines of its row.
+      QCOMPARE(juntos, semBrancoLongo);
+      QSet<int> linhas;
+      for (const Pedaco& p : dele) linhas.insert(qRound(p.linhaBase));
+      QVERIFY2(linhas.size() >= 2, "the long value was not broken into lines");
+      // The row after it moves down below its last line; the row before it
+      // and its own first line stay where the design puts them.
+      const double ultima = *std::max_element(linhas.begin(), linhas.end());
+      const Pedaco antes = acha(curtos[0]), depois = acha(curtos[1]);
+      QVERIFY(depois.topo > ultima);
+      const double passo = depois.linhaBase - antes.linhaBase;
+      const int altura = r.detail.height;
+      QVERIFY(qAbs(dele[0].linhaBase - antes.linhaBase - altura * pxPorTwip) <= 1.0);
+      QVERIFY(passo > 2 * altura * pxPorTwip);
     }
   }
 };

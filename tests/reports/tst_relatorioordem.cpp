@@ -290,7 +290,7 @@ class TstRelatorioOrdem : public QObject {
                   QString::fromUtf8(l),
               {}, kCnBanco);
     CriterioVendaCategoria c;
-    c.categoria = categoria;
+    if (!categoria.isEmpty()) c.categoria = categoria;
     QString onde = QStringLiteral(" WHERE 1=1");
     QVariantList params;
     if (porPeriodo) {

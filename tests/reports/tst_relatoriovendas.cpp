@@ -380,6 +380,63 @@ class TstRelatorioVendas : public QObject {
     QCOMPARE(texto(*pg, "Section5", "Function2"), reaisSql(tudo));
   }
 
+  // Each entry of the category list reports its own items: "TODOS" every
+  // one, a category its items whatever their letter case, the empty entry
+  // (items stored before any product, such as a discount) only the items
+  // whose category is the empty text.
+  void categorySalesByEntry_data() {
+    QTest::addColumn<QString>("escolha");
+    QTest::addColumn<QString>("legenda");
+    QTest::addColumn<QString>("onde");  // the items chosen, in SQL on TB_Item
+    QTest::newRow("TODOS") << "TODOS"
+                           << "Categoria : TODOS"
+                           << "1 = 1";
+    QTest::newRow("a named category") << "PIZZAS"
+                                      << "Categoria : PIZZAS"
+                                      << "upper(ite_cat) = 'PIZZAS'";
+    QTest::newRow("the empty entry") << ""
+                                     << "Categoria : "
+                                     << "ite_cat = ''";
+    QTest::newRow("a category stored in two letter cases") << "BEBIDAS"
+                                                           << "Categoria : BEBIDAS"
+                                                           << "upper(ite_cat) = 'BEBIDAS'";
+  }
+  void categorySalesByEntry() {
+    QFETCH(QString, escolha);
+    QFETCH(QString, legenda);
+    QFETCH(QString, onde);
+    TestProgram p;
+    p.openDatabase();
+    vendasDeMarco();
+    linhaItem(2, QStringLiteral("DESCONTO"), 1, -5.00, QStringLiteral("")).insere();
+    linhaItem(3, QStringLiteral("DESCONTO"), 1, -2.50, QStringLiteral("")).insere();
+    linhaItem(5, QStringLiteral("SUCO"), 1, 7.00, QStringLiteral("Bebidas")).insere();
+    linhaItem(5, QStringLiteral("BRINDE"), 1, 1.00, QStringLiteral("X")).com("ite_cat", QVariant()).insere();
+    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>("frmRelatorio_Produto_Venda");
+    QCOMPARE(f->cboCategoria->count(), 4);
+    QCOMPARE(f->cboCategoria->itemText(0), QStringLiteral("TODOS"));
+    QVERIFY(f->cboCategoria->findText(QString(), Qt::MatchExactly) > 0);
+    escolhe(f->cboCategoria, escolha);
+    QCOMPARE(f->cboCategoria->currentText().toUpper(), escolha);
+    QTest::mouseClick(f->btnImprimir, Qt::LeftButton);
+    ReportPreview* r = previa(QStringLiteral("drpRel_Venda_Categoria"));
+    QVERIFY(r);
+    const ReportPages& pg = r->pages();
+    QCOMPARE(texto(pg, "Section4", "lblCategoria").toUpper(), legenda.toUpper());
+    const QString itens = QStringLiteral(" FROM TB_Item JOIN TB_Pedido ON ped_Ono = ite_Ono WHERE ") + onde;
+    // The printed total in cents ("-R$ 7,50" is -750).
+    QString total = texto(pg, "Section5", "Function2");
+    total.remove(QStringLiteral("R$")).remove(u' ').remove(u'.').remove(u',');
+    QCOMPARE(total.toLongLong(),
+             inteiroSql(QStringLiteral("SELECT CAST(round(sum(ite_Total) * 100) AS INTEGER)") + itens));
+    QCOMPARE(textos(pg, "GroupHeader1", "txtCategoria").size(),
+             int(inteiroSql(QStringLiteral("SELECT count(DISTINCT upper(ifnull(ite_cat, '<null>')))") + itens)));
+    QCOMPARE(textos(pg, "Section1", "Text1").size(),
+             int(inteiroSql(QStringLiteral("SELECT count(DISTINCT upper(ifnull(ite_cat, '<null>')) || '|' || "
+                                           "upper(ite_Nome))") +
+                            itens)));
+  }
+
   void categorySalesPeriodMustBeValid_data() {
     QTest::addColumn<QString>("inicio");
     QTest::addColumn<QString>("fim");

@@ -19,7 +19,8 @@ namespace {
 // Orders every two thirds of a day from 2025-12-01 to about 2026-08-28
 // (every fifth at 23:59 of its day; every seventh number missing), and
 // items of existing and missing orders: categories and names in mixed
-// letter case, a Null category, Null quantities.
+// letter case, the empty category (a discount entered before any product)
+// and a Null one, Null quantities.
 void fixture() {
   Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                          "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, ped_Status) "
@@ -31,7 +32,7 @@ void fixture() {
                          "SELECT i % 420 + 1, CASE i % 4 WHEN 0 THEN 'Mussarela' WHEN 1 THEN 'MUSSARELA' "
                          "WHEN 2 THEN 'coca' ELSE 'Calabresa' END, CASE WHEN i % 11 = 0 THEN NULL ELSE i % 3 END, 1, "
                          "(i % 50) + 0.25, CASE i % 5 WHEN 0 THEN 'PIZZAS' WHEN 1 THEN 'pizzas' WHEN 2 THEN 'Bebidas' "
-                         "WHEN 3 THEN 'BEBIDAS' END FROM n"),
+                         "WHEN 3 THEN 'BEBIDAS' WHEN 4 THEN CASE WHEN i % 2 = 0 THEN '' END END FROM n"),
           {}, kCnBanco);
 }
 
@@ -70,7 +71,7 @@ QStringList linhas(const TabelaRelatorio& t) {
 }
 
 // The same figures grouped by the database itself.
-QStringList esperado(const std::optional<Periodo>& periodo, const QString& categoria) {
+QStringList esperado(const std::optional<Periodo>& periodo, const std::optional<QString>& categoria) {
   QString sql = QStringLiteral(
       "SELECT ite_cat, ite_Nome, sum(ite_Quantidade), sum(ite_Total) FROM TB_Item JOIN TB_Pedido ON ped_Ono = "
       "ite_Ono WHERE 1 = 1");
@@ -79,9 +80,9 @@ QStringList esperado(const std::optional<Periodo>& periodo, const QString& categ
     sql += QStringLiteral(" AND date(ped_Data) BETWEEN ? AND ?");
     params << periodo->inicio.toString(Qt::ISODate) << periodo->fim.toString(Qt::ISODate);
   }
-  if (!categoria.isEmpty()) {
+  if (categoria) {
     sql += QStringLiteral(" AND ite_cat = ?");
-    params << categoria;
+    params << *categoria;
   }
   sql += QStringLiteral(" GROUP BY ite_cat, ite_Nome ORDER BY ite_cat, ite_Nome");
   const Recordset rs(sql, params, kCnBanco);
@@ -114,23 +115,30 @@ class TstVendaCategoria : public QObject {
   void sameFiguresAsTheDatabase_data() {
     QTest::addColumn<int>("migrado");  // 0 not at all, 1 up to the item index, 2 with the summary
     QTest::addColumn<std::optional<Periodo>>("periodo");
-    QTest::addColumn<QString>("categoria");
+    QTest::addColumn<std::optional<QString>>("categoria");
     const std::optional<Periodo> longo = Periodo{QDate(2025, 12, 20), QDate(2026, 7, 31)};
     const std::optional<Periodo> curto = Periodo{QDate(2026, 3, 1), QDate(2026, 3, 20)};
     for (const int migrado : {0, 1, 2}) {
       const char* m = migrado == 2 ? "from the sales summary" : (migrado ? "with the item index" : "without it");
-      QTest::addRow("long period, %s", m) << migrado << longo << QString();
-      QTest::addRow("long period, one category, %s", m) << migrado << longo << QStringLiteral("pizzas");
-      QTest::addRow("every order, %s", m) << migrado << std::optional<Periodo>() << QString();
-      QTest::addRow("short period, %s", m) << migrado << curto << QString();
+      const std::optional<QString> todas;
+      QTest::addRow("long period, %s", m) << migrado << longo << todas;
+      QTest::addRow("long period, one category, %s", m) << migrado << longo << std::optional(QStringLiteral("pizzas"));
+      QTest::addRow("every order, %s", m) << migrado << std::optional<Periodo>() << todas;
+      QTest::addRow("short period, %s", m) << migrado << curto << todas;
       QTest::addRow("period of one day, %s", m)
-          << migrado << std::optional<Periodo>(Periodo{QDate(2026, 1, 4), QDate(2026, 1, 4)}) << QString();
+          << migrado << std::optional<Periodo>(Periodo{QDate(2026, 1, 4), QDate(2026, 1, 4)}) << todas;
+      // The empty category holds its own items only, not every category's.
+      QTest::addRow("the empty category, %s", m) << migrado << longo << std::optional(QString(""));
+      QTest::addRow("the empty category, every order, %s", m)
+          << migrado << std::optional<Periodo>() << std::optional(QString(""));
+      QTest::addRow("a category spelt in other letter case, %s", m)
+          << migrado << std::optional<Periodo>() << std::optional(QStringLiteral("Bebidas"));
     }
   }
   void sameFiguresAsTheDatabase() {
     QFETCH(int, migrado);
     QFETCH(std::optional<Periodo>, periodo);
-    QFETCH(QString, categoria);
+    QFETCH(std::optional<QString>, categoria);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -185,7 +193,8 @@ class TstVendaCategoria : public QObject {
     for (const QString& m : mudancas) Executa(m, {}, kCnBanco);
     const std::optional<Periodo> longo = Periodo{QDate(2025, 12, 20), QDate(2026, 7, 31)};
     for (const std::optional<Periodo>& periodo : {std::optional<Periodo>(), longo})
-      for (const QString& categoria : {QString(), QStringLiteral("pizzas")}) {
+      for (const std::optional<QString>& categoria :
+           {std::optional<QString>(), std::optional(QStringLiteral("pizzas")), std::optional(QString(""))}) {
         CriterioVendaCategoria c;
         c.periodo = periodo;
         c.categoria = categoria;

@@ -24,6 +24,7 @@
 #include "shell/MdiPrincipal.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/ContaPinturas.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
@@ -31,16 +32,6 @@ using namespace LoginTeste;
 
 namespace {
 int g_encerrou = 0;
-
-// Counts the paint events of a widget while it lives.
-struct ContaPinturas : QObject {
-  int* n;
-  ContaPinturas(QWidget* w, int* contador) : n(contador) { w->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++*n;
-    return false;
-  }
-};
 
 const QString kInvalidos = QStringLiteral("Usuário ou senha invalidos");
 
@@ -461,7 +452,7 @@ class TstAutenticacao : public QObject {
         ~Solta() { f(); }
       } guarda{solta};
       QTRY_COMPARE(w->lblPasso->text(), QStringLiteral("Ampliando os nomes de itens e produtos"));
-      QCOMPARE(w->pbrPassos->maximum(), schemaVersionAtual() - 1);
+      QCOMPARE(w->pbrPassos->maximum(), (schemaVersionAtual() - 1) * 1000);
       QCOMPARE(w->pbrPassos->value(), 0);
       // It paints while the step runs.
       int pinturas = 0;
@@ -489,6 +480,63 @@ class TstAutenticacao : public QObject {
     QVERIFY(!RetornaFormulario(QStringLiteral("frmAtualizacaoEsquema")));
     QSqlDatabase::database(QStringLiteral("outro")).close();
     QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+  }
+
+  // A step that takes many seconds on a large database (the sales summary
+  // filled from every item) moves the bar while it runs, not only between
+  // steps; the bar ends full.
+  void aLongStepMovesTheBar() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    atualizaTamanhoNomeItem(kCnBanco);
+    migraBanco(kCnBanco);
+    // The summary taken away again, as before its step: the update fills it.
+    const Recordset gatilhos(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                            "'TR\\_%\\_Venda\\_%' ESCAPE '\\'"),
+                             {}, kCnBanco);
+    QCOMPARE(gatilhos.rows().size(), 6);
+    for (const QVariantList& g : gatilhos.rows()) Executa(QStringLiteral("DROP TRIGGER ") + g[0].toString());
+    Executa(QStringLiteral("DROP TABLE TB_Venda_Resumo"));
+    Executa(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersionAtual() - 1));
+    Executa(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, ped_Status) "
+                       "SELECT i, '3333-0000', date('2024-01-01', '+' || (i / 50) || ' days'), 10, 'CONCLUIDO' "
+                       "FROM n"));
+    Executa(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                       "INSERT INTO TB_Item (ite_Ono, ite_Nome, ite_Quantidade, ite_Preco, ite_Total, ite_cat) "
+                       "SELECT i % 20000 + 1, 'PIZZA ' || (i % 300), 1, 10, 10, 'CATEGORIA ' || (i % 7) FROM n"));
+
+    // Another counter holds the write lock until the test watches the bar.
+    openSqlite(QStringLiteral("outro"), p.databaseFile());
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const int busy = busyTimeout();
+    setBusyTimeout(30000);
+    QList<int> valores;
+    naJanela<FrmAtualizacaoEsquema>(this, QStringLiteral("frmAtualizacaoEsquema"), [&](FrmAtualizacaoEsquema* w) {
+      QTRY_COMPARE(w->lblPasso->text(), QStringLiteral("Preenchendo o resumo de vendas"));
+      QCOMPARE(w->pbrPassos->maximum(), 1000);
+      valores << w->pbrPassos->value();
+      connect(w->pbrPassos, &QProgressBar::valueChanged, this, [&valores](int v) { valores << v; });
+      QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("ROLLBACK"));
+    });
+    const FrmAtualizacaoEsquema::Resultado r = FrmAtualizacaoEsquema::executa(nullptr, p.databaseFile());
+    setBusyTimeout(busy);
+    QSqlDatabase::database(QStringLiteral("outro")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+    QVERIFY(!r.passos);
+    QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
+    QVERIFY(!valores.isEmpty());
+    QCOMPARE(valores.first(), 0);
+    QCOMPARE(valores.last(), 1000);
+    // Values in between, rising.
+    QList<int> entre;
+    for (int v : valores)
+      if (v > 0 && v < 1000) entre << v;
+    QVERIFY2(entre.size() >= 3, qPrintable(QStringLiteral("%1 values between the ends").arg(entre.size())));
+    QVERIFY(std::is_sorted(valores.begin(), valores.end()));
   }
 
   // A file under the database's name that is not the program's database is

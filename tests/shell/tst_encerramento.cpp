@@ -1,9 +1,15 @@
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -19,7 +25,9 @@
 #include "shell/ExitSequence.h"
 #include "shell/Inicio.h"
 #include "shell/MainWindowTray.h"
+#include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/ContaPinturas.h"
 
 namespace {
 // What the exit steps that live in other windows were asked to do.
@@ -215,6 +223,71 @@ class TstEncerramento : public QObject {
     });
     // No temporary file is left beside the copy.
     QCOMPARE(QDir(QFileInfo(exitCopy()).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+
+  // The copy at exit takes seconds on a large database: it runs under a
+  // window of its own that shows how far it is, once the question has gone,
+  // and the program keeps painting; then the window goes and the other
+  // steps follow.
+  void exitCopyShowsItsWindowWhileItRuns() {
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
+    strServidor = QStringLiteral("servidor");
+    strBackupOnline = QStringLiteral("N");
+    Calls calls;
+    ExitSequence exit(calls.steps());
+    // Another counter holds the database: the copy waits at its first read
+    // until the test lets it go.
+    openSqlite(QStringLiteral("outro"), p.databaseFile());
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const int busy = busyTimeout();
+    setBusyTimeout(30000);
+    const auto solta = [] {
+      QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("ROLLBACK"));
+    };
+
+    bool visto = false;
+    QList<int> valores;
+    naJanela<QProgressDialog>(this, QStringLiteral("frmCopiaSaida"), [&](QProgressDialog* w) {
+      const auto guarda = qScopeGuard(solta);
+      QVERIFY(w->isVisible());
+      QCOMPARE(w->labelText(), QStringLiteral("Copiando o banco de dados para a pasta de backup. Aguarde..."));
+      QCOMPARE(w->value(), 0);
+      QCOMPARE(w->maximum(), 1000);
+      connect(w, &QProgressDialog::canceled, this, [] { QFAIL("the copy's window was closed"); });
+      connect(w->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this, [&valores](int v) { valores << v; });
+      // The question was asked and its box is gone; nothing else ran yet.
+      QCOMPARE(MessageBox::shown().size(), 1);
+      QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Deseja encerrar o sistema?"));
+      for (QWidget* t : QApplication::topLevelWidgets())
+        QVERIFY2(!(qobject_cast<QMessageBox*>(t) && t->isVisible()), "the question's box is still shown");
+      QCOMPARE(calls.plugIn + calls.online + calls.end, 0);
+      // The program paints while the copy waits.
+      int pinturas = 0;
+      ContaPinturas conta(w, &pinturas);
+      w->repaint();
+      w->update();
+      QTRY_VERIFY(pinturas > 1);
+      visto = true;
+    });
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QVERIFY(exit.encerraSistema());
+    setBusyTimeout(busy);
+    QSqlDatabase::database(QStringLiteral("outro")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+    QVERIFY(visto);
+    // The bar reached its end before the window went.
+    QVERIFY(!valores.isEmpty());
+    QCOMPARE(valores.last(), 1000);
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+    QCOMPARE(calls.plugIn, 1);
+    QCOMPARE(calls.end, 1);
+    for (QWidget* t : QApplication::topLevelWidgets())
+      QVERIFY(!(t->objectName() == QLatin1String("frmCopiaSaida") && t->isVisible()));
+    onCopy([] {
+      QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria", {}, "copia").toString(), QStringLiteral("PIZZAS"));
+    });
   }
 
   void aFailedCopyIsReportedAndTheProgramStillEnds() {

@@ -126,8 +126,6 @@ class TstRestauracao : public QObject {
     const QString dois = dir.filePath(QStringLiteral("dois.mdb"));
     QVERIFY(QFile::copy(p.databaseFile(), dois));
     Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'TRES'"));
-    // A safety copy as earlier versions named them, one per restore.
-    QVERIFY(QFile::copy(um, db + QStringLiteral("/Frumento_anterior_20240101_101010.mdb")));
 
     QCOMPARE(restaura(um).value(1).left(32), QStringLiteral("Backup restaurado com sucesso!!!"));
     QCOMPARE(restaura(dois).value(1).left(32), QStringLiteral("Backup restaurado com sucesso!!!"));
