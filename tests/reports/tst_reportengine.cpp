@@ -1,10 +1,14 @@
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include "core/Dados.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/ReportPages.h"
+#include "reports/engine/ReportText.h"
 #include "tests/common/TestBase.h"
 
 // The layout model and the pagination: formats, growing labels, page
@@ -92,6 +96,8 @@ class TstReportEngine : public QObject {
   void nestedGroupsRestartWithTheOuterGroup();
   void sumsAddWholeCents();
   void dataIsTheReportsOwnCopy();
+  void fieldLinesFitTheirBox_data();
+  void fieldLinesFitTheirBox();
 };
 
 void TstReportEngine::formatValue_data() {
@@ -419,6 +425,67 @@ void TstReportEngine::dataIsTheReportsOwnCopy() {
     QCOMPARE(rest.value(0, 0).toInt(), 8);
   }
   QSqlDatabase::removeDatabase(QStringLiteral("reportengine"));
+}
+
+// How a text is set in its box, checked against widths measured here on a
+// device of 1440 dots per inch (a dot a twip): every line fits its box at
+// the size it is set in, no size is below 70 % of the font, a text broken
+// onto lines loses nothing, and one cut keeps its beginning and ends in an
+// ellipsis.
+void TstReportEngine::fieldLinesFitTheirBox_data() {
+  QTest::addColumn<QString>("texto");
+  QTest::addColumn<int>("largura");
+  QTest::addColumn<int>("ajuste");  // ReportFit
+  QTest::addColumn<int>("linhas");  // printed lines expected; 0: more than one
+  QTest::addColumn<bool>("menor");  // some line set below the font's size
+  QTest::addColumn<bool>("cortado");
+  const int W = int(ReportFit::Wrap), C = int(ReportFit::Cut), WW = int(ReportFit::WordWrap);
+  const QString rua = QStringLiteral("AVENIDA PROFESSOR DOUTOR JOSE CARLOS DE ALMEIDA PRADO JUNIOR FILHO 2");
+  QTest::newRow("fits") << "DINHEIRO" << 2625 << W << 1 << false << false;
+  QTest::newRow("a little too wide: smaller") << "MASTERCARD CREDITO" << 2000 << W << 1 << true << false;
+  QTest::newRow("far too wide: broken") << rua << 2685 << W << 0 << false << false;
+  QTest::newRow("far too wide, no further line: cut") << rua << 2685 << C << 1 << true << true;
+  QTest::newRow("a list: each line on its own") << "DINHEIRO\r\n" + rua + "\r\nVISA" << 3420 << C << 3 << true << true;
+  QTest::newRow("wraps between words") << "1/2 CALABRESA / 1/2 QUATRO QUEIJOS" << 1500 << WW << 0 << false << false;
+  QTest::newRow("a word wider than the box")
+      << "1/3CALABRESA/1/3QUATROQUEIJOS/1/3PORTUGUESA" << 1200 << WW << 0 << false << false;
+}
+
+void TstReportEngine::fieldLinesFitTheirBox() {
+  QFETCH(QString, texto);
+  QFETCH(int, largura);
+  QFETCH(int, ajuste);
+  QFETCH(int, linhas);
+  QFETCH(bool, menor);
+  QFETCH(bool, cortado);
+  const ReportFont fonte{QStringLiteral("Arial"), 9.75};
+  const QList<ReportLine> l = reportFieldLines(texto, fonte, largura, ReportFit(ajuste));
+  if (linhas > 0)
+    QCOMPARE(l.size(), linhas);
+  else
+    QVERIFY(l.size() > 1);
+  QImage twips(1, 1, QImage::Format_RGB32);
+  twips.setDotsPerMeterX(qRound(1440 / 0.0254));
+  twips.setDotsPerMeterY(qRound(1440 / 0.0254));
+  bool algumMenor = false, algumCortado = false;
+  QString juntos;
+  for (const ReportLine& x : l) {
+    QVERIFY2(x.pointSize >= 9.75 * 0.7 - 1e-9 && x.pointSize <= 9.75, qPrintable(x.text));
+    QFont f(fonte.family);
+    f.setPointSizeF(x.pointSize);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QVERIFY2(QFontMetricsF(f, &twips).horizontalAdvance(x.text) <= largura + 0.5, qPrintable(x.text));
+    algumMenor |= x.pointSize < 9.75;
+    algumCortado |= x.text.endsWith(u'…');
+    juntos += x.text;
+  }
+  QCOMPARE(algumMenor, menor);
+  QCOMPARE(algumCortado, cortado);
+  static const QRegularExpression brancos(QStringLiteral("\\s+"));
+  QString todo = texto;
+  todo.remove(brancos);
+  juntos.remove(brancos);
+  if (!cortado) QCOMPARE(juntos, todo);
 }
 
 FRUMENTO_TEST_MAIN(TstReportEngine)
