@@ -307,7 +307,7 @@ class TstTonaviBox : public QObject {
     const QString fifo = soundServerFifo();
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     const QString program =
-        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+        testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     TonaviBoxX box;
     QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
     box.ClosePlugIn();
@@ -330,7 +330,7 @@ class TstTonaviBox : public QObject {
     TestProgram p({{"13", "S"}});
     QDir().mkpath(p.folder() + QStringLiteral("/TonaviPlugIn"));
     QVERIFY(
-        QFile::link(qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
+        QFile::link(testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
                     p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
     setEntradaDeSom([] { return true; });
     QVERIFY(p.runMain());

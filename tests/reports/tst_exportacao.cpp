@@ -51,7 +51,7 @@ void anotaRotulo(const MessageBox::Shown&) {
 QJsonObject lePlanilha(const QString& arquivo, int folha = 0) {
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"),
-          {qEnvironmentVariable("FRUMENTO_SOURCE_DIR") + QStringLiteral("/tests/reports/le_planilha.py"), arquivo,
+          {testSourceDir() + QStringLiteral("/tests/reports/le_planilha.py"), arquivo,
            QString::number(folha)});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
     qWarning() << "le_planilha.py:" << p.readAllStandardError();
