@@ -30,6 +30,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
+#include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -434,7 +435,7 @@ void FrmPedido::procura() {
     // The client find dialog writes the chosen client's number here.
     QWidget* localizar = FormRegistry::instance(WindowName::frmLocalizar_Cliente);
     if (!localizar) return;
-    localizar->setProperty("Origem", WindowName::frmPedido);
+    localizar->setProperty("Origem", WindowName::frmPedido.toString());
     FormRegistry::show(localizar, true);
     if (mskTelefone->text().isEmpty()) return;
   }
@@ -501,7 +502,7 @@ void FrmPedido::naoCadastrado() {
   }
   FechaRecordset();
   // The registration window fills the telephone and the client boxes when it saves.
-  FormRegistry::show(WindowName::frmCad_Cli_Ped, true);
+  showWindow(WindowName::frmCad_Cli_Ped, true);
   if (mskTelefone->text().isEmpty()) return;
   AbreConexao();
   if (!ConsultaTelefone::cliente(mskTelefone->text())) {
@@ -667,8 +668,7 @@ void FrmPedido::btnNovo_Click() {
 }
 
 void FrmPedido::mostraPrimeiroSabor() {
-  trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
-             [] { FormRegistry::show(WindowName::frmSelecionar_Sabor, true); });
+  trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"), [] { showWindow(WindowName::frmSelecionar_Sabor, true); });
 }
 
 void FrmPedido::btnTrocar_Click() {
@@ -694,7 +694,7 @@ void FrmPedido::btnMensagem_Click() {
   });
 }
 
-void FrmPedido::btnDesconto_Click() { FormRegistry::show(WindowName::frmDesconto, false); }
+void FrmPedido::btnDesconto_Click() { showWindow(WindowName::frmDesconto, false); }
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
 
@@ -705,12 +705,12 @@ void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->repaint();
 }
 
-void FrmPedido::btnPagamento_Click() { FormRegistry::show(WindowName::frmPagamento, true); }
+void FrmPedido::btnPagamento_Click() { showWindow(WindowName::frmPagamento, true); }
 
 void FrmPedido::imgLocalizaPedido_DblClick() {
   QWidget* historico = FormRegistry::instance(WindowName::frmLocalizar_Pedido);
   if (!historico) return;
-  historico->setProperty("Origem", WindowName::frmPedido);
+  historico->setProperty("Origem", WindowName::frmPedido.toString());
   historico->setProperty("Telefone", mskTelefone->text());
   FormRegistry::show(historico, false);
 }

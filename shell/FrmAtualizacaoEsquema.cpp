@@ -11,9 +11,10 @@
 
 #include "core/Dados.h"
 #include "core/Schema.h"
+#include "platform/WindowNames.h"
 
 FrmAtualizacaoEsquema::FrmAtualizacaoEsquema(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("frmAtualizacaoEsquema"));
+  setObjectName(WindowName::frmAtualizacaoEsquema);
   setWindowTitle(QStringLiteral("Frumento"));
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowModality(Qt::ApplicationModal);

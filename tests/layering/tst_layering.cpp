@@ -312,6 +312,56 @@ class TstLayering : public QObject {
     }
   }
 
+  // Windows are opened and found by a name only the constants make, and a
+  // result that says the window is missing cannot be dropped.
+  void windowNamesAreChecked_data() {
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("error");  // empty: compiles
+    QTest::newRow("constant") << QByteArray("bool f() { return FormRegistry::show(WindowName::frmDesconto, false); }")
+                              << QString();
+    QTest::newRow("constant kept") << QByteArray(
+                                          "WindowName w = WindowName::frmDesconto;\n"
+                                          "QWidget* f() { return FormRegistry::find(w); }")
+                                   << QString();
+    QTest::newRow("misspelt literal") << QByteArray("bool f() { return FormRegistry::show(\"frmDescontoo\", false); }")
+                                      << QStringLiteral("error:");
+    QTest::newRow("right literal") << QByteArray("bool f() { return FormRegistry::show(\"frmDesconto\", false); }")
+                                   << QStringLiteral("error:");
+    QTest::newRow("QString") << QByteArray(
+                                    "QWidget* f() { return FormRegistry::find(QStringLiteral(\"frmDesconto\")); }")
+                             << QStringLiteral("error:");
+    QTest::newRow("QLatin1String") << QByteArray(
+                                          "QWidget* f() { return FormRegistry::instance(QLatin1String(\"x\")); }")
+                                   << QStringLiteral("error:");
+    QTest::newRow("RetornaFormulario") << QByteArray("QWidget* f() { return RetornaFormulario(\"frmPedido\"); }")
+                                       << QStringLiteral("error:");
+    QTest::newRow("registerFactory") << QByteArray("void f() { FormRegistry::registerFactory(QString(), nullptr); }")
+                                     << QStringLiteral("error:");
+    QTest::newRow("misspelt constant") << QByteArray(
+                                              "bool f() { return FormRegistry::hasFactory(WindowName::frmDescontoo); }")
+                                       << QStringLiteral("error:");
+    QTest::newRow("made-up name") << QByteArray("WindowName w{\"frmDescontoo\"};") << QStringLiteral("private");
+    QTest::newRow("show dropped") << QByteArray("void f() { FormRegistry::show(WindowName::frmDesconto, false); }")
+                                  << QStringLiteral("ignoring return value");
+    QTest::newRow("find dropped") << QByteArray("void f() { FormRegistry::find(WindowName::frmDesconto); }")
+                                  << QStringLiteral("ignoring return value");
+    QTest::newRow("RetornaFormulario dropped") << QByteArray("void f() { RetornaFormulario(WindowName::frmPedido); }")
+                                               << QStringLiteral("ignoring return value");
+  }
+  void windowNamesAreChecked() {
+    QFETCH(QByteArray, code);
+    QFETCH(QString, error);
+    const Probe r =
+        probe(QStringLiteral("frumento_orders"),
+              "#include \"platform/FormRegistry.h\"\n#include \"ui/Formularios.h\"\n" + code + '\n', Probe::Check);
+    if (error.isEmpty()) {
+      QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+      QVERIFY2(r.exitCode != 0, code.constData());
+      QVERIFY2(r.err.contains(error), qPrintable(r.err));
+    }
+  }
+
  private:
   struct Probe {
     enum Mode { Preprocess, Check };

@@ -177,7 +177,7 @@ class TstListaClientes : public QObject {
   }
   void cleanup() {
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -367,7 +367,7 @@ class TstListaClientes : public QObject {
     clientes();
     migra();
     Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 4 WHERE res_cli_ID = 9"));
-    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
+    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(WindowName::frmLocalizar_Cliente));
     QVERIFY(d);
     QTreeWidgetItem* nove = d->lstLista->topLevelItem(8);
     QCOMPARE(nove->text(0), QStringLiteral("9"));
@@ -416,12 +416,12 @@ class TstListaClientes : public QObject {
   // the rest follows in key order with the statistics; a search typed
   // meanwhile stops it.
   void wholeTableInParts_data() {
-    QTest::addColumn<QString>("dialogo");
-    QTest::newRow("find") << "frmLocalizar_Cliente";
-    QTest::newRow("pick") << "frmSelecionar_Cliente";
+    QTest::addColumn<WindowName>("dialogo");
+    QTest::newRow("find") << WindowName::frmLocalizar_Cliente;
+    QTest::newRow("pick") << WindowName::frmSelecionar_Cliente;
   }
   void wholeTableInParts() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -445,7 +445,7 @@ class TstListaClientes : public QObject {
     QTRY_COMPARE(d->lstLista->topLevelItemCount(), n);
     for (int i = 0; i < n; ++i) QCOMPARE(d->lstLista->topLevelItem(i)->text(0), QString::number(3 * (i + 1)));
     QCOMPARE(d->lstLista->currentItem(), d->lstLista->topLevelItem(0));
-    if (dialogo == QLatin1String("frmLocalizar_Cliente")) {
+    if (dialogo == WindowName::frmLocalizar_Cliente) {
       QTreeWidgetItem* ultimo = d->lstLista->topLevelItem(n - 1);
       QCOMPARE(ultimo->text(5), QStringLiteral("1"));
       QCOMPARE(ultimo->text(8), QStringLiteral("42,00"));

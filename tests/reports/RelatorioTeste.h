@@ -83,8 +83,8 @@ inline void fechaPrevias() {
 
 // The window nome, shown.
 template <class T>
-T* abre(const char* nome) {
-  auto* f = qobject_cast<T*>(FormRegistry::instance(QString::fromLatin1(nome)));
+T* abre(WindowName nome) {
+  auto* f = qobject_cast<T*>(FormRegistry::instance(nome));
   if (f) f->show();
   return f;
 }
