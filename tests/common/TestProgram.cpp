@@ -43,6 +43,8 @@ TestProgram::TestProgram(std::initializer_list<std::pair<QString, QString>> keys
 
 TestProgram::~TestProgram() {
   if (g_hooks.unloadWindows) g_hooks.unloadWindows();
+  FechaRecordset();
+  FechaConexao();
   FechaRecordset2();
   FechaConexaoAuxiliar();
   FechaConexaoServidor();
@@ -52,8 +54,10 @@ TestProgram::~TestProgram() {
 }
 
 bool TestProgram::runMain() {
-  if (!g_hooks.runMain) qFatal("runMain needs the main program's test support (TestSupport)");
-  return g_hooks.runMain();
+  if (g_hooks.runMain) return g_hooks.runMain();
+  // Without windows, what the start procedure does for the logic: the
+  // folder's lock and the configuration record.
+  return acquireSingleInstance() && LeConfiguracao();
 }
 
 void TestProgram::openDatabase() {

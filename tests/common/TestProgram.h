@@ -35,7 +35,7 @@ class TestProgram {
   QString configFile() const { return folder() + QStringLiteral("/Configuracao/Configuracao.ini"); }
 
   // Runs the start procedure on this folder (fills the configuration record);
-  // only in the tests that link the main program (TestSupport).
+  // in the widget-free tests only its part with no window (lock, settings).
   bool runMain();
   // Opens cnBanco and cnAuxiliar on the folder's database.
   void openDatabase();

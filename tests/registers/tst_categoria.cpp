@@ -143,7 +143,7 @@ class TstCategoria : public QObject {
   // again when saving; the category being edited keeps its own name.
   void duplicateName_data() {
     QTest::addColumn<int>("editada");  // 0: adding
-    QTest::addColumn<WindowName>("nome");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<bool>("saindo");  // leaves the box (Tab), else Enter saves at once
     QTest::addColumn<bool>("duplicado");
     QTest::newRow("adding, other case, leaving") << 0 << "pizzas" << true << true;
@@ -156,7 +156,7 @@ class TstCategoria : public QObject {
   }
   void duplicateName() {
     QFETCH(int, editada);
-    QFETCH(WindowName, nome);
+    QFETCH(QString, nome);
     QFETCH(bool, saindo);
     QFETCH(bool, duplicado);
     TestProgram p;

@@ -399,7 +399,7 @@ class TstProduto : public QObject {
   }
 
   void copyButton_data() {
-    QTest::addColumn<WindowName>("nome");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("descricao");
     QTest::newRow("trimmed name replaces the text") << "  PIZZA DE ATUM  "
                                                     << "PIZZA DE ATUM";
@@ -407,7 +407,7 @@ class TstProduto : public QObject {
                                                 << "ANTIGA";
   }
   void copyButton() {
-    QFETCH(WindowName, nome);
+    QFETCH(QString, nome);
     QFETCH(QString, descricao);
     TestProgram p;
     QVERIFY(p.runMain());

@@ -398,7 +398,7 @@ class TstUsuario : public QObject {
   // No two users share a login (any letter case) or a name: on leaving the
   // box, and again inside the save.
   void uniqueLogins_data() {
-    QTest::addColumn<WindowName>("nome");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("login");
     QTest::addColumn<bool>("saindo");  // leaves the box with Tab; else Enter saves at once
     QTest::newRow("login, leaving") << "NOVO"
@@ -409,7 +409,7 @@ class TstUsuario : public QObject {
                                   << "OUTRO" << false;
   }
   void uniqueLogins() {
-    QFETCH(WindowName, nome);
+    QFETCH(QString, nome);
     QFETCH(QString, login);
     QFETCH(bool, saindo);
     TestProgram p;

@@ -224,7 +224,7 @@ class TstRelatorioVendas : public QObject {
 
   void deliveryPersons_data() {
     QTest::addColumn<bool>("porPeriodo");
-    QTest::addColumn<WindowName>("nome");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<QStringList>("pedidos");
     QTest::addColumn<QStringList>("nomes");
     QTest::addColumn<QString>("total");
@@ -241,7 +241,7 @@ class TstRelatorioVendas : public QObject {
   }
   void deliveryPersons() {
     QFETCH(bool, porPeriodo);
-    QFETCH(WindowName, nome);
+    QFETCH(QString, nome);
     QFETCH(QStringList, pedidos);
     QFETCH(QStringList, nomes);
     QFETCH(QString, total);
