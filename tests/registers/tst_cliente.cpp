@@ -128,7 +128,7 @@ class TstCliente : public QObject {
   void cleanup() {
     descartaPassos(this);
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String(WindowName::MDIPrincipal)) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 

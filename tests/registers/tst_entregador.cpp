@@ -64,7 +64,7 @@ class TstEntregador : public QObject {
     descartaPassos(this);
     Clock::setFixed(QDateTime());
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String(WindowName::MDIPrincipal)) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 

@@ -54,7 +54,7 @@ class TstTextoControle : public QObject {
     const QString nul(QChar(0));
     const struct {
       const char* nome;
-      const char* janela;
+      WindowName janela;
       const char* caixa;
       QString colado;
       const char* tabela;
@@ -142,10 +142,10 @@ class TstTextoControle : public QObject {
   void everyBoxOfARegister_data() {
     QTest::addColumn<WindowName>("janela");
     QTest::addColumn<bool>("metodo");
-    for (const char* janela : {WindowName::frmCategoria, WindowName::frmCliente, WindowName::frmEntregador,
-                               WindowName::frmProduto, WindowName::frmUsuario})
+    for (WindowName janela : {WindowName::frmCategoria, WindowName::frmCliente, WindowName::frmEntregador,
+                              WindowName::frmProduto, WindowName::frmUsuario})
       for (const bool metodo : {false, true})
-        QTest::addRow("%s, %s", janela, metodo ? "input method" : "pasted") << janela << metodo;
+        QTest::addRow("%s, %s", janela.latin1().data(), metodo ? "input method" : "pasted") << janela << metodo;
   }
   void everyBoxOfARegister() {
     QFETCH(WindowName, janela);
