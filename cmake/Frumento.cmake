@@ -1,59 +1,107 @@
-# One shared library per source folder: every .cpp of the folder except the
-# files listed in EXCLUDE (program entry points). Shared, so that the many
-# test programs do not each carry a copy of the whole program.
+# How every target of ours is built: one set of compiler settings, one way
+# to make a library, a program or a test.
+
+# The settings every library, program and test links (privately).
+add_library(frumento_settings INTERFACE)
+target_compile_options(frumento_settings INTERFACE -Wall -Wextra -Woverloaded-virtual -Wnon-virtual-dtor
+                                                   $<$<BOOL:${FRUMENTO_WERROR}>:-Werror>)
+target_compile_definitions(frumento_settings INTERFACE
+  # Nothing that Qt 6.4 calls deprecated (the older macro for 6.4, the newer for later Qt).
+  QT_DISABLE_DEPRECATED_BEFORE=0x060500
+  QT_DISABLE_DEPRECATED_UP_TO=0x060400
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH
+  QT_NO_JAVA_STYLE_ITERATORS
+  QT_NO_URL_CAST_FROM_STRING)
+# A library that uses another must name it: no symbol is left for the
+# program to find.
+target_link_options(frumento_settings INTERFACE LINKER:--no-undefined)
+
+# Every folder's headers are reached as "<folder>/Name.h" through a folder of
+# the build that holds a link to that folder only, made public by the
+# folder's libraries: a target reaches the headers of what it links and
+# nothing else, so an include that points up or sideways does not compile.
+function(frumento_headers target)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" _top "${_rel}")
+  set(_dir ${CMAKE_BINARY_DIR}/include/${_top})
+  if(NOT EXISTS ${_dir}/${_top})
+    file(MAKE_DIRECTORY ${_dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_top} ${_dir}/${_top} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${_dir})
+endfunction()
+
+# One library: every .cpp and .h of the calling folder (new files are
+# picked up), or the SOURCES given, less EXCLUDE (program entry points).
+# LIBS are what its headers need (public), PRIVATE_LIBS what only its
+# sources do. Shared, so that the many test programs do not each carry a
+# copy of the whole program; STATIC for what must land in each program
+# (compiled resources, the tests' set-up). WIDGET_FREE: see below.
 function(frumento_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "WIDGET_FREE;STATIC" "" "SOURCES;EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _src)
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   foreach(_ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()
-  add_library(${name} SHARED ${_src})
-  frumento_shared(${name})
-  # moc runs again only when a file it scanned before changes; a file added
-  # to the folder must make it run too.
-  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
-  string(JOIN "\n" _joined ${_src})
-  if(EXISTS ${_list_file})
-    file(READ ${_list_file} _old)
-    if(NOT _old STREQUAL _joined)
-      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
-    endif()
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${_src})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  else()
+    add_library(${name} SHARED ${_src})
+    # Nothing is exported by name, so no <target>_EXPORTS definition: the
+    # objects compile as they would for a static library (and hit the cache).
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   endif()
-  file(WRITE ${_list_file} "${_joined}")
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  frumento_headers(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE frumento_settings ${ARG_PRIVATE_LIBS})
+  if(ARG_WIDGET_FREE)
+    frumento_widget_free(${name})
+  endif()
 endfunction()
 
-# Nothing is exported by name, so no <target>_EXPORTS definition: the
-# objects compile as they would for a static library (and hit the cache).
-function(frumento_shared)
-  set_target_properties(${ARGN} PROPERTIES DEFINE_SYMBOL "")
+# One program: SOURCES linked to LIBS, written to OUTPUT (a folder) when given.
+function(frumento_program name)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} frumento_settings)
+  if(ARG_OUTPUT)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT})
+  endif()
 endfunction()
 
 # Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
-# linked to LIBS (what it tests and the windows it drives).
-# Tests run offscreen, each in its own temporary folder.
+# linked to LIBS (what it tests and the windows it drives) and to BASE, the
+# test support library (default frumento_testbase; frumento_testcore for
+# the widget-free tests). Tests run offscreen, each in its own temporary
+# folder; they know the source and build folders without any environment.
 function(frumento_tests prefix)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE" "TIMEOUT;BASE" "LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if(NOT ARG_BASE)
+    set(ARG_BASE frumento_testbase)
   endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(_t IN LISTS _tests)
     get_filename_component(_n ${_t} NAME_WE)
     set(_target ${prefix}_${_n})
-    add_executable(${_target} ${_t})
     # Tests of the main program's windows also get its test support.
-    set(_support frumento_testbase)
+    set(_support ${ARG_BASE})
     if(frumento_main IN_LIST ARG_LIBS)
       list(APPEND _support frumento_testsupport)
     endif()
-    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ${_support} Qt6::Test)
-    set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    frumento_program(${_target} SOURCES ${_t} LIBS ${ARG_LIBS} ${_support} Qt6::Test OUTPUT ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_WIDGET_FREE)
+      frumento_widget_free(${_target})
+    endif()
     add_test(NAME ${_target} COMMAND ${_target})
-    set_tests_properties(${_target} PROPERTIES
-      TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FRUMENTO_SOURCE_DIR=${PROJECT_SOURCE_DIR};FRUMENTO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 

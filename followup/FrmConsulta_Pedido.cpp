@@ -28,6 +28,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
+#include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -379,11 +380,9 @@ void FrmConsulta_Pedido::btnMsg_Click() {
                      MessageBox::Exclamation, kFrumento, this);
 }
 
-void FrmConsulta_Pedido::btnEntregador_Click() {
-  FormRegistry::show(WindowName::frmSelecionar_Entregador_Pedido, true);
-}
+void FrmConsulta_Pedido::btnEntregador_Click() { showWindow(WindowName::frmSelecionar_Entregador_Pedido, true); }
 
-void FrmConsulta_Pedido::btnProcurar_Click() { FormRegistry::show(WindowName::frmLocalizar_Pedido, true); }
+void FrmConsulta_Pedido::btnProcurar_Click() { showWindow(WindowName::frmLocalizar_Pedido, true); }
 
 void FrmConsulta_Pedido::btnImprimir_Click() {
   if (MessageBox::show(QStringLiteral("Deseja imprimir o cupom ?"), MessageBox::YesNo | MessageBox::Information,

@@ -33,6 +33,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
+#include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -439,7 +440,7 @@ void FrmPedido::procura() {
     // The client find dialog writes the chosen client's number here.
     QWidget* localizar = FormRegistry::instance(WindowName::frmLocalizar_Cliente);
     if (!localizar) return;
-    localizar->setProperty("Origem", WindowName::frmPedido);
+    localizar->setProperty("Origem", WindowName::frmPedido.toString());
     FormRegistry::show(localizar, true);
     if (mskTelefone->text().isEmpty()) return;
   }
@@ -506,7 +507,7 @@ void FrmPedido::naoCadastrado() {
   }
   FechaRecordset();
   // The registration window fills the telephone and the client boxes when it saves.
-  FormRegistry::show(WindowName::frmCad_Cli_Ped, true);
+  showWindow(WindowName::frmCad_Cli_Ped, true);
   if (mskTelefone->text().isEmpty()) return;
   AbreConexao();
   if (!ConsultaTelefone::cliente(mskTelefone->text())) {
@@ -685,7 +686,7 @@ void FrmPedido::btnNovo_Click() {
 
 void FrmPedido::mostraPrimeiroSabor() {
   trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
-             [] { FormRegistry::show(WindowName::frmSelecionar_Sabor, true); });
+             [] { showWindow(WindowName::frmSelecionar_Sabor, true); });
   retomaTeclado();
 }
 
@@ -748,12 +749,12 @@ void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->repaint();
 }
 
-void FrmPedido::btnPagamento_Click() { FormRegistry::show(WindowName::frmPagamento, true); }
+void FrmPedido::btnPagamento_Click() { showWindow(WindowName::frmPagamento, true); }
 
 void FrmPedido::imgLocalizaPedido_DblClick() {
   QWidget* historico = FormRegistry::instance(WindowName::frmLocalizar_Pedido);
   if (!historico) return;
-  historico->setProperty("Origem", WindowName::frmPedido);
+  historico->setProperty("Origem", WindowName::frmPedido.toString());
   historico->setProperty("Telefone", mskTelefone->text());
   FormRegistry::show(historico, false);
 }

@@ -30,7 +30,7 @@
 
 // What sets the four pickers apart.
 struct FrmSelecionar_Sabor::Variante {
-  QLatin1String nome;
+  WindowName nome;
   bool caixas;             // check boxes: a ticked entry opens the next picker
   bool lembraCategoria;    // Procurar and the double-click keep the category for the next opening
   bool todosPorCategoria;  // "TODOS" lists by category, then name (else by name)

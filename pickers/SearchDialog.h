@@ -40,6 +40,7 @@
 #include "core/Registro.h"
 #include "platform/Form.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowNames.h"
 
 class QGroupBox;
 class QHBoxLayout;
@@ -94,7 +95,7 @@ class SearchDialog : public Form {
     Localizar::Consulta query = {};
     QString notFound = {};       // "Categoria não cadastrada!!!"
     QString notFoundTitle = {};  // "Categoria"
-    QString target = {};         // the register written, "frmCategoria"
+    WindowName target = {};      // the register written, frmCategoria
     QList<Write> writes = {};
     QStringList closeOnCancel = {};  // register controls a cancelled pick closes, in order
     QSize sizeTwips = QSize(6360, 4440);

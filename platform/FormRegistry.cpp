@@ -39,21 +39,22 @@ void FormRegistry::remove(QWidget* form) {
   forms().removeIf([form](const QPointer<QWidget>& p) { return p.isNull() || p == form; });
 }
 
-QWidget* FormRegistry::find(const QString& name) {
+QWidget* FormRegistry::find(WindowName name) {
+  if (name.isNull()) return nullptr;
   prune();
   for (const auto& p : forms())
-    if (p->objectName() == name) return p.data();
+    if (p->objectName() == name.latin1()) return p.data();
   return nullptr;
 }
 
-void FormRegistry::registerFactory(const QString& name, Factory factory) {
-  factories().insert(name, std::move(factory));
+void FormRegistry::registerFactory(WindowName name, Factory factory) {
+  if (!name.isNull()) factories().insert(name.toString(), std::move(factory));
 }
 
-bool FormRegistry::hasFactory(const QString& name) { return factories().contains(name); }
+bool FormRegistry::hasFactory(WindowName name) { return factories().contains(name.toString()); }
 
-QWidget* FormRegistry::instance(const QString& name) {
-  const auto it = factories().constFind(name);
+QWidget* FormRegistry::instance(WindowName name) {
+  const auto it = factories().constFind(name.toString());
   return it == factories().constEnd() ? nullptr : (*it)();
 }
 
@@ -74,7 +75,7 @@ void FormRegistry::show(QWidget* w, bool modal) {
   w->activateWindow();
 }
 
-bool FormRegistry::show(const QString& name, bool modal) {
+bool FormRegistry::show(WindowName name, bool modal) {
   QWidget* w = instance(name);
   if (!w) return false;
   show(w, modal);

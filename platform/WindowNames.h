@@ -1,57 +1,85 @@
 #pragma once
 
 // The names by which the main program's windows are registered, shown and
-// found (FormRegistry): every caller uses these constants, so a misspelt name
-// does not compile instead of opening nothing.
+// found. FormRegistry takes a WindowName, and only the constants below make
+// one, so a misspelt name does not compile instead of opening nothing.
 
 #include <QLatin1String>
+#include <QString>
 
-namespace WindowName {
+// Each window's name, spelt once: the constant is named as the window.
+#define FRUMENTO_WINDOW_NAMES(X)  \
+  X(frmAutenticacao)              \
+  X(frmLoad)                      \
+  X(frmAtualizacaoEsquema)        \
+  X(MDIPrincipal)                 \
+  X(frmPedido)                    \
+  X(frmMensagem)                  \
+  X(frmCad_Cli_Ped)               \
+  X(frmCep_Ped_Cad_Cli)           \
+  X(frmTabela_Preco)              \
+  X(frmBackup)                    \
+  X(frmImpressora)                \
+  X(frmInformacoes)               \
+  X(frmSincroniza)                \
+  X(frmSelecionar_Sabor)          \
+  X(frmSelecionar_Sabor2)         \
+  X(frmSelecionar_Sabor3)         \
+  X(frmSelecionar_Sabor4)         \
+  X(frmPagamento)                 \
+  X(frmDesconto)                  \
+  X(frmCategoria)                 \
+  X(frmLocalizar_Categoria)       \
+  X(frmSelecionar_Categoria)      \
+  X(frmUsuario)                   \
+  X(frmLocalizar_Usuario)         \
+  X(frmSelecionar_Usuario)        \
+  X(frmCliente)                   \
+  X(frmLocalizar_Cliente)         \
+  X(frmSelecionar_Cliente)        \
+  X(frmProduto)                   \
+  X(frmLocalizar_Produto)         \
+  X(frmSelecionar_Produto)        \
+  X(frmEntregador)                \
+  X(frmLocalizar_Entregador)      \
+  X(frmSelecionar_Entregador)     \
+  X(frmExporta_Dados_Cliente)     \
+  X(frmExporta_Dados_Pedido)      \
+  X(frmExporta_Dados_Produto)     \
+  X(frmRelatorio_Pedido)          \
+  X(frmRelatorio_Produto)         \
+  X(frmRelatorio_Cliente)         \
+  X(frmRelatorio_Forma_Pagamento) \
+  X(frmRelatorio_Entregador)      \
+  X(frmRelatorio_Produto_Venda)   \
+  X(frmConsulta_Pedido)           \
+  X(frmLocalizar_Pedido)          \
+  X(frmSelecionar_Entregador_Pedido)
 
-inline constexpr QLatin1String frmAutenticacao("frmAutenticacao");
-inline constexpr QLatin1String frmLoad("frmLoad");
-inline constexpr QLatin1String MDIPrincipal("MDIPrincipal");
-inline constexpr QLatin1String frmPedido("frmPedido");
-inline constexpr QLatin1String frmMensagem("frmMensagem");
-inline constexpr QLatin1String frmCad_Cli_Ped("frmCad_Cli_Ped");
-inline constexpr QLatin1String frmCep_Ped_Cad_Cli("frmCep_Ped_Cad_Cli");
-inline constexpr QLatin1String frmTabela_Preco("frmTabela_Preco");
-inline constexpr QLatin1String frmBackup("frmBackup");
-inline constexpr QLatin1String frmImpressora("frmImpressora");
-inline constexpr QLatin1String frmInformacoes("frmInformacoes");
-inline constexpr QLatin1String frmSincroniza("frmSincroniza");
-inline constexpr QLatin1String frmSelecionar_Sabor("frmSelecionar_Sabor");
-inline constexpr QLatin1String frmSelecionar_Sabor2("frmSelecionar_Sabor2");
-inline constexpr QLatin1String frmSelecionar_Sabor3("frmSelecionar_Sabor3");
-inline constexpr QLatin1String frmSelecionar_Sabor4("frmSelecionar_Sabor4");
-inline constexpr QLatin1String frmPagamento("frmPagamento");
-inline constexpr QLatin1String frmDesconto("frmDesconto");
-inline constexpr QLatin1String frmCategoria("frmCategoria");
-inline constexpr QLatin1String frmLocalizar_Categoria("frmLocalizar_Categoria");
-inline constexpr QLatin1String frmSelecionar_Categoria("frmSelecionar_Categoria");
-inline constexpr QLatin1String frmUsuario("frmUsuario");
-inline constexpr QLatin1String frmLocalizar_Usuario("frmLocalizar_Usuario");
-inline constexpr QLatin1String frmSelecionar_Usuario("frmSelecionar_Usuario");
-inline constexpr QLatin1String frmCliente("frmCliente");
-inline constexpr QLatin1String frmLocalizar_Cliente("frmLocalizar_Cliente");
-inline constexpr QLatin1String frmSelecionar_Cliente("frmSelecionar_Cliente");
-inline constexpr QLatin1String frmProduto("frmProduto");
-inline constexpr QLatin1String frmLocalizar_Produto("frmLocalizar_Produto");
-inline constexpr QLatin1String frmSelecionar_Produto("frmSelecionar_Produto");
-inline constexpr QLatin1String frmEntregador("frmEntregador");
-inline constexpr QLatin1String frmLocalizar_Entregador("frmLocalizar_Entregador");
-inline constexpr QLatin1String frmSelecionar_Entregador("frmSelecionar_Entregador");
-inline constexpr QLatin1String frmExporta_Dados_Cliente("frmExporta_Dados_Cliente");
-inline constexpr QLatin1String frmExporta_Dados_Pedido("frmExporta_Dados_Pedido");
-inline constexpr QLatin1String frmExporta_Dados_Produto("frmExporta_Dados_Produto");
-inline constexpr QLatin1String frmRelatorio_Pedido("frmRelatorio_Pedido");
-inline constexpr QLatin1String frmRelatorio_Produto("frmRelatorio_Produto");
-inline constexpr QLatin1String frmRelatorio_Cliente("frmRelatorio_Cliente");
-inline constexpr QLatin1String frmRelatorio_Forma_Pagamento("frmRelatorio_Forma_Pagamento");
-inline constexpr QLatin1String frmRelatorio_Entregador("frmRelatorio_Entregador");
-inline constexpr QLatin1String frmRelatorio_Produto_Venda("frmRelatorio_Produto_Venda");
-inline constexpr QLatin1String frmConsulta_Pedido("frmConsulta_Pedido");
-inline constexpr QLatin1String frmLocalizar_Pedido("frmLocalizar_Pedido");
-inline constexpr QLatin1String frmSelecionar_Entregador_Pedido("frmSelecionar_Entregador_Pedido");
+class WindowName {
+ public:
+  // No window: what a menu entry without one holds; the registry finds,
+  // shows and makes nothing for it.
+  constexpr WindowName() = default;
 
-}  // namespace WindowName
+#define FRUMENTO_DECLARE_WINDOW_NAME(n) static const WindowName n;
+  FRUMENTO_WINDOW_NAMES(FRUMENTO_DECLARE_WINDOW_NAME)
+#undef FRUMENTO_DECLARE_WINDOW_NAME
+
+  constexpr bool isNull() const { return m_name.isNull(); }
+  constexpr QLatin1String latin1() const { return m_name; }
+  QString toString() const { return m_name; }
+  // Where a window's name is text (its object name, a property).
+  operator QString() const { return m_name; }
+
+  friend bool operator==(WindowName a, WindowName b) { return a.m_name == b.m_name; }
+  friend bool operator!=(WindowName a, WindowName b) { return !(a == b); }
+
+ private:
+  constexpr explicit WindowName(const char* name) : m_name(name) {}
+  QLatin1String m_name;
+};
+
+#define FRUMENTO_DEFINE_WINDOW_NAME(n) inline constexpr WindowName WindowName::n{#n};
+FRUMENTO_WINDOW_NAMES(FRUMENTO_DEFINE_WINDOW_NAME)
+#undef FRUMENTO_DEFINE_WINDOW_NAME

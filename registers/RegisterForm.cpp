@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "ui/Controles.h"
+#include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -274,7 +275,7 @@ void RegisterForm::btnEditar_Click() {
   });
   if (!escolher) return;
   QPointer<RegisterForm> self(this);
-  trapErrors(fonte("btnEditar_Click"), [&] { FormRegistry::show(m_def.pickDialog, true); });
+  trapErrors(fonte("btnEditar_Click"), [&] { showWindow(m_def.pickDialog, true); });
   if (!self || !escolhaFeita()) return;
   trapErrors(fonte("btnEditar_Click"), [this] {
     aposEscolher(false);
@@ -294,7 +295,7 @@ void RegisterForm::btnDeletar_Click() {
   });
   if (!escolher) return;
   QPointer<RegisterForm> self(this);
-  trapErrors(fonte("btnDeletar_Click"), [&] { FormRegistry::show(m_def.pickDialog, true); });
+  trapErrors(fonte("btnDeletar_Click"), [&] { showWindow(m_def.pickDialog, true); });
   if (!self || !escolhaFeita()) return;
   trapErrors(fonte("btnDeletar_Click"), [this] {
     aposEscolher(true);
@@ -346,7 +347,7 @@ void RegisterForm::btnProcurar1_Click() {
       aberto->activateWindow();
       return;
     }
-    FormRegistry::show(m_def.findDialog, true);
+    showWindow(m_def.findDialog, true);
   });
 }
 

@@ -35,6 +35,7 @@
 #include "core/Registro.h"
 #include "platform/Form.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowNames.h"
 #include "ui/RowReadTarget.h"
 
 class QGridLayout;
@@ -68,8 +69,8 @@ class RegisterForm : public Form, public RowReadTarget {
     QString keyTip = {};      // tooltip of txtCodigo
     QSize sizeTwips = {};     // client area
     Registro::Tabela table = {};
-    QString findDialog = {};  // "frmLocalizar_Categoria", opened by Procurar
-    QString pickDialog = {};  // "frmSelecionar_Categoria", opened by Editar and Deletar
+    WindowName findDialog = {};  // frmLocalizar_Categoria, opened by Procurar
+    WindowName pickDialog = {};  // frmSelecionar_Categoria, opened by Editar and Deletar
     Texts texts = {};
     bool clearOnRefusedDelete = true;  // No to the delete question also empties the fields
     bool focusIncluirAfterInsert = true;

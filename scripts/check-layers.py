@@ -2,8 +2,9 @@
 """Checks the #include lines of the tree against the layering of its folders.
 
 Each top-level folder may include only the folders below it (and itself);
-the main program logic (core/) and the widget-free platform target must
-reach no widget header, in any spelling. Prints one line per bad include
+the widget-free code (core/, audio/ but its view/, and the files of
+platform/, plugin-tonavi/ and plugin-repeater/ that their CMakeLists.txt do
+not list as window files) must reach no widget header, in any spelling. Prints one line per bad include
 and exits 1 when there is any; exits 2 when the tree cannot be read.
 
 usage: check-layers.py [--root DIR] [--qt-headers DIR]
@@ -11,6 +12,7 @@ usage: check-layers.py [--root DIR] [--qt-headers DIR]
 import argparse
 import glob
 import os
+import posixpath
 import re
 import subprocess
 import sys
@@ -68,24 +70,48 @@ def widget_names(qt_dir):
     return widget - other
 
 
-def platform_window_files(root):
-    """The platform files of the window target, as its CMakeLists.txt lists them."""
-    cmake = os.path.join(root, "platform", "CMakeLists.txt")
-    with open(cmake, encoding="utf-8") as f:
-        m = re.search(r"set\(\s*_window\s+([^)]*)\)", f.read())
-    if not m:
-        raise ValueError(f"{cmake}: no set(_window ...) list of window files")
+# Folders split into a widget-free target and a window target, by the
+# set(_window ...) list of their CMakeLists.txt (names with or without a
+# suffix). The program entry point (main.cpp) belongs with the windows.
+SPLIT_FOLDERS = ["platform", "plugin-tonavi", "plugin-repeater"]
+# Folders with no widget at all, but for the subfolders named.
+WIDGET_FREE_FOLDERS = {"core": [], "audio": ["audio/view/"]}
+
+
+def window_files(root):
+    """The files of the split folders' window targets, as their CMakeLists.txt list them."""
     files = set()
-    for name in m.group(1).split():
-        files.update({f"platform/{name}.cpp", f"platform/{name}.h"})
+    for folder in SPLIT_FOLDERS:
+        cmake = os.path.join(root, folder, "CMakeLists.txt")
+        if folder != "platform" and not os.path.isdir(os.path.join(root, folder)):
+            continue
+        with open(cmake, encoding="utf-8") as f:
+            m = re.search(r"set\(\s*_window\s+([^)]*)\)", f.read())
+        if not m:
+            raise ValueError(f"{cmake}: no set(_window ...) list of window files")
+        files.add(f"{folder}/main.cpp")
+        for name in m.group(1).split():
+            if name.endswith(SOURCE_SUFFIXES):
+                files.add(f"{folder}/{name}")
+            else:
+                files.update({f"{folder}/{name}.cpp", f"{folder}/{name}.h"})
     return files
 
 
+def is_widget_free(rel, folder, windows):
+    if folder in WIDGET_FREE_FOLDERS:
+        return not any(rel.startswith(sub) for sub in WIDGET_FREE_FOLDERS[folder])
+    return folder in SPLIT_FOLDERS and rel not in windows
+
+
 def is_widget_header(inc):
-    parts = inc.replace("\\", "/").split("/")
-    if parts[0] in WIDGET_MODULES or parts[0].lower() in (m.lower() for m in WIDGET_MODULES):
+    # <QtCore/../QtWidgets/QWidget>, <../QtWidgets/QWidget> and
+    # <qt6/QtWidgets/QWidget> reach the same header as <QtWidgets/QWidget>.
+    parts = [p for p in posixpath.normpath(inc.replace("\\", "/")).split("/") if p not in ("..", ".")]
+    modules = {m.lower() for m in WIDGET_MODULES}
+    if any(p.lower() in modules for p in parts):
         return True
-    return len(parts) == 1 and inc in WIDGET_NAMES
+    return bool(parts) and parts[-1] in WIDGET_NAMES
 
 
 def source_files(root):
@@ -118,7 +144,7 @@ def resolve(root, rel_file, quote, inc):
 
 def check(root):
     problems = []
-    window_files = platform_window_files(root)
+    windows = window_files(root)
     for rel in source_files(root):
         folder = rel.split("/")[0]
         if "/" not in rel:
@@ -128,7 +154,7 @@ def check(root):
             problems.append(f"{rel}: folder {folder}/ has no layering rule in scripts/check-layers.py")
             continue
         allowed = RULES[folder]
-        widget_free = folder == "core" or (folder == "platform" and rel not in window_files)
+        widget_free = is_widget_free(rel, folder, windows)
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 m = INCLUDE_RE.match(line)
@@ -149,8 +175,9 @@ def check(root):
                     problems.append(f"{where}: {shown} reaches outside the source folders")
                 elif to != folder and allowed is not ANY and to not in allowed:
                     problems.append(f"{where}: {folder}/ may not include {to}/ ({shown})")
-                elif widget_free and target in window_files:
-                    problems.append(f"{where}: widget header {shown} (platform window target) in widget-free code")
+                elif widget_free and (target in windows or any(target.startswith(sub) for subs in
+                                                               WIDGET_FREE_FOLDERS.values() for sub in subs)):
+                    problems.append(f"{where}: widget header {shown} (a window target) in widget-free code")
     return problems
 
 

@@ -20,9 +20,9 @@
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
-#include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
+#include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -99,7 +99,7 @@ void ExitSequence::encerra(bool desatendido) {
       if (m_steps.onlineCopy)
         m_steps.onlineCopy();
       else
-        FormRegistry::show(WindowName::frmSincroniza, true);
+        showWindow(WindowName::frmSincroniza, true);
     }
   }
   if (m_steps.endProgram)

@@ -12,13 +12,14 @@
 
 #include "core/Dados.h"
 #include "core/Schema.h"
+#include "platform/WindowNames.h"
 
 namespace {
 constexpr int kPorPasso = 1000;
 }  // namespace
 
 FrmAtualizacaoEsquema::FrmAtualizacaoEsquema(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("frmAtualizacaoEsquema"));
+  setObjectName(WindowName::frmAtualizacaoEsquema);
   setWindowTitle(QStringLiteral("Frumento"));
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowModality(Qt::ApplicationModal);

@@ -9,10 +9,10 @@
 
 #include "core/Configuracao.h"
 #include "core/Globals.h"
-#include "platform/FormRegistry.h"
 #include "platform/WindowNames.h"
 #include "shell/ExitSequence.h"
 #include "shell/clsTrayIcon.h"
+#include "ui/Formularios.h"
 
 MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
     : QObject(mainWindow), m_window(mainWindow), m_exit(exitSequence), m_menu(new QMenu(mainWindow)) {
@@ -24,7 +24,7 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   m_menu->addAction(QStringLiteral("&Ajuda do Sistema"))->setObjectName(QStringLiteral("itmAjuda"));
   QAction* info = m_menu->addAction(QStringLiteral("&Informações sobre Sistema"));
   info->setObjectName(QStringLiteral("itmInformacoes"));
-  connect(info, &QAction::triggered, this, [] { FormRegistry::show(WindowName::frmInformacoes, false); });
+  connect(info, &QAction::triggered, this, [] { showWindow(WindowName::frmInformacoes, false); });
 
   // From now on the program ends only through its exit: closing the last
   // visible window (one opened from the icon's menu) must not end it.

@@ -140,7 +140,7 @@ struct MdiPrincipal::Entrada {
   const char* nome = nullptr;  // nullptr: a separator line
   const char* legenda = nullptr;
   const char* atalho = nullptr;
-  QLatin1String janela = {};  // the window it opens, by name; null: none
+  WindowName janela = {};  // the window it opens, by name; null: none
   bool modal = false;
   Verificacao verificacao = Verificacao::Nenhuma;
   void (MdiPrincipal::*acao)() = nullptr;
@@ -201,7 +201,7 @@ MdiPrincipal::~MdiPrincipal() { FormRegistry::remove(this); }
 
 void MdiPrincipal::criaMenus() {
   using V = Verificacao;
-  const auto janela = [](const char* nome, const char* legenda, const char* atalho, QLatin1String j, bool modal = false,
+  const auto janela = [](const char* nome, const char* legenda, const char* atalho, WindowName j, bool modal = false,
                          V v = V::Nenhuma) { return Entrada{nome, legenda, atalho, j, modal, v, nullptr}; };
   const auto acao = [](const char* nome, const char* legenda, const char* atalho, void (MdiPrincipal::*a)()) {
     return Entrada{nome, legenda, atalho, {}, false, V::Nenhuma, a};
@@ -339,8 +339,8 @@ void MdiPrincipal::executa(const Entrada& e) {
   abreJanela(e.janela, e.modal);
 }
 
-void MdiPrincipal::abreJanela(const QString& nome, bool modal) {
-  trapErrors(nome, [&] { FormRegistry::show(nome, modal); });
+void MdiPrincipal::abreJanela(WindowName nome, bool modal) {
+  trapErrors(nome, [&] { showWindow(nome, modal); });
 }
 
 void MdiPrincipal::atualizaDisponibilidade() {
@@ -351,7 +351,7 @@ void MdiPrincipal::atualizaDisponibilidade() {
   }
   for (const BotaoImagem& b : m_botoes) {
     // "Sair" opens no window and is always there.
-    const bool ok = b.janela.isEmpty() || FormRegistry::hasFactory(b.janela);
+    const bool ok = b.janela.isNull() || FormRegistry::hasFactory(b.janela);
     b.normal->setEnabled(ok);
     b.realce->setEnabled(ok);
   }
@@ -363,7 +363,7 @@ void MdiPrincipal::criaBarraImagens() {
     const char* legenda;
     const char* dica;
     const char* icone;
-    QLatin1String janela;  // null: its action comes with the exit of the program
+    WindowName janela;  // null: its action comes with the exit of the program
   };
   const QList<Botao> botoes = {
       {"img_Menu_Pedido", "Pedido", "Pedido - F3", ":/figuras/pizza.svg", WindowName::frmPedido},
@@ -486,7 +486,7 @@ void MdiPrincipal::MDIForm_Load() {
 void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   if (n.trimmed().isEmpty()) return;
   const QString numero = FormataTelefone(numeroDoChamador(n));
-  const QString pedido = WindowName::frmPedido;
+  const WindowName pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
   const auto procura = [&](QWidget* janela, QLineEdit* mskTelefone) {
     mskTelefone->setText(numero);
@@ -586,7 +586,7 @@ bool MdiPrincipal::eventFilter(QObject* watched, QEvent* e) {
         img_Menu_Usuario_Over_Click();
       else if (b.normal->objectName() == QLatin1String("img_Menu_Sair"))
         mnuSai_Enc_Click();
-      else if (!b.janela.isEmpty())
+      else if (!b.janela.isNull())
         abreJanela(b.janela, false);
       return true;
     }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "platform/WindowNames.h"
 #include "shell/ExitSequence.h"
 
 class QAction;
@@ -67,7 +68,7 @@ class MdiPrincipal : public QMainWindow {
   struct BotaoImagem {
     QLabel* normal;
     QLabel* realce;
-    QString janela;
+    WindowName janela;
   };
 
   void MDIForm_Load();
@@ -76,7 +77,7 @@ class MdiPrincipal : public QMainWindow {
   void criaBarraStatus();
   QAction* adiciona(QMenu* menu, const Entrada& e);
   void executa(const Entrada& e);
-  void abreJanela(const QString& nome, bool modal);
+  void abreJanela(WindowName nome, bool modal);
   // Items open only when their window exists in this build (and, for the
   // reports, when the user may see them).
   void atualizaDisponibilidade();
@@ -84,7 +85,7 @@ class MdiPrincipal : public QMainWindow {
   void atualizaHoraETeclas();
 
   QList<BotaoImagem> m_botoes;
-  QList<QPair<QAction*, QString>> m_acoesJanela;  // action, window name
+  QList<QPair<QAction*, WindowName>> m_acoesJanela;  // action, window name
   QList<QAction*> m_acoesRelatorio;
   QList<QLabel*> m_paineis;
   QTimer* m_relogio = nullptr;

@@ -13,4 +13,8 @@ void DescarregaFormularios() {
   FechaConexao();
 }
 
-QWidget* RetornaFormulario(const QString& name) { return FormRegistry::find(name); }
+QWidget* RetornaFormulario(WindowName name) { return FormRegistry::find(name); }
+
+void showWindow(WindowName name, bool modal) {
+  if (!FormRegistry::show(name, modal)) qWarning("no window %s in this build", name.latin1().data());
+}

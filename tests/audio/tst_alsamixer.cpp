@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "audio/Mixer.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 // The ALSA mixer over the sound server's own ALSA mixer ("pulse"), whose
 // recording input is the test server's default input: what the mixer sets

@@ -5,7 +5,7 @@
 #include "audio/WaveExCtrl.h"
 #include "audio/view/SpectrumView.h"
 #include "tests/audio/LineSounds.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 using namespace linesounds;
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "audio/Mp3Writer.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 namespace {
 // An MP3 file read frame by frame from the MPEG audio header alone.

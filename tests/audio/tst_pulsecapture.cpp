@@ -8,7 +8,7 @@
 #include "audio/PulseBackend.h"
 #include "audio/WaveExCtrl.h"
 #include "tests/audio/LineSounds.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 using namespace linesounds;
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "audio/PulseBackend.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 // Capture straight from the sound server that `make test` starts, from pipe
 // inputs of this test's own.

@@ -11,7 +11,7 @@
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
 #include "tests/audio/LineSounds.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 using namespace linesounds;
 

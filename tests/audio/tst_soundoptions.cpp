@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "audio/SoundOptions.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "audio/ToneDecoder.h"
 #include "tests/audio/LineSounds.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestBase.h"
 
 using namespace linesounds;
 

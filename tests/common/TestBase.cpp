@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QInputMethodEvent>
@@ -11,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,9 +16,6 @@
 #include "platform/MessageBox.h"
 
 namespace {
-QTemporaryDir* g_home = nullptr;
-void (*g_preparo)() = nullptr;
-
 void falhaPorSobra(const QString& texto) {
   if (QTest::currentTestFunction())
     QTest::qFail(qPrintable(texto), __FILE__, __LINE__);
@@ -34,8 +27,6 @@ void respostasSobrando(int n) {
   falhaPorSobra(QStringLiteral("%1 message-box answer(s) queued and never asked for").arg(n));
 }
 }  // namespace
-
-void setTestProgramSetUp(void (*preparo)()) { g_preparo = preparo; }
 
 void verificaFilasUsadas() {
   MessageBox::clear();  // reports unused answers through the handler
@@ -77,22 +68,7 @@ QStringList textosDaJanela(const QWidget* janela) {
 }
 
 void initTestEnvironment() {
-  if (g_preparo) g_preparo();
-  // Settings and per-user files of each test program stay in a folder of its own.
-  g_home = new QTemporaryDir();
-  const QByteArray home = g_home->path().toUtf8();
-  qputenv("HOME", home);
-  qputenv("XDG_CONFIG_HOME", home + "/config");
-  qputenv("XDG_DATA_HOME", home + "/data");
-  qputenv("XDG_CACHE_HOME", home + "/cache");
-  // Sockets and locks of "this user's session" too, so test programs run side by side.
-  QDir().mkpath(g_home->path() + QStringLiteral("/run"));
-  QFile::setPermissions(g_home->path() + QStringLiteral("/run"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", home + "/run");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QCoreApplication::setOrganizationName(QStringLiteral("Frumento"));
-  QCoreApplication::setApplicationName(QStringLiteral("Frumento"));
+  initCoreTestEnvironment();
   MessageBox::setScripted(true);
   MessageBox::setUnusedAnswersHandler(respostasSobrando);
   FileDialog::setScripted(true);
@@ -131,22 +107,4 @@ void typeText(QWidget* widget, const QString& text) {
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
   }
-}
-
-QByteArray bytesOf(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& file, const QByteArray& bytes) {
-  QFile f(file);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-std::optional<QString> pactl(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral("pactl"), args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }

@@ -8,16 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QtTest>
-#include <optional>
 
 #include "platform/MessageBox.h"
+#include "tests/common/TestCore.h"
 
-// Per-process set-up of every test program: private configuration folders,
-// scripted message boxes and file dialogs, a short busy time-out.
+// Per-process set-up of every test program with windows: the widget-free
+// one, scripted message boxes and file dialogs, the icon theme.
 void initTestEnvironment();
-// A set-up that initTestEnvironment runs first (the main program's tests
-// register their windows with it).
-void setTestProgramSetUp(void (*preparo)());
 // What a test program returns: a failure when answers or file names were
 // left queued by the last test.
 int finishTests(int qtestResult);
@@ -41,14 +38,6 @@ QStringList textosDaJanela(const QWidget* janela);
 // queued and never asked for, and forgets them. Called when a test's
 // program folder goes and after the last test.
 void verificaFilasUsadas();
-
-// A file's bytes (empty when it cannot be read) and writing them.
-QByteArray bytesOf(const QString& file);
-void writeFile(const QString& file, const QByteArray& bytes);
-
-// pactl run against the test sound server: its answer, trimmed, or nullopt
-// when it failed.
-std::optional<QString> pactl(const QStringList& args);
 
 #define FRUMENTO_TEST_MAIN(TestObject)            \
   int main(int argc, char** argv) {               \

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/ConsultaCep.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 namespace {
 // A postal-code service on 127.0.0.1 that answers one request from a thread
@@ -231,5 +231,5 @@ class TstCepResposta : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstCepResposta)
+FRUMENTO_CORE_TEST_MAIN(TstCepResposta)
 #include "tst_cep_resposta.moc"

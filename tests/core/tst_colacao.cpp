@@ -8,7 +8,7 @@
 #include "core/Dados.h"
 #include "core/Schema.h"
 #include "core/SqliteFunctions.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 namespace {
 const QString kCn = QStringLiteral("colacao");
@@ -103,5 +103,5 @@ class TstColacao : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstColacao)
+FRUMENTO_CORE_TEST_MAIN(TstColacao)
 #include "tst_colacao.moc"

@@ -1,5 +1,5 @@
 #include "core/Money.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 class TstMoney : public QObject {
   Q_OBJECT
@@ -80,5 +80,5 @@ class TstMoney : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstMoney)
+FRUMENTO_CORE_TEST_MAIN(TstMoney)
 #include "tst_money.moc"

@@ -8,7 +8,7 @@
 #include "core/PastaPrograma.h"
 #include "core/Schema.h"
 #include "platform/ProfileIni.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 class TstPastaPrograma : public QObject {
   Q_OBJECT
@@ -63,7 +63,7 @@ class TstPastaPrograma : public QObject {
   }
 
   void theBuiltProgramFolderIsReady() {
-    const QString folder = qEnvironmentVariable("FRUMENTO_BINARY_DIR") + "/Frumento";
+    const QString folder = testBinaryDir() + "/Frumento";
     QVERIFY(QFile::exists(folder + "/Frumento"));
     QCOMPARE(CodificaTexto(ProfileIni::read(folder + "/Configuracao/Configuracao.ini", "Geral", "5")),
              QStringLiteral("servidor"));
@@ -80,5 +80,5 @@ class TstPastaPrograma : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstPastaPrograma)
+FRUMENTO_CORE_TEST_MAIN(TstPastaPrograma)
 #include "tst_pastaprograma.moc"

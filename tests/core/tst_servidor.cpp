@@ -3,8 +3,7 @@
 
 #include "core/Dados.h"
 #include "core/ServidorConfig.h"
-#include "platform/MessageBox.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 class TstServidor : public QObject {
   Q_OBJECT
@@ -57,9 +56,8 @@ class TstServidor : public QObject {
     t.start();
     QVERIFY(!AbreConexaoServidor());
     QVERIFY(t.elapsed() < 5000);
-    QVERIFY(MessageBox::shown().isEmpty());
   }
 };
 
-FRUMENTO_TEST_MAIN(TstServidor)
+FRUMENTO_CORE_TEST_MAIN(TstServidor)
 #include "tst_servidor.moc"

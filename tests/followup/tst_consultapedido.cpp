@@ -62,7 +62,7 @@ void pedido57() {
 }
 
 FrmLocalizar_Pedido* abreBusca(const QString& origem = {}, const QString& telefone = {}) {
-  auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Pedido")));
+  auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::instance(WindowName::frmLocalizar_Pedido));
   if (!b) return nullptr;
   if (!origem.isEmpty()) {
     b->setProperty("Origem", origem);
@@ -209,7 +209,7 @@ class TstConsultaPedido : public QObject {
     // Choosing from an empty list does nothing; Esc neither.
     QTest::mouseClick(b->btnProcurar1, Qt::LeftButton);
     QTest::keyClick(b, Qt::Key_Escape);
-    QVERIFY(FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    QVERIFY(FormRegistry::find(WindowName::frmLocalizar_Pedido));
     QVERIFY(!frmConsulta_PedidoCarregado());
     QVERIFY(MessageBox::shown().isEmpty());
   }
@@ -249,13 +249,13 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(c->txtNome->text(), QStringLiteral("JO%O"));
     QCOMPARE(c->fgdPedido->rowCount(), 0);
     QCOMPARE(botoes(c), QStringLiteral("EEEEE"));
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    QVERIFY(!FormRegistry::find(WindowName::frmLocalizar_Pedido));
   }
 
   void escolheDoMenu() {
     FrmConsulta_Pedido* c = consulta(57);
     QVERIFY(c);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    QVERIFY(!FormRegistry::find(WindowName::frmLocalizar_Pedido));
     QVERIFY(c->isVisible());
     const QStringList lidos{
         c->lblPedido->text(),          c->lblData->text(),      c->lblUsu_Id->text(), c->lblUsuario->text(),
@@ -358,7 +358,7 @@ class TstConsultaPedido : public QObject {
     // A summary row is no order.
     escolheLinha(b, QString());
     QCOMPARE(textos(MessageBox::takeShown()), QStringList{QStringLiteral("Pedido não cadastrado!!!")});
-    QVERIFY(FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    QVERIFY(FormRegistry::find(WindowName::frmLocalizar_Pedido));
 
     // Another telephone: the list, the counters and the products follow.
     b->mskTelefone->clear();
@@ -397,7 +397,7 @@ class TstConsultaPedido : public QObject {
     QTest::keyClick(w->mskTelefone, Qt::Key_Return);
     QTRY_VERIFY(w->imgLocalizaPedido->isVisible());
     QTest::mouseDClick(w->imgLocalizaPedido, Qt::LeftButton);
-    auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::find(WindowName::frmLocalizar_Pedido));
     QVERIFY(b);
     QVERIFY(b->isVisible());
     QVERIFY(!b->isModal());
@@ -409,7 +409,7 @@ class TstConsultaPedido : public QObject {
     QVERIFY(c);
     QCOMPARE(c->lblPedido->text(), QStringLiteral("5"));
     QCOMPARE(botoes(c), QStringLiteral("DDDDD"));
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmLocalizar_Pedido")));
+    QVERIFY(!FormRegistry::find(WindowName::frmLocalizar_Pedido));
   }
 
   void historicoSemTelefone() {
@@ -485,7 +485,7 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(coluna("fl_sincroniza", 57), QStringLiteral("S"));
     QCOMPARE(coluna("ped_Status", 57), QStringLiteral("CONCLUIDO"));
     QCOMPARE(c->txtEntregador->text(), QStringLiteral("joana d'arc"));
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmSelecionar_Entregador_Pedido")));
+    QVERIFY(!FormRegistry::find(WindowName::frmSelecionar_Entregador_Pedido));
   }
 
   // Nobody matches: the box, the whole list back, and the window stays on No.

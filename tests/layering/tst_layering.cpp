@@ -17,9 +17,6 @@
 
 namespace {
 
-QString sourceDir() { return qEnvironmentVariable("FRUMENTO_SOURCE_DIR"); }
-QString binaryDir() { return qEnvironmentVariable("FRUMENTO_BINARY_DIR"); }
-
 struct CheckRun {
   int exitCode = -1;
   QString out;
@@ -28,7 +25,7 @@ struct CheckRun {
 CheckRun runCheck(const QString& root) {
   QProcess p;
   p.start(QStringLiteral("python3"),
-          {sourceDir() + QStringLiteral("/scripts/check-layers.py"), QStringLiteral("--root"), root});
+          {testSourceDir() + QStringLiteral("/scripts/check-layers.py"), QStringLiteral("--root"), root});
   if (!p.waitForFinished(120000)) return {};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
@@ -41,10 +38,14 @@ void put(const QString& root, const QString& path, const QByteArray& bytes) {
   writeFile(file, bytes);
 }
 
-// A tree whose platform/ lists Form and MessageBox as its window files.
+// A tree whose platform/ lists Form and MessageBox as its window files, and
+// whose plug-in folders list theirs.
 void writeBaseTree(const QString& root) {
   put(root, QStringLiteral("platform/CMakeLists.txt"),
       "set(_window Form MessageBox)\nadd_library(frumento_platform STATIC x.cpp)\n");
+  put(root, QStringLiteral("plugin-tonavi/CMakeLists.txt"), "set(_window PlugInWindow.cpp PlugInWindow.h)\n");
+  put(root, QStringLiteral("plugin-repeater/CMakeLists.txt"), "set(_window FormA.cpp FormA.h Named.h)\n");
+  put(root, QStringLiteral("audio/view/Spectrum.h"), "#pragma once\n#include <QWidget>\n");
   put(root, QStringLiteral("platform/Clock.h"), "#pragma once\n");
   put(root, QStringLiteral("platform/Form.h"), "#pragma once\n#include <QWidget>\n");
   put(root, QStringLiteral("core/Money.h"), "#pragma once\n#include \"platform/Clock.h\"\n");
@@ -85,6 +86,7 @@ const Case kCases[] = {
      {"plugin-tonavi/PlugInCore%1.cpp|#include \"plugin-repeater/Frames.h\""},
      "plugin-tonavi/PlugInCore%1.cpp:1:"},
     {"repeater->ui", {"plugin-repeater/Frames%1.cpp|#include \"ui/Campos.h\""}, "plugin-repeater/Frames%1.cpp:1:"},
+    {"audio->repeater", {"audio/Wave%1.cpp|#include \"plugin-repeater/Frames.h\""}, "audio/Wave%1.cpp:1:"},
     {"unknown folder", {"extras/Foo%1.cpp|#include <QString>"}, "extras/Foo%1.cpp:"},
     // Widget headers reaching the widget-free code, in any spelling.
     {"core <QWidget>", {"core/Texto%1.cpp|#include <QWidget>"}, "core/Texto%1.cpp:1:"},
@@ -101,6 +103,24 @@ const Case kCases[] = {
      "core/Ajuda%1.h:2:"},
     {"widget-free platform <QWidget>", {"platform/Relogio%1.cpp|#include <QWidget>"}, "platform/Relogio%1.cpp:1:"},
     {"widget-free platform window header", {"platform/Relogio%1.cpp|#include \"Form.h\""}, "platform/Relogio%1.cpp:1:"},
+    {"core <QtCore/../QtWidgets/QWidget>",
+     {"core/Texto%1.cpp|#include <QtCore/../QtWidgets/QWidget>"},
+     "core/Texto%1.cpp:1:"},
+    {"core <../QtWidgets/QWidget>", {"core/Texto%1.cpp|#include <../QtWidgets/QWidget>"}, "core/Texto%1.cpp:1:"},
+    {"core <qt6/QtWidgets/QWidget>", {"core/Texto%1.cpp|#include <qt6/QtWidgets/QWidget>"}, "core/Texto%1.cpp:1:"},
+    {"core \"../QtWidgets/qlabel.h\"", {"core/Texto%1.cpp|#include \"../QtWidgets/qlabel.h\""}, "core/Texto%1.cpp:1:"},
+    {"audio <QWidget>", {"audio/Wave%1.cpp|#include <QWidget>"}, "audio/Wave%1.cpp:1:"},
+    {"audio <QtCore/../QtWidgets/QLabel>",
+     {"audio/Wave%1.cpp|#include <QtCore/../QtWidgets/QLabel>"},
+     "audio/Wave%1.cpp:1:"},
+    {"audio its view", {"audio/Wave%1.cpp|#include \"audio/view/Spectrum.h\""}, "audio/Wave%1.cpp:1:"},
+    {"repeater logic <QWidget>",
+     {"plugin-repeater/Frames%1.cpp|#include <QWidget>"},
+     "plugin-repeater/Frames%1.cpp:1:"},
+    {"repeater logic window header",
+     {"plugin-repeater/Frames%1.cpp|#include \"plugin-repeater/Named.h\""},
+     "plugin-repeater/Frames%1.cpp:1:"},
+    {"tonavi logic <QLabel>", {"plugin-tonavi/Detector%1.cpp|#include <QLabel>"}, "plugin-tonavi/Detector%1.cpp:1:"},
     // What is allowed.
     {"audio->platform", {"audio/Wave%1.cpp|#include \"platform/Clock.h\""}, ""},
     {"core->platform", {"core/Texto%1.cpp|#include \"platform/Clock.h\"\n#include \"core/Money.h\""}, ""},
@@ -111,7 +131,11 @@ const Case kCases[] = {
     {"orders->ui, itself", {"orders/FrmPedido%1.cpp|#include \"ui/Campos.h\"\n#include \"FrmPedidoItens.h\""}, ""},
     {"reports engine", {"reports/FrmRel%1.cpp|#include \"reports/engine/Motor.h\"\n#include \"engine/Motor.h\""}, ""},
     {"platform window widgets", {"platform/Form.cpp|#include <QWidget>\n#include <QtWidgets/QMessageBox>"}, ""},
-    {"repeater->audio", {"plugin-repeater/Frames%1.cpp|#include \"audio/Wave.h\"\n#include <QWidget>"}, ""},
+    {"repeater->audio", {"plugin-repeater/Frames%1.cpp|#include \"audio/Wave.h\""}, ""},
+    {"repeater window widgets", {"plugin-repeater/FormA.cpp|#include <QWidget>\n#include \"Named.h\""}, ""},
+    {"repeater program widgets", {"plugin-repeater/main.cpp|#include <QApplication>\n#include \"FormA.h\""}, ""},
+    {"tonavi window widgets", {"plugin-tonavi/PlugInWindow.cpp|#include <QtWidgets/QLabel>"}, ""},
+    {"audio view widgets", {"audio/view/Spectrum%1.cpp|#include <QWidget>\n#include \"audio/view/Spectrum.h\""}, ""},
     {"app->anything", {"app/Janelas%1.cpp|#include \"shell/FrmLogin.h\"\n#include \"orders/FrmPedido.h\""}, ""},
     {"tests->anything", {"tests/orders/tst_x%1.cpp|#include \"shell/FrmLogin.h\"\n#include \"tst_x.moc\""}, ""},
     {"bench->anything", {"bench/bench_x%1.cpp|#include \"plugin-tonavi/PlugInCore.h\""}, ""},
@@ -176,7 +200,7 @@ class TstLayering : public QObject {
   }
 
   void realTreePasses() {
-    const CheckRun run = runCheck(sourceDir());
+    const CheckRun run = runCheck(testSourceDir());
     QVERIFY2(run.exitCode == 0, qPrintable(run.out));
   }
 
@@ -192,17 +216,28 @@ class TstLayering : public QObject {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("include");
     QTest::addColumn<bool>("compiles");
-    const QStringList widgets = {
-        "<QWidget>",           "<QtWidgets/QWidget>",      "<QtWidgets>",          "\"QtWidgets/qwidget.h\"",
-        "<QMessageBox>",       "<QtWidgets/QtWidgets>",    "<QtWidgets/qlabel.h>", "<QtPrintSupport/QPrintDialog>",
-        "\"platform/Form.h\"", "<QtSvgWidgets/QSvgWidget>"};
-    for (const char* target : {"frumento_core", "frumento_platform"}) {
+    const QStringList widgets = {"<QWidget>",
+                                 "<QtWidgets/QWidget>",
+                                 "<QtWidgets>",
+                                 "\"QtWidgets/qwidget.h\"",
+                                 "<QMessageBox>",
+                                 "<QtWidgets/QtWidgets>",
+                                 "<QtWidgets/qlabel.h>",
+                                 "<QtPrintSupport/QPrintDialog>",
+                                 "\"platform/Form.h\"",
+                                 "<QtSvgWidgets/QSvgWidget>",
+                                 "<QtCore/../QtWidgets/QWidget>",
+                                 "<../QtWidgets/QWidget>"};
+    for (const char* target :
+         {"frumento_core", "frumento_platform", "frumento_audio", "frumento_tonavi", "frumento_repeater"}) {
       for (const QString& w : widgets)
         QTest::addRow("%s %s", target, qPrintable(w)) << QString::fromLatin1(target) << w << false;
       QTest::addRow("%s <QString>", target) << QString::fromLatin1(target) << QStringLiteral("<QString>") << true;
-      QTest::addRow("%s Clock", target) << QString::fromLatin1(target) << QStringLiteral("\"platform/Clock.h\"")
-                                        << true;
     }
+    QTest::addRow("frumento_core Clock") << "frumento_core" << QStringLiteral("\"platform/Clock.h\"") << true;
+    // A widget-free test of the main program's logic.
+    QTest::addRow("core_tst_money <QWidget>") << "core_tst_money" << QStringLiteral("<QWidget>") << false;
+    QTest::addRow("core_tst_money Money") << "core_tst_money" << QStringLiteral("\"core/Money.h\"") << true;
     // The same commands do reach widgets where they are allowed.
     for (const QString& w : {QStringLiteral("<QWidget>"), QStringLiteral("<QtWidgets/QMessageBox>")})
       QTest::addRow("frumento_platform_window %s", qPrintable(w))
@@ -212,8 +247,133 @@ class TstLayering : public QObject {
     QFETCH(QString, target);
     QFETCH(QString, include);
     QFETCH(bool, compiles);
-    QFile db(binaryDir() + QStringLiteral("/compile_commands.json"));
-    QVERIFY2(db.open(QIODevice::ReadOnly), qPrintable(db.fileName()));
+    const Probe r = probe(target, "#include " + include.toUtf8() + "\nint main() { return 0; }\n", Probe::Preprocess);
+    if (compiles) {
+      QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+      QVERIFY2(r.exitCode != 0, qPrintable(include + QStringLiteral(" compiled in ") + target));
+      // Stopped by the guard or by a missing include path, not by anything else.
+      QVERIFY2(r.err.contains(QStringLiteral("widget-free")) || r.err.contains(QStringLiteral("No such file")),
+               qPrintable(r.err));
+    }
+  }
+
+  // A library reaches the headers of the libraries it links and no others:
+  // an include that points up or sideways fails to compile.
+  void foreignHeadersDoNotCompile_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("compiles");
+    const struct {
+      const char* target;
+      const char* header;
+      bool compiles;
+    } cases[] = {
+        {"frumento_platform", "core/Money.h", false},
+        {"frumento_platform_window", "core/Money.h", false},
+        {"frumento_core", "ui/Formularios.h", false},
+        {"frumento_core", "audio/AudioSource.h", false},
+        {"frumento_ui", "registers/RegisterForm.h", false},
+        {"frumento_ui", "shell/MdiPrincipal.h", false},
+        {"frumento_orders", "shell/MdiPrincipal.h", false},
+        {"frumento_registers", "pickers/SearchDialog.h", false},
+        {"frumento_shell", "app/Janelas.h", false},
+        {"frumento_audio", "plugin-repeater/Named.h", false},
+        {"frumento_audio", "plugin-tonavi/Detector.h", false},
+        {"frumento_audio", "core/Money.h", false},
+        {"frumento_tonavi", "plugin-repeater/Named.h", false},
+        {"frumento_tonavi", "core/Money.h", false},
+        {"frumento_repeater", "plugin-tonavi/Detector.h", false},
+        {"core_tst_money", "ui/Formularios.h", false},
+        // What each may include.
+        {"frumento_core", "platform/Clock.h", true},
+        {"frumento_ui", "core/Money.h", true},
+        {"frumento_orders", "ui/Formularios.h", true},
+        {"frumento_registers", "registers/RegisterForm.h", true},
+        {"frumento_app", "shell/MdiPrincipal.h", true},
+        {"frumento_tonavi", "audio/AudioSource.h", true},
+        {"frumento_repeater", "audio/AudioSource.h", true},
+    };
+    for (const auto& c : cases)
+      QTest::addRow("%s %s", c.target, c.header)
+          << QString::fromLatin1(c.target) << QString::fromLatin1(c.header) << c.compiles;
+  }
+  void foreignHeadersDoNotCompile() {
+    QFETCH(QString, target);
+    QFETCH(QString, header);
+    QFETCH(bool, compiles);
+    QVERIFY2(QFileInfo::exists(testSourceDir() + u'/' + header), qPrintable(header));
+    const Probe r = probe(target, "#include \"" + header.toUtf8() + "\"\n", Probe::Preprocess);
+    if (compiles) {
+      QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+      QVERIFY2(r.exitCode != 0, qPrintable(header + QStringLiteral(" compiled in ") + target));
+      QVERIFY2(r.err.contains(QStringLiteral("No such file")), qPrintable(r.err));
+    }
+  }
+
+  // Windows are opened and found by a name only the constants make, and a
+  // result that says the window is missing cannot be dropped.
+  void windowNamesAreChecked_data() {
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("error");  // empty: compiles
+    QTest::newRow("constant") << QByteArray("bool f() { return FormRegistry::show(WindowName::frmDesconto, false); }")
+                              << QString();
+    QTest::newRow("constant kept") << QByteArray(
+                                          "WindowName w = WindowName::frmDesconto;\n"
+                                          "QWidget* f() { return FormRegistry::find(w); }")
+                                   << QString();
+    QTest::newRow("misspelt literal") << QByteArray("bool f() { return FormRegistry::show(\"frmDescontoo\", false); }")
+                                      << QStringLiteral("error:");
+    QTest::newRow("right literal") << QByteArray("bool f() { return FormRegistry::show(\"frmDesconto\", false); }")
+                                   << QStringLiteral("error:");
+    QTest::newRow("QString") << QByteArray(
+                                    "QWidget* f() { return FormRegistry::find(QStringLiteral(\"frmDesconto\")); }")
+                             << QStringLiteral("error:");
+    QTest::newRow("QLatin1String") << QByteArray(
+                                          "QWidget* f() { return FormRegistry::instance(QLatin1String(\"x\")); }")
+                                   << QStringLiteral("error:");
+    QTest::newRow("RetornaFormulario") << QByteArray("QWidget* f() { return RetornaFormulario(\"frmPedido\"); }")
+                                       << QStringLiteral("error:");
+    QTest::newRow("registerFactory") << QByteArray("void f() { FormRegistry::registerFactory(QString(), nullptr); }")
+                                     << QStringLiteral("error:");
+    QTest::newRow("misspelt constant") << QByteArray(
+                                              "bool f() { return FormRegistry::hasFactory(WindowName::frmDescontoo); }")
+                                       << QStringLiteral("error:");
+    QTest::newRow("made-up name") << QByteArray("WindowName w{\"frmDescontoo\"};") << QStringLiteral("private");
+    QTest::newRow("show dropped") << QByteArray("void f() { FormRegistry::show(WindowName::frmDesconto, false); }")
+                                  << QStringLiteral("ignoring return value");
+    QTest::newRow("find dropped") << QByteArray("void f() { FormRegistry::find(WindowName::frmDesconto); }")
+                                  << QStringLiteral("ignoring return value");
+    QTest::newRow("RetornaFormulario dropped") << QByteArray("void f() { RetornaFormulario(WindowName::frmPedido); }")
+                                               << QStringLiteral("ignoring return value");
+  }
+  void windowNamesAreChecked() {
+    QFETCH(QByteArray, code);
+    QFETCH(QString, error);
+    const Probe r =
+        probe(QStringLiteral("frumento_orders"),
+              "#include \"platform/FormRegistry.h\"\n#include \"ui/Formularios.h\"\n" + code + '\n', Probe::Check);
+    if (error.isEmpty()) {
+      QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    } else {
+      QVERIFY2(r.exitCode != 0, code.constData());
+      QVERIFY2(r.err.contains(error), qPrintable(r.err));
+    }
+  }
+
+ private:
+  struct Probe {
+    enum Mode { Preprocess, Check };
+    int exitCode = -1;
+    QString err;
+  };
+
+  // Runs the compile command of one of target's sources on source instead:
+  // preprocessed only, or checked with warnings as errors.
+  Probe probe(const QString& target, const QByteArray& source, Probe::Mode mode) {
+    QFile db(testBinaryDir() + QStringLiteral("/compile_commands.json"));
+    if (!db.open(QIODevice::ReadOnly)) return {-1, QStringLiteral("no ") + db.fileName()};
     const QJsonArray entries = QJsonDocument::fromJson(db.readAll()).array();
     QJsonObject entry;
     const QString objects = QStringLiteral("/CMakeFiles/%1.dir/").arg(target);
@@ -224,37 +384,32 @@ class TstLayering : public QObject {
         break;
       }
     }
-    QVERIFY2(!entry.isEmpty(), qPrintable(QStringLiteral("no compile command of ") + target));
+    if (entry.isEmpty()) return {-1, QStringLiteral("no compile command of ") + target};
 
-    QTemporaryDir dir;
-    const QString probe = dir.filePath(QStringLiteral("probe.cpp"));
-    writeFile(probe, "#include " + include.toUtf8() + "\nint main() { return 0; }\n");
+    const QString file = m_probes.filePath(QStringLiteral("probe%1.cpp").arg(++m_probeCount));
+    writeFile(file, source);
     QStringList args = QProcess::splitCommand(entry[QStringLiteral("command")].toString());
     if (args.first().endsWith(QStringLiteral("ccache"))) args.removeFirst();
     const qsizetype o = args.indexOf(QStringLiteral("-o"));
     const qsizetype c = args.indexOf(QStringLiteral("-c"));
-    QVERIFY(o > 0 && c > 0 && o + 1 < args.size() && c + 1 < args.size());
-    // Preprocessing alone decides which headers are reached.
+    if (o <= 0 || c <= 0 || o + 1 >= args.size() || c + 1 >= args.size()) return {-1, QStringLiteral("odd command")};
     args[o + 1] = QStringLiteral("/dev/null");
-    args[c + 1] = probe;
-    args.insert(1, QStringLiteral("-E"));
+    args[c + 1] = file;
+    // Preprocessing alone decides which headers are reached.
+    if (mode == Probe::Preprocess) args.insert(1, QStringLiteral("-E"));
+    if (mode == Probe::Check) args << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror");
     QProcess cc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     cc.setProcessEnvironment(env);
     cc.setWorkingDirectory(entry[QStringLiteral("directory")].toString());
     cc.start(args.takeFirst(), args);
-    QVERIFY(cc.waitForFinished(120000));
-    const QString err = QString::fromUtf8(cc.readAllStandardError());
-    if (compiles) {
-      QVERIFY2(cc.exitCode() == 0, qPrintable(err));
-    } else {
-      QVERIFY2(cc.exitCode() != 0, qPrintable(include + QStringLiteral(" compiled in ") + target));
-      // Stopped by the guard or by a missing include path, not by anything else.
-      QVERIFY2(err.contains(QStringLiteral("widget-free")) || err.contains(QStringLiteral("No such file")),
-               qPrintable(err));
-    }
+    if (!cc.waitForFinished(300000)) return {-1, QStringLiteral("compiler did not finish")};
+    return {cc.exitStatus() == QProcess::NormalExit ? cc.exitCode() : -1, QString::fromUtf8(cc.readAllStandardError())};
   }
+
+  QTemporaryDir m_probes;
+  int m_probeCount = 0;
 };
 
 FRUMENTO_TEST_MAIN(TstLayering)

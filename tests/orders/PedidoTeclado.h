@@ -100,7 +100,7 @@ inline MdiPrincipal* principal() {
 // F3 in the frame, the client's number typed and Enter.
 inline FrmPedido* pedidoDaAna() {
   tecla(Qt::Key_F3);
-  auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(QStringLiteral("frmPedido")));
+  auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
   if (!w) return nullptr;
   digita(QStringLiteral("34567890"));
   tecla(Qt::Key_Return);
@@ -156,7 +156,7 @@ inline void produtoPeloNovo(QObject* dono, const QStringList& buscas) {
 // and Yes) opens centred across the screen, with the number typed.
 inline void cadastroAbreCentrado(QObject* dono) {
   tecla(Qt::Key_F3);
-  QVERIFY(FormRegistry::find(QStringLiteral("frmPedido")));
+  QVERIFY(FormRegistry::find(WindowName::frmPedido));
   bool visto = false;
   naJanela<QWidget>(dono, QStringLiteral("frmCad_Cli_Ped"), [&](QWidget* c) {
     visto = true;

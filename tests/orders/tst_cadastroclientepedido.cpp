@@ -45,7 +45,7 @@ class PedidoFicticio : public Form {
 };
 
 FrmCad_Cli_Ped* abreCadastro() {
-  auto* cad = qobject_cast<FrmCad_Cli_Ped*>(FormRegistry::instance(QStringLiteral("frmCad_Cli_Ped")));
+  auto* cad = qobject_cast<FrmCad_Cli_Ped*>(FormRegistry::instance(WindowName::frmCad_Cli_Ped));
   if (!cad) return nullptr;
   cad->show();
   if (!QTest::qWaitForWindowActive(cad)) return nullptr;
@@ -93,7 +93,7 @@ class TstCadastroClientePedido : public QObject {
     auto* pedido = new PedidoFicticio(QStringLiteral("93456-7890"));
     FrmCad_Cli_Ped* cad = abreCadastro();
     QVERIFY(cad);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), cad);
+    QCOMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), cad);
     QCOMPARE(frmCad_Cli_Ped(), cad);
 
     QCOMPARE(cad->mskTelefone->text(), QStringLiteral("93456-7890"));
@@ -168,7 +168,7 @@ class TstCadastroClientePedido : public QObject {
     QCOMPARE(boxes[0].text, QStringLiteral("Cliente cadastrado com sucesso"));
     QCOMPARE(boxes[0].title, QStringLiteral("Aviso"));
     QCOMPARE(boxes[0].style, int(MessageBox::Information));
-    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), nullptr);
+    QTRY_COMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), nullptr);
 
     const int codigo = maiorCodigo + 1;
     QSqlQuery q(cnAuxiliar());
@@ -276,7 +276,7 @@ class TstCadastroClientePedido : public QObject {
     QCOMPARE(boxes[0].text, aviso);
     QCOMPARE(boxes[0].title, QStringLiteral("Aviso"));
     QCOMPARE(cad->focusWidget()->objectName(), foco);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), cad);
+    QCOMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), cad);
     QCOMPARE(clientes(), 0);
     QCOMPARE(pedido->textos(), antes);
     cad->unload();
@@ -360,7 +360,7 @@ class TstCadastroClientePedido : public QObject {
     QCOMPARE(boxes[0].text, QStringLiteral("Cliente já esta cadastrado"));
     QCOMPARE(cad->mskTelefone->text(), QString());
     QTRY_COMPARE(cad->focusWidget(), cad->mskTelefone);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), cad);
+    QCOMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), cad);
     QCOMPARE(clientes(), 1);
     QCOMPARE(clientes(QStringLiteral("cli_Telefone = '3333-9999' AND cli_ID = 500")), 1);
     QCOMPARE(pedido->textos(), antes);
@@ -408,7 +408,7 @@ class TstCadastroClientePedido : public QObject {
       QTRY_VERIFY(cad->imgClose->isVisible());
       QTest::mouseClick(cad->imgClose, Qt::LeftButton);
     }
-    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), nullptr);
+    QTRY_COMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), nullptr);
     p.openDatabase();
     QCOMPARE(clientes(), 0);
     QCOMPARE(pedido->textos(), antes);
@@ -478,7 +478,7 @@ class TstCadastroClientePedido : public QObject {
     QCOMPARE(textoDe(alvo), guardado);
     QTest::mouseClick(cad->btnSalvar, Qt::LeftButton);
     QCOMPARE(MessageBox::takeShown().size(), 1);
-    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmCad_Cli_Ped")), nullptr);
+    QTRY_COMPARE(RetornaFormulario(WindowName::frmCad_Cli_Ped), nullptr);
     QCOMPARE(ValorUnico(QStringLiteral("SELECT %1 FROM TB_Cliente").arg(coluna), {}, kCnAuxiliar).toString(), guardado);
     if (QWidget* naOrdem = controleDe(pedido, caixa)) QCOMPARE(textoDe(naOrdem), guardado);
     pedido->unload();

@@ -290,7 +290,7 @@ class TstCep : public QObject {
     QPointer<FrmCep_Ped_Cad_Cli> dlg;
     bool ocupadaDuranteAConsulta = false;
     QTimer::singleShot(0, this, [&] {
-      dlg = qobject_cast<FrmCep_Ped_Cad_Cli*>(RetornaFormulario(QStringLiteral("frmCep_Ped_Cad_Cli")));
+      dlg = qobject_cast<FrmCep_Ped_Cad_Cli*>(RetornaFormulario(WindowName::frmCep_Ped_Cad_Cli));
       QVERIFY(dlg);
       QVERIFY(dlg->isModal());
       QVERIFY(dlg->LblStatusCEP_1->isHidden());
@@ -338,7 +338,7 @@ class TstCep : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(cad));
     QPointer<FrmCep_Ped_Cad_Cli> dlg;
     QTimer::singleShot(0, this, [&] {
-      dlg = qobject_cast<FrmCep_Ped_Cad_Cli*>(RetornaFormulario(QStringLiteral("frmCep_Ped_Cad_Cli")));
+      dlg = qobject_cast<FrmCep_Ped_Cad_Cli*>(RetornaFormulario(WindowName::frmCep_Ped_Cad_Cli));
       QTest::keyClicks(dlg->mskCEP, QStringLiteral("13010000"));
       QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
       QTRY_COMPARE(srv.pedidos.size(), 1);

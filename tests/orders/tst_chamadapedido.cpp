@@ -38,7 +38,7 @@ class TstChamadaPedido : public QObject {
       if (open != QStringLiteral("-")) frmPedido()->mskTelefone->setText(open);
     }
     MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1133334444C"));
-    auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(QStringLiteral("frmPedido")));
+    auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(WindowName::frmPedido));
     QVERIFY(pedido);
     QVERIFY(pedido->isVisible());
     QCOMPARE(pedido->mskTelefone->text(), shown);

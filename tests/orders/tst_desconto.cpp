@@ -44,7 +44,7 @@ class TstDesconto : public QObject {
       QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
     }
     QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
-    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto));
     if (d && !QTest::qWaitForWindowExposed(d)) qWarning("discount dialog not shown");
     return d;
   }
@@ -214,11 +214,11 @@ class TstDesconto : public QObject {
                                     : mensagem == kTotalZero ? MessageBox::Information
                                                              : MessageBox::Exclamation));
       // Only a percentage of an order without a total closes the dialog.
-      QCOMPARE(FormRegistry::find(QStringLiteral("frmDesconto")) != nullptr, mensagem != kTotalZero);
+      QCOMPARE(FormRegistry::find(WindowName::frmDesconto) != nullptr, mensagem != kTotalZero);
       QCOMPARE(w->txtQuantidade->text(), QString());
       return;
     }
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtQuantidade->text(), QStringLiteral("1"));
     QCOMPARE(w->txtPreco_Total->text(), preco);
     QCOMPARE(w->focusWidget(), w->btnAdicionar);
@@ -269,7 +269,7 @@ class TstDesconto : public QObject {
     d->txtDetalhe->selectAll();
     typeText(d->txtDetalhe, QStringLiteral("aniversário"));
     QTest::keyClick(d->txtDetalhe, Qt::Key_Return);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtProduto->text(), QStringLiteral("ANIVERSÁRIO"));
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -1,50"));
   }
@@ -290,7 +290,7 @@ class TstDesconto : public QObject {
     QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
     QCOMPARE(w->txtTotal->text(), QStringLiteral("100,00"));
     QTest::mouseClick(w->btnDesconto, Qt::LeftButton);  // the same dialog comes forward
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmDesconto")), d);
+    QCOMPARE(FormRegistry::find(WindowName::frmDesconto), d);
     QCOMPARE(d->txtPc_Desconto->text(), QStringLiteral("10"));
     QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -10,00"));
@@ -302,14 +302,14 @@ class TstDesconto : public QObject {
     QVERIFY(d);
     QTest::keyClicks(d->txtValor_Desconto, QStringLiteral("3"));
     QTest::keyClick(d, Qt::Key_Escape);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtProduto->text(), QString());
     d = abre(w, QString());
     QVERIFY(d);
     QCOMPARE(d->txtValor_Desconto->text(), QString());
     QCOMPARE(d->txtDetalhe->toPlainText(), QStringLiteral("Desconto"));
     fechaPelaImagem(d);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtTotal->text(), QStringLiteral("90,00"));
   }
 };

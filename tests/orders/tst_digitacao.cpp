@@ -44,7 +44,7 @@ FrmDesconto* abreDesconto(FrmPedido* w) {
   w->txtQuantidade->setText(QStringLiteral("1"));
   QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
   QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
-  auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+  auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto));
   if (d && !QTest::qWaitForWindowExposed(d)) return nullptr;
   return d;
 }
@@ -102,11 +102,11 @@ class TstDigitacao : public QObject {
     typeText(d->txtDetalhe, QStringLiteral("cortesia"));
     QTest::keyClick(d->txtDetalhe, Qt::Key_Return, Qt::ControlModifier);
     typeText(d->txtDetalhe, QStringLiteral("da casa"));
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmDesconto")), d);
+    QCOMPARE(FormRegistry::find(WindowName::frmDesconto), d);
     QCOMPARE(w->txtProduto->text(), QString());
     QCOMPARE(d->txtDetalhe->toPlainText(), QStringLiteral("CORTESIA\nDA CASA"));
     QTest::keyClick(d->txtDetalhe, Qt::Key_Return);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtProduto->text(), QStringLiteral("CORTESIA\r\nDA CASA"));
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -2,00"));
   }

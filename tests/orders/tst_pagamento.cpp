@@ -53,7 +53,7 @@ class TstPagamento : public QObject {
   void paga(FrmPedido* w, std::function<void(FrmPagamento*)> passo) {
     naJanela<FrmPagamento>(this, QStringLiteral("frmPagamento"), std::move(passo));
     QTest::mouseClick(w->btnPagamento, Qt::LeftButton);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmPagamento")));
+    QVERIFY(!FormRegistry::find(WindowName::frmPagamento));
   }
 
   static void semMudanca(FrmPedido* w) {
@@ -258,7 +258,7 @@ class TstPagamento : public QObject {
       QCOMPARE(caixas[0].text, mensagem);
       QCOMPARE(caixas[0].style, estilo);
       QCOMPARE(caixas[0].title, titulo);
-      QVERIFY(FormRegistry::find(QStringLiteral("frmPagamento")));
+      QVERIFY(FormRegistry::find(WindowName::frmPagamento));
       QCOMPARE(d->focusWidget(), d->txtPagamento);
       QTest::keyClick(d, Qt::Key_Escape);
     });
@@ -304,7 +304,7 @@ class TstPagamento : public QObject {
       QCOMPARE(caixas.size(), 1);
       QCOMPARE(caixas[0].text, QStringLiteral("Informe o nome da forma de pagamento."));
       QCOMPARE(caixas[0].title, QStringLiteral("Aviso"));
-      QVERIFY(FormRegistry::find(QStringLiteral("frmPagamento")));
+      QVERIFY(FormRegistry::find(WindowName::frmPagamento));
       QCOMPARE(d->focusWidget(), d->txtOutros);
       fechaPelaImagem(d);
     });

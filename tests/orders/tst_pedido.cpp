@@ -100,7 +100,7 @@ class JanelaSubstituta : public QDialog {
   }
 };
 
-QPointer<JanelaSubstituta> substituta(const QString& name, std::function<void(JanelaSubstituta*)> acao) {
+QPointer<JanelaSubstituta> substituta(WindowName name, std::function<void(JanelaSubstituta*)> acao) {
   QPointer<JanelaSubstituta> d = new JanelaSubstituta(name);
   d->acao = std::move(acao);
   FormRegistry::registerFactory(name, [d]() -> QWidget* { return d.data(); });
@@ -140,9 +140,9 @@ class TstPedido : public QObject {
     strMensagemPedido.clear();
     strCategoriaItem.clear();
     // Windows of other parts stay out unless a test puts a stand-in there.
-    for (const char* n : {"frmCad_Cli_Ped", "frmLocalizar_Cliente", "frmLocalizar_Pedido", "frmSelecionar_Sabor",
-                          "frmPagamento", "frmDesconto"})
-      FormRegistry::registerFactory(QString::fromLatin1(n), []() -> QWidget* { return nullptr; });
+    for (WindowName n : {WindowName::frmCad_Cli_Ped, WindowName::frmLocalizar_Cliente, WindowName::frmLocalizar_Pedido,
+                         WindowName::frmSelecionar_Sabor, WindowName::frmPagamento, WindowName::frmDesconto})
+      FormRegistry::registerFactory(n, []() -> QWidget* { return nullptr; });
   }
 
   void cleanup() {
@@ -355,7 +355,7 @@ class TstPedido : public QObject {
     pedido(1, QStringLiteral("3456-7890"));
     item(1, QStringLiteral("TAXA CENTRO"), 1, 5.0, QStringLiteral("TAXA DE ENTREGA"));
     QString telefoneLido;
-    auto cadastro = substituta(QStringLiteral("frmCad_Cli_Ped"), [&](JanelaSubstituta* d) {
+    auto cadastro = substituta(WindowName::frmCad_Cli_Ped, [&](JanelaSubstituta* d) {
       telefoneLido = frmPedido()->mskTelefone->text();
       if (cadastra) {
         cliente(telefoneLido, QStringLiteral("NOVO CLIENTE"));
@@ -404,7 +404,7 @@ class TstPedido : public QObject {
     QFETCH(QString, escolhido);
     cliente(QStringLiteral("3456-7890"), QStringLiteral("ANA"));
     QString origem;
-    auto localizar = substituta(QStringLiteral("frmLocalizar_Cliente"), [&](JanelaSubstituta* d) {
+    auto localizar = substituta(WindowName::frmLocalizar_Cliente, [&](JanelaSubstituta* d) {
       origem = d->property("Origem").toString();
       if (!escolhido.isEmpty()) frmPedido()->mskTelefone->setText(escolhido);
       d->close();
@@ -422,7 +422,7 @@ class TstPedido : public QObject {
   void historicoDoCliente() {
     cliente(QStringLiteral("3456-7890"), QStringLiteral("ANA"));
     QVariantMap lido;
-    auto historico = substituta(QStringLiteral("frmLocalizar_Pedido"), [&](JanelaSubstituta* d) {
+    auto historico = substituta(WindowName::frmLocalizar_Pedido, [&](JanelaSubstituta* d) {
       lido = {{"Origem", d->property("Origem")}, {"Telefone", d->property("Telefone")}};
     });
     FrmPedido* w = procura(QStringLiteral("34567890"));
@@ -439,8 +439,8 @@ class TstPedido : public QObject {
   // order window is reached by name only.
   void numeroEntreguePelaJanelaPrincipal() {
     cliente(QStringLiteral("3456-7890"), QStringLiteral("ANA"));
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmPedido")), nullptr);
-    QWidget* w = FormRegistry::instance(QStringLiteral("frmPedido"));
+    QCOMPARE(FormRegistry::find(WindowName::frmPedido), nullptr);
+    QWidget* w = FormRegistry::instance(WindowName::frmPedido);
     QVERIFY(w);
     auto* telefone = w->findChild<QLineEdit*>(QStringLiteral("mskTelefone"));
     auto* timer = w->findChild<QTimer*>(QStringLiteral("tmrBtnProcurar"));
@@ -598,7 +598,7 @@ class TstPedido : public QObject {
   void finalizarSemItensMostraOPrimeiroSabor() {
     QFETCH(bool, escolhe);
     int vezes = 0;
-    auto sabor = substituta(QStringLiteral("frmSelecionar_Sabor"), [&](JanelaSubstituta* d) {
+    auto sabor = substituta(WindowName::frmSelecionar_Sabor, [&](JanelaSubstituta* d) {
       ++vezes;
       if (escolhe) {
         FrmPedido* p = frmPedido();
@@ -623,7 +623,7 @@ class TstPedido : public QObject {
     QVERIFY(w->btnDesconto->isEnabled());
     QCOMPARE(w->btnNovo->isEnabled(), !escolhe);
     QCOMPARE(w->txtProduto->text(), escolhe ? QStringLiteral("ATUM") : QString());
-    FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor"), []() -> QWidget* { return nullptr; });
+    FormRegistry::registerFactory(WindowName::frmSelecionar_Sabor, []() -> QWidget* { return nullptr; });
     delete sabor;
   }
 
@@ -683,7 +683,7 @@ class TstPedido : public QObject {
     FrmPedido* w = abre();
     strMensagemPedido = QStringLiteral("ANTERIOR");
     QTest::mouseClick(w->btnMensagem, Qt::LeftButton);
-    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(QStringLiteral("frmMensagem")));
+    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(WindowName::frmMensagem));
     QVERIFY(m);
     QVERIFY(m->isVisible());
     QVERIFY(!m->isModal());
@@ -703,15 +703,15 @@ class TstPedido : public QObject {
     QCOMPARE(textos(boxes), QStringList{QStringLiteral("A janela de mensagem ainda esta aberta.")});
     QCOMPARE(boxes[0].style, int(MessageBox::Information));
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmPedido")), w);
+    QCOMPARE(FormRegistry::find(WindowName::frmPedido), w);
     QVERIFY(m->isVisible());
 
     QTest::keyClick(m->txtMensagem, Qt::Key_Return);  // Enter presses "&Adicionar"
     QCOMPARE(strMensagemPedido, QString::fromUtf8("SEM CEBOLA, AÇÚCAR\r\nTOCAR"));
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmMensagem")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmMensagem), nullptr);
 
     w->Command1->click();
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmPedido")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmPedido), nullptr);
     QCOMPARE(intLinhaGrid, qint16(0));
   }
 
@@ -749,7 +749,7 @@ class TstPedido : public QObject {
       QTest::mouseClick(m->imgClose, Qt::LeftButton);
     }
     QCOMPARE(strMensagemPedido, esperado);
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmMensagem")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmMensagem), nullptr);
   }
 
   void mensagemDeNoMaximo144() {
@@ -776,12 +776,12 @@ class TstPedido : public QObject {
     FrmPedido* w = abre();
     QTest::mouseClick(w->btnMensagem, Qt::LeftButton);
     strMensagemPedido = QStringLiteral("SEM CEBOLA");
-    QVERIFY(FormRegistry::find(QStringLiteral("frmMensagem")));
+    QVERIFY(FormRegistry::find(WindowName::frmMensagem));
     QTest::mouseClick(w->Command2, Qt::LeftButton);
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmMensagem")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmMensagem), nullptr);
     QCOMPARE(strMensagemPedido, QString());
     w->Command1->click();
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmPedido")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmPedido), nullptr);
   }
 
   void janelasDeOutrasPartesSoPorNome() {
@@ -791,7 +791,7 @@ class TstPedido : public QObject {
     QTest::mouseClick(w->btnNovo, Qt::LeftButton);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList{QStringLiteral("Não existem produtos a serem selecionados")});
     produto(QStringLiteral("PIZZAS"), QStringLiteral("ATUM"), 50.0);
-    auto sabor = substituta(QStringLiteral("frmSelecionar_Sabor"), [](JanelaSubstituta* d) {
+    auto sabor = substituta(WindowName::frmSelecionar_Sabor, [](JanelaSubstituta* d) {
       FrmPedido* p = frmPedido();
       p->txtProduto->setText(QStringLiteral("ATUM"));
       p->txtPreco->setText(QStringLiteral("R$ 50,00"));
@@ -811,7 +811,7 @@ class TstPedido : public QObject {
     QCOMPARE(w->focusWidget(), w->txtQuantidade);
     QCOMPARE(w->txtPreco_Total->text(), QStringLiteral("R$ 50,00"));
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
-    FormRegistry::registerFactory(QStringLiteral("frmSelecionar_Sabor"), []() -> QWidget* { return nullptr; });
+    FormRegistry::registerFactory(WindowName::frmSelecionar_Sabor, []() -> QWidget* { return nullptr; });
     delete sabor;
   }
 };

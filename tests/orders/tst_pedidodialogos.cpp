@@ -90,7 +90,7 @@ class TstPedidoDialogos : public QObject {
 
     // 10% off the total.
     QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
-    if (auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")))) {
+    if (auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto))) {
       QTest::keyClicks(d->txtPc_Desconto, QStringLiteral("10"));
       QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
     }
@@ -112,9 +112,10 @@ class TstPedidoDialogos : public QObject {
   void pedidoPelosDialogos() {
     FrmPedido* w = tomaPedido();
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
-    for (const char* janela : {"frmSelecionar_Sabor", "frmSelecionar_Sabor2", "frmSelecionar_Sabor3",
-                               "frmSelecionar_Sabor4", "frmDesconto", "frmPagamento"})
-      QVERIFY2(!FormRegistry::find(QString::fromLatin1(janela)), janela);
+    for (WindowName janela :
+         {WindowName::frmSelecionar_Sabor, WindowName::frmSelecionar_Sabor2, WindowName::frmSelecionar_Sabor3,
+          WindowName::frmSelecionar_Sabor4, WindowName::frmDesconto, WindowName::frmPagamento})
+      QVERIFY2(!FormRegistry::find(janela), janela.latin1().data());
 
     const QStringList pizza = {"PIZZAS ESPECIAIS", "CALABRESA / MUSSARELA / CAMARÃO", "1", "R$ 32,50", "R$ 32,50"};
     const QStringList suco = {"BEBIDAS", "SUCO DE LARANJA", "1", "R$ 13,00", "R$ 13,00"};

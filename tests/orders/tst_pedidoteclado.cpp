@@ -40,7 +40,7 @@ class TstPedidoTeclado : public QObject {
   void oneDefaultButtonInEachState() {
     MdiPrincipal* frame = principal();
     tecla(Qt::Key_F3);
-    auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(QStringLiteral("frmPedido")));
+    auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
     QVERIFY(w);
     QCOMPARE(padroes(w), QStringList{QStringLiteral("btnProcurar")});  // loaded
 
@@ -125,7 +125,7 @@ class TstPedidoTeclado : public QObject {
       tecla(Qt::Key_M, Qt::AltModifier);
     else
       QTest::mouseClick(w->btnMensagem, Qt::LeftButton);
-    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(QStringLiteral("frmMensagem")));
+    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(WindowName::frmMensagem));
     QVERIFY(m);
     QVERIFY(m->subWindow());
     QCOMPARE(frame->mdiArea->activeSubWindow(), m->subWindow());
@@ -141,7 +141,7 @@ class TstPedidoTeclado : public QObject {
     // keyboard.
     tecla(Qt::Key_Return);
     QCOMPARE(strMensagemPedido, QStringLiteral("SEM CEBOLA "));
-    QTRY_VERIFY(!FormRegistry::find(QStringLiteral("frmMensagem")));
+    QTRY_VERIFY(!FormRegistry::find(WindowName::frmMensagem));
     QTRY_COMPARE(frame->mdiArea->activeSubWindow(), w->subWindow());
     QCOMPARE(focado(), QStringLiteral("btnFinalizar"));
     QCOMPARE(padroes(w), QStringList{QStringLiteral("btnFinalizar")});
@@ -222,7 +222,7 @@ class TstPedidoTeclado : public QObject {
     tecla(Qt::Key_Return);
     QCOMPARE(w->txtTotal->text(), QStringLiteral("30,00"));
     QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
-    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(QStringLiteral("frmDesconto")));
+    auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto));
     QVERIFY(d);
     QVERIFY(d->isVisible());
     QVERIFY(d->isWindow());
@@ -233,7 +233,7 @@ class TstPedidoTeclado : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), d->txtValor_Desconto);
     digita(QStringLiteral("5"));
     tecla(Qt::Key_Return);
-    QTRY_VERIFY(!FormRegistry::find(QStringLiteral("frmDesconto")));
+    QTRY_VERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -5,00"));
     QVERIFY(QTest::qWaitForWindowActive(frame));
     QCOMPARE(focado(), QStringLiteral("btnAdicionar"));

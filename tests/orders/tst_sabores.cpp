@@ -22,8 +22,10 @@ namespace {
 
 const QString kSemPreco = QStringLiteral("Este produto não tem preço cadastrado e não pode ser escolhido como sabor.");
 
-QString nomeDoSabor(int k) {
-  return k == 1 ? QStringLiteral("frmSelecionar_Sabor") : QStringLiteral("frmSelecionar_Sabor%1").arg(k);
+WindowName nomeDoSabor(int k) {
+  const WindowName nomes[] = {WindowName::frmSelecionar_Sabor, WindowName::frmSelecionar_Sabor2,
+                              WindowName::frmSelecionar_Sabor3, WindowName::frmSelecionar_Sabor4};
+  return nomes[k - 1];
 }
 
 FrmSelecionar_Sabor* sabor(int k) {
@@ -52,7 +54,7 @@ void escolheCategoria(QComboBox* c, const QString& categoria) {
   QCOMPARE(c->currentText(), categoria);
 }
 
-bool carregado(const QString& nome) { return FormRegistry::find(nome) != nullptr; }
+bool carregado(WindowName nome) { return FormRegistry::find(nome) != nullptr; }
 
 QList<QWidget*> caixasDoItem(FrmPedido* w) {
   return {w->btnTrocar, w->txtProduto, w->txtPreco, w->txtQuantidade, w->txtPreco_Total};
@@ -141,7 +143,7 @@ class TstSabores : public QObject {
     strUltimaCategoria.clear();
 
     FrmSelecionar_Sabor* s = sabor(k);
-    const QString nome = nomeDoSabor(k);
+    const WindowName nome = nomeDoSabor(k);
     QCOMPARE(s->objectName(), nome);
     QCOMPARE(s->posicao(), k);
     s->show();

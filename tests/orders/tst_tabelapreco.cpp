@@ -44,7 +44,7 @@ void escolhe(QComboBox* cbo, const QString& entrada) {
 }
 
 FrmTabela_Preco* abreTabela() {
-  auto* t = qobject_cast<FrmTabela_Preco*>(FormRegistry::instance(QStringLiteral("frmTabela_Preco")));
+  auto* t = qobject_cast<FrmTabela_Preco*>(FormRegistry::instance(WindowName::frmTabela_Preco));
   if (!t) return nullptr;
   t->show();
   return QTest::qWaitForWindowExposed(t) ? t : nullptr;
@@ -138,14 +138,14 @@ class TstTabelaPreco : public QObject {
     QCOMPARE(boxes[0].text, QStringLiteral("A janela de mensagem ainda esta aberta."));
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
     QCOMPARE(boxes[0].style, int(MessageBox::Information));
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmTabela_Preco")), t);
+    QCOMPARE(RetornaFormulario(WindowName::frmTabela_Preco), t);
     // Esc does nothing here.
     QTest::keyClick(t, Qt::Key_Escape);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmTabela_Preco")), t);
+    QCOMPARE(RetornaFormulario(WindowName::frmTabela_Preco), t);
     mensagem->unload();
-    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmMensagem")), nullptr);
+    QTRY_COMPARE(RetornaFormulario(WindowName::frmMensagem), nullptr);
     clicaFechar();
-    QTRY_COMPARE(RetornaFormulario(QStringLiteral("frmTabela_Preco")), nullptr);
+    QTRY_COMPARE(RetornaFormulario(WindowName::frmTabela_Preco), nullptr);
     QVERIFY(MessageBox::shown().isEmpty());
   }
 

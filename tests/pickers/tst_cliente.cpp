@@ -28,7 +28,7 @@ namespace {
 
 const QDate kHoje(2024, 5, 12);
 
-BuscaCliente* abre(const QString& nome) {
+BuscaCliente* abre(WindowName nome) {
   auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(nome));
   if (!d) return nullptr;
   d->show();
@@ -93,7 +93,7 @@ class TstCliente : public QObject {
   void cleanup() {
     descartaPassos(this);
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -123,7 +123,7 @@ class TstCliente : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     clientes();
-    BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
+    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QCOMPARE(codigos(d), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
     const LinhaVista linha = linhaComCodigo(d->lstLista, codigo);
@@ -145,14 +145,14 @@ class TstCliente : public QObject {
   }
 
   void searches_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<QString>("opcao");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("lista");
     QTest::addColumn<bool>("numeros");
-    for (const char* dlg : {"frmLocalizar_Cliente", "frmSelecionar_Cliente"}) {
-      const bool achar = QByteArray(dlg) == "frmLocalizar_Cliente";
-      const QByteArray n(dlg);
+    for (WindowName dlg : {WindowName::frmLocalizar_Cliente, WindowName::frmSelecionar_Cliente}) {
+      const bool achar = dlg == WindowName::frmLocalizar_Cliente;
+      const QByteArray n(dlg.latin1().data());
       QTest::newRow(n + ": telephone, key order") << dlg << "optTelefone"
                                                   << "1111" << QStringList{"1", "3"} << achar;
       QTest::newRow(n + ": name, small letters, name order") << dlg << "optNome"
@@ -170,7 +170,7 @@ class TstCliente : public QObject {
     }
   }
   void searches() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(QString, opcao);
     QFETCH(QString, texto);
     QFETCH(QStringList, lista);
@@ -197,13 +197,13 @@ class TstCliente : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    BuscaCliente* f = abre(QStringLiteral("frmLocalizar_Cliente"));
+    BuscaCliente* f = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(f);
     QVERIFY(f->optTelefone->isChecked() && f->mskTelefone->isEnabled());
     QVERIFY(!f->txtNome->isEnabled() && !f->txtEndereco->isEnabled());
     QCOMPARE(f->lstLista->columnCount(), 10);
     f->close();
-    BuscaCliente* s = abre(QStringLiteral("frmSelecionar_Cliente"));
+    BuscaCliente* s = abre(WindowName::frmSelecionar_Cliente);
     QVERIFY(s);
     QVERIFY(!s->optTelefone->isChecked() && !s->optNome->isChecked() && !s->optEndereco->isChecked());
     QVERIFY(s->mskTelefone->isEnabled() && s->txtNome->isEnabled() && s->txtEndereco->isEnabled());
@@ -232,19 +232,19 @@ class TstCliente : public QObject {
     Executa(QStringLiteral("UPDATE TB_Cliente SET cli_Data_Nasc = ?, cli_Email = 'x@y.com' WHERE cli_ID = 4"),
             {nascimento}, kCnAuxiliar);
     // A client shown before, with a birth date, is replaced whole.
-    auto* cliente = qobject_cast<FrmCliente*>(FormRegistry::instance(QStringLiteral("frmCliente")));
+    auto* cliente = qobject_cast<FrmCliente*>(FormRegistry::instance(WindowName::frmCliente));
     QVERIFY(cliente);
-    BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
+    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("1")).linha);
     QTest::keyClick(d->lstLista, Qt::Key_Return);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLocalizar_Cliente")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmLocalizar_Cliente));
     QCOMPARE(cliente->campos->mskData_Nasc->text(), QStringLiteral("01/01/1999"));
-    d = abre(QStringLiteral("frmLocalizar_Cliente"));
+    d = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("4")).linha);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLocalizar_Cliente")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmLocalizar_Cliente));
     CamposCliente* c = cliente->campos;
     QCOMPARE(cliente->txtCodigo->text(), QStringLiteral("4"));
     QCOMPARE(c->txtNome->text(), QStringLiteral("DANIEL"));
@@ -265,7 +265,7 @@ class TstCliente : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
+    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QTest::keyClicks(d->mskTelefone, QStringLiteral("99"));
     QTest::keyClick(d->mskTelefone, Qt::Key_Return);
@@ -297,7 +297,7 @@ class TstCliente : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(w));
     QString origem;
     bool modal = false;
-    naJanela<BuscaCliente>(this, QStringLiteral("frmLocalizar_Cliente"), [&](BuscaCliente* d) {
+    naJanela<BuscaCliente>(this, WindowName::frmLocalizar_Cliente, [&](BuscaCliente* d) {
       origem = d->Origem();
       modal = d->isModal();
       if (!escolhe) {
@@ -317,14 +317,14 @@ class TstCliente : public QObject {
       }
     });
     QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
-    QCOMPARE(origem, QStringLiteral("frmPedido"));
+    QCOMPARE(origem, WindowName::frmPedido);
     QVERIFY(modal);
     QCOMPARE(w->mskTelefone->text(), escolhe ? QStringLiteral("2222-0002") : QString());
     QCOMPARE(w->txtNome->text(), escolhe ? QStringLiteral("BRUNO") : QString());
     QCOMPARE(w->btnProcurar->isEnabled(), !escolhe);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
     // The next opening, from the menu or the register, is in the register mode.
-    BuscaCliente* d = abre(QStringLiteral("frmLocalizar_Cliente"));
+    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QVERIFY(d->Origem().isEmpty());
     w->close();

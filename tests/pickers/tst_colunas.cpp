@@ -48,15 +48,16 @@ class TstColunas : public QObject {
   Q_OBJECT
  private slots:
   void everyColumnShowsItsText_data() {
-    QTest::addColumn<QString>("dialogo");
-    for (const char* d :
-         {"frmLocalizar_Cliente", "frmSelecionar_Cliente", "frmLocalizar_Produto", "frmSelecionar_Produto",
-          "frmLocalizar_Entregador", "frmSelecionar_Entregador", "frmLocalizar_Usuario", "frmSelecionar_Usuario",
-          "frmLocalizar_Categoria", "frmSelecionar_Categoria"})
-      QTest::newRow(d) << QString::fromLatin1(d);
+    QTest::addColumn<WindowName>("dialogo");
+    for (WindowName d :
+         {WindowName::frmLocalizar_Cliente, WindowName::frmSelecionar_Cliente, WindowName::frmLocalizar_Produto,
+          WindowName::frmSelecionar_Produto, WindowName::frmLocalizar_Entregador, WindowName::frmSelecionar_Entregador,
+          WindowName::frmLocalizar_Usuario, WindowName::frmSelecionar_Usuario, WindowName::frmLocalizar_Categoria,
+          WindowName::frmSelecionar_Categoria})
+      QTest::newRow(d.latin1().data()) << d;
   }
   void everyColumnShowsItsText() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();

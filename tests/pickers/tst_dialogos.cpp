@@ -20,7 +20,7 @@
 
 namespace {
 
-SearchDialog* abre(const QString& nome) {
+SearchDialog* abre(WindowName nome) {
   auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
   if (!d) return nullptr;
   d->show();
@@ -55,14 +55,14 @@ class TstDialogos : public QObject {
   }
 
   void filtering_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("naCaixa");
     QTest::addColumn<QStringList>("lista");
     const QStringList todas = {"1 PIZZAS",    "2 pizzas doces", "3 BEBIDAS", "5 PÃO DE ALHO",
                                "7 100% SUCO", "8 D'ÁGUA",       "9 PI_A"};
-    for (const char* d : {"frmLocalizar_Categoria", "frmSelecionar_Categoria"}) {
-      const QByteArray n(d);
+    for (WindowName d : {WindowName::frmLocalizar_Categoria, WindowName::frmSelecionar_Categoria}) {
+      const QByteArray n(d.latin1().data());
       QTest::newRow(n + ": nothing typed") << d << ""
                                            << "" << todas;
       QTest::newRow(n + ": pi, either case") << d << "pi"
@@ -72,30 +72,23 @@ class TstDialogos : public QObject {
     }
     // The find dialog takes accented letters and every sign; the pick dialog
     // refuses them.
-    QTest::newRow("find: accented") << "frmLocalizar_Categoria"
-                                    << "pão"
+    QTest::newRow("find: accented") << WindowName::frmLocalizar_Categoria << "pão"
                                     << "PÃO" << QStringList{"5 PÃO DE ALHO"};
-    QTest::newRow("find: percent") << "frmLocalizar_Categoria"
-                                   << "100%"
+    QTest::newRow("find: percent") << WindowName::frmLocalizar_Categoria << "100%"
                                    << "100%" << QStringList{"7 100% SUCO"};
-    QTest::newRow("find: apostrophe") << "frmLocalizar_Categoria"
-                                      << "d'á"
+    QTest::newRow("find: apostrophe") << WindowName::frmLocalizar_Categoria << "d'á"
                                       << "D'Á" << QStringList{"8 D'ÁGUA"};
-    QTest::newRow("find: underscore is itself") << "frmLocalizar_Categoria"
-                                                << "PI_"
+    QTest::newRow("find: underscore is itself") << WindowName::frmLocalizar_Categoria << "PI_"
                                                 << "PI_" << QStringList{"9 PI_A"};
-    QTest::newRow("find: percent alone") << "frmLocalizar_Categoria"
-                                         << "%"
+    QTest::newRow("find: percent alone") << WindowName::frmLocalizar_Categoria << "%"
                                          << "%" << QStringList{};
-    QTest::newRow("pick: accent and slash dropped") << "frmSelecionar_Categoria"
-                                                    << "pã/o"
+    QTest::newRow("pick: accent and slash dropped") << WindowName::frmSelecionar_Categoria << "pã/o"
                                                     << "PO" << QStringList{};
-    QTest::newRow("pick: percent and apostrophe dropped") << "frmSelecionar_Categoria"
-                                                          << "1'0%"
+    QTest::newRow("pick: percent and apostrophe dropped") << WindowName::frmSelecionar_Categoria << "1'0%"
                                                           << "10" << QStringList{"7 100% SUCO"};
   }
   void filtering() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(QString, digitado);
     QFETCH(QString, naCaixa);
     QFETCH(QStringList, lista);
@@ -118,15 +111,15 @@ class TstDialogos : public QObject {
   }
 
   void choosing_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<bool>("pelaLista");  // Enter in the list, else Enter in the filter (Procurar)
-    QTest::newRow("find, Procurar") << "frmLocalizar_Categoria" << false;
-    QTest::newRow("find, Enter in the list") << "frmLocalizar_Categoria" << true;
-    QTest::newRow("pick, Procurar") << "frmSelecionar_Categoria" << false;
-    QTest::newRow("pick, Enter in the list") << "frmSelecionar_Categoria" << true;
+    QTest::newRow("find, Procurar") << WindowName::frmLocalizar_Categoria << false;
+    QTest::newRow("find, Enter in the list") << WindowName::frmLocalizar_Categoria << true;
+    QTest::newRow("pick, Procurar") << WindowName::frmSelecionar_Categoria << false;
+    QTest::newRow("pick, Enter in the list") << WindowName::frmSelecionar_Categoria << true;
   }
   void choosing() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(bool, pelaLista);
     TestProgram p;
     QVERIFY(p.runMain());
@@ -134,7 +127,7 @@ class TstDialogos : public QObject {
     categorias();
     // Two categories of one name: the chosen row is read again by its key.
     linhaCategoria(QStringLiteral("BEBIDAS")).com("cat_ID", 12).insere();
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
+    QVERIFY(!RetornaFormulario(WindowName::frmCategoria));
     QPointer<SearchDialog> d = abre(dialogo);
     QVERIFY(d);
     typeText(d->txtFiltro, QStringLiteral("beb"));
@@ -151,7 +144,7 @@ class TstDialogos : public QObject {
     }
     QTRY_VERIFY(!d);
     // The register is loaded for it (not shown) and holds the chosen row.
-    QWidget* registro = RetornaFormulario(QStringLiteral("frmCategoria"));
+    QWidget* registro = RetornaFormulario(WindowName::frmCategoria);
     QVERIFY(registro);
     QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtCodigo"))), QStringLiteral("12"));
     QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtCategoria"))), QStringLiteral("BEBIDAS"));
@@ -160,18 +153,18 @@ class TstDialogos : public QObject {
   }
 
   void nothingToChoose_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<QString>("filtro");
     QTest::addColumn<bool>("apagada");  // the row was deleted after it was listed
-    for (const char* d : {"frmLocalizar_Categoria", "frmSelecionar_Categoria"}) {
-      const QByteArray n(d);
+    for (WindowName d : {WindowName::frmLocalizar_Categoria, WindowName::frmSelecionar_Categoria}) {
+      const QByteArray n(d.latin1().data());
       QTest::newRow(n + ": empty table") << d << "" << false;
       QTest::newRow(n + ": filter matches nothing") << d << "XYZ" << false;
       QTest::newRow(n + ": deleted meanwhile") << d << "" << true;
     }
   }
   void nothingToChoose() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(QString, filtro);
     QFETCH(bool, apagada);
     TestProgram p;
@@ -192,16 +185,16 @@ class TstDialogos : public QObject {
     QVERIFY(d->txtFiltro->text().isEmpty());
     QCOMPARE(d->focusWidget(), d->txtFiltro);
     QCOMPARE(d->lstLista->rowCount(), filtro.isEmpty() || apagada ? (apagada ? 1 : 0) : 1);
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
+    QVERIFY(!RetornaFormulario(WindowName::frmCategoria));
   }
 
   void escapeDoesNothing_data() {
-    QTest::addColumn<QString>("dialogo");
-    QTest::newRow("find") << "frmLocalizar_Categoria";
-    QTest::newRow("pick") << "frmSelecionar_Categoria";
+    QTest::addColumn<WindowName>("dialogo");
+    QTest::newRow("find") << WindowName::frmLocalizar_Categoria;
+    QTest::newRow("pick") << WindowName::frmSelecionar_Categoria;
   }
   void escapeDoesNothing() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -217,25 +210,25 @@ class TstDialogos : public QObject {
   // cancelled by its close picture or its hidden button, reached by Tab and
   // pressed with Space or Enter.
   void cancelling_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<int>("tecla");  // 0: the close picture
     QTest::addColumn<bool>("procurarHabilitado");
-    QTest::newRow("pick, close picture") << "frmSelecionar_Categoria" << 0 << true;
-    QTest::newRow("pick, Command1, Space") << "frmSelecionar_Categoria" << int(Qt::Key_Space) << false;
-    QTest::newRow("pick, Command1, Enter") << "frmSelecionar_Categoria" << int(Qt::Key_Return) << false;
-    QTest::newRow("find, close picture") << "frmLocalizar_Categoria" << 0 << false;
-    QTest::newRow("find, Command1, Space") << "frmLocalizar_Categoria" << int(Qt::Key_Space) << false;
-    QTest::newRow("find, Command1, Enter") << "frmLocalizar_Categoria" << int(Qt::Key_Return) << false;
+    QTest::newRow("pick, close picture") << WindowName::frmSelecionar_Categoria << 0 << true;
+    QTest::newRow("pick, Command1, Space") << WindowName::frmSelecionar_Categoria << int(Qt::Key_Space) << false;
+    QTest::newRow("pick, Command1, Enter") << WindowName::frmSelecionar_Categoria << int(Qt::Key_Return) << false;
+    QTest::newRow("find, close picture") << WindowName::frmLocalizar_Categoria << 0 << false;
+    QTest::newRow("find, Command1, Space") << WindowName::frmLocalizar_Categoria << int(Qt::Key_Space) << false;
+    QTest::newRow("find, Command1, Enter") << WindowName::frmLocalizar_Categoria << int(Qt::Key_Return) << false;
   }
   void cancelling() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(int, tecla);
     QFETCH(bool, procurarHabilitado);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
     categorias();
-    QWidget* registro = FormRegistry::instance(QStringLiteral("frmCategoria"));
+    QWidget* registro = FormRegistry::instance(WindowName::frmCategoria);
     QVERIFY(registro);
     auto botao = [registro](const char* n) { return registro->findChild<QPushButton*>(QString::fromLatin1(n)); };
     // Fields open, every button but Salvar and Sair closed, Salvar default.
@@ -257,7 +250,7 @@ class TstDialogos : public QObject {
       QTest::keyClick(d->Command1, Qt::Key(tecla));
     }
     QTRY_VERIFY(!d);
-    const bool pick = dialogo.startsWith(QStringLiteral("frmSelecionar"));
+    const bool pick = dialogo.latin1().startsWith(QLatin1String("frmSelecionar"));
     QCOMPARE(botao("btnProcurar1")->isEnabled(), procurarHabilitado);
     for (const char* n : {"btnIncluir", "btnEditar", "btnDeletar"}) QCOMPARE(botao(n)->isEnabled(), pick);
     QCOMPARE(botao("btnSalvar")->isEnabled(), !pick);
@@ -277,14 +270,14 @@ class TstDialogos : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     const struct {
-      const char* nome;
+      WindowName nome;
       const char* titulo;
       const char* moldura;
       QSize tamanho;
-    } casos[] = {{"frmLocalizar_Categoria", "Localizar Categoria", "fraUsuario", QSize(6360, 4440)},
-                 {"frmSelecionar_Categoria", "Selecionar Categoria", "fraCategoria", QSize(6375, 4455)}};
+    } casos[] = {{WindowName::frmLocalizar_Categoria, "Localizar Categoria", "fraUsuario", QSize(6360, 4440)},
+                 {WindowName::frmSelecionar_Categoria, "Selecionar Categoria", "fraCategoria", QSize(6375, 4455)}};
     for (const auto& c : casos) {
-      SearchDialog* d = abre(QString::fromLatin1(c.nome));
+      SearchDialog* d = abre(c.nome);
       QVERIFY(d);
       QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))), QString::fromUtf8(c.titulo));
       QVERIFY(d->findChild<QGroupBox*>(QString::fromLatin1(c.moldura)));

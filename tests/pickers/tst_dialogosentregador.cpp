@@ -19,9 +19,9 @@
 
 namespace {
 
-const char* const kDialogos[] = {"frmLocalizar_Entregador", "frmSelecionar_Entregador"};
+const WindowName kDialogos[] = {WindowName::frmLocalizar_Entregador, WindowName::frmSelecionar_Entregador};
 
-SearchDialog* abre(const QString& nome) {
+SearchDialog* abre(WindowName nome) {
   auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
   if (!d) return nullptr;
   d->show();
@@ -63,11 +63,11 @@ class TstDialogosEntregador : public QObject {
   }
 
   void filtering_data() {
-    QTest::addColumn<QString>("dialogo");
-    for (const char* d : kDialogos) QTest::newRow(d) << d;
+    QTest::addColumn<WindowName>("dialogo");
+    for (WindowName d : kDialogos) QTest::newRow(d.latin1().data()) << d;
   }
   void filtering() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -96,19 +96,20 @@ class TstDialogosEntregador : public QObject {
 
   // Two of one name: the chosen row is read again by its key.
   void choosing_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<int>("linha");
     QTest::addColumn<QStringList>("campos");  // code, name, telephone, date, remark
-    for (const char* d : kDialogos) {
-      QTest::newRow(QByteArray(d) + ": first JOSÉ")
+    for (WindowName d : kDialogos) {
+      QTest::newRow(QByteArray(d.latin1().data()) + ": first JOSÉ")
           << d << 0 << QStringList{"1", "JOSÉ", "1111-1111", "29/02/2024", ""};
-      QTest::newRow(QByteArray(d) + ": second JOSÉ")
+      QTest::newRow(QByteArray(d.latin1().data()) + ": second JOSÉ")
           << d << 3 << QStringList{"4", "JOSÉ", "4444-4444", "01/07/2025", "NOITE"};
-      QTest::newRow(QByteArray(d) + ": Null telephone and date") << d << 2 << QStringList{"3", "Joana", "", "", ""};
+      QTest::newRow(QByteArray(d.latin1().data()) + ": Null telephone and date")
+          << d << 2 << QStringList{"3", "Joana", "", "", ""};
     }
   }
   void choosing() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(int, linha);
     QFETCH(QStringList, campos);
     TestProgram p;
@@ -121,7 +122,7 @@ class TstDialogosEntregador : public QObject {
     d->lstLista->setFocus();
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QTRY_VERIFY(!d);
-    QWidget* registro = RetornaFormulario(QStringLiteral("frmEntregador"));
+    QWidget* registro = RetornaFormulario(WindowName::frmEntregador);
     QVERIFY(registro);
     QStringList lidos;
     for (const char* n : {"txtCodigo", "txtNome", "mskTelefone", "lblData", "txtObservacao"})
@@ -142,12 +143,12 @@ class TstDialogosEntregador : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     equipe();
-    QWidget* registro = FormRegistry::instance(QStringLiteral("frmEntregador"));
+    QWidget* registro = FormRegistry::instance(WindowName::frmEntregador);
     const QStringList campos = {"fraCodigo", "fraData", "fraTelefone", "txtNome", "txtObservacao"};
     for (const QString& c : campos) controleDe(registro, c)->setEnabled(true);
     for (const char* n : {"btnProcurar1", "btnIncluir", "btnEditar", "btnDeletar"})
       registro->findChild<QPushButton*>(QString::fromLatin1(n))->setEnabled(false);
-    QPointer<SearchDialog> d = abre(QStringLiteral("frmSelecionar_Entregador"));
+    QPointer<SearchDialog> d = abre(WindowName::frmSelecionar_Entregador);
     QVERIFY(d);
     if (pelaImagem) {
       fechaPelaImagem(d);

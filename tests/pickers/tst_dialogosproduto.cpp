@@ -18,9 +18,9 @@
 
 namespace {
 
-const char* const kDialogos[] = {"frmLocalizar_Produto", "frmSelecionar_Produto"};
+const WindowName kDialogos[] = {WindowName::frmLocalizar_Produto, WindowName::frmSelecionar_Produto};
 
-SearchDialog* abre(const QString& nome) {
+SearchDialog* abre(WindowName nome) {
   auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
   if (!d) return nullptr;
   d->show();
@@ -73,11 +73,11 @@ class TstDialogosProduto : public QObject {
   }
 
   void opening_data() {
-    QTest::addColumn<QString>("dialogo");
-    for (const char* d : kDialogos) QTest::newRow(d) << d;
+    QTest::addColumn<WindowName>("dialogo");
+    for (WindowName d : kDialogos) QTest::newRow(d.latin1().data()) << d;
   }
   void opening() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -96,7 +96,7 @@ class TstDialogosProduto : public QObject {
                           "1|PIZZAS DOCES|CHOCOLATE|R$ 40,00", "5|PIZZAS DOCES|CARTOLA|R$ 42,00"}));
     QCOMPARE(d->lstLista->currentRow(), 0);
     QCOMPARE(d->lstLista->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Preço"));
-    const bool pick = dialogo.startsWith(QStringLiteral("frmSelecionar"));
+    const bool pick = dialogo.startsWith(WindowName::frmSelecionar);
     QCOMPARE(d->focusWidget(), pick ? static_cast<QWidget*>(c) : d->txtFiltro);
     QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))),
              pick ? QStringLiteral("Selecionar Produto") : QStringLiteral("Localizar Produto"));
@@ -105,11 +105,11 @@ class TstDialogosProduto : public QObject {
   // A category lists every category whose name begins with it; a typed name
   // then narrows to exactly that category. Any listed row can be chosen.
   void categoryPrefix_data() {
-    QTest::addColumn<QString>("dialogo");
-    for (const char* d : kDialogos) QTest::newRow(d) << d;
+    QTest::addColumn<WindowName>("dialogo");
+    for (WindowName d : kDialogos) QTest::newRow(d.latin1().data()) << d;
   }
   void categoryPrefix() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -132,7 +132,7 @@ class TstDialogosProduto : public QObject {
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     QTRY_VERIFY(!d);
     QVERIFY(MessageBox::shown().isEmpty());
-    QWidget* registro = RetornaFormulario(QStringLiteral("frmProduto"));
+    QWidget* registro = RetornaFormulario(WindowName::frmProduto);
     QVERIFY(registro);
     QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtCodigo"))), QStringLiteral("5"));
     QCOMPARE(textoDe(controleDe(registro, QStringLiteral("txtProduto"))), QStringLiteral("CARTOLA"));
@@ -143,8 +143,8 @@ class TstDialogosProduto : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     cardapio();
-    for (const char* n : kDialogos) {
-      SearchDialog* d = abre(QString::fromLatin1(n));
+    for (WindowName n : kDialogos) {
+      SearchDialog* d = abre(n);
       QVERIFY(d);
       typeText(d->txtFiltro, QStringLiteral("çoca/ 2l"));
       QCOMPARE(d->txtFiltro->text(), QStringLiteral("OCA 2L"));
@@ -157,18 +157,18 @@ class TstDialogosProduto : public QObject {
   }
 
   void choosing_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<int>("chave");
     QTest::addColumn<QStringList>("campos");  // code, name, price, description, supplier, representative, telephone
-    for (const char* d : kDialogos) {
-      QTest::newRow(QByteArray(d) + ": whole product")
+    for (WindowName d : kDialogos) {
+      QTest::newRow(QByteArray(d.latin1().data()) + ": whole product")
           << d << 3 << QStringList{"3", "COCA 2L", "1.234,50", "GELADA", "DISTRIBUIDORA", "ZE", "1111-2222"};
-      QTest::newRow(QByteArray(d) + ": Null columns")
+      QTest::newRow(QByteArray(d.latin1().data()) + ": Null columns")
           << d << 4 << QStringList{"4", "CATUPIRY", "", "", "", "", "_____-____"};
     }
   }
   void choosing() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(int, chave);
     QFETCH(QStringList, campos);
     TestProgram p;
@@ -179,7 +179,7 @@ class TstDialogosProduto : public QObject {
                            "pro_Representante = 'ZE', pro_Rep_Telefone = '1111-2222' WHERE pro_ID = 3"),
             {}, kCnAuxiliar);
     // The register's list as Procurar or Editar left it.
-    QWidget* registro = FormRegistry::instance(QStringLiteral("frmProduto"));
+    QWidget* registro = FormRegistry::instance(WindowName::frmProduto);
     auto* lista = registro->findChild<QComboBox*>(QStringLiteral("cboCategoria"));
     lista->addItems({QStringLiteral("X"), QStringLiteral("PIZZA")});
     lista->setCurrentIndex(0);
@@ -197,7 +197,7 @@ class TstDialogosProduto : public QObject {
     QCOMPARE(lidos, campos);
     QStringList entradas;
     for (int i = 0; i < lista->count(); ++i) entradas << lista->itemText(i);
-    if (dialogo.startsWith(QStringLiteral("frmSelecionar"))) {
+    if (dialogo.latin1().startsWith(QLatin1String("frmSelecionar"))) {
       // The pick dialog leaves the category to the register.
       QCOMPARE(entradas, (QStringList{"X", "PIZZA"}));
       QCOMPARE(lista->currentText(), QStringLiteral("X"));
@@ -209,11 +209,11 @@ class TstDialogosProduto : public QObject {
   }
 
   void nothingToChoose_data() {
-    QTest::addColumn<QString>("dialogo");
-    for (const char* d : kDialogos) QTest::newRow(d) << d;
+    QTest::addColumn<WindowName>("dialogo");
+    for (WindowName d : kDialogos) QTest::newRow(d.latin1().data()) << d;
   }
   void nothingToChoose() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -236,13 +236,13 @@ class TstDialogosProduto : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     cardapio();
-    QWidget* registro = FormRegistry::instance(QStringLiteral("frmProduto"));
+    QWidget* registro = FormRegistry::instance(WindowName::frmProduto);
     const QStringList campos = {"fraCodigo",    "cboCategoria",  "txtProduto",       "txtPreco",
                                 "txtDescricao", "txtFornecedor", "txtRepresentante", "mskRep_Telefone"};
     for (const QString& c : campos) controleDe(registro, c)->setEnabled(true);
     for (const char* n : {"btnProcurar1", "btnIncluir", "btnEditar", "btnDeletar"})
       registro->findChild<QPushButton*>(QString::fromLatin1(n))->setEnabled(false);
-    QPointer<SearchDialog> d = abre(QStringLiteral("frmSelecionar_Produto"));
+    QPointer<SearchDialog> d = abre(WindowName::frmSelecionar_Produto);
     QVERIFY(d);
     fechaPelaImagem(d);
     QTRY_VERIFY(!d);

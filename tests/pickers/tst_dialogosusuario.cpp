@@ -25,10 +25,10 @@ using namespace LoginTeste;
 
 namespace {
 
-const QString kLocalizar = QStringLiteral("frmLocalizar_Usuario");
-const QString kSelecionar = QStringLiteral("frmSelecionar_Usuario");
+const WindowName kLocalizar = WindowName::frmLocalizar_Usuario;
+const WindowName kSelecionar = WindowName::frmSelecionar_Usuario;
 
-SearchDialog* abre(const QString& nome) {
+SearchDialog* abre(WindowName nome) {
   auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
   if (!d) return nullptr;
   d->show();
@@ -72,7 +72,7 @@ class TstDialogosUsuario : public QObject {
   }
 
   void dialogs_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("dica");
     QTest::newRow("find") << kLocalizar << "Localizar Usuários"
@@ -86,7 +86,7 @@ class TstDialogosUsuario : public QObject {
   // filter, in both dialogs.
   void listing_data() { dialogs_data(); }
   void listing() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(QString, titulo);
     QFETCH(QString, dica);
     TestProgram p;
@@ -120,7 +120,7 @@ class TstDialogosUsuario : public QObject {
 
   void nothingToChoose_data() { dialogs_data(); }
   void nothingToChoose() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -156,7 +156,7 @@ class TstDialogosUsuario : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     usuarios();
-    auto* f = qobject_cast<FrmUsuario*>(FormRegistry::instance(QStringLiteral("frmUsuario")));
+    auto* f = qobject_cast<FrmUsuario*>(FormRegistry::instance(WindowName::frmUsuario));
     QVERIFY(f);
     // What an earlier edit left in the boxes.
     f->txtSenha->setText(QStringLiteral("VELHA"));
@@ -193,7 +193,7 @@ class TstDialogosUsuario : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     usuarios();
-    auto* f = qobject_cast<FrmUsuario*>(FormRegistry::instance(QStringLiteral("frmUsuario")));
+    auto* f = qobject_cast<FrmUsuario*>(FormRegistry::instance(WindowName::frmUsuario));
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     naJanela<SearchDialog>(this, kSelecionar, [cancela](SearchDialog* d) {

@@ -179,7 +179,7 @@ class TstListaClientes : public QObject {
   }
   void cleanup() {
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -384,7 +384,7 @@ class TstListaClientes : public QObject {
     clientes();
     migra();
     Executa(QStringLiteral("UPDATE TB_Cliente_Resumo SET res_Qtd = 4 WHERE res_cli_ID = 9"));
-    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
+    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(WindowName::frmLocalizar_Cliente));
     QVERIFY(d);
     const LinhaVista nove{d->lstLista, 8};
     QCOMPARE(nove.text(0), QStringLiteral("9"));
@@ -434,17 +434,14 @@ class TstListaClientes : public QObject {
   // to its end; the row chosen there (Enter, a double click, Procurar) is the
   // one written into the register; a search replaces the list.
   void rowsReadAsScrolled_data() {
-    QTest::addColumn<QString>("dialogo");
+    QTest::addColumn<WindowName>("dialogo");
     QTest::addColumn<QString>("como");
-    QTest::newRow("find, Enter") << "frmLocalizar_Cliente"
-                                 << "enter";
-    QTest::newRow("find, Procurar") << "frmLocalizar_Cliente"
-                                    << "procurar";
-    QTest::newRow("pick, Enter") << "frmSelecionar_Cliente"
-                                 << "enter";
+    QTest::newRow("find, Enter") << WindowName::frmLocalizar_Cliente << "enter";
+    QTest::newRow("find, Procurar") << WindowName::frmLocalizar_Cliente << "procurar";
+    QTest::newRow("pick, Enter") << WindowName::frmSelecionar_Cliente << "enter";
   }
   void rowsReadAsScrolled() {
-    QFETCH(QString, dialogo);
+    QFETCH(WindowName, dialogo);
     QFETCH(QString, como);
     TestProgram p;
     QVERIFY(p.runMain());
@@ -477,7 +474,7 @@ class TstListaClientes : public QObject {
     }
     QCOMPARE(d->lstLista->rowCount(), n);
     for (int i = 0; i < n; ++i) QCOMPARE(d->lstLista->text(i, 0), QString::number(3 * (i + 1)));
-    if (dialogo == QLatin1String("frmLocalizar_Cliente")) {
+    if (dialogo == WindowName::frmLocalizar_Cliente) {
       const LinhaVista ultimo{d->lstLista, n - 1};
       QCOMPARE(ultimo.text(5), QStringLiteral("1"));
       QCOMPARE(ultimo.text(8), QStringLiteral("42,00"));
@@ -492,7 +489,7 @@ class TstListaClientes : public QObject {
     } else {
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     }
-    QWidget* registro = FormRegistry::find(QStringLiteral("frmCliente"));
+    QWidget* registro = FormRegistry::find(WindowName::frmCliente);
     QVERIFY(registro);
     QCOMPARE(controleDe(registro, QStringLiteral("txtCodigo"))->property("text").toString(),
              QString::number(3 * (escolhida + 1)));

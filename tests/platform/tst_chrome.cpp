@@ -10,7 +10,7 @@
 namespace {
 class RefusingForm : public Form {
  public:
-  RefusingForm() : Form(QStringLiteral("frmRecusa")) {}
+  RefusingForm() : Form(WindowName::frmInformacoes) {}
   bool refuse = true;
 
  protected:
@@ -107,13 +107,13 @@ class TstChrome : public QObject {
   }
 
   void escUnloadsOnlyWithACancelButton() {
-    auto* f = new Form(QStringLiteral("frmA"));
+    auto* f = new Form(WindowName::frmMensagem);
     f->resize(300, 200);
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f));
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmA")), f);
+    QCOMPARE(FormRegistry::find(WindowName::frmMensagem), f);
     QTest::keyClick(f, Qt::Key_Escape);
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmA")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmMensagem), nullptr);
 
     QPointer<Form> g = new Form(QStringLiteral("frmB"));
     Form::Chrome c;
@@ -130,10 +130,10 @@ class TstChrome : public QObject {
     auto* f = new RefusingForm;
     f->show();
     QVERIFY(!f->unload());
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmRecusa")), f);
+    QCOMPARE(FormRegistry::find(WindowName::frmInformacoes), f);
     f->refuse = false;
     QVERIFY(f->unload());
-    QCOMPARE(FormRegistry::find(QStringLiteral("frmRecusa")), nullptr);
+    QCOMPARE(FormRegistry::find(WindowName::frmInformacoes), nullptr);
   }
 
   void globalInstanceIsCreatedAgainAfterUnload() {

@@ -34,8 +34,7 @@ class TstLineInstance : public QObject {
   void initTestCase() {
     QVERIFY(m_folder.isValid() && m_runtime.isValid());
     ::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700);
-    const QString built =
-        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
+    const QString built = testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
     m_program = m_folder.filePath(QStringLiteral("PlugInZeltoRepeater"));
     QVERIFY2(QFile::copy(built, m_program), qPrintable(built));
   }

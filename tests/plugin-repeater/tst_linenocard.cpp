@@ -41,8 +41,7 @@ class TstLineNoCard : public QObject {
   void identifiesACallerThroughTheSoundServer() {
     PipeInput input(QStringLiteral("Linha sem placa"));
     QVERIFY(input.loaded());
-    const QString built =
-        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
+    const QString built = testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
     const QString program = m_folder.filePath(QStringLiteral("PlugInZeltoRepeater"));
     QVERIFY2(QFile::copy(built, program), qPrintable(built));
 

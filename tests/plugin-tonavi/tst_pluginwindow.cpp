@@ -296,8 +296,7 @@ class TstPlugInWindow : public QObject {
 
   // A second start of the program ends at once, showing and printing nothing.
   void secondInstanceEndsAtOnce() {
-    const QString program =
-        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    const QString program = testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     InstanceLock first(Tonavi::plugInLockPath());
     QVERIFY(first.acquire());

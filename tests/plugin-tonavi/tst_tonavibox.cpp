@@ -306,8 +306,7 @@ class TstTonaviBox : public QObject {
   void callerNumberThroughTheSoundServer() {
     const QString fifo = soundServerFifo();
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
-    const QString program =
-        qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
+    const QString program = testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     TonaviBoxX box;
     QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
     box.ClosePlugIn();
@@ -329,9 +328,8 @@ class TstTonaviBox : public QObject {
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     TestProgram p({{"13", "S"}});
     QDir().mkpath(p.folder() + QStringLiteral("/TonaviPlugIn"));
-    QVERIFY(
-        QFile::link(qEnvironmentVariable("FRUMENTO_BINARY_DIR") + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
-                    p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
+    QVERIFY(QFile::link(testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
+                        p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
     setEntradaDeSom([] { return true; });
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -339,14 +337,14 @@ class TstTonaviBox : public QObject {
 
     MdiPrincipal* principal = MDIPrincipal();
     QTRY_VERIFY_WITH_TIMEOUT(principal->tonaviBoxX1->plugInConnected(), 10000);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmPedido")), nullptr);
+    QCOMPARE(RetornaFormulario(WindowName::frmPedido), nullptr);
     auto nameShown = [] {
-      auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(QStringLiteral("frmPedido")));
+      auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(WindowName::frmPedido));
       return pedido && pedido->txtNome->text() == QStringLiteral("ANA");
     };
     playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return !nameShown(); });
     QVERIFY(nameShown());
-    auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(QStringLiteral("frmPedido")));
+    auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(WindowName::frmPedido));
     QCOMPARE(pedido->mskTelefone->text(), QStringLiteral("3333-4444"));
     QVERIFY(pedido->isVisible());
     principal->tonaviBoxX1->ClosePlugIn();

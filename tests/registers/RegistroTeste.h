@@ -14,7 +14,7 @@
 
 // The register window of that name, shown and active; nullptr otherwise.
 template <class Janela>
-Janela* abreRegistro(const QString& nome) {
+Janela* abreRegistro(WindowName nome) {
   auto* f = qobject_cast<Janela*>(FormRegistry::instance(nome));
   if (!f) return nullptr;
   f->show();

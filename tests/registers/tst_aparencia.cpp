@@ -37,21 +37,22 @@ class TstAparencia : public QObject {
   void init() { MessageBox::clear(); }
   void cleanup() {
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void registers_data() {
-    QTest::addColumn<QString>("janela");
-    for (const char* j : {"frmCliente", "frmProduto", "frmEntregador", "frmUsuario", "frmCategoria"})
-      QTest::newRow(j) << QString::fromLatin1(j);
+    QTest::addColumn<WindowName>("janela");
+    for (WindowName j : {WindowName::frmCliente, WindowName::frmProduto, WindowName::frmEntregador,
+                         WindowName::frmUsuario, WindowName::frmCategoria})
+      QTest::newRow(j.latin1().data()) << j;
   }
 
   // Idle, the register's boxes are closed: each looks other than it does
   // open, whatever colour it takes when it loses the focus.
   void closedBoxesLookClosed_data() { registers_data(); }
   void closedBoxesLookClosed() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
@@ -118,8 +119,8 @@ class TstAparencia : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    auto* baixo = abreRegistro<RegisterForm>(QStringLiteral("frmCategoria"));
-    auto* cima = abreRegistro<RegisterForm>(QStringLiteral("frmEntregador"));
+    auto* baixo = abreRegistro<RegisterForm>(WindowName::frmCategoria);
+    auto* cima = abreRegistro<RegisterForm>(WindowName::frmEntregador);
     QVERIFY(baixo && cima);
     const QImage tela = cima->grab().toImage();
     const int w = tela.width(), h = tela.height();

@@ -24,7 +24,7 @@ namespace {
 
 const QString kAviso = QStringLiteral("Aviso");
 
-FrmCategoria* abre() { return abreRegistro<FrmCategoria>(QStringLiteral("frmCategoria")); }
+FrmCategoria* abre() { return abreRegistro<FrmCategoria>(WindowName::frmCategoria); }
 
 // Enabled state of Procurar, Incluir, Editar, Deletar, Salvar, Sair as
 // letters, then whether the fields are open.
@@ -48,7 +48,7 @@ const QString kEditando = QStringLiteral("DDDDEE open");
 
 // Chooses the row with that key in the pick dialog (by Procurar), or
 // cancels it by its close picture when key is 0.
-void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Categoria"), chave); }
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, WindowName::frmSelecionar_Categoria, chave); }
 
 QVariant nomeDe(int chave) {
   return ValorUnico(QStringLiteral("SELECT cat_Categoria FROM TB_Categoria WHERE cat_ID = ?"), {chave}, kCnAuxiliar);
@@ -64,7 +64,7 @@ class TstCategoria : public QObject {
   void cleanup() {
     descartaPassos(this);
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -84,7 +84,7 @@ class TstCategoria : public QObject {
     QCOMPARE(f->btnSair->toolTip(), QStringLiteral("Sair"));
     // Esc presses the hidden cancel button, which closes the window.
     QTest::keyClick(f->btnIncluir, Qt::Key_Escape);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmCategoria")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmCategoria));
   }
 
   void adding_data() {
@@ -326,7 +326,7 @@ class TstCategoria : public QObject {
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(textos(boxes), (QStringList{"Não existe categoria cadastrada", "Não existem categoria cadastrada"}));
     QCOMPARE(boxes[0].title, kAviso);
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmSelecionar_Categoria")));
+    QVERIFY(!RetornaFormulario(WindowName::frmSelecionar_Categoria));
     QCOMPARE(estado(f), kOcioso);
   }
 
@@ -359,7 +359,7 @@ class TstCategoria : public QObject {
     linhaCategoria(QStringLiteral("PIZZAS")).com("cat_ID", 3).insere();
     FrmCategoria* f = abre();
     QVERIFY(f);
-    naJanela<SearchDialog>(this, QStringLiteral("frmLocalizar_Categoria"), [](SearchDialog* d) {
+    naJanela<SearchDialog>(this, WindowName::frmLocalizar_Categoria, [](SearchDialog* d) {
       QVERIFY(d->isModal());
       QTest::keyClick(d->txtFiltro, Qt::Key_Return);
     });
@@ -369,7 +369,7 @@ class TstCategoria : public QObject {
     QCOMPARE(estado(f), kOcioso);
 
     // Open already from the main menu: Procurar brings it forward.
-    auto* aberto = FormRegistry::instance(QStringLiteral("frmLocalizar_Categoria"));
+    auto* aberto = FormRegistry::instance(WindowName::frmLocalizar_Categoria);
     aberto->show();
     QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);
     QVERIFY(aberto->isVisible() && !aberto->isModal());
@@ -388,7 +388,7 @@ class TstCategoria : public QObject {
     QVERIFY(cadastro && cadastro->isEnabled());
     QCOMPARE(cadastro->shortcut(), QKeySequence(Qt::Key_F5));
     cadastro->trigger();
-    auto* f = qobject_cast<FrmCategoria*>(RetornaFormulario(QStringLiteral("frmCategoria")));
+    auto* f = qobject_cast<FrmCategoria*>(RetornaFormulario(WindowName::frmCategoria));
     QVERIFY(f && f->isVisible());
     QVERIFY(f->subWindow());
     QCOMPARE(f->subWindow()->mdiArea(), w->mdiArea);
@@ -397,7 +397,7 @@ class TstCategoria : public QObject {
     QCOMPARE(f->subWindow()->pos(), QPoint((area.width() - f->subWindow()->width()) / 2, 500 / 15));
 
     // Another child comes in front; a second click brings the register back.
-    QPointer<QWidget> consulta = FormRegistry::instance(QStringLiteral("frmLocalizar_Categoria"));
+    QPointer<QWidget> consulta = FormRegistry::instance(WindowName::frmLocalizar_Categoria);
     w->findChild<QAction*>(QStringLiteral("mnuCon_Cat"))->trigger();
     QVERIFY(consulta && consulta->isVisible() && !consulta->isModal());
     auto* outra = new Form(QStringLiteral("frmOutra"));
@@ -413,7 +413,7 @@ class TstCategoria : public QObject {
     QTRY_VERIFY(realce->isVisible());
     QCOMPARE(realce->toolTip(), QStringLiteral("Categoria - F5"));
     QTest::mouseClick(realce, Qt::LeftButton);
-    QCOMPARE(RetornaFormulario(QStringLiteral("frmCategoria")), f);
+    QCOMPARE(RetornaFormulario(WindowName::frmCategoria), f);
     QCOMPARE(w->mdiArea->activeSubWindow(), f->subWindow());
     outra->unload();
     delete w;

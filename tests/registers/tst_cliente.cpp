@@ -23,7 +23,7 @@
 
 namespace {
 
-FrmCliente* abre() { return abreRegistro<FrmCliente>(QStringLiteral("frmCliente")); }
+FrmCliente* abre() { return abreRegistro<FrmCliente>(WindowName::frmCliente); }
 
 // Procurar, Cep, Incluir, Editar, Deletar, Salvar, Sair as letters, then
 // whether the fields are open.
@@ -37,7 +37,7 @@ QString estado(FrmCliente* f) {
 
 // Chooses the client with that key in the pick dialog, or cancels it
 // (0: by the close picture, -1: by Command1).
-void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Cliente"), chave); }
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, WindowName::frmSelecionar_Cliente, chave); }
 
 QVariant coluna(int id, const char* c) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Cliente WHERE cli_ID = ?").arg(QLatin1String(c)), {id},
@@ -128,7 +128,7 @@ class TstCliente : public QObject {
   void cleanup() {
     descartaPassos(this);
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -475,7 +475,7 @@ class TstCliente : public QObject {
     vermelho.setColor(QPalette::Text, Qt::red);
     f->campos->mskCEP->setPalette(vermelho);
     QTest::mouseClick(f->btnCep, Qt::LeftButton);
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmCep_Ped_Cad_Cli")));
+    QVERIFY(!RetornaFormulario(WindowName::frmCep_Ped_Cad_Cli));
     QTRY_VERIFY(!f->consultandoCep());
     QCOMPARE(servico.pedidos.size(), pedidos);
     if (pedidos) QCOMPARE(servico.pedidos[0], "GET /web_cep.php?cep=" + digitado.toLatin1() + "&formato=xml HTTP/1.1");
@@ -542,7 +542,7 @@ class TstCliente : public QObject {
       QTest::keyClicks(f->campos->mskCEP, QStringLiteral("01001000"));
     } else {
       // ANA shown in the closed fields; her code is looked up.
-      escolheNaSelecao(this, QStringLiteral("frmLocalizar_Cliente"), 1);
+      escolheNaSelecao(this, WindowName::frmLocalizar_Cliente, 1);
       QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);
       QCOMPARE(f->campos->txtNome->text(), QStringLiteral("ANA"));
     }
@@ -553,7 +553,7 @@ class TstCliente : public QObject {
     QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
 
     if (acao == QLatin1String("localizar")) {
-      auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(QStringLiteral("frmLocalizar_Cliente")));
+      auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(WindowName::frmLocalizar_Cliente));
       QVERIFY(d);
       d->show();
       QVERIFY(QTest::qWaitForWindowActive(d));
@@ -561,7 +561,7 @@ class TstCliente : public QObject {
         if (d->lstLista->text(i, 0) == QLatin1String("2")) d->lstLista->setCurrentRow(i);
       QTest::keyClick(d->lstLista, Qt::Key_Return);
     } else if (acao == QLatin1String("procurar")) {
-      escolheNaSelecao(this, QStringLiteral("frmLocalizar_Cliente"), 2);
+      escolheNaSelecao(this, WindowName::frmLocalizar_Cliente, 2);
       QTest::mouseClick(f->btnProcurar1, Qt::LeftButton);
     } else if (acao == QLatin1String("editar")) {
       naSelecao(this, 2);

@@ -25,9 +25,9 @@
 // saves or deletes a row while this counter's register has it open.
 
 struct Registro_ {
-  QString janela;
+  WindowName janela;
   QString selecao;
-  QString localizar;  // the find dialog that loads a row into the register
+  WindowName localizar;  // the find dialog that loads a row into the register
   QString tabela;
   QString chave;
   std::function<void()> cria;       // the row keyed 4, with what it needs
@@ -49,9 +49,9 @@ namespace {
 
 QList<Registro_> registros() {
   return {
-      {.janela = "frmCategoria",
-       .selecao = "frmSelecionar_Categoria",
-       .localizar = "frmLocalizar_Categoria",
+      {.janela = WindowName::frmCategoria,
+       .selecao = WindowName::frmSelecionar_Categoria,
+       .localizar = WindowName::frmLocalizar_Categoria,
        .tabela = "TB_Categoria",
        .chave = "cat_ID",
        .cria = [] { linhaCategoria(QStringLiteral("PIZZAS")).com("cat_ID", 4).insere(); },
@@ -63,9 +63,9 @@ QList<Registro_> registros() {
        .valorOutro = "DOCES",
        .caixaOutro = "txtCategoria",
        .alterado = "Categoria alterada com sucesso!!!"},
-      {.janela = "frmCliente",
-       .selecao = "frmSelecionar_Cliente",
-       .localizar = "frmLocalizar_Cliente",
+      {.janela = WindowName::frmCliente,
+       .selecao = WindowName::frmSelecionar_Cliente,
+       .localizar = WindowName::frmLocalizar_Cliente,
        .tabela = "TB_Cliente",
        .chave = "cli_ID",
        .cria = [] { linhaCliente(QStringLiteral("1111-2222"), QStringLiteral("ANA")).com("cli_ID", 4).insere(); },
@@ -77,9 +77,9 @@ QList<Registro_> registros() {
        .valorOutro = "FUNDOS",
        .caixaOutro = "txtComplemento",
        .alterado = "Cadastro do cliente alterado com sucesso"},
-      {.janela = "frmProduto",
-       .selecao = "frmSelecionar_Produto",
-       .localizar = "frmLocalizar_Produto",
+      {.janela = WindowName::frmProduto,
+       .selecao = WindowName::frmSelecionar_Produto,
+       .localizar = WindowName::frmLocalizar_Produto,
        .tabela = "TB_Produto",
        .chave = "pro_ID",
        .cria =
@@ -100,9 +100,9 @@ QList<Registro_> registros() {
        .caixaOutro = "txtDescricao",
        .alterado = "Produto alterado com sucesso!!!",
        .excluidaAntes = "Produto não cadastrado!!!"},
-      {.janela = "frmEntregador",
-       .selecao = "frmSelecionar_Entregador",
-       .localizar = "frmLocalizar_Entregador",
+      {.janela = WindowName::frmEntregador,
+       .selecao = WindowName::frmSelecionar_Entregador,
+       .localizar = WindowName::frmLocalizar_Entregador,
        .tabela = "TB_Entregador",
        .chave = "ent_ID",
        .cria = [] { linhaEntregador(4, QStringLiteral("JOAO"), QStringLiteral("9999-0000")).insere(); },
@@ -115,9 +115,9 @@ QList<Registro_> registros() {
        .caixaOutro = "txtObservacao",
        .alterado = "Cadastro do Entregador alterado com sucesso",
        .excluidaAntes = "Entregador não cadastrado!!!"},
-      {.janela = "frmUsuario",
-       .selecao = "frmSelecionar_Usuario",
-       .localizar = "frmLocalizar_Usuario",
+      {.janela = WindowName::frmUsuario,
+       .selecao = WindowName::frmSelecionar_Usuario,
+       .localizar = WindowName::frmLocalizar_Usuario,
        .tabela = "TB_Usuario",
        .chave = "usu_ID",
        .cria =
@@ -194,7 +194,7 @@ bool guardouNossa(const Registro_& r, int chave) {
 // One row of cases per register.
 void casoPorRegistro() {
   QTest::addColumn<Registro_>("r");
-  for (const Registro_& r : registros()) QTest::newRow(qPrintable(r.janela)) << r;
+  for (const Registro_& r : registros()) QTest::newRow(r.janela.latin1().data()) << r;
 }
 
 QString g_banco;
@@ -350,9 +350,9 @@ class TstConcorrencia : public QObject {
     QTest::addColumn<Registro_>("r");
     QTest::addColumn<bool>("porDeletar");
     for (const Registro_& r : registros()) {
-      if (r.janela == QStringLiteral("frmUsuario")) continue;  // a user in use is never deleted
-      QTest::newRow(qPrintable(r.janela + QStringLiteral(", save"))) << r << false;
-      QTest::newRow(qPrintable(r.janela + QStringLiteral(", delete"))) << r << true;
+      if (r.janela == WindowName::frmUsuario) continue;  // a user in use is never deleted
+      QTest::newRow(qPrintable(r.janela.toString() + QStringLiteral(", save"))) << r << false;
+      QTest::newRow(qPrintable(r.janela.toString() + QStringLiteral(", delete"))) << r << true;
     }
   }
   void saveOrDeleteOfARowAnotherCounterDeleted() {

@@ -28,7 +28,7 @@ const QString kAviso = QStringLiteral("Aviso");
 const QString kOcioso = QStringLiteral("EEEEDE closed");
 const QString kEditando = QStringLiteral("DDDDEE open");
 
-FrmEntregador* abre() { return abreRegistro<FrmEntregador>(QStringLiteral("frmEntregador")); }
+FrmEntregador* abre() { return abreRegistro<FrmEntregador>(WindowName::frmEntregador); }
 
 QString estado(FrmEntregador* f) {
   QString s = botoes({f->btnProcurar1, f->btnIncluir, f->btnEditar, f->btnDeletar, f->btnSalvar, f->btnSair});
@@ -39,7 +39,7 @@ QString estado(FrmEntregador* f) {
 
 // Chooses the delivery person with that key in the pick dialog, or cancels
 // it by its close picture when the key is 0.
-void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Entregador"), chave); }
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, WindowName::frmSelecionar_Entregador, chave); }
 
 QVariant coluna(const QString& c, int chave) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Entregador WHERE ent_ID = ?").arg(c), {chave}, kCnAuxiliar);
@@ -64,7 +64,7 @@ class TstEntregador : public QObject {
     descartaPassos(this);
     Clock::setFixed(QDateTime());
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -259,7 +259,7 @@ class TstEntregador : public QObject {
     linhaEntregador(3, QStringLiteral("ZECA"), QStringLiteral("3333-3333")).insere();
     FrmEntregador* f = abre();
     QVERIFY(f);
-    naJanela<SearchDialog>(this, QStringLiteral("frmSelecionar_Entregador"), [apagadoAntes](SearchDialog* d) {
+    naJanela<SearchDialog>(this, WindowName::frmSelecionar_Entregador, [apagadoAntes](SearchDialog* d) {
       d->lstLista->setCurrentRow(2);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
       if (apagadoAntes) Executa(QStringLiteral("DELETE FROM TB_Entregador WHERE ent_ID = 3"), {}, kCnAuxiliar);
@@ -301,16 +301,16 @@ class TstEntregador : public QObject {
     QAction* consulta = w->findChild<QAction*>(QStringLiteral("mnuConEntregador"));
     QVERIFY(consulta && consulta->isEnabled());
     consulta->trigger();
-    auto* d = qobject_cast<SearchDialog*>(RetornaFormulario(QStringLiteral("frmLocalizar_Entregador")));
+    auto* d = qobject_cast<SearchDialog*>(RetornaFormulario(WindowName::frmLocalizar_Entregador));
     QVERIFY(d && d->isVisible() && !d->isModal());
     QTest::keyClick(d->txtFiltro, Qt::Key_Return);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLocalizar_Entregador")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmLocalizar_Entregador));
 
     QAction* cadastro = w->findChild<QAction*>(QStringLiteral("mnuCadEntregador"));
     QVERIFY(cadastro && cadastro->isEnabled());
     QCOMPARE(cadastro->shortcut(), QKeySequence(Qt::Key_F7));
     cadastro->trigger();
-    auto* f = qobject_cast<FrmEntregador*>(RetornaFormulario(QStringLiteral("frmEntregador")));
+    auto* f = qobject_cast<FrmEntregador*>(RetornaFormulario(WindowName::frmEntregador));
     QVERIFY(f && f->isVisible() && f->subWindow());
     QCOMPARE(f->subWindow()->mdiArea(), w->mdiArea);
     QCOMPARE(f->txtCodigo->text(), QStringLiteral("7"));

@@ -28,7 +28,7 @@ const QString kAviso = QStringLiteral("Aviso");
 const QString kOcioso = QStringLiteral("EEEEDE closed");
 const QString kEditando = QStringLiteral("DDDDEE open");
 
-FrmProduto* abre() { return abreRegistro<FrmProduto>(QStringLiteral("frmProduto")); }
+FrmProduto* abre() { return abreRegistro<FrmProduto>(WindowName::frmProduto); }
 
 // Procurar, Incluir, Editar, Deletar, Salvar, Sair as E/D, then whether
 // the fields are open.
@@ -47,7 +47,7 @@ QStringList entradas(const QComboBox* c) {
 
 // Chooses the product with that key in the pick dialog, or cancels it by
 // its close picture when the key is 0.
-void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Produto"), chave); }
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, WindowName::frmSelecionar_Produto, chave); }
 
 QVariant coluna(const QString& c, int chave) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Produto WHERE pro_ID = ?").arg(c), {chave}, kCnAuxiliar);
@@ -69,7 +69,7 @@ class TstProduto : public QObject {
   void cleanup() {
     descartaPassos(this);
     for (QWidget* w : FormRegistry::openForms())
-      if (w->objectName() != QLatin1String("MDIPrincipal")) w->close();
+      if (w->objectName() != WindowName::MDIPrincipal.latin1()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -347,7 +347,7 @@ class TstProduto : public QObject {
     linhaProduto(QStringLiteral("BEBIDAS"), QStringLiteral("COCA"), 6).com("pro_ID", 2).insere();
     FrmProduto* f = abre();
     QVERIFY(f);
-    naJanela<SearchDialog>(this, QStringLiteral("frmSelecionar_Produto"), [apagadoAntes](SearchDialog* d) {
+    naJanela<SearchDialog>(this, WindowName::frmSelecionar_Produto, [apagadoAntes](SearchDialog* d) {
       d->lstLista->setCurrentRow(1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
       if (apagadoAntes) Executa(QStringLiteral("DELETE FROM TB_Produto WHERE pro_ID = 2"), {}, kCnAuxiliar);
@@ -378,7 +378,7 @@ class TstProduto : public QObject {
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(textos(boxes), (QStringList{"Não existem produtos cadastrados", "Não existem produtos cadastrados"}));
     QCOMPARE(boxes[0].title, kAviso);
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmSelecionar_Produto")));
+    QVERIFY(!RetornaFormulario(WindowName::frmSelecionar_Produto));
     QCOMPARE(estado(f), kOcioso);
   }
 
@@ -449,7 +449,7 @@ class TstProduto : public QObject {
       }
       return out;
     };
-    QWidget* sabor = FormRegistry::instance(QStringLiteral("frmSelecionar_Sabor"));
+    QWidget* sabor = FormRegistry::instance(WindowName::frmSelecionar_Sabor);
     QVERIFY(sabor);
     sabor->show();
     auto* lstProduto = sabor->findChild<QTreeWidget*>(QStringLiteral("lstProduto"));
@@ -457,7 +457,7 @@ class TstProduto : public QObject {
     QCOMPARE(linhas(lstProduto).filter(QStringLiteral("PORTUGUESA")), QStringList{"PORTUGUESA|R$ 1.234,50"});
     sabor->close();
 
-    QWidget* tabela = FormRegistry::instance(QStringLiteral("frmTabela_Preco"));
+    QWidget* tabela = FormRegistry::instance(WindowName::frmTabela_Preco);
     QVERIFY(tabela);
     tabela->show();
     auto* cbo = tabela->findChild<QComboBox*>(QStringLiteral("cboCategoria"));
@@ -479,24 +479,24 @@ class TstProduto : public QObject {
     QVERIFY(cadastro && cadastro->isEnabled());
     QCOMPARE(cadastro->shortcut(), QKeySequence(Qt::Key_F4));
     cadastro->trigger();
-    auto* f = qobject_cast<FrmProduto*>(RetornaFormulario(QStringLiteral("frmProduto")));
+    auto* f = qobject_cast<FrmProduto*>(RetornaFormulario(WindowName::frmProduto));
     QVERIFY(f && f->isVisible() && !f->isModal());
     QVERIFY(f->subWindow());
     QCOMPARE(f->subWindow()->mdiArea(), w->mdiArea);
     f->close();
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmProduto")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmProduto));
 
     QLabel* figura = w->findChild<QLabel*>(QStringLiteral("img_Menu_Produto"));
     QLabel* realce = w->findChild<QLabel*>(QStringLiteral("img_Menu_Produto_Over"));
     QTest::mouseMove(figura, QPoint(5, 5));
     QTRY_VERIFY(realce->isVisible());
     QTest::mouseClick(realce, Qt::LeftButton);
-    QVERIFY(RetornaFormulario(QStringLiteral("frmProduto")));
+    QVERIFY(RetornaFormulario(WindowName::frmProduto));
 
     QAction* consulta = w->findChild<QAction*>(QStringLiteral("mnuCon_Pro"));
     QVERIFY(consulta && consulta->isEnabled());
     consulta->trigger();
-    QWidget* d = RetornaFormulario(QStringLiteral("frmLocalizar_Produto"));
+    QWidget* d = RetornaFormulario(WindowName::frmLocalizar_Produto);
     QVERIFY(d && d->isVisible() && !d->isModal() && d->isWindow());
     d->close();
     delete w;

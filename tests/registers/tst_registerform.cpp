@@ -143,11 +143,10 @@ class TstRegisterForm : public QObject {
     FrmTeste* f = abreTeste();
     QVERIFY(f);
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
-    auto* cat = qobject_cast<FrmCategoria*>(FormRegistry::instance(QStringLiteral("frmCategoria")));
+    auto* cat = qobject_cast<FrmCategoria*>(FormRegistry::instance(WindowName::frmCategoria));
     QVERIFY(cat);
     cat->show();
-    naJanela<SearchDialog>(this, QStringLiteral("frmSelecionar_Categoria"),
-                           [](SearchDialog* d) { fechaPelaImagem(d); });
+    naJanela<SearchDialog>(this, WindowName::frmSelecionar_Categoria, [](SearchDialog* d) { fechaPelaImagem(d); });
     QTest::mouseClick(cat->btnEditar, Qt::LeftButton);
     QCOMPARE(cat->intModoCadastro(), qint16(1));
     QCOMPARE(f->intModoCadastro(), qint16(0));

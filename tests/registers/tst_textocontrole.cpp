@@ -16,7 +16,7 @@ namespace {
 
 // The register of that name in the program folder, adding a row; nullptr
 // when it does not open.
-RegisterForm* incluindo(TestProgram& p, const QString& janela) {
+RegisterForm* incluindo(TestProgram& p, WindowName janela) {
   if (!p.runMain()) return nullptr;
   p.openDatabase();
   auto* f = abreRegistro<RegisterForm>(janela);
@@ -44,7 +44,7 @@ class TstTextoControle : public QObject {
   // Each case is pasted (clipboard and Ctrl+V) and committed by an input
   // method.
   void controlCharactersAreDropped_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("caixa");
     QTest::addColumn<bool>("metodo");
     QTest::addColumn<QString>("colado");
@@ -54,26 +54,26 @@ class TstTextoControle : public QObject {
     const QString nul(QChar(0));
     const struct {
       const char* nome;
-      const char* janela;
+      WindowName janela;
       const char* caixa;
       QString colado;
       const char* tabela;
       const char* coluna;
       QString guardado;
     } casos[] = {
-        {"one line, NUL and escape", "frmCategoria", "txtCategoria",
+        {"one line, NUL and escape", WindowName::frmCategoria, "txtCategoria",
          QStringLiteral("PIZ") + nul + QStringLiteral("ZAS\x1b[0M"), "TB_Categoria", "cat_Categoria",
          QStringLiteral("PIZZAS[0M")},
-        {"one line, line break and DEL", "frmCategoria", "txtCategoria", QStringLiteral("DOCES\r\n\x7f"),
+        {"one line, line break and DEL", WindowName::frmCategoria, "txtCategoria", QStringLiteral("DOCES\r\n\x7f"),
          "TB_Categoria", "cat_Categoria", QStringLiteral("DOCES")},
-        {"one line, tab and bell", "frmEntregador", "txtNome", QStringLiteral("JOAO\tDA\x07 SILVA"), "TB_Entregador",
-         "ent_Nome", QStringLiteral("JOAODA SILVA")},
-        {"telephone, free text", "frmEntregador", "mskTelefone", QStringLiteral("3456\x1b@-7890\x0c"), "TB_Entregador",
-         "ent_Telefone", QStringLiteral("3456@-7890")},
-        {"several lines keep their breaks", "frmEntregador", "txtObservacao", QStringLiteral("MOTO\x01\nHONDA") + nul,
-         "TB_Entregador", "ent_Observacao", QStringLiteral("MOTO\nHONDA")},
-        {"several lines keep their tabs", "frmEntregador", "txtObservacao", QStringLiteral("CG\t\x1b@160\x1f"),
-         "TB_Entregador", "ent_Observacao", QStringLiteral("CG\t@160")},
+        {"one line, tab and bell", WindowName::frmEntregador, "txtNome", QStringLiteral("JOAO\tDA\x07 SILVA"),
+         "TB_Entregador", "ent_Nome", QStringLiteral("JOAODA SILVA")},
+        {"telephone, free text", WindowName::frmEntregador, "mskTelefone", QStringLiteral("3456\x1b@-7890\x0c"),
+         "TB_Entregador", "ent_Telefone", QStringLiteral("3456@-7890")},
+        {"several lines keep their breaks", WindowName::frmEntregador, "txtObservacao",
+         QStringLiteral("MOTO\x01\nHONDA") + nul, "TB_Entregador", "ent_Observacao", QStringLiteral("MOTO\nHONDA")},
+        {"several lines keep their tabs", WindowName::frmEntregador, "txtObservacao",
+         QStringLiteral("CG\t\x1b@160\x1f"), "TB_Entregador", "ent_Observacao", QStringLiteral("CG\t@160")},
     };
     for (const auto& c : casos)
       for (const bool metodo : {false, true})
@@ -81,7 +81,7 @@ class TstTextoControle : public QObject {
             << c.janela << c.caixa << metodo << c.colado << c.tabela << c.coluna << c.guardado;
   }
   void controlCharactersAreDropped() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, caixa);
     QFETCH(bool, metodo);
     QFETCH(QString, colado);
@@ -128,7 +128,7 @@ class TstTextoControle : public QObject {
     QFETCH(QString, colado);
     QFETCH(QString, texto);
     TestProgram p;
-    RegisterForm* f = incluindo(p, QStringLiteral("frmCliente"));
+    RegisterForm* f = incluindo(p, WindowName::frmCliente);
     QVERIFY(f);
     auto* c = f->findChild<QComboBox*>(lista);
     QVERIFY(c && c->isEditable() && c->isEnabled());
@@ -140,14 +140,15 @@ class TstTextoControle : public QObject {
   // No box of a register takes them, whatever its limit (one without a
   // limit of its own included).
   void everyBoxOfARegister_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<bool>("metodo");
-    for (const char* janela : {"frmCategoria", "frmCliente", "frmEntregador", "frmProduto", "frmUsuario"})
+    for (WindowName janela : {WindowName::frmCategoria, WindowName::frmCliente, WindowName::frmEntregador,
+                              WindowName::frmProduto, WindowName::frmUsuario})
       for (const bool metodo : {false, true})
-        QTest::addRow("%s, %s", janela, metodo ? "input method" : "pasted") << janela << metodo;
+        QTest::addRow("%s, %s", janela.latin1().data(), metodo ? "input method" : "pasted") << janela << metodo;
   }
   void everyBoxOfARegister() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(bool, metodo);
     TestProgram p;
     RegisterForm* f = incluindo(p, janela);

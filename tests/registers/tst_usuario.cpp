@@ -54,7 +54,7 @@ void criaNiveis() {
                 n);
 }
 
-FrmUsuario* abre() { return abreRegistro<FrmUsuario>(QStringLiteral("frmUsuario")); }
+FrmUsuario* abre() { return abreRegistro<FrmUsuario>(WindowName::frmUsuario); }
 
 QVariant coluna(int chave, const char* nome) {
   return ValorUnico(QStringLiteral("SELECT %1 FROM TB_Usuario WHERE usu_ID = ?").arg(QLatin1String(nome)), {chave},
@@ -64,7 +64,7 @@ int usuarios() { return ValorUnico(QStringLiteral("SELECT count(*) FROM TB_Usuar
 
 // Chooses the user keyed chave in the pick dialog, or cancels it by its
 // close picture when chave is 0.
-void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, QStringLiteral("frmSelecionar_Usuario"), chave); }
+void naSelecao(QObject* dono, int chave) { escolheNaSelecao(dono, WindowName::frmSelecionar_Usuario, chave); }
 
 void marca(FrmUsuario* f, bool cad, bool rel) {
   // As the operator clicks them; a disabled box does not change.
@@ -302,7 +302,7 @@ class TstUsuario : public QObject {
     FrmUsuario* f = abre();
     QVERIFY(f);
     // Shown by the find dialog, as after looking a user up.
-    naJanela<SearchDialog>(this, QStringLiteral("frmLocalizar_Usuario"), [mostrado](SearchDialog* d) {
+    naJanela<SearchDialog>(this, WindowName::frmLocalizar_Usuario, [mostrado](SearchDialog* d) {
       d->lstLista->setCurrentRow(mostrado - 1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     });
@@ -542,23 +542,23 @@ class TstUsuario : public QObject {
     MdiPrincipal* w = MDIPrincipal();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const auto abriu = [](const char* janela) {
-      QWidget* j = RetornaFormulario(QString::fromLatin1(janela));
+    const auto abriu = [](WindowName janela) {
+      QWidget* j = RetornaFormulario(janela);
       return j && j->isVisible();
     };
     w->findChild<QAction*>(QStringLiteral("mnuConUsu"))->trigger();
     w->findChild<QAction*>(QStringLiteral("mnuUsuario"))->trigger();
     const QStringList recusas = textos(MessageBox::takeShown());
-    QCOMPARE(abriu("frmLocalizar_Usuario"), cad || rel);
-    QCOMPARE(abriu("frmUsuario"), cad || rel);
+    QCOMPARE(abriu(WindowName::frmLocalizar_Usuario), cad || rel);
+    QCOMPARE(abriu(WindowName::frmUsuario), cad || rel);
     QCOMPARE(recusas.size(), cad || rel ? 0 : 2);
     // The exports: the reports right.
-    if (rel) naJanela<Form>(this, QStringLiteral("frmExporta_Dados_Cliente"), [](Form* e) { e->unload(); });
+    if (rel) naJanela<Form>(this, WindowName::frmExporta_Dados_Cliente, [](Form* e) { e->unload(); });
     w->findChild<QAction*>(QStringLiteral("mnuExp_Cli"))->trigger();
     QCOMPARE(textos(MessageBox::takeShown()), rel ? QStringList() : QStringList{kSufuciente});
     // The register he opens lets him hand out just his own rights.
     if (cad || rel) {
-      auto* cadastro = qobject_cast<FrmUsuario*>(RetornaFormulario(QStringLiteral("frmUsuario")));
+      auto* cadastro = qobject_cast<FrmUsuario*>(RetornaFormulario(WindowName::frmUsuario));
       QVERIFY(cadastro);
       QCOMPARE(cadastro->ckbCadUsuarios->isEnabled(), cad);
       QCOMPARE(cadastro->ckbRelatorio->isEnabled(), cad && rel);

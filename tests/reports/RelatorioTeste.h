@@ -83,8 +83,8 @@ inline void fechaPrevias() {
 
 // The window nome, shown.
 template <class T>
-T* abre(const char* nome) {
-  auto* f = qobject_cast<T*>(FormRegistry::instance(QString::fromLatin1(nome)));
+T* abre(WindowName nome) {
+  auto* f = qobject_cast<T*>(FormRegistry::instance(nome));
   if (f) f->show();
   return f;
 }
@@ -92,7 +92,7 @@ T* abre(const char* nome) {
 // Opens the window janela, answers Yes to its question and clicks the
 // option opcao; the window then closes and leaves the preview relatorio.
 // Nothing when the window stays open or no such preview opens.
-inline ReportPreview* imprimePelaOpcao(const char* janela, const QString& opcao, const QString& relatorio) {
+inline ReportPreview* imprimePelaOpcao(WindowName janela, const QString& opcao, const QString& relatorio) {
   QPointer<Form> f = abre<Form>(janela);
   if (!f) return nullptr;
   auto* o = f->findChild<QRadioButton*>(opcao);

@@ -51,8 +51,7 @@ void anotaRotulo(const MessageBox::Shown&) {
 QJsonObject lePlanilha(const QString& arquivo, int folha = 0) {
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"),
-          {qEnvironmentVariable("FRUMENTO_SOURCE_DIR") + QStringLiteral("/tests/reports/le_planilha.py"), arquivo,
-           QString::number(folha)});
+          {testSourceDir() + QStringLiteral("/tests/reports/le_planilha.py"), arquivo, QString::number(folha)});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
     qWarning() << "le_planilha.py:" << p.readAllStandardError();
     return {};
@@ -76,7 +75,7 @@ QString fillDaLinha(const QJsonObject& planilha, int linha) {
   return fills.size() == 1 ? *fills.begin() : QStringLiteral("mixed");
 }
 
-FrmExportaDados* abre(const QString& nome) {
+FrmExportaDados* abre(WindowName nome) {
   auto* f = qobject_cast<FrmExportaDados*>(FormRegistry::instance(nome));
   f->show();
   return f;
@@ -124,7 +123,7 @@ class TstExportacao : public QObject {
     linhaCliente("3333-1111", "ANA").com("cli_ID", 1).com("cli_Data_Nasc", "1990-05-17").insere();
     linhaCliente("99876-5432", "BRUNO").com("cli_ID", 5).sem("cli_Observacao").sem("cli_Bairro").insere();
     linhaCliente("3333-2222", "CÉLIA").com("cli_ID", 9).com("cli_Numero", "0012").insere();
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Cliente");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
     QCOMPARE(f->Label9->text(), QStringLiteral("Exporta todos os Clientes para Excel"));
     const MessageBox::Shown box = exporta(f);
     const QString arquivo = m_pasta + QStringLiteral("/Cliente.xlsx");
@@ -173,7 +172,7 @@ class TstExportacao : public QObject {
     p.openDatabase();
     linhaProduto("PIZZA", "MUSSARELA", 42.5).com("pro_ID", 2).insere();
     linhaProduto("BEBIDA", "REFRIGERANTE 2L", 1234.9).com("pro_ID", 3).com("pro_Descricao", "GELADO").insere();
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Produto");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Produto);
     const MessageBox::Shown box = exporta(f);
     QCOMPARE(box.text, QStringLiteral("Arquivo gravado em: ") + m_pasta + QStringLiteral("/Produto.xlsx"));
     QCOMPARE(box.title, QStringLiteral("Exporta Dados Produto"));
@@ -217,7 +216,7 @@ class TstExportacao : public QObject {
     linhaItem(13, "COCA", 1, 8, "BEBIDA").insere();
     linhaItem(12, "BORDA", 1, 5, "ADICIONAL").insere();
 
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Pedido");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Pedido);
     periodo(f, "05032024", "20032024");
     const MessageBox::Shown box = exporta(f);
     QCOMPARE(box.text, QStringLiteral("Arquivo gravado em: ") + m_pasta + QStringLiteral("/Pedidos.xlsx"));
@@ -257,21 +256,21 @@ class TstExportacao : public QObject {
   }
 
   void emptySelectionWritesNothing_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<bool>("comLinhas");  // rows outside the selection
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("clients") << "frmExporta_Dados_Cliente" << false << "Exportar dados dos Clientes"
+    QTest::newRow("clients") << WindowName::frmExporta_Dados_Cliente << false << "Exportar dados dos Clientes"
                              << "Não existe cliente cadastrado!!!";
-    QTest::newRow("products") << "frmExporta_Dados_Produto" << false << "Exportar dados dos Produtos"
+    QTest::newRow("products") << WindowName::frmExporta_Dados_Produto << false << "Exportar dados dos Produtos"
                               << "Não existe produto cadastrado!!!";
-    QTest::newRow("no orders") << "frmExporta_Dados_Pedido" << false << "Exportar dados dos Pedidos"
+    QTest::newRow("no orders") << WindowName::frmExporta_Dados_Pedido << false << "Exportar dados dos Pedidos"
                                << "Não existe pedido cadastrado!!!";
-    QTest::newRow("none in the period") << "frmExporta_Dados_Pedido" << true << "Exportar dados dos Pedidos"
+    QTest::newRow("none in the period") << WindowName::frmExporta_Dados_Pedido << true << "Exportar dados dos Pedidos"
                                         << "Não existe pedido cadastrado!!!";
   }
   void emptySelectionWritesNothing() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(bool, comLinhas);
     QFETCH(QString, titulo);
     QFETCH(QString, mensagem);
@@ -325,7 +324,7 @@ class TstExportacao : public QObject {
     p.openDatabase();
     linhaPedido(1, "3333-1111").com("ped_Data", "2024-03-10").insere();
     linhaItem(1, "COCA", 1, 8, "BEBIDA").insere();
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Pedido");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Pedido);
     periodo(f, inicio, fim);
     QTest::mouseClick(f->btnExportar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
@@ -348,7 +347,7 @@ class TstExportacao : public QObject {
     linhaCliente("3333-1111", "ANA").insere();
     QVERIFY(QDir().mkpath(m_pasta));
     writeFile(m_pasta + "/Cliente.xlsx", "velho");
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Cliente");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
     exporta(f);
     QTRY_VERIFY(!f);
     QCOMPARE(linhas(lePlanilha(m_pasta + "/Cliente.xlsx")).size(), 2);
@@ -357,7 +356,7 @@ class TstExportacao : public QObject {
     // there stays; nothing else is left behind.
     QVERIFY(QFile::remove(m_pasta + "/Cliente.xlsx"));
     QVERIFY(QDir().mkpath(m_pasta + "/Cliente.xlsx/dentro"));
-    f = abre("frmExporta_Dados_Cliente");
+    f = abre(WindowName::frmExporta_Dados_Cliente);
     const MessageBox::Shown box = exporta(f);
     QCOMPARE(box.text, QStringLiteral("O arquivo excel esta sendo usado por algum processo.\r\n"
                                       "Feche todos os arquivos excel abertos e tente executar novamente."));
@@ -375,7 +374,7 @@ class TstExportacao : public QObject {
     QTemporaryDir outra;
     const QString pasta = outra.filePath("exportes/loja");
     lojaUsuario()->setValue(QStringLiteral("Pastas/Frumento_Relatorios"), pasta);
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Produto");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Produto);
     const MessageBox::Shown box = exporta(f);
     QCOMPARE(box.text, QStringLiteral("Arquivo gravado em: ") + pasta + QStringLiteral("/Produto.xlsx"));
     QCOMPARE(linhas(lePlanilha(pasta + "/Produto.xlsx")).size(), 2);
@@ -397,7 +396,7 @@ class TstExportacao : public QObject {
              QStringLiteral("AVENIDA DOS BANDEIRANTES"), QStringLiteral("TOCAR A CAMPAINHA DUAS VEZES")});
       t.commit();
     }
-    QPointer<FrmExportaDados> f = abre("frmExporta_Dados_Cliente");
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
     QSet<int> valores;
     connect(f->pb1, &QProgressBar::valueChanged, this, [&](int v) { valores << v; });
     int batidas = 0;
@@ -464,11 +463,12 @@ class TstExportacao : public QObject {
   }
 
   void theMenuEntriesOpenTheWindows() {
-    for (const char* nome : {"frmExporta_Dados_Cliente", "frmExporta_Dados_Pedido", "frmExporta_Dados_Produto"}) {
-      QVERIFY(FormRegistry::hasFactory(QString::fromLatin1(nome)));
-      QWidget* w = FormRegistry::instance(QString::fromLatin1(nome));
-      QCOMPARE(w->objectName(), QString::fromLatin1(nome));
-      QCOMPARE(w->findChild<QGroupBox*>("Frame1") != nullptr, QByteArray(nome).endsWith("Pedido"));
+    for (WindowName nome : {WindowName::frmExporta_Dados_Cliente, WindowName::frmExporta_Dados_Pedido,
+                            WindowName::frmExporta_Dados_Produto}) {
+      QVERIFY(FormRegistry::hasFactory(nome));
+      QWidget* w = FormRegistry::instance(nome);
+      QCOMPARE(w->objectName(), nome.toString());
+      QCOMPARE(w->findChild<QGroupBox*>("Frame1") != nullptr, nome.latin1().endsWith(QLatin1String("Pedido")));
       static_cast<Form*>(w)->unload();
     }
   }

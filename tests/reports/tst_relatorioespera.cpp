@@ -81,40 +81,41 @@ class TstRelatorioEspera : public QObject {
   void cleanup() {
     g_visto.anotando = false;
     fechaPrevias();
-    for (const char* n : {"frmRelatorio_Pedido", "frmRelatorio_Produto", "frmRelatorio_Cliente",
-                          "frmRelatorio_Forma_Pagamento", "frmRelatorio_Entregador", "frmRelatorio_Produto_Venda"})
-      if (auto* f = qobject_cast<Form*>(FormRegistry::find(QString::fromLatin1(n)))) f->unload();
+    for (WindowName n : {WindowName::frmRelatorio_Pedido, WindowName::frmRelatorio_Produto,
+                         WindowName::frmRelatorio_Cliente, WindowName::frmRelatorio_Forma_Pagamento,
+                         WindowName::frmRelatorio_Entregador, WindowName::frmRelatorio_Produto_Venda})
+      if (auto* f = qobject_cast<Form*>(FormRegistry::find(n))) f->unload();
   }
 
   void waitCursorWhileTheReportReads_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("botao");      // an ordering option (asks first) or the print button
     QTest::addColumn<QString>("relatorio");  // the preview expected; empty: none, a box instead
-    QTest::newRow("orders") << "frmRelatorio_Pedido"
+    QTest::newRow("orders") << WindowName::frmRelatorio_Pedido
                             << "optCodigo"
                             << "drpRel_Pedidos";
-    QTest::newRow("products") << "frmRelatorio_Produto"
+    QTest::newRow("products") << WindowName::frmRelatorio_Produto
                               << "optCodigo"
                               << "drpRel_Produtos";
-    QTest::newRow("clients") << "frmRelatorio_Cliente"
+    QTest::newRow("clients") << WindowName::frmRelatorio_Cliente
                              << "optCodigo"
                              << "drpRel_Clientes";
-    QTest::newRow("payment methods") << "frmRelatorio_Forma_Pagamento"
+    QTest::newRow("payment methods") << WindowName::frmRelatorio_Forma_Pagamento
                                      << "btnImprimir"
                                      << "drpRel_Forma_Pagamento";
-    QTest::newRow("delivery persons") << "frmRelatorio_Entregador"
+    QTest::newRow("delivery persons") << WindowName::frmRelatorio_Entregador
                                       << "btnImprimir"
                                       << "drpRel_Entregador";
-    QTest::newRow("category sales") << "frmRelatorio_Produto_Venda"
+    QTest::newRow("category sales") << WindowName::frmRelatorio_Produto_Venda
                                     << "btnImprimir"
                                     << "drpRel_Venda_Categoria";
-    QTest::newRow("payment methods, nothing in the period") << "frmRelatorio_Forma_Pagamento"
+    QTest::newRow("payment methods, nothing in the period") << WindowName::frmRelatorio_Forma_Pagamento
                                                             << "btnImprimir" << QString();
-    QTest::newRow("orders, nothing in the period") << "frmRelatorio_Pedido"
+    QTest::newRow("orders, nothing in the period") << WindowName::frmRelatorio_Pedido
                                                    << "optCodigo" << QString();
   }
   void waitCursorWhileTheReportReads() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, botao);
     QFETCH(QString, relatorio);
     TestProgram p;
@@ -128,7 +129,7 @@ class TstRelatorioEspera : public QObject {
     if (cnBanco().isOpen()) rastreia(sqliteHandle(cnBanco()), nullptr, nullptr);
     MessageBox::setHook(&caixa);
 
-    QPointer<FrmRelatorio> f = abre<FrmRelatorio>(janela.toLatin1().constData());
+    QPointer<FrmRelatorio> f = abre<FrmRelatorio>(janela);
     QVERIFY(f);
     QVERIFY(!QApplication::overrideCursor());
     const bool vazio = relatorio.isEmpty();

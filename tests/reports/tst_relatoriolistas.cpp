@@ -53,8 +53,8 @@ class TstRelatorioListas : public QObject {
   }
   void cleanup() {
     fechaPrevias();
-    for (const char* n : {"frmRelatorio_Produto", "frmRelatorio_Cliente"})
-      if (auto* f = qobject_cast<Form*>(FormRegistry::find(QString::fromLatin1(n)))) f->unload();
+    for (WindowName n : {WindowName::frmRelatorio_Produto, WindowName::frmRelatorio_Cliente})
+      if (auto* f = qobject_cast<Form*>(FormRegistry::find(n))) f->unload();
   }
 
   void productList_data() {
@@ -72,7 +72,7 @@ class TstRelatorioListas : public QObject {
     TestProgram p;
     p.openDatabase();
     produtos();
-    ReportPreview* r = imprimePelaOpcao("frmRelatorio_Produto", opcao, QStringLiteral("drpRel_Produtos"));
+    ReportPreview* r = imprimePelaOpcao(WindowName::frmRelatorio_Produto, opcao, QStringLiteral("drpRel_Produtos"));
     QVERIFY(r);
     QCOMPARE(r->report().orientation, ReportOrientation::Landscape);
     QCOMPARE(texto(r->pages(), "Section4", "Label2"), QStringLiteral("Relatório Todos Produtos"));
@@ -97,7 +97,7 @@ class TstRelatorioListas : public QObject {
     TestProgram p;
     p.openDatabase();
     clientes();
-    ReportPreview* r = imprimePelaOpcao("frmRelatorio_Cliente", opcao, QStringLiteral("drpRel_Clientes"));
+    ReportPreview* r = imprimePelaOpcao(WindowName::frmRelatorio_Cliente, opcao, QStringLiteral("drpRel_Clientes"));
     QVERIFY(r);
     QCOMPARE(texto(r->pages(), "Section4", "Label2"), QStringLiteral("Relatório Todos Clientes"));
     QCOMPARE(textos(r->pages(), "Section1", "Text6"), nomes);
@@ -112,7 +112,7 @@ class TstRelatorioListas : public QObject {
     p.openDatabase();
     clientes();
     QPointer<FrmRelatorio_Cliente> f =
-        qobject_cast<FrmRelatorio_Cliente*>(FormRegistry::instance(QStringLiteral("frmRelatorio_Cliente")));
+        qobject_cast<FrmRelatorio_Cliente*>(FormRegistry::instance(WindowName::frmRelatorio_Cliente));
     f->show();
     MessageBox::setNextAnswer(MessageBox::No);
     QTest::mouseClick(f->optNome, Qt::LeftButton);
@@ -125,8 +125,8 @@ class TstRelatorioListas : public QObject {
   void emptyTablePrintsTheHeadersOnly() {
     TestProgram p;
     p.openDatabase();
-    ReportPreview* r =
-        imprimePelaOpcao("frmRelatorio_Produto", QStringLiteral("optPreco"), QStringLiteral("drpRel_Produtos"));
+    ReportPreview* r = imprimePelaOpcao(WindowName::frmRelatorio_Produto, QStringLiteral("optPreco"),
+                                        QStringLiteral("drpRel_Produtos"));
     QVERIFY(r);
     QCOMPARE(r->pages().count(), 1);
     QVERIFY(textos(r->pages(), "Section1", "Text1").isEmpty());

@@ -34,7 +34,7 @@ void pedidosDeDezembro() {
   });
 }
 
-FrmRelatorio_Pedido* abre() { return relatorio_teste::abre<FrmRelatorio_Pedido>("frmRelatorio_Pedido"); }
+FrmRelatorio_Pedido* abre() { return relatorio_teste::abre<FrmRelatorio_Pedido>(WindowName::frmRelatorio_Pedido); }
 
 // Chooses an ordering and answers the question.
 void ordena(QRadioButton* opcao, int resposta) {
@@ -54,8 +54,8 @@ class TstRelatorioPedido : public QObject {
   }
   void cleanup() {
     fechaPrevias();
-    for (const char* n : {"frmRelatorio_Pedido", "frmRelatorio_Forma_Pagamento"})
-      if (auto* f = qobject_cast<Form*>(FormRegistry::find(QString::fromLatin1(n)))) f->unload();
+    for (WindowName n : {WindowName::frmRelatorio_Pedido, WindowName::frmRelatorio_Forma_Pagamento})
+      if (auto* f = qobject_cast<Form*>(FormRegistry::find(n))) f->unload();
   }
 
   void periodFiguresEqualTheDatabase_data() {
@@ -369,7 +369,7 @@ class TstRelatorioPedido : public QObject {
     TestProgram p;
     p.openDatabase();
     pedidosDeDezembro();
-    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
+    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>(WindowName::frmRelatorio_Forma_Pagamento);
     QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
     if (!inicio.isEmpty()) digita(f->mskData_Inicio, inicio);
     if (!fim.isEmpty()) digita(f->mskData_Fim, fim);
@@ -444,7 +444,7 @@ class TstRelatorioPedido : public QObject {
         {4, "2026-12-31", 0.00, "dinheiro", "CANCELADO", "GAMA"},
         {5, "2027-01-01", 9.00, "VISA", "CONCLUIDO", "GAMA"},
     });
-    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
+    auto* f = relatorio_teste::abre<FrmRelatorio_Forma_Pagamento>(WindowName::frmRelatorio_Forma_Pagamento);
     QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
     digita(f->mskData_Inicio, QStringLiteral("01/12/2026"));
     digita(f->mskData_Fim, QStringLiteral("31/12/2026"));

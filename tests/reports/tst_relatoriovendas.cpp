@@ -89,8 +89,9 @@ class TstRelatorioVendas : public QObject {
   }
   void cleanup() {
     fechaPrevias();
-    for (const char* n : {"frmRelatorio_Forma_Pagamento", "frmRelatorio_Entregador", "frmRelatorio_Produto_Venda"})
-      if (auto* f = qobject_cast<Form*>(FormRegistry::find(QString::fromLatin1(n)))) f->unload();
+    for (WindowName n : {WindowName::frmRelatorio_Forma_Pagamento, WindowName::frmRelatorio_Entregador,
+                         WindowName::frmRelatorio_Produto_Venda})
+      if (auto* f = qobject_cast<Form*>(FormRegistry::find(n))) f->unload();
   }
 
   void paymentMethods_data() {
@@ -123,7 +124,8 @@ class TstRelatorioVendas : public QObject {
     TestProgram p;
     p.openDatabase();
     pedidosDasFormas();
-    QPointer<FrmRelatorio_Forma_Pagamento> f = abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
+    QPointer<FrmRelatorio_Forma_Pagamento> f =
+        abre<FrmRelatorio_Forma_Pagamento>(WindowName::frmRelatorio_Forma_Pagamento);
     // One entry per method, whatever the letter case of its orders.
     QCOMPARE(f->cboFormaPagamento->count(), 3);
     QCOMPARE(f->cboFormaPagamento->currentText(), QStringLiteral("TODOS"));
@@ -174,7 +176,8 @@ class TstRelatorioVendas : public QObject {
     // A method that only ever had orders outside December.
     inserePedidos({{7, "2026-11-02", 3.00, "CHEQUE", "CONCLUIDO", nullptr}});
     if (!porPeriodo) Executa(QStringLiteral("DELETE FROM TB_Pedido WHERE ped_Forma_Pagamento = 'CHEQUE'"));
-    QPointer<FrmRelatorio_Forma_Pagamento> f = abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
+    QPointer<FrmRelatorio_Forma_Pagamento> f =
+        abre<FrmRelatorio_Forma_Pagamento>(WindowName::frmRelatorio_Forma_Pagamento);
     if (porPeriodo) {
       periodo(f.data(), QStringLiteral("05/12/2026"), QStringLiteral("10/12/2026"));
       escolhe(f->cboFormaPagamento, QStringLiteral("CHEQUE"));
@@ -202,14 +205,15 @@ class TstRelatorioVendas : public QObject {
         {2, "2026-12-02", 3.50, "vale d'ouro", "CONCLUIDO", "JOÃO D'ÁVILA"},
         {3, "2026-12-03", 7.00, "VALE %", "CONCLUIDO", nullptr},
     });
-    QPointer<FrmRelatorio_Forma_Pagamento> f = abre<FrmRelatorio_Forma_Pagamento>("frmRelatorio_Forma_Pagamento");
+    QPointer<FrmRelatorio_Forma_Pagamento> f =
+        abre<FrmRelatorio_Forma_Pagamento>(WindowName::frmRelatorio_Forma_Pagamento);
     escolhe(f->cboFormaPagamento, QStringLiteral("VALE D'OURO"));
     QTest::mouseClick(f->btnImprimir, Qt::LeftButton);
     ReportPreview* r = previa(QStringLiteral("drpRel_Forma_Pagamento"));
     QVERIFY(r);
     QCOMPARE(texto(r->pages(), "Section5", "Function1"), QStringLiteral("R$ 15,50"));
 
-    QPointer<FrmRelatorio_Entregador> g = abre<FrmRelatorio_Entregador>("frmRelatorio_Entregador");
+    QPointer<FrmRelatorio_Entregador> g = abre<FrmRelatorio_Entregador>(WindowName::frmRelatorio_Entregador);
     escolhe(g->cboEntregador, QStringLiteral("JOÃO D'ÁVILA"));
     QTest::mouseClick(g->btnImprimir, Qt::LeftButton);
     r = previa(QStringLiteral("drpRel_Entregador"));
@@ -245,7 +249,7 @@ class TstRelatorioVendas : public QObject {
     TestProgram p;
     p.openDatabase();
     pedidosDosEntregadores();
-    QPointer<FrmRelatorio_Entregador> f = abre<FrmRelatorio_Entregador>("frmRelatorio_Entregador");
+    QPointer<FrmRelatorio_Entregador> f = abre<FrmRelatorio_Entregador>(WindowName::frmRelatorio_Entregador);
     QStringList lista;
     for (int i = 0; i < f->cboEntregador->count(); ++i) lista << f->cboEntregador->itemText(i);
     QCOMPARE(lista, (QStringList{"TODOS", "BETA", "DELTA", "GAMA"}));
@@ -286,7 +290,7 @@ class TstRelatorioVendas : public QObject {
     TestProgram p;
     p.openDatabase();
     pedidosDosEntregadores();
-    QPointer<FrmRelatorio_Entregador> f = abre<FrmRelatorio_Entregador>("frmRelatorio_Entregador");
+    QPointer<FrmRelatorio_Entregador> f = abre<FrmRelatorio_Entregador>(WindowName::frmRelatorio_Entregador);
     QTest::mouseClick(f->optTodos, Qt::LeftButton);
     QVERIFY(!f->mskData_Inicio->isEnabled());
     escolhe(f->cboEntregador, QStringLiteral("DELTA"));
@@ -299,17 +303,15 @@ class TstRelatorioVendas : public QObject {
   }
 
   void emptyListsSayWhy_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("delivery persons") << "frmRelatorio_Entregador"
-                                      << "Não existe entregador cadastrado.    ";
-    QTest::newRow("categories sold") << "frmRelatorio_Produto_Venda"
-                                     << "Não existe venda cadastrada. ";
-    QTest::newRow("payment methods") << "frmRelatorio_Forma_Pagamento"
+    QTest::newRow("delivery persons") << WindowName::frmRelatorio_Entregador << "Não existe entregador cadastrado.    ";
+    QTest::newRow("categories sold") << WindowName::frmRelatorio_Produto_Venda << "Não existe venda cadastrada. ";
+    QTest::newRow("payment methods") << WindowName::frmRelatorio_Forma_Pagamento
                                      << "Não existe forma de pagamento cadastrada.";
   }
   void emptyListsSayWhy() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, mensagem);
     TestProgram p;
     p.openDatabase();
@@ -327,7 +329,7 @@ class TstRelatorioVendas : public QObject {
     TestProgram p;
     p.openDatabase();
     vendasDeMarco();
-    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>("frmRelatorio_Produto_Venda");
+    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>(WindowName::frmRelatorio_Produto_Venda);
     QVERIFY(f->optTodos->isChecked());
     QVERIFY(!f->mskData_Inicio->isEnabled());
     QCOMPARE(f->cboCategoria->count(), 3);
@@ -458,7 +460,7 @@ class TstRelatorioVendas : public QObject {
     TestProgram p;
     p.openDatabase();
     vendasDeMarco();
-    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>("frmRelatorio_Produto_Venda");
+    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>(WindowName::frmRelatorio_Produto_Venda);
     QTest::mouseClick(f->optPeriodo, Qt::LeftButton);
     digita(f->mskData_Inicio, inicio);
     digita(f->mskData_Fim, fim);

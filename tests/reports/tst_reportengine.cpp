@@ -61,7 +61,7 @@ ReportLayout orderReport() {
 }
 
 QString golden(const QString& name) {
-  QFile f(qEnvironmentVariable("FRUMENTO_SOURCE_DIR") + QStringLiteral("/tests/reports/golden/") + name);
+  QFile f(testSourceDir() + QStringLiteral("/tests/reports/golden/") + name);
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing golden file %1>").arg(name);
   return QString::fromUtf8(f.readAll());
 }

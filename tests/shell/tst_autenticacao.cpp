@@ -89,7 +89,7 @@ class TstAutenticacao : public QObject {
 
     QCOMPARE(textos(MessageBox::shown()), QStringList());
     QTRY_VERIFY(f.isNull());
-    QVERIFY(RetornaFormulario(QStringLiteral("frmLoad")));
+    QVERIFY(RetornaFormulario(WindowName::frmLoad));
     QCOMPARE(strUsuarioLogado, QStringLiteral("Ana Maria"));
     QCOMPARE(intUsuarioLogadoId, 7);
     QCOMPARE(MDIPrincipal()->painel(8)->text(), QStringLiteral("Ana Maria"));
@@ -285,7 +285,7 @@ class TstAutenticacao : public QObject {
     else
       QTest::keyClick(f->txtUsuario, Qt::Key_Escape);
     QCOMPARE(g_encerrou, encerra);
-    if (!cancelar) QVERIFY(!RetornaFormulario(QStringLiteral("frmAutenticacao")));
+    if (!cancelar) QVERIFY(!RetornaFormulario(WindowName::frmAutenticacao));
   }
 
   void supportTool_data() {
@@ -408,7 +408,7 @@ class TstAutenticacao : public QObject {
       tenta(f, kSuporteUsuario, kSuporteSenha);
       umaCausa();
       QVERIFY(f && f->isVisible());
-      QVERIFY(!RetornaFormulario(QStringLiteral("frmLoad")));
+      QVERIFY(!RetornaFormulario(WindowName::frmLoad));
       QVERIFY(strUsuarioLogado.isEmpty());
     }
     QCOMPARE(intTentativas, qint16(0));
@@ -477,7 +477,7 @@ class TstAutenticacao : public QObject {
     QTRY_VERIFY(f.isNull());
     QCOMPARE(strUsuarioLogado, QStringLiteral("ADMINISTRADOR"));
     QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmAtualizacaoEsquema")));
+    QVERIFY(!RetornaFormulario(WindowName::frmAtualizacaoEsquema));
     QSqlDatabase::database(QStringLiteral("outro")).close();
     QSqlDatabase::removeDatabase(QStringLiteral("outro"));
   }
@@ -592,18 +592,18 @@ class TstAutenticacao : public QObject {
   // the splash end the program, as the cancel picture does; handing over to
   // the splash and to the main window does not.
   void closedByTheWindowManager_data() {
-    QTest::addColumn<QString>("janela");
-    QTest::newRow("login") << "frmAutenticacao";
-    QTest::newRow("splash") << "frmLoad";
+    QTest::addColumn<WindowName>("janela");
+    QTest::newRow("login") << WindowName::frmAutenticacao;
+    QTest::newRow("splash") << WindowName::frmLoad;
   }
   void closedByTheWindowManager() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     TestProgram p;
     QVERIFY(p.runMain());
     gravaSuporte();
     QPointer<FrmAutenticacao> f = frmAutenticacao();
     f->show();
-    if (janela == "frmLoad") {
+    if (janela == WindowName::frmLoad) {
       tenta(f, kSuporteUsuario, kSuporteSenha);
       QTRY_VERIFY(f.isNull());
       QCOMPARE(g_encerrou, 0);
@@ -624,7 +624,7 @@ class TstAutenticacao : public QObject {
     f->show();
     tenta(f, kSuporteUsuario, kSuporteSenha);
     QTRY_VERIFY(f.isNull());
-    QPointer<QWidget> splash = RetornaFormulario(QStringLiteral("frmLoad"));
+    QPointer<QWidget> splash = RetornaFormulario(WindowName::frmLoad);
     QVERIFY(splash);
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
     QVERIFY(MDIPrincipal()->isVisible());

@@ -19,7 +19,7 @@
 
 namespace {
 FrmBackup* openBackup() {
-  auto* f = qobject_cast<FrmBackup*>(FormRegistry::instance(QStringLiteral("frmBackup")));
+  auto* f = qobject_cast<FrmBackup*>(FormRegistry::instance(WindowName::frmBackup));
   f->show();
   return f;
 }

@@ -96,7 +96,7 @@ class TstBandeja : public QObject {
     menu->findChild<QAction*>(QStringLiteral("itmAjuda"))->trigger();
     QCOMPARE(FormRegistry::openForms().size(), 0);
     menu->findChild<QAction*>(QStringLiteral("itmInformacoes"))->trigger();
-    QWidget* about = FormRegistry::find(QStringLiteral("frmInformacoes"));
+    QWidget* about = FormRegistry::find(WindowName::frmInformacoes);
     QVERIFY(about);
     QVERIFY(about->isVisible());
     QVERIFY(!about->isModal());

@@ -12,7 +12,7 @@
 namespace {
 class Refusing : public Form {
  public:
-  Refusing() : Form(QStringLiteral("frmRecusa")) {}
+  Refusing() : Form(WindowName::frmInformacoes) {}
 
  protected:
   bool queryUnload() override {
@@ -190,12 +190,15 @@ class TstDados : public QObject {
 
   void retornaFormulario() {
     TestProgram p;
-    QCOMPARE(RetornaFormulario("frmPedido"), nullptr);
-    auto* f = new Form(QStringLiteral("frmPedido"));
-    QCOMPARE(RetornaFormulario("frmPedido"), f);
-    QCOMPARE(RetornaFormulario("FRMPEDIDO"), nullptr);
+    QCOMPARE(RetornaFormulario(WindowName::frmPedido), nullptr);
+    // The name must match exactly, letter case too.
+    auto* outra = new Form(QStringLiteral("FRMPEDIDO"));
+    QCOMPARE(RetornaFormulario(WindowName::frmPedido), nullptr);
+    auto* f = new Form(WindowName::frmPedido);
+    QCOMPARE(RetornaFormulario(WindowName::frmPedido), f);
     f->unload();
-    QCOMPARE(RetornaFormulario("frmPedido"), nullptr);
+    QCOMPARE(RetornaFormulario(WindowName::frmPedido), nullptr);
+    outra->unload();
   }
 
   void descarregaFormulariosClosesDataAlsoWhenAWindowRefuses() {
@@ -204,11 +207,11 @@ class TstDados : public QObject {
     rsDados.Open("SELECT * FROM TB_Usuario");
     auto* refusing = new Refusing;
     refusing->show();
-    auto* plain = new Form(QStringLiteral("frmOutra"));
+    auto* plain = new Form(WindowName::frmMensagem);
     plain->show();
     DescarregaFormularios();
-    QCOMPARE(RetornaFormulario("frmOutra"), nullptr);
-    QCOMPARE(RetornaFormulario("frmRecusa"), refusing);
+    QCOMPARE(RetornaFormulario(WindowName::frmMensagem), nullptr);
+    QCOMPARE(RetornaFormulario(WindowName::frmInformacoes), refusing);
     QVERIFY(!refusing->isVisible());
     QCOMPARE(rsDados.State(), 0);
     QVERIFY(!cnBanco().isOpen());

@@ -311,7 +311,7 @@ class TstEncerramento : public QObject {
   void onlineCopyOpensItsWindowModallyByName() {
     TestProgram p;
     strBackupOnline = QString();
-    FormRegistry::registerFactory(QStringLiteral("frmSincroniza"), [] { return new Sincroniza; });
+    FormRegistry::registerFactory(WindowName::frmSincroniza, [] { return new Sincroniza; });
     Sincroniza::shownModal = 0;
     Calls calls;
     ExitSequence::Steps steps = calls.steps();

@@ -27,7 +27,7 @@ const QByteArray kConfig =
     "6=fica\r\n";
 
 FrmImpressora* openPrinter() {
-  auto* f = qobject_cast<FrmImpressora*>(FormRegistry::instance(QStringLiteral("frmImpressora")));
+  auto* f = qobject_cast<FrmImpressora*>(FormRegistry::instance(WindowName::frmImpressora));
   f->show();
   return f;
 }

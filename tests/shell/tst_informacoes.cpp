@@ -20,7 +20,7 @@ class TstInformacoes : public QObject {
     QFETCH(QString, company);
     TestProgram p({{"1", owner}, {"2", company}});
     QVERIFY(p.runMain());
-    QPointer<QWidget> w = FormRegistry::instance(QStringLiteral("frmInformacoes"));
+    QPointer<QWidget> w = FormRegistry::instance(WindowName::frmInformacoes);
     w->show();
     auto label = [&](const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
     QCOMPARE(label("lblRegistro"), owner);

@@ -70,7 +70,7 @@ void abrePor(MdiPrincipal* w, const QString& como) {
   }
 }
 
-Form* aberta(const QString& nome) {
+Form* aberta(WindowName nome) {
   auto* f = qobject_cast<Form*>(RetornaFormulario(nome));
   return f && f->isVisible() ? f : nullptr;
 }
@@ -102,7 +102,7 @@ class TstJanelasFilhas : public QObject {
     Clock::setFixed({});
     // The children first: the frame takes them with it when it goes.
     for (QWidget* j : FormRegistry::openForms())
-      if (j->objectName() != QLatin1String("MDIPrincipal")) j->close();
+      if (j->objectName() != WindowName::MDIPrincipal.latin1()) j->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LoginTeste::descarregaJanelas();
     m_p.reset();
@@ -112,20 +112,17 @@ class TstJanelasFilhas : public QObject {
   // placed relative to it.
   void companionsAreChildWindows_data() {
     QTest::addColumn<QString>("como");
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QPoint>("lugar");  // x -1: centred
-    QTest::newRow("order window, F3") << "F3"
-                                      << "frmPedido" << QPoint(-1, 200 / 15);
-    QTest::newRow("order window, picture") << "picture:img_Menu_Pedido"
-                                           << "frmPedido" << QPoint(-1, 200 / 15);
-    QTest::newRow("price list, F12") << "F12"
-                                     << "frmTabela_Preco" << QPoint(-1, 200 / 15);
-    QTest::newRow("backup") << "menu:mnuUti_Bac"
-                            << "frmBackup" << QPoint(50 / 15, 50 / 15);
+    QTest::newRow("order window, F3") << "F3" << WindowName::frmPedido << QPoint(-1, 200 / 15);
+    QTest::newRow("order window, picture")
+        << "picture:img_Menu_Pedido" << WindowName::frmPedido << QPoint(-1, 200 / 15);
+    QTest::newRow("price list, F12") << "F12" << WindowName::frmTabela_Preco << QPoint(-1, 200 / 15);
+    QTest::newRow("backup") << "menu:mnuUti_Bac" << WindowName::frmBackup << QPoint(50 / 15, 50 / 15);
   }
   void companionsAreChildWindows() {
     QFETCH(QString, como);
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QPoint, lugar);
     MdiPrincipal* w = principal();
     abrePor(w, como);
@@ -143,7 +140,7 @@ class TstJanelasFilhas : public QObject {
     // category register in front of it.
     QVERIFY(f->isAncestorOf(QApplication::focusWidget()));
     tecla(Qt::Key_F5);
-    Form* categoria = aberta(QStringLiteral("frmCategoria"));
+    Form* categoria = aberta(WindowName::frmCategoria);
     QVERIFY(categoria);
     QCOMPARE(w->mdiArea->activeSubWindow(), categoria->subWindow());
   }
@@ -151,10 +148,10 @@ class TstJanelasFilhas : public QObject {
   void orderWindowMessageIsAChildToo() {
     MdiPrincipal* w = principal();
     tecla(Qt::Key_F3);
-    auto* pedido = qobject_cast<FrmPedido*>(aberta(QStringLiteral("frmPedido")));
+    auto* pedido = qobject_cast<FrmPedido*>(aberta(WindowName::frmPedido));
     QVERIFY(pedido);
     QTest::mouseClick(pedido->btnMensagem, Qt::LeftButton);
-    Form* mensagem = aberta(QStringLiteral("frmMensagem"));
+    Form* mensagem = aberta(WindowName::frmMensagem);
     QVERIFY(mensagem);
     QVERIFY(mensagem->subWindow());
     QCOMPARE(mensagem->subWindow()->mdiArea(), w->mdiArea);
@@ -169,14 +166,14 @@ class TstJanelasFilhas : public QObject {
   void orderWindowInsideTheFrame() {
     MdiPrincipal* w = principal();
     tecla(Qt::Key_F3);
-    auto* pedido = qobject_cast<FrmPedido*>(aberta(QStringLiteral("frmPedido")));
+    auto* pedido = qobject_cast<FrmPedido*>(aberta(WindowName::frmPedido));
     QVERIFY(pedido);
     QCOMPARE(QApplication::activeWindow(), w);
     QCOMPARE(focado(), QStringLiteral("mskTelefone"));
 
     // The payment dialog is modal, a window of its own, on top of the frame.
     bool viu = false;
-    naJanela<Form>(this, QStringLiteral("frmPagamento"), [&](Form* d) {
+    naJanela<Form>(this, WindowName::frmPagamento, [&](Form* d) {
       viu = true;
       QVERIFY(d->isWindow());
       QVERIFY(d->isModal());
@@ -195,15 +192,15 @@ class TstJanelasFilhas : public QObject {
     // F2 pressed in the order window opens the client register.
     pedido->mskTelefone->setFocus();
     tecla(Qt::Key_F2);
-    Form* cliente = aberta(QStringLiteral("frmCliente"));
+    Form* cliente = aberta(WindowName::frmCliente);
     QVERIFY(cliente);
     QCOMPARE(w->mdiArea->activeSubWindow(), cliente->subWindow());
 
     // The order window closed, a caller's number opens it again, in front.
     QVERIFY(pedido->unload());
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmPedido")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmPedido));
     w->tonaviBoxX1_OnCallerNumber(QStringLiteral("001133334444#"));
-    pedido = qobject_cast<FrmPedido*>(aberta(QStringLiteral("frmPedido")));
+    pedido = qobject_cast<FrmPedido*>(aberta(WindowName::frmPedido));
     QVERIFY(pedido);
     QVERIFY(pedido->subWindow());
     QCOMPARE(w->mdiArea->activeSubWindow(), pedido->subWindow());
@@ -214,41 +211,27 @@ class TstJanelasFilhas : public QObject {
   // while idle, its box again while adding.
   void registerOpensWithTheFocus_data() {
     QTest::addColumn<QString>("como");
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("primeiro");   // focus when it opens idle
     QTest::addColumn<QString>("incluindo");  // focus after Incluir
-    QTest::newRow("category, F5") << "F5"
-                                  << "frmCategoria"
-                                  << "btnIncluir"
+    QTest::newRow("category, F5") << "F5" << WindowName::frmCategoria << "btnIncluir"
                                   << "txtCategoria";
-    QTest::newRow("category, picture") << "picture:img_Menu_Categoria"
-                                       << "frmCategoria"
-                                       << "btnIncluir"
+    QTest::newRow("category, picture") << "picture:img_Menu_Categoria" << WindowName::frmCategoria << "btnIncluir"
                                        << "txtCategoria";
-    QTest::newRow("client, F2") << "F2"
-                                << "frmCliente"
-                                << "btnProcurar1"
+    QTest::newRow("client, F2") << "F2" << WindowName::frmCliente << "btnProcurar1"
                                 << "mskTelefone";
-    QTest::newRow("client, menu") << "menu:mnuCliente"
-                                  << "frmCliente"
-                                  << "btnProcurar1"
+    QTest::newRow("client, menu") << "menu:mnuCliente" << WindowName::frmCliente << "btnProcurar1"
                                   << "mskTelefone";
-    QTest::newRow("product, F4") << "F4"
-                                 << "frmProduto"
-                                 << "btnIncluir"
+    QTest::newRow("product, F4") << "F4" << WindowName::frmProduto << "btnIncluir"
                                  << "cboCategoria";
-    QTest::newRow("delivery person, F7") << "F7"
-                                         << "frmEntregador"
-                                         << "btnIncluir"
+    QTest::newRow("delivery person, F7") << "F7" << WindowName::frmEntregador << "btnIncluir"
                                          << "mskTelefone";
-    QTest::newRow("user, F6") << "F6"
-                              << "frmUsuario"
-                              << "btnProcurar1"
+    QTest::newRow("user, F6") << "F6" << WindowName::frmUsuario << "btnProcurar1"
                               << "txtNome";
   }
   void registerOpensWithTheFocus() {
     QFETCH(QString, como);
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, primeiro);
     QFETCH(QString, incluindo);
     linhaCategoria(QStringLiteral("PIZZAS")).insere();  // the product register adds only with one
@@ -266,7 +249,7 @@ class TstJanelasFilhas : public QObject {
 
     // Another window in front and this one opened again: back in the box.
     tecla(Qt::Key_F3);
-    QVERIFY(aberta(QStringLiteral("frmPedido")));
+    QVERIFY(aberta(WindowName::frmPedido));
     abrePor(w, como);
     QCOMPARE(w->mdiArea->activeSubWindow(), f->subWindow());
     QCOMPARE(focado(), incluindo);
@@ -280,18 +263,14 @@ class TstJanelasFilhas : public QObject {
   // Salvar (the default button) and come back.
   void enterSavesAfterTabPassedSalvar_data() {
     QTest::addColumn<QString>("como");
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("tabela");
-    QTest::newRow("category") << "F5"
-                              << "frmCategoria"
-                              << "TB_Categoria";
-    QTest::newRow("client") << "F2"
-                            << "frmCliente"
-                            << "TB_Cliente";
+    QTest::newRow("category") << "F5" << WindowName::frmCategoria << "TB_Categoria";
+    QTest::newRow("client") << "F2" << WindowName::frmCliente << "TB_Cliente";
   }
   void enterSavesAfterTabPassedSalvar() {
     QFETCH(QString, como);
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, tabela);
     MdiPrincipal* w = principal();
     abrePor(w, como);
@@ -300,7 +279,7 @@ class TstJanelasFilhas : public QObject {
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
     QVERIFY(f->btnSalvar->isDefault());
     const auto caixa = [f](const char* nome) { return f->findChild<QWidget*>(QString::fromLatin1(nome)); };
-    if (janela == QLatin1String("frmCategoria")) {
+    if (janela == WindowName::frmCategoria) {
       typeText(caixa("txtCategoria"), QStringLiteral("BEBIDAS"));
     } else {
       typeText(caixa("mskTelefone"), QStringLiteral("33334444"));
@@ -308,7 +287,7 @@ class TstJanelasFilhas : public QObject {
       typeText(caixa("txtLogradouro"), QStringLiteral("DAS FLORES"));
       typeText(caixa("txtNumero"), QStringLiteral("10"));
     }
-    caixa(janela == QLatin1String("frmCategoria") ? "txtCategoria" : "txtNumero")->setFocus();
+    caixa(janela == WindowName::frmCategoria ? "txtCategoria" : "txtNumero")->setFocus();
     // Tab until Salvar has the focus, then on into a box that is typed in.
     for (int i = 0; i < 60 && QApplication::focusWidget() != f->btnSalvar; ++i) tecla(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->btnSalvar);

@@ -49,7 +49,7 @@ class Janela : public Form {
   }
 };
 
-void registraJanela(const QString& nome) {
+void registraJanela(WindowName nome) {
   FormRegistry::registerFactory(nome, [nome] {
     static QHash<QString, QPointer<Janela>> instancias;
     QPointer<Janela>& p = instancias[nome];
@@ -123,9 +123,10 @@ class TstPrincipal : public QObject {
     setEncerramento([] { ++g_encerrou; });
     setEntradaDeSom([] { return g_entradaDeSom; });
     // The user windows are the program's own; the others stand-ins.
-    for (const char* nome : {"frmExporta_Dados_Cliente", "frmRelatorio_Pedido", "frmCliente"})
-      registraJanela(QString::fromLatin1(nome));
-    FormRegistry::registerFactory(QStringLiteral("frmPedido"), [] { return pedidoTeste(); });
+    for (WindowName nome :
+         {WindowName::frmExporta_Dados_Cliente, WindowName::frmRelatorio_Pedido, WindowName::frmCliente})
+      registraJanela(nome);
+    FormRegistry::registerFactory(WindowName::frmPedido, [] { return pedidoTeste(); });
   }
 
   void init() {
@@ -178,28 +179,28 @@ class TstPrincipal : public QObject {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
-    QString janela;
+    WindowName janela;
     if (entrada == QLatin1String("img_Menu_Usuario")) {
-      janela = QStringLiteral("frmUsuario");
+      janela = WindowName::frmUsuario;
       QTest::mouseMove(w->mdiArea->viewport(), QPoint(300, 300));
       QTest::mouseMove(rotulo(w, entrada), QPoint(5, 5));
       QTRY_VERIFY(rotulo(w, entrada + QStringLiteral("_Over"))->isVisible());
       QTest::mouseClick(rotulo(w, entrada + QStringLiteral("_Over")), Qt::LeftButton);
     } else if (entrada == QLatin1String("mnuRel")) {
-      janela = QStringLiteral("frmRelatorio_Pedido");
+      janela = WindowName::frmRelatorio_Pedido;
       emit w->mnuRel->aboutToShow();
       QTRY_VERIFY(!MessageBox::shown().isEmpty() || acao(w, "mnu_Rel_Ped_Todos_Pedidos")->isEnabled());
       QCOMPARE(acao(w, "mnu_Rel_Ped_Todos_Pedidos")->isEnabled(), recusa.isEmpty());
       acao(w, "mnu_Rel_Ped_Todos_Pedidos")->trigger();
     } else {
-      janela = entrada == QLatin1String("mnuUsuario")  ? QStringLiteral("frmUsuario")
-               : entrada == QLatin1String("mnuConUsu") ? QStringLiteral("frmLocalizar_Usuario")
-                                                       : QStringLiteral("frmExporta_Dados_Cliente");
+      janela = entrada == QLatin1String("mnuUsuario")  ? WindowName::frmUsuario
+               : entrada == QLatin1String("mnuConUsu") ? WindowName::frmLocalizar_Usuario
+                                                       : WindowName::frmExporta_Dados_Cliente;
       acao(w, entrada.toLatin1().constData())->trigger();
     }
 
     const auto boxes = MessageBox::takeShown();
-    const bool real = janela.endsWith(QLatin1String("Usuario"));
+    const bool real = janela.latin1().endsWith(QLatin1String("Usuario"));
     const auto aberta = [&] {
       QWidget* j = RetornaFormulario(janela);
       return j && j->isVisible();
@@ -269,7 +270,7 @@ class TstPrincipal : public QObject {
     }
     for (const QString& c : chamadas) w->tonaviBoxX1_OnCallerNumber(c);
 
-    auto* pedido = static_cast<PedidoTeste*>(RetornaFormulario(QStringLiteral("frmPedido")));
+    auto* pedido = static_cast<PedidoTeste*>(RetornaFormulario(WindowName::frmPedido));
     if (telefone.isEmpty()) {
       QVERIFY(!pedido);
       return;
@@ -304,16 +305,16 @@ class TstPrincipal : public QObject {
     MdiPrincipal* w = MDIPrincipal();
     w->show();
     acao(w, "mnuUsuario")->trigger();
-    QPointer<QWidget> cadastro = RetornaFormulario(QStringLiteral("frmUsuario"));
+    QPointer<QWidget> cadastro = RetornaFormulario(WindowName::frmUsuario);
     QVERIFY(cadastro && cadastro->isVisible());
 
     bool viuLogin = false, principalEscondida = false, cadastroDescarregado = false;
     QTimer::singleShot(0, [&] {
-      auto* login = static_cast<FrmAutenticacao*>(RetornaFormulario(QStringLiteral("frmAutenticacao")));
+      auto* login = static_cast<FrmAutenticacao*>(RetornaFormulario(WindowName::frmAutenticacao));
       viuLogin = login && login->isModal();
       // Hidden in the notification area, or minimised where there is none.
       principalEscondida = (!w->isVisible() || w->isMinimized()) && blnPrincipalVisivel == 0;
-      cadastroDescarregado = !RetornaFormulario(QStringLiteral("frmUsuario"));
+      cadastroDescarregado = !RetornaFormulario(WindowName::frmUsuario);
       if (!login) return;
       typeText(login->txtUsuario, usuario);
       typeText(login->txtSenha, senha);
@@ -338,7 +339,7 @@ class TstPrincipal : public QObject {
     QCOMPARE(w->painel(8)->text(), QStringLiteral("Beto"));
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QCOMPARE(blnPrincipalVisivel, 1);
-    QTRY_VERIFY(!RetornaFormulario(QStringLiteral("frmLoad")));
+    QTRY_VERIFY(!RetornaFormulario(WindowName::frmLoad));
     // The new user's rights apply: level 3 opens the user register.
     acao(w, "mnuUsuario")->trigger();
     QCOMPARE(textos(MessageBox::shown()), QStringList());
@@ -467,7 +468,7 @@ class TstPrincipal : public QObject {
     QVERIFY(!w->isVisible() || w->isMinimized());  // offscreen has no notification area
     QCOMPARE(blnPrincipalVisivel, 0);
     DescarregaFormularios();
-    QCOMPARE(RetornaFormulario(QStringLiteral("MDIPrincipal")), w);
+    QCOMPARE(RetornaFormulario(WindowName::MDIPrincipal), w);
     QCOMPARE(g_encerrou, 0);
   }
 
@@ -588,11 +589,11 @@ class TstPrincipal : public QObject {
 
     // Only the lit picture opens its window.
     QTest::mouseClick(pedido, Qt::LeftButton);
-    QVERIFY(!RetornaFormulario(QStringLiteral("frmPedido")));
+    QVERIFY(!RetornaFormulario(WindowName::frmPedido));
     QTest::mouseMove(pedido, QPoint(5, 5));
     QTRY_VERIFY(pedidoLit->isVisible());
     QTest::mouseClick(pedidoLit, Qt::LeftButton);
-    QWidget* aberta = RetornaFormulario(QStringLiteral("frmPedido"));
+    QWidget* aberta = RetornaFormulario(WindowName::frmPedido);
     QVERIFY(aberta && aberta->isVisible());
     QVERIFY(!aberta->isModal());
   }

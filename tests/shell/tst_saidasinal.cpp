@@ -89,7 +89,7 @@ class TstSaidaSinal : public QObject {
     QVERIFY(saida.desatendido());
     QCOMPARE(plugIn, 1);
     QCOMPARE(MessageBox::shown().size(), 0);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
     QVERIFY(!MessageBox::unattended());
   }
 
@@ -104,7 +104,7 @@ class TstSaidaSinal : public QObject {
     QTimer olha;
     olha.setInterval(20);
     connect(&olha, &QTimer::timeout, this, [&] {
-      QWidget* f = FormRegistry::find(QStringLiteral("frmSincroniza"));
+      QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
       auto* fechar = f ? f->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
       if (!fechar || !fechar->isVisible()) return;
       falhaMostrada = true;

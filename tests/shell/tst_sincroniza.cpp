@@ -139,7 +139,7 @@ QString executaJanela() {
   QTimer olha;
   olha.setInterval(20);
   QObject::connect(&olha, &QTimer::timeout, [&] {
-    QWidget* f = FormRegistry::find(QStringLiteral("frmSincroniza"));
+    QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
     auto* fechar = f ? f->findChild<QPushButton*>(QStringLiteral("btnFechar")) : nullptr;
     if (!fechar || !fechar->isVisible()) return;
     falha = f->findChild<QLabel*>(QStringLiteral("Label2"))->text();
@@ -217,7 +217,7 @@ class TstSincroniza : public QObject {
     const Hospedado& h = c.h;
 
     QCOMPARE(executaJanela(), QString());
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
     QVERIFY(!cnServidor().isOpen());
     QCOMPARE(todasFlags(), QStringList({"NN", "NN", "NN", "N", "NNNN", "NN", "NN"}));
     const auto hospedadas = [&] {
@@ -322,7 +322,7 @@ class TstSincroniza : public QObject {
 
     const QString falha = executaJanela();
     QVERIFY2(falha.contains("recusa"), qPrintable(falha));
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
     const QStringList f = todasFlags();
     QCOMPARE(f.mid(0, 4), QStringList({"NN", "NN", "NN", "N"}));
     QCOMPARE(f.mid(4), QStringList({QString(304, u'-'), "--", "--"}));
@@ -354,7 +354,7 @@ class TstSincroniza : public QObject {
     strIdEmpresa = empresa;
     const QStringList antes = todasFlags();
     QCOMPARE(executaJanela(), falha);
-    QVERIFY(!FormRegistry::find(QStringLiteral("frmSincroniza")));
+    QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
     QCOMPARE(todasFlags(), antes);
     QCOMPARE(h.conta("SELECT count(*) FROM tb_usuario"), 0);
     QCOMPARE(h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 AND Dt_Sincronizacao IS NULL"), 1);

@@ -12,7 +12,7 @@
 #include "core/Relatorios.h"
 #include "core/Schema.h"
 #include "core/SqliteFunctions.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 namespace {
 
@@ -182,5 +182,5 @@ class TstRelatorioLeitura : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstRelatorioLeitura)
+FRUMENTO_CORE_TEST_MAIN(TstRelatorioLeitura)
 #include "tst_relatorioleitura.moc"

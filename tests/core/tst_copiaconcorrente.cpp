@@ -5,7 +5,7 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 #include "tests/shell/Balcao.h"
 #include "tests/shell/CopiaTeste.h"
 
@@ -64,5 +64,5 @@ class TstCopiaConcorrente : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstCopiaConcorrente)
+FRUMENTO_CORE_TEST_MAIN(TstCopiaConcorrente)
 #include "tst_copiaconcorrente.moc"

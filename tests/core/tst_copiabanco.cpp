@@ -6,7 +6,7 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 #include "tests/shell/Balcao.h"
 #include "tests/shell/CopiaTeste.h"
 
@@ -140,5 +140,5 @@ class TstCopiaBanco : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstCopiaBanco)
+FRUMENTO_CORE_TEST_MAIN(TstCopiaBanco)
 #include "tst_copiabanco.moc"

@@ -6,7 +6,7 @@
 #include "core/Dados.h"
 #include "core/Migracao.h"
 #include "core/Schema.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 #include "tests/followup/Pedidos.h"
 
 // The order search's queries, the history's figures, the cancellation and
@@ -327,5 +327,5 @@ class TstBuscaPedido : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstBuscaPedido)
+FRUMENTO_CORE_TEST_MAIN(TstBuscaPedido)
 #include "tst_buscapedido.moc"

@@ -9,7 +9,7 @@
 #include "core/Relatorios.h"
 #include "core/Schema.h"
 #include "core/SqliteFunctions.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 #include "tests/orders/PedidoExemplo.h"
 
 // The category sales figures, from the sales summary or, in a database
@@ -258,5 +258,5 @@ class TstVendaCategoria : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstVendaCategoria)
+FRUMENTO_CORE_TEST_MAIN(TstVendaCategoria)
 #include "tst_vendacategoria.moc"

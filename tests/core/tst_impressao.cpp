@@ -5,7 +5,7 @@
 #include <QProcessEnvironment>
 
 #include "platform/TicketPrinter.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 #include "tests/orders/Pty.h"
 
 namespace {
@@ -139,5 +139,5 @@ class TstImpressao : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstImpressao)
+FRUMENTO_CORE_TEST_MAIN(TstImpressao)
 #include "tst_impressao.moc"

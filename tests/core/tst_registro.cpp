@@ -3,7 +3,7 @@
 #include "core/Localizar.h"
 #include "core/Registro.h"
 #include "tests/common/Linhas.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 // The register and dialog logic without windows: texts and stored values,
 // keys and writes in one transaction, the queries of the dialogs.
@@ -228,5 +228,5 @@ class TstRegistro : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstRegistro)
+FRUMENTO_CORE_TEST_MAIN(TstRegistro)
 #include "tst_registro.moc"

@@ -12,7 +12,7 @@
 #include "core/Money.h"
 #include "core/Relatorios.h"
 #include "core/SqliteFunctions.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 namespace {
 
@@ -331,5 +331,5 @@ class TstRelatorioOrdem : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstRelatorioOrdem)
+FRUMENTO_CORE_TEST_MAIN(TstRelatorioOrdem)
 #include "tst_relatorioordem.moc"

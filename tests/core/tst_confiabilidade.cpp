@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "core/Dados.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/TestProgram.h"
 
 namespace {
 // Starts a worker that finalises count orders (0: until killed).
@@ -91,5 +91,5 @@ class TstConfiabilidade : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstConfiabilidade)
+FRUMENTO_CORE_TEST_MAIN(TstConfiabilidade)
 #include "tst_confiabilidade.moc"
