@@ -62,6 +62,17 @@ function(frumento_library name)
     # objects compile as they would for a static library (and hit the cache).
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   endif()
+  # moc runs again only when a file it scanned before changes (CMake 3.25);
+  # a file added to the folder must make it run too.
+  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
+  string(JOIN "\n" _joined ${_src})
+  if(EXISTS ${_list_file})
+    file(READ ${_list_file} _old)
+    if(NOT _old STREQUAL _joined)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    endif()
+  endif()
+  file(WRITE ${_list_file} "${_joined}")
   frumento_headers(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE frumento_settings ${ARG_PRIVATE_LIBS})
   if(ARG_WIDGET_FREE)
