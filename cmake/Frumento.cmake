@@ -37,9 +37,11 @@ endfunction()
 # LIBS are what its headers need (public), PRIVATE_LIBS what only its
 # sources do. Shared, so that the many test programs do not each carry a
 # copy of the whole program; STATIC for what must land in each program
-# (compiled resources, the tests' set-up). WIDGET_FREE: see below.
+# (compiled resources, the tests' set-up); OBJECT for objects that each
+# program linking the library directly gets whole, whether it calls them or
+# they only register themselves. WIDGET_FREE: see below.
 function(frumento_library name)
-  cmake_parse_arguments(ARG "WIDGET_FREE;STATIC" "" "SOURCES;EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGET_FREE;STATIC;OBJECT" "" "SOURCES;EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
   if(ARG_SOURCES)
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _src)
   else()
@@ -48,7 +50,10 @@ function(frumento_library name)
   foreach(_ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()
-  if(ARG_STATIC)
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${_src})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  elseif(ARG_STATIC)
     add_library(${name} STATIC ${_src})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   else()
@@ -57,6 +62,17 @@ function(frumento_library name)
     # objects compile as they would for a static library (and hit the cache).
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   endif()
+  # moc runs again only when a file it scanned before changes (CMake 3.25);
+  # a file added to the folder must make it run too.
+  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
+  string(JOIN "\n" _joined ${_src})
+  if(EXISTS ${_list_file})
+    file(READ ${_list_file} _old)
+    if(NOT _old STREQUAL _joined)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    endif()
+  endif()
+  file(WRITE ${_list_file} "${_joined}")
   frumento_headers(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE frumento_settings ${ARG_PRIVATE_LIBS})
   if(ARG_WIDGET_FREE)
