@@ -96,7 +96,7 @@ class TstDialogosProduto : public QObject {
                           "1|PIZZAS DOCES|CHOCOLATE|R$ 40,00", "5|PIZZAS DOCES|CARTOLA|R$ 42,00"}));
     QCOMPARE(d->lstLista->currentRow(), 0);
     QCOMPARE(d->lstLista->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Preço"));
-    const bool pick = dialogo.startsWith(WindowName::frmSelecionar);
+    const bool pick = dialogo.latin1().startsWith(QLatin1String("frmSelecionar"));
     QCOMPARE(d->focusWidget(), pick ? static_cast<QWidget*>(c) : d->txtFiltro);
     QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))),
              pick ? QStringLiteral("Selecionar Produto") : QStringLiteral("Localizar Produto"));

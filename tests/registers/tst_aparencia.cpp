@@ -74,20 +74,20 @@ class TstAparencia : public QObject {
   // telephone, free text of up to 20 characters once the design mask is
   // gone, and a user's full name.
   void boxShowsItsWholeText_data() {
-    QTest::addColumn<QString>("janela");
+    QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("caixa");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("amostra");  // another text of the same box that must fit too
-    QTest::newRow("delivery telephone") << "frmEntregador"
+    QTest::newRow("delivery telephone") << WindowName::frmEntregador
                                         << "mskTelefone"
                                         << "(011) 91234-5678 /22" << QString(20, u'0');
-    QTest::newRow("user name") << "frmUsuario"
+    QTest::newRow("user name") << WindowName::frmUsuario
                                << "txtNome"
                                << "MARIA APARECIDA DOS SANTOS"
                                << "JOSÉ CARLOS DE OLIVEIRA JÚNIOR";
   }
   void boxShowsItsWholeText() {
-    QFETCH(QString, janela);
+    QFETCH(WindowName, janela);
     QFETCH(QString, caixa);
     QFETCH(QString, texto);
     QFETCH(QString, amostra);

@@ -414,7 +414,7 @@ class TstRelatorioVendas : public QObject {
     linhaItem(3, QStringLiteral("DESCONTO"), 1, -2.50, QStringLiteral("")).insere();
     linhaItem(5, QStringLiteral("SUCO"), 1, 7.00, QStringLiteral("Bebidas")).insere();
     linhaItem(5, QStringLiteral("BRINDE"), 1, 1.00, QStringLiteral("X")).com("ite_cat", QVariant()).insere();
-    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>("frmRelatorio_Produto_Venda");
+    QPointer<FrmRelatorio_Produto_Venda> f = abre<FrmRelatorio_Produto_Venda>(WindowName::frmRelatorio_Produto_Venda);
     QCOMPARE(f->cboCategoria->count(), 4);
     QCOMPARE(f->cboCategoria->itemText(0), QStringLiteral("TODOS"));
     QVERIFY(f->cboCategoria->findText(QString(), Qt::MatchExactly) > 0);
