@@ -685,8 +685,7 @@ void FrmPedido::btnNovo_Click() {
 }
 
 void FrmPedido::mostraPrimeiroSabor() {
-  trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"),
-             [] { showWindow(WindowName::frmSelecionar_Sabor, true); });
+  trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"), [] { showWindow(WindowName::frmSelecionar_Sabor, true); });
   retomaTeclado();
 }
 

@@ -78,11 +78,9 @@ class TstAparencia : public QObject {
     QTest::addColumn<QString>("caixa");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("amostra");  // another text of the same box that must fit too
-    QTest::newRow("delivery telephone") << WindowName::frmEntregador
-                                        << "mskTelefone"
+    QTest::newRow("delivery telephone") << WindowName::frmEntregador << "mskTelefone"
                                         << "(011) 91234-5678 /22" << QString(20, u'0');
-    QTest::newRow("user name") << WindowName::frmUsuario
-                               << "txtNome"
+    QTest::newRow("user name") << WindowName::frmUsuario << "txtNome"
                                << "MARIA APARECIDA DOS SANTOS"
                                << "JOSÉ CARLOS DE OLIVEIRA JÚNIOR";
   }

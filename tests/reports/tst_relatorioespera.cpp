@@ -91,28 +91,21 @@ class TstRelatorioEspera : public QObject {
     QTest::addColumn<WindowName>("janela");
     QTest::addColumn<QString>("botao");      // an ordering option (asks first) or the print button
     QTest::addColumn<QString>("relatorio");  // the preview expected; empty: none, a box instead
-    QTest::newRow("orders") << WindowName::frmRelatorio_Pedido
-                            << "optCodigo"
+    QTest::newRow("orders") << WindowName::frmRelatorio_Pedido << "optCodigo"
                             << "drpRel_Pedidos";
-    QTest::newRow("products") << WindowName::frmRelatorio_Produto
-                              << "optCodigo"
+    QTest::newRow("products") << WindowName::frmRelatorio_Produto << "optCodigo"
                               << "drpRel_Produtos";
-    QTest::newRow("clients") << WindowName::frmRelatorio_Cliente
-                             << "optCodigo"
+    QTest::newRow("clients") << WindowName::frmRelatorio_Cliente << "optCodigo"
                              << "drpRel_Clientes";
-    QTest::newRow("payment methods") << WindowName::frmRelatorio_Forma_Pagamento
-                                     << "btnImprimir"
+    QTest::newRow("payment methods") << WindowName::frmRelatorio_Forma_Pagamento << "btnImprimir"
                                      << "drpRel_Forma_Pagamento";
-    QTest::newRow("delivery persons") << WindowName::frmRelatorio_Entregador
-                                      << "btnImprimir"
+    QTest::newRow("delivery persons") << WindowName::frmRelatorio_Entregador << "btnImprimir"
                                       << "drpRel_Entregador";
-    QTest::newRow("category sales") << WindowName::frmRelatorio_Produto_Venda
-                                    << "btnImprimir"
+    QTest::newRow("category sales") << WindowName::frmRelatorio_Produto_Venda << "btnImprimir"
                                     << "drpRel_Venda_Categoria";
-    QTest::newRow("payment methods, nothing in the period") << WindowName::frmRelatorio_Forma_Pagamento
-                                                            << "btnImprimir" << QString();
-    QTest::newRow("orders, nothing in the period") << WindowName::frmRelatorio_Pedido
-                                                   << "optCodigo" << QString();
+    QTest::newRow("payment methods, nothing in the period")
+        << WindowName::frmRelatorio_Forma_Pagamento << "btnImprimir" << QString();
+    QTest::newRow("orders, nothing in the period") << WindowName::frmRelatorio_Pedido << "optCodigo" << QString();
   }
   void waitCursorWhileTheReportReads() {
     QFETCH(WindowName, janela);
