@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 #include <algorithm>
 
@@ -253,12 +254,35 @@ void Form::imgClose_Click() { unload(); }
 void Form::applyActivation() {
   for (QWidget* frame : m_frames) Retangulo(frame, 5);
   if (m_chrome.frameless) Retangulo(this, m_chrome.radius);
-  if (m_sub || m_chrome.place == Place::Design) return;
+  placeOnScreen();
+}
+
+void Form::placeOnScreen() {
+  if (m_sub || m_chrome.place == Place::Design || !isWindow()) return;
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s) return;
-  QPoint p = placeFor(m_chrome.place, frameGeometry().size(), s->availableGeometry());
-  if (p.y() < 0) p.setY(pos().y());
-  move(p);
+  // Just after the window is mapped a reparenting window manager may not
+  // have settled: the frame may read smaller than the window, and the
+  // window's place as 0,0. Placing on those figures threw the window to
+  // the screen's middle or top. The window's own size stands for such a
+  // frame, and the height kept is the one it was given, not one read back.
+  const QRect client = geometry();
+  QRect frame = frameGeometry();
+  if (!frame.contains(client)) frame = client;
+  const QPoint margin = client.topLeft() - frame.topLeft();
+  QPoint p = placeFor(m_chrome.place, frame.size(), s->availableGeometry());
+  if (p.y() < 0) p.setY(m_placedAt ? m_placedAt->y() - margin.y() : frame.y());
+  const QPoint to = p + margin;
+  m_placedAt = to;
+  if (to != client.topLeft()) setGeometry(QRect(to, client.size()));
+}
+
+void Form::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Placed before it is mapped as well: a window manager may hand the
+  // activation late or not at all, and until then the window would stand
+  // centred on the main frame (at the screen's edge when the frame is).
+  if (!e->spontaneous()) placeOnScreen();
 }
 
 QAbstractButton* Form::buttonFor(const QKeyEvent* e) const {
@@ -338,6 +362,7 @@ void Form::mouseMoveEvent(QMouseEvent* e) {
       moveWithin(m_sub->pos() + delta);
     else
       move(pos() + delta);
+    if (m_placedAt) m_placedAt = geometry().topLeft();
   }
   QDialog::mouseMoveEvent(e);
 }

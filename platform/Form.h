@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 #include <QPointer>
+#include <optional>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -91,6 +92,7 @@ class Form : public QDialog {
   void mouseMoveEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  public:
@@ -104,6 +106,8 @@ class Form : public QDialog {
 
  private:
   void applyActivation();
+  // A top-level window with a fixed place goes there on its screen.
+  void placeOnScreen();
   QAbstractButton* buttonFor(const QKeyEvent* e) const;
   void buttonsAtRest();
   void layoutPictureButtons();
@@ -118,4 +122,6 @@ class Form : public QDialog {
   QPoint m_anchor;
   bool m_unloading = false;
   QPointer<QMdiSubWindow> m_sub;
+  // Where the window (without its frame) was last put on the screen.
+  std::optional<QPoint> m_placedAt;
 };

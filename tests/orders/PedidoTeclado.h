@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
@@ -152,16 +154,45 @@ inline void produtoPeloNovo(QObject* dono, const QStringList& buscas) {
   QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
 }
 
+// Where a window of that name stands when it is mapped, before any window
+// manager or activation could move it.
+class PosicaoAoMapear : public QObject {
+ public:
+  explicit PosicaoAoMapear(QString nome) : m_nome(std::move(nome)) { qApp->installEventFilter(this); }
+  std::optional<QRect> rect;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Show && w && w->isWindow() && w->objectName() == m_nome && w->windowHandle()) {
+      connect(w->windowHandle(), &QWindow::visibleChanged, this, [this, w](bool visivel) {
+        if (visivel && !rect) rect = w->frameGeometry();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QString m_nome;
+};
+
 // The registration of a client unknown to the order (F3, the number, Enter
-// and Yes) opens centred across the screen, with the number typed.
-inline void cadastroAbreCentrado(QObject* dono) {
+// and Yes) opens centred across the screen, with the number typed, even
+// while the frame stands off to the right.
+inline void cadastroAbreCentrado(QObject* dono, MdiPrincipal* frame) {
+  const QRect telaDoFrame = frame->screen()->availableGeometry();
+  frame->move(telaDoFrame.center().x(), frame->y());
   tecla(Qt::Key_F3);
   QVERIFY(FormRegistry::find(WindowName::frmPedido));
+  PosicaoAoMapear aoMapear(QStringLiteral("frmCad_Cli_Ped"));
   bool visto = false;
   naJanela<QWidget>(dono, QStringLiteral("frmCad_Cli_Ped"), [&](QWidget* c) {
     visto = true;
     const QRect tela = c->screen()->availableGeometry();
-    QTRY_COMPARE(c->frameGeometry().left(), tela.left() + (tela.width() - c->frameGeometry().width()) / 2);
+    const int centrado = tela.left() + (tela.width() - c->frameGeometry().width()) / 2;
+    QVERIFY(aoMapear.rect);
+    QCOMPARE(aoMapear.rect->left(), centrado);
+    QTRY_COMPARE(c->frameGeometry().left(), centrado);
     QVERIFY(tela.contains(c->frameGeometry()));
     auto* telefone = c->findChild<QLineEdit*>(QStringLiteral("mskTelefone"));
     QVERIFY(telefone);

@@ -244,10 +244,7 @@ class TstPedidoTeclado : public QObject {
 
   // The registration of a client unknown to the order opens centred
   // across the screen.
-  void clientRegistrationOpensCentred() {
-    principal();
-    cadastroAbreCentrado(this);
-  }
+  void clientRegistrationOpensCentred() { cadastroAbreCentrado(this, principal()); }
 
   // Every text of the grid fits its column: the category of a delivery
   // fee and of a long category, and the headings after a clear.

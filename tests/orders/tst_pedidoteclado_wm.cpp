@@ -64,10 +64,21 @@ class CenarioWm : public QObject {
   }
 
   // The registration of a client unknown to the order opens centred
-  // across the screen, wherever the window manager would put it.
+  // across the screen, wherever the window manager would put it. Each
+  // opening is a new window that the window manager frames anew, and the
+  // activation could come while that frame was still unsettled: several
+  // openings give that a chance to show.
   void clientRegistrationOpensCentred() {
-    principal();
-    cadastroAbreCentrado(this);
+    MdiPrincipal* frame = principal();
+    for (int vez = 0; vez < 6 && !QTest::currentTestFailed(); ++vez) {
+      // The boxes answered here are never shown, so none hands the
+      // activation back to the frame as a real one does.
+      if (!QApplication::activeWindow()) {
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+      }
+      cadastroAbreCentrado(this, frame);
+    }
   }
 };
 
