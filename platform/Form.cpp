@@ -254,10 +254,10 @@ void Form::imgClose_Click() { unload(); }
 void Form::applyActivation() {
   for (QWidget* frame : m_frames) Retangulo(frame, 5);
   if (m_chrome.frameless) Retangulo(this, m_chrome.radius);
-  placeOnScreen();
+  placeOnScreen(true);
 }
 
-void Form::placeOnScreen() {
+void Form::placeOnScreen(bool mapped) {
   if (m_sub || m_chrome.place == Place::Design || !isWindow()) return;
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s) return;
@@ -274,7 +274,14 @@ void Form::placeOnScreen() {
   if (p.y() < 0) p.setY(m_placedAt ? m_placedAt->y() - margin.y() : frame.y());
   const QPoint to = p + margin;
   m_placedAt = to;
-  if (to != client.topLeft()) setGeometry(QRect(to, client.size()));
+  // Once mapped, the place is sent even where Qt thinks the window already
+  // is: after mapping a window at a place of its own, openbox may keep it
+  // at 0,0 in its books, and the message boxes it centres over the window
+  // then open in the screen's corner until the window is configured again.
+  if (QWindow* w = windowHandle(); w && mapped)
+    w->setFramePosition(p);
+  else
+    setGeometry(QRect(to, client.size()));
 }
 
 void Form::showEvent(QShowEvent* e) {
@@ -282,7 +289,7 @@ void Form::showEvent(QShowEvent* e) {
   // Placed before it is mapped as well: a window manager may hand the
   // activation late or not at all, and until then the window would stand
   // centred on the main frame (at the screen's edge when the frame is).
-  if (!e->spontaneous()) placeOnScreen();
+  if (!e->spontaneous()) placeOnScreen(false);
 }
 
 QAbstractButton* Form::buttonFor(const QKeyEvent* e) const {

@@ -107,7 +107,7 @@ class Form : public QDialog {
  private:
   void applyActivation();
   // A top-level window with a fixed place goes there on its screen.
-  void placeOnScreen();
+  void placeOnScreen(bool mapped);
   QAbstractButton* buttonFor(const QKeyEvent* e) const;
   void buttonsAtRest();
   void layoutPictureButtons();
