@@ -15,6 +15,18 @@ QStringList ocultos(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
+// A backup holding the category ANTES, while the live database has moved
+// on to DEPOIS; the program's own connections are closed.
+QString copiaAntesDeDepois(TestProgram& p, const QTemporaryDir& dir) {
+  p.openDatabase();
+  Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTES')"));
+  const QString backup = dir.filePath(QStringLiteral("Frumento.mdb"));
+  CopiaBanco::copia(p.databaseFile(), backup);
+  Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'DEPOIS'"));
+  FechaConexao();
+  FechaConexaoAuxiliar();
+  return backup;
+}
 }  // namespace
 
 class TstCopiaBanco : public QObject {
@@ -59,14 +71,8 @@ class TstCopiaBanco : public QObject {
   // reads the restored rows and goes on saving.
   void restoreReachesAnotherCounter() {
     TestProgram p;
-    p.openDatabase();
-    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTES')"));
     QTemporaryDir dir;
-    const QString backup = dir.filePath(QStringLiteral("Frumento.mdb"));
-    CopiaBanco::copia(p.databaseFile(), backup);
-    Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'DEPOIS'"));
-    FechaConexao();
-    FechaConexaoAuxiliar();
+    const QString backup = copiaAntesDeDepois(p, dir);
 
     Balcao outro(p.databaseFile(), 2000);
     QCOMPARE(outro.comando(QStringLiteral("le")), QStringLiteral("DEPOIS"));
@@ -82,14 +88,8 @@ class TstCopiaBanco : public QObject {
   // A restore that cannot have the database says so and changes nothing.
   void restoreWhileAnotherCounterHoldsTheLock() {
     TestProgram p;
-    p.openDatabase();
-    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTES')"));
     QTemporaryDir dir;
-    const QString backup = dir.filePath(QStringLiteral("Frumento.mdb"));
-    CopiaBanco::copia(p.databaseFile(), backup);
-    Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'DEPOIS'"));
-    FechaConexao();
-    FechaConexaoAuxiliar();
+    const QString backup = copiaAntesDeDepois(p, dir);
     Balcao outro(p.databaseFile(), 2000);
     QCOMPARE(outro.comando(QStringLiteral("trava")), QStringLiteral("ok"));
     setBusyTimeout(300);
