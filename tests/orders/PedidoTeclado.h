@@ -189,10 +189,13 @@ inline void cadastroAbreCentrado(QObject* dono, MdiPrincipal* frame) {
   naJanela<QWidget>(dono, QStringLiteral("frmCad_Cli_Ped"), [&](QWidget* c) {
     visto = true;
     const QRect tela = c->screen()->availableGeometry();
-    const int centrado = tela.left() + (tela.width() - c->frameGeometry().width()) / 2;
+    const auto centrado = [&tela](const QRect& r) { return tela.left() + (tela.width() - r.width()) / 2; };
     QVERIFY(aoMapear.rect);
-    QCOMPARE(aoMapear.rect->left(), centrado);
-    QTRY_COMPARE(c->frameGeometry().left(), centrado);
+    QCOMPARE(aoMapear.rect->left(), centrado(*aoMapear.rect));
+    // A window manager may not have framed it yet (its frame then reads
+    // 1x1): the place that counts is the one of the settled frame.
+    QTRY_VERIFY(c->frameGeometry().contains(c->geometry()));
+    QTRY_COMPARE(c->frameGeometry().left(), centrado(c->frameGeometry()));
     QVERIFY(tela.contains(c->frameGeometry()));
     auto* telefone = c->findChild<QLineEdit*>(QStringLiteral("mskTelefone"));
     QVERIFY(telefone);
