@@ -95,6 +95,14 @@ void commitText(QWidget* widget, const QString& text) {
   QApplication::sendEvent(widget, &e);
 }
 
+void tecla(int key, Qt::KeyboardModifiers mod) {
+  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  QVERIFY2(alvo, "no window has the keyboard");
+  QTest::keyClick(alvo, Qt::Key(key), mod);
+}
+
+QString focado() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
 void typeText(QWidget* widget, const QString& text) {
   for (QChar c : text) {
     if (c.unicode() < 128 && c.isPrint()) {

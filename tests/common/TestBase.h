@@ -22,6 +22,11 @@ int finishTests(int qtestResult);
 // Types text into a widget key by key, as a user would; unlike
 // QTest::keyClicks it takes any character (accented letters, "ç").
 void typeText(QWidget* widget, const QString& text);
+// A key as the application delivers it: to the control with the focus,
+// else to the active window.
+void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier);
+// The name of the control with the keyboard; empty when none has it.
+QString focado();
 // Text that reaches the widget whole, without keys: pasted from the
 // clipboard with Ctrl+V, or committed by an input method (dead keys,
 // compose, a character picker).

@@ -6,6 +6,7 @@
 #include "app/Janelas.h"
 #include "core/Configuracao.h"
 #include "shell/Inicio.h"
+#include "shell/MdiPrincipal.h"
 #include "ui/Formularios.h"
 
 namespace {
@@ -27,3 +28,13 @@ void preparaPrograma() {
 }
 const bool g_preparado = (setTestProgramSetUp(preparaPrograma), true);
 }  // namespace
+
+MdiPrincipal* principal() {
+  MdiPrincipal* w = MDIPrincipal();
+  w->setWindowState(Qt::WindowNoState);
+  w->resize(1400, 950);
+  w->show();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w)) qWarning("main frame not active");
+  return w;
+}

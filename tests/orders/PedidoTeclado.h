@@ -30,19 +30,11 @@
 
 namespace teclado {
 
-inline void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-  QVERIFY2(alvo, "no window has the keyboard");
-  QTest::keyClick(alvo, Qt::Key(key), mod);
-}
-
 inline void digita(const QString& texto) {
   QWidget* alvo = QApplication::focusWidget();
   QVERIFY2(alvo, "no control has the keyboard");
   typeText(alvo, texto);
 }
-
-inline QString focado() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
 
 // The push buttons of the window that are its default button.
 inline QStringList padroes(QWidget* janela) {
@@ -86,17 +78,6 @@ inline void encerra(QObject* dono) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete MDIPrincipal();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-inline MdiPrincipal* principal() {
-  MdiPrincipal* w = MDIPrincipal();
-  // Room for the order window.
-  w->setWindowState(Qt::WindowNoState);
-  w->resize(1400, 950);
-  w->show();
-  w->activateWindow();
-  if (!QTest::qWaitForWindowActive(w)) qWarning("main frame not active");
-  return w;
 }
 
 // F3 in the frame, the client's number typed and Enter.

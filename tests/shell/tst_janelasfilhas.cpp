@@ -28,27 +28,6 @@
 
 namespace {
 
-// A key as the application delivers it: to the control with the focus, else
-// to the active window.
-void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-  QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-  QVERIFY(alvo);
-  QTest::keyClick(alvo, Qt::Key(key), mod);
-}
-
-QString focado() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
-
-MdiPrincipal* principal() {
-  MdiPrincipal* w = MDIPrincipal();
-  // Room for the order window, larger than the test screen.
-  w->setWindowState(Qt::WindowNoState);
-  w->resize(1400, 950);
-  w->show();
-  w->activateWindow();
-  if (!QTest::qWaitForWindowActive(w)) qWarning("main frame not active");
-  return w;
-}
-
 // Opens a window from the frame: "F5" a function key, "menu:mnuX" a menu
 // item, "picture:img_Menu_X" a picture of the image menu bar.
 void abrePor(MdiPrincipal* w, const QString& como) {
