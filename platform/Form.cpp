@@ -271,9 +271,9 @@ void Form::placeOnScreen(bool mapped) {
   if (!frame.contains(client)) frame = client;
   const QPoint margin = client.topLeft() - frame.topLeft();
   QPoint p = placeFor(m_chrome.place, frame.size(), s->availableGeometry());
-  if (p.y() < 0) p.setY(m_placedAt ? m_placedAt->y() - margin.y() : frame.y());
+  if (p.y() < 0) p.setY(m_placedTop ? *m_placedTop - margin.y() : frame.y());
   const QPoint to = p + margin;
-  m_placedAt = to;
+  m_placedTop = to.y();
   // Once mapped, the place is sent even where Qt thinks the window already
   // is: after mapping a window at a place of its own, openbox may keep it
   // at 0,0 in its books, and the message boxes it centres over the window
@@ -369,7 +369,7 @@ void Form::mouseMoveEvent(QMouseEvent* e) {
       moveWithin(m_sub->pos() + delta);
     else
       move(pos() + delta);
-    if (m_placedAt) m_placedAt = geometry().topLeft();
+    if (m_placedTop) m_placedTop = geometry().y();
   }
   QDialog::mouseMoveEvent(e);
 }

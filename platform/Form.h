@@ -122,6 +122,7 @@ class Form : public QDialog {
   QPoint m_anchor;
   bool m_unloading = false;
   QPointer<QMdiSubWindow> m_sub;
-  // Where the window (without its frame) was last put on the screen.
-  std::optional<QPoint> m_placedAt;
+  // The top of the window (without its frame) where it was last put on
+  // the screen: a place that keeps the height keeps this one.
+  std::optional<int> m_placedTop;
 };
