@@ -1,9 +1,10 @@
 #include "core/AtualizacaoConfig.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "core/PastaFixa.h"
 
 namespace {
 const QString kGrupo = QStringLiteral("Atualizacao");
@@ -28,7 +29,7 @@ AtualizacaoConfig AtualizacaoConfig::load() {
 }
 
 bool AtualizacaoConfig::save() const {
-  QDir().mkpath(QFileInfo(file()).absolutePath());
+  criaPastaPrivada(QFileInfo(file()).absolutePath());
   QSettings s(file(), QSettings::IniFormat);
   s.beginGroup(kGrupo);
   s.setValue(kHost, host);

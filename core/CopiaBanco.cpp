@@ -280,10 +280,7 @@ class ArquivoNovo {
     if (!fi.absoluteDir().exists())
       throw falha(kCaminhoNaoEncontrado, QStringLiteral("Caminho não encontrado: %1").arg(fi.absolutePath()));
     CopiaBanco::removeTemporariosAbandonados(fi.absolutePath());
-    m_tmp.setFileTemplate(fi.absolutePath() + QStringLiteral("/.%1.%2@%3.XXXXXX")
-                                                  .arg(fi.fileName())
-                                                  .arg(QCoreApplication::applicationPid())
-                                                  .arg(QSysInfo::machineHostName()));
+    m_tmp.setFileTemplate(CopiaBanco::modeloTemporario(alvo));
     if (!m_tmp.open())
       throw falha(kErroAcesso,
                   QStringLiteral("Não foi possível gravar em %1: %2").arg(fi.absolutePath(), m_tmp.errorString()));
@@ -349,9 +346,25 @@ void copiaConteudo(const QString& origem, const QString& destino, const CopiaBan
   }
 }
 
+// A copy of the database holds every client and the users' password hashes:
+// nobody else may read it, whatever the umask or the database's own mode.
+constexpr QFileDevice::Permissions kSoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 QFileDevice::Permissions permissoesDe(const QString& file) {
   const QFileDevice::Permissions p = QFileInfo(file).permissions();
-  return p ? p : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  return p ? p : kSoDono;
+}
+
+void copiaComo(const QString& origem, const QString& destino, QFileDevice::Permissions permissoes,
+               const CopiaBanco::Andamento& andamento) {
+  if (!QFileInfo(origem).isFile())
+    throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(origem));
+  // Replacing the database by its own copy would leave open connections on the removed file.
+  if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
+    throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
+  ArquivoNovo novo(destino);
+  copiaConteudo(origem, novo.caminho(), andamento);
+  novo.substitui(permissoes);
 }
 }  // namespace
 
@@ -376,15 +389,16 @@ int removeTemporariosAbandonados(const QString& pasta) {
   return removidos;
 }
 
+QString modeloTemporario(const QString& alvo) {
+  const QFileInfo fi(alvo);
+  return fi.absolutePath() + QStringLiteral("/.%1.%2@%3.XXXXXX")
+                                 .arg(fi.fileName())
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QSysInfo::machineHostName());
+}
+
 void copia(const QString& origem, const QString& destino, const Andamento& andamento) {
-  if (!QFileInfo(origem).isFile())
-    throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(origem));
-  // Replacing the database by its own copy would leave open connections on the removed file.
-  if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
-    throw falha(kErroAcesso, QStringLiteral("O destino é o próprio banco de dados: %1").arg(destino));
-  ArquivoNovo novo(destino);
-  copiaConteudo(origem, novo.caminho(), andamento);
-  novo.substitui(permissoesDe(origem));
+  copiaComo(origem, destino, kSoDono, andamento);
 }
 
 QString verifica(const QString& arquivo) {
@@ -419,7 +433,7 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
   if (!QFileInfo(backup).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(backup));
   if (!QFileInfo(banco).isFile()) {
-    copia(backup, banco);
+    copiaComo(backup, banco, permissoesDe(backup), {});
     return {};
   }
   if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
@@ -458,7 +472,7 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
   // The restore is done and stays done: the old data, now in the safety
   // copy alone, is kept whatever name it can have.
   CopiaAnterior anterior;
-  anterior.caminho = seguranca.guarda(permissoesDe(banco), anterior.motivo);
+  anterior.caminho = seguranca.guarda(kSoDono, anterior.motivo);
   return anterior;
 }
 

@@ -8,12 +8,12 @@
 // program writes to the database.
 namespace CopiaBanco {
 
-// Writes a snapshot of the database `origem` to the file `destino`, replacing
-// an older file of that name only once the new copy is complete. Other
-// programs go on writing meanwhile: the file is copied without a lock and
-// then brought up to date under one short read lock (with a rollback
-// journal), or read in one read transaction (WAL, where readers never hold
-// writers off). Temporaries that a killed copy left in the folder are
+// Writes a snapshot of the database `origem` to the file `destino`, readable
+// by its owner only, replacing an older file of that name only once the new
+// copy is complete. Other programs go on writing meanwhile: the file is
+// copied without a lock and then brought up to date under one short read
+// lock (with a rollback journal), or read in one read transaction (WAL,
+// where readers never hold writers off). Temporaries that a killed copy left in the folder are
 // removed first. The folder of `destino` must exist. Throws AppError (53
 // source missing, 76 folder missing, kErroBancoEmUso when the file stayed
 // locked longer than the lock timeout, 75 anything else). `andamento` hears,
@@ -45,5 +45,10 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
 // Removes, from `pasta`, the temporaries of copies whose process no longer
 // runs (a copy killed midway). Returns how many files went.
 int removeTemporariosAbandonados(const QString& pasta);
+
+// The QTemporaryFile template of a file written beside `alvo` and renamed to
+// it once complete: hidden, and naming this process and computer, so that
+// removeTemporariosAbandonados knows it once its process is gone.
+QString modeloTemporario(const QString& alvo);
 
 }  // namespace CopiaBanco

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CopiaBanco.h"
 #include "core/PastaFixa.h"
 
 namespace {
@@ -201,8 +202,9 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
   if (!QDir().mkpath(pasta))
     throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a pasta %1").arg(pasta),
                    QStringLiteral("exportaPlanilha"));
-  // Hidden while it is written; removed when anything fails.
-  QTemporaryFile temporario(QDir(pasta).filePath(QLatin1Char('.') + d.arquivo + QStringLiteral(".XXXXXX")));
+  // Hidden while it is written; removed when anything fails, and at the
+  // next start when the process was killed.
+  QTemporaryFile temporario(CopiaBanco::modeloTemporario(r.arquivo));
   if (!temporario.open())
     throw AppError(kErroBanco,
                    QStringLiteral("Não foi possível gravar na pasta %1: %2").arg(pasta, temporario.errorString()),

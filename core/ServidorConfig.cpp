@@ -1,17 +1,18 @@
 #include "core/ServidorConfig.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 
+#include "core/PastaFixa.h"
+
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 void ensureFile(const QString& path) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  criaPastaPrivada(QFileInfo(path).absolutePath());
   if (!QFileInfo::exists(path)) {
     QFile def(QStringLiteral(":/defaults/Servidor.ini"));
     QFile out(path);

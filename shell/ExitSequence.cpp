@@ -114,7 +114,7 @@ namespace {
 // The copy's path, its folder made when missing.
 QString destinoSaida() {
   const QString pasta = ExitSequence::pastaBackup();
-  if (!QDir().mkpath(pasta))
+  if (!criaPastaPrivada(pasta))
     throw AppError(76, QStringLiteral("Não foi possível criar a pasta %1").arg(pasta), QStringLiteral("Frumento"));
   return QDir(pasta).filePath(QStringLiteral("Frumento.mdb"));
 }

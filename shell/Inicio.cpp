@@ -11,6 +11,9 @@
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
 #include "core/Encerramento.h"
+#include "core/Exportacao.h"
+#include "core/PastaFixa.h"
+#include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
 #include "shell/ExitSequence.h"
 
@@ -63,9 +66,15 @@ bool Main() {
     releaseSingleInstance();
     return false;
   }
-  // What a copy or a restore killed midway left beside the database and
-  // the exit copy: each as large as the database.
-  for (const QString& pasta : {QFileInfo(caminhoArquivoBanco()).absolutePath(), ExitSequence::pastaBackup()})
+  // The per-user folder holds the hosted database's login and the folders
+  // copies go to: nobody else may put files there.
+  const QString pessoal = QFileInfo(ServidorConfig::file()).absolutePath();
+  if (criaPastaPrivada(pessoal) && QFileInfo(pessoal).ownerId() == ::getuid())
+    QFile::setPermissions(pessoal, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // What a copy, a restore or an export killed midway left beside the
+  // database, the exit copy and the exports: each as large as its file.
+  for (const QString& pasta :
+       {QFileInfo(caminhoArquivoBanco()).absolutePath(), ExitSequence::pastaBackup(), pastaExportacao()})
     if (QFileInfo(pasta).isDir()) CopiaBanco::removeTemporariosAbandonados(pasta);
   // 7.
   if (g_loginOpener) g_loginOpener();

@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -14,6 +16,8 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
+#include "core/Exportacao.h"
+#include "core/SqliteFunctions.h"
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
@@ -48,6 +52,31 @@ QStringList arquivos(const QString& folder) {
   l.removeAll(QStringLiteral("Frumento.mdb-journal"));
   l.sort();
   return l;
+}
+
+// The test program run again as an export that is killed (as by kill -9)
+// once its workbook's temporary exists, halfway through its rows.
+constexpr char kExportaBanco[] = "FRUMENTO_EXPORTA_BANCO";
+constexpr char kExportaPasta[] = "FRUMENTO_EXPORTA_PASTA";
+
+void morreNaQuartaLinha(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_int(v[0]) >= 4) ::raise(SIGKILL);
+  sqlite3_result_int(ctx, sqlite3_value_int(v[0]));
+}
+
+int exportacaoMorta() {
+  const QString conexao = QStringLiteral("exportacao");
+  openSqlite(conexao, qEnvironmentVariable(kExportaBanco));
+  sqlite3_create_function(sqliteHandle(QSqlDatabase::database(conexao)), "morre", 1, SQLITE_UTF8, nullptr,
+                          morreNaQuartaLinha, nullptr, nullptr);
+  DefinicaoExportacao d = exportacaoPedido();
+  d.tabelas = QStringLiteral("TB_Categoria");
+  d.filtro.clear();
+  d.ordem = QStringLiteral("cat_ID");
+  d.colunas = {{QStringLiteral("cat_ID"), QStringLiteral("morre(cat_ID)"), TipoCelula::Inteiro}};
+  d.chave = 0;
+  exportaPlanilha(d, {}, conexao, qEnvironmentVariable(kExportaPasta));
+  return 0;  // never reached
 }
 
 // Restores `arquivo` through the open window, answering Yes; the boxes shown.
@@ -274,7 +303,44 @@ class TstRestauracao : public QObject {
     QVERIFY(!QFile::exists(saida + u'/' + mortoSaida));
     QDir(saida).removeRecursively();
   }
+
+  // So does an export killed while it writes its workbook; the workbook of
+  // the export before stays as it was.
+  void aKilledExportsTemporaryGoesAtStart() {
+    TestProgram p;
+    p.openDatabase();
+    for (int i = 1; i <= 6; ++i)
+      Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (?, ?)"),
+              {i, QStringLiteral("C%1").arg(i)});
+    const QString pasta = pastaExportacao();
+    QVERIFY(QDir().mkpath(pasta));
+    writeFile(pasta + QStringLiteral("/Pedidos.xlsx"), "a workbook of the export before");
+    QProcess exportacao;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExportaBanco), p.databaseFile());
+    env.insert(QString::fromLatin1(kExportaPasta), pasta);
+    exportacao.setProcessEnvironment(env);
+    exportacao.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(exportacao.waitForFinished(60000));
+    QCOMPARE(exportacao.exitStatus(), QProcess::CrashExit);
+    const QStringList deixados = QDir(pasta).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(deixados.size(), 2);
+    QVERIFY2(deixados.filter(QRegularExpression(QStringLiteral("^\\.Pedidos\\.xlsx\\."))).size() == 1,
+             qPrintable(deixados.join(u' ')));
+
+    QVERIFY(p.runMain());
+    QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pedidos.xlsx")});
+    QCOMPARE(bytesOf(pasta + QStringLiteral("/Pedidos.xlsx")), QByteArray("a workbook of the export before"));
+    QDir(pasta).removeRecursively();
+  }
 };
 
-FRUMENTO_TEST_MAIN(TstRestauracao)
+int main(int argc, char** argv) {
+  initTestEnvironment();
+  QApplication app(argc, argv);
+  if (qEnvironmentVariableIsSet(kExportaBanco)) return exportacaoMorta();
+  TstRestauracao tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return finishTests(QTest::qExec(&tc, argc, argv));
+}
 #include "tst_restauracao.moc"
