@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 
@@ -10,6 +11,15 @@ QString g_title = QStringLiteral("Frumento");
 bool g_scripted = false;
 bool g_unattended = false;
 QQueue<int> g_answers;
+// Boxes on the screen now, waiting for a button (nested ones too).
+QList<QPointer<QMessageBox>> g_abertas;
+
+int espera(QMessageBox& mb) {
+  g_abertas.append(&mb);
+  const int r = mb.exec();
+  g_abertas.removeAll(&mb);
+  return r;
+}
 QList<MessageBox::Shown> g_shown;
 void (*g_hook)(const MessageBox::Shown&) = nullptr;
 void (*g_unused)(int) = nullptr;
@@ -52,17 +62,26 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
   }
   if (!yesNo) {
     mb.setStandardButtons(QMessageBox::Ok);
-    mb.exec();
+    espera(mb);
     return Ok;
   }
   QPushButton* sim = mb.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
   mb.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
   mb.setDefaultButton(sim);
-  mb.exec();
+  espera(mb);
   return mb.clickedButton() == sim ? Yes : No;
 }
 
-void MessageBox::setUnattended(bool on) { g_unattended = on; }
+void MessageBox::setUnattended(bool on) {
+  g_unattended = on;
+  if (!on) return;
+  // Boxes already shown take their first answer as a new one would.
+  for (const QPointer<QMessageBox>& b : std::as_const(g_abertas)) {
+    if (!b) continue;
+    qWarning("%s: %s", qPrintable(b->windowTitle()), qPrintable(b->text()));
+    b->reject();
+  }
+}
 bool MessageBox::unattended() { return g_unattended; }
 void MessageBox::setProgramTitle(const QString& title) { g_title = title; }
 QString MessageBox::programTitle() { return g_title; }

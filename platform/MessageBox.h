@@ -35,7 +35,8 @@ class MessageBox {
 
   // Nobody is there to answer (the program ends on a signal or a log-out):
   // a box is written to the error output instead, and takes the first
-  // answer (OK, or No to a question) at once.
+  // answer (OK, or No to a question) at once; so do the boxes shown when
+  // this is switched on.
   static void setUnattended(bool on);
   static bool unattended();
 

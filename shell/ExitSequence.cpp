@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
+#include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "ui/Formularios.h"
@@ -27,17 +29,35 @@
 
 namespace {
 ExitSequence* g_atual = nullptr;
+// Read by the signal handler: lock-free.
+std::atomic<bool> g_limiteArmado{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Ends the process when an exit nobody attends is still running after the
 // limit (a hosted server that does not answer, a disk that hangs): the
-// session that sent the signal would kill it anyway, later.
+// session that sent the signal would kill it anyway, later. It counts on a
+// thread of its own, so a screen thread blocked in a step cannot hold it.
 class Vigia {
  public:
-  explicit Vigia(int ms) {
-    m_thread = std::thread([this, ms] {
-      std::unique_lock<std::mutex> l(m_mutex);
-      if (!m_cv.wait_for(l, std::chrono::milliseconds(ms), [this] { return m_fim; })) ::_exit(0);
-    });
+  static Vigia& unica() {
+    static Vigia v;
+    return v;
+  }
+  // The first call counts; later ones keep the first deadline.
+  void arma(int ms) {
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_armada) return;
+    m_armada = true;
+    g_limiteArmado = true;
+    m_prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (!m_thread.joinable()) m_thread = std::thread([this] { corre(); });
+    m_cv.notify_all();
+  }
+  void desarma() {
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_armada = false;
+    g_limiteArmado = false;
+    m_cv.notify_all();
   }
   ~Vigia() {
     {
@@ -45,13 +65,27 @@ class Vigia {
       m_fim = true;
     }
     m_cv.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
+  Vigia() = default;
+  void corre() {
+    std::unique_lock<std::mutex> l(m_mutex);
+    while (!m_fim) {
+      if (!m_armada) {
+        m_cv.wait(l);
+        continue;
+      }
+      if (!m_cv.wait_until(l, m_prazo, [this] { return m_fim || !m_armada; })) ::_exit(0);
+    }
+  }
+
   std::mutex m_mutex;
   std::condition_variable m_cv;
+  bool m_armada = false;
   bool m_fim = false;
+  std::chrono::steady_clock::time_point m_prazo;
   std::thread m_thread;
 };
 }  // namespace
@@ -64,11 +98,18 @@ ExitSequence::~ExitSequence() {
 
 ExitSequence* ExitSequence::atual() { return g_atual; }
 
+void ExitSequence::armaLimiteDesatendido() { Vigia::unica().arma(kLimiteDesatendidoMs); }
+
+bool ExitSequence::limiteArmado() { return g_limiteArmado; }
+
 void ExitSequence::encerraDeFora(bool desatendido) {
+  if (desatendido) armaLimiteDesatendido();
   if (g_atual)
     g_atual->encerra(desatendido);
   else
     EncerraPrograma();
+  // An exit still running (this call came while it waited) ends the count itself.
+  if (!(g_atual && g_atual->m_emCurso)) Vigia::unica().desarma();
 }
 
 bool ExitSequence::encerraSistema() {
@@ -80,17 +121,24 @@ bool ExitSequence::encerraSistema() {
 }
 
 void ExitSequence::encerra(bool desatendido) {
-  if (m_encerrado) return;
+  if (m_encerrado) {
+    // Asked again while it runs (a signal during an exit the user started):
+    // from now on nobody answers what it still asks.
+    if (desatendido && m_emCurso) ficaDesatendido();
+    return;
+  }
   m_encerrado = true;
-  m_desatendido = desatendido;
-  std::optional<Vigia> vigia;
-  if (desatendido) vigia.emplace(kLimiteDesatendidoMs);
-  const bool caixas = MessageBox::unattended();
-  MessageBox::setUnattended(caixas || desatendido);
-  struct Volta {
+  m_emCurso = true;
+  struct Fim {
+    ExitSequence* saida;
     bool caixas;
-    ~Volta() { MessageBox::setUnattended(caixas); }
-  } volta{caixas};
+    ~Fim() {
+      MessageBox::setUnattended(caixas);
+      saida->m_emCurso = false;
+      Vigia::unica().desarma();
+    }
+  } fim{this, MessageBox::unattended()};
+  if (desatendido) ficaDesatendido();
   if (strServidor == QStringLiteral("servidor")) {
     // A copy that fails is reported; the program still ends.
     trapErrors(QStringLiteral("Encerrar Sistema"), [] { copiaSaidaComJanela(); });
@@ -106,6 +154,17 @@ void ExitSequence::encerra(bool desatendido) {
     m_steps.endProgram();
   else
     QCoreApplication::exit(0);
+}
+
+void ExitSequence::ficaDesatendido() {
+  if (m_desatendido) return;
+  m_desatendido = true;
+  armaLimiteDesatendido();
+  // Boxes already on the screen take their first answer and go.
+  MessageBox::setUnattended(true);
+  // So does the online copy's failure, which waits for "Fechar"; while the
+  // copy runs the window stays, and goes by itself when it ends.
+  if (QWidget* sincroniza = FormRegistry::find(WindowName::frmSincroniza)) sincroniza->close();
 }
 
 QString ExitSequence::pastaBackup() { return pastaFixa(QStringLiteral("Frumento Backup")); }

@@ -32,7 +32,8 @@ class ExitSequence {
   // "&Encerrar Sistema" and "Sair": only a Yes to "Deseja encerrar o
   // sistema?" leaves. True when the program is ending.
   bool encerraSistema();
-  // Leaves without the question. Runs once; later calls do nothing.
+  // Leaves without the question. Runs once; a later call does nothing, but
+  // one with desatendido while the exit runs turns it unattended.
   // desatendido: nobody is there (a signal, a log-out): no box waits for an
   // answer, and the program ends within kLimiteDesatendidoMs whatever a
   // step is waiting for.
@@ -40,6 +41,12 @@ class ExitSequence {
   bool encerrado() const { return m_encerrado; }
   bool desatendido() const { return m_desatendido; }
   static constexpr int kLimiteDesatendidoMs = 20000;
+  // Starts counting kLimiteDesatendidoMs, after which the process ends
+  // whatever the screen's thread is doing. Any thread; the first call
+  // counts until the exit it belongs to ends.
+  static void armaLimiteDesatendido();
+  // Whether that count runs; safe in a signal handler.
+  static bool limiteArmado();
 
   void setSteps(Steps steps) { m_steps = std::move(steps); }
 
@@ -56,7 +63,10 @@ class ExitSequence {
   static bool copiaOnlineLigada(const QString& chave15);
 
  private:
+  void ficaDesatendido();
+
   Steps m_steps;
   bool m_encerrado = false;
+  bool m_emCurso = false;
   bool m_desatendido = false;
 };

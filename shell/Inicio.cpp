@@ -1,11 +1,15 @@
 #include "shell/Inicio.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
@@ -20,31 +24,40 @@
 namespace {
 void (*g_loginOpener)() = nullptr;
 int g_sinais[2] = {-1, -1};
-// Set while the exit that a signal started runs: a second signal means the
-// sender will not wait, and ends the program at once.
-volatile sig_atomic_t g_saindo = 0;
 
 void aoSinal(int) {
-  if (g_saindo) ::_exit(0);
+  // A signal while an exit nobody attends runs: the sender will not wait.
+  if (ExitSequence::limiteArmado()) ::_exit(0);
   const char c = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_sinais[1], &c, 1);
 }
+
+// Hears the signals on a thread of its own: the limit of the exit starts at
+// the signal even when the screen's thread is held by a step (a connection
+// that does not answer); the exit itself runs on the screen's thread.
+void ouveSinais() {
+  char buf[16];
+  for (;;) {
+    const ssize_t n = ::read(g_sinais[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    ExitSequence::armaLimiteDesatendido();
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app, [] { ExitSequence::encerraDeFora(true); }, Qt::QueuedConnection);
+  }
+}
+
 }  // namespace
 
 void setLoginOpener(void (*opener)()) { g_loginOpener = opener; }
 
 void instalaSinaisDeEncerramento() {
   if (g_sinais[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_sinais) != 0) return;
-  auto* aviso = new QSocketNotifier(g_sinais[0], QSocketNotifier::Read);
-  QObject::connect(aviso, &QSocketNotifier::activated, aviso, [] {
-    char buf[16];
-    while (::read(g_sinais[0], buf, sizeof buf) > 0) {
-    }
-    g_saindo = 1;
-    ExitSequence::encerraDeFora(true);
-    g_saindo = 0;
-  });
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sinais) != 0) return;
+  // The handler never blocks; the thread does.
+  ::fcntl(g_sinais[1], F_SETFL, ::fcntl(g_sinais[1], F_GETFL) | O_NONBLOCK);
+  std::thread(ouveSinais).detach();
   struct sigaction sa {};
   sa.sa_handler = aoSinal;
   sigemptyset(&sa.sa_mask);

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include "core/Dados.h"
@@ -41,3 +42,29 @@ inline qint64 pidTerminado() {
   p.waitForFinished();
   return p.processId() ? p.processId() : 999999;
 }
+
+// Another counter holding the database's exclusive lock until solta() (or
+// its end): a copy waits at its first read meanwhile, for as long as the
+// program's lock timeout, set to `esperaMs` while this lives, allows.
+class BancoPreso {
+ public:
+  BancoPreso(const QString& file, int esperaMs) : m_busy(busyTimeout()) {
+    openSqlite(kNome, file);
+    m_preso = QSqlQuery(QSqlDatabase::database(kNome)).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    setBusyTimeout(esperaMs);
+  }
+  ~BancoPreso() {
+    setBusyTimeout(m_busy);
+    QSqlDatabase::database(kNome, false).close();
+    QSqlDatabase::removeDatabase(kNome);
+  }
+  BancoPreso(const BancoPreso&) = delete;
+  BancoPreso& operator=(const BancoPreso&) = delete;
+  bool preso() const { return m_preso; }
+  void solta() { QSqlQuery(QSqlDatabase::database(kNome)).exec(QStringLiteral("ROLLBACK")); }
+
+ private:
+  inline static const QString kNome = QStringLiteral("banco_preso");
+  int m_busy;
+  bool m_preso = false;
+};

@@ -28,6 +28,7 @@
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/ContaPinturas.h"
+#include "tests/shell/CopiaTeste.h"
 
 namespace {
 // What the exit steps that live in other windows were asked to do.
@@ -239,13 +240,9 @@ class TstEncerramento : public QObject {
     ExitSequence exit(calls.steps());
     // Another counter holds the database: the copy waits at its first read
     // until the test lets it go.
-    openSqlite(QStringLiteral("outro"), p.databaseFile());
-    QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    const int busy = busyTimeout();
-    setBusyTimeout(30000);
-    const auto solta = [] {
-      QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("ROLLBACK"));
-    };
+    BancoPreso outro(p.databaseFile(), 30000);
+    QVERIFY(outro.preso());
+    const auto solta = [&outro] { outro.solta(); };
 
     bool visto = false;
     QList<int> valores;
@@ -273,9 +270,6 @@ class TstEncerramento : public QObject {
     });
     MessageBox::setNextAnswer(MessageBox::Yes);
     QVERIFY(exit.encerraSistema());
-    setBusyTimeout(busy);
-    QSqlDatabase::database(QStringLiteral("outro")).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
     QVERIFY(visto);
     // The bar reached its end before the window went.
     QVERIFY(!valores.isEmpty());

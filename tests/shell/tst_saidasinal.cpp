@@ -1,10 +1,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTcpServer>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
+#include "core/Configuracao.h"
+#include "core/CopiaBanco.h"
+#include "core/Dados.h"
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/ServidorConfig.h"
@@ -15,6 +24,7 @@
 #include "shell/Inicio.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/CopiaTeste.h"
 #include "tests/shell/LoginTeste.h"
 
 // An exit that a signal or a log-out starts has nobody in front of the
@@ -24,18 +34,74 @@ namespace {
 QString exitCopyFolder() { return QDir::home().filePath(QStringLiteral("Frumento Backup")); }
 
 // The exit of the computer that holds the database, with the online copy on
-// and its server unreachable.
-bool servidorInalcancavel() {
+// and its server unreachable: nothing listens on `porta` (1), or a server
+// there never answers.
+bool servidorInalcancavel(int porta = 1) {
   strServidor = QStringLiteral("servidor");
   strBackupOnline = QStringLiteral("S");
   strIdEmpresa = QStringLiteral("7");
   ServidorConfig cfg;
   cfg.driver = QStringLiteral("QPSQL");
   cfg.host = QStringLiteral("127.0.0.1");
-  cfg.port = 1;  // nothing listens there
+  cfg.port = porta;
   cfg.database = QStringLiteral("frumento");
   cfg.user = QStringLiteral("frumento");
+  cfg.timeoutSeconds = 300;  // longer than any exit may take
   return cfg.save();
+}
+
+// The test program run again as the real program at its exit: it starts
+// the exit as a "Sim" to "Deseja encerrar o sistema?" does, shows real
+// boxes that wait for a button, and says on its output what is on the
+// screen ("copia", "caixa", "falha").
+constexpr char kCenario[] = "FRUMENTO_SAIDA_PASTA";
+constexpr char kCasa[] = "FRUMENTO_SAIDA_CASA";
+constexpr char kConfig[] = "FRUMENTO_SAIDA_CONFIG";
+
+void diz(const char* o) {
+  std::printf("%s\n", o);
+  std::fflush(stdout);
+}
+
+int saidaDoPrograma() {
+  const QString pasta = qEnvironmentVariable(kCenario);
+  setProgramFolder(pasta);
+  strCaminhoBanco = pasta + QStringLiteral("/DB/");
+  strServidor = QStringLiteral("servidor");
+  strBackupOnline = QStringLiteral("S");
+  strIdEmpresa = QStringLiteral("7");
+  setBusyTimeout(3000);
+  MessageBox::setScripted(false);
+  instalaSinaisDeEncerramento();
+  ExitSequence saida({[] {}, nullptr, nullptr});
+  bool copia = false, caixa = false, falha = false;
+  QTimer olha;
+  QObject::connect(&olha, &QTimer::timeout, [&] {
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+      if (!t->isVisible()) continue;
+      if (!copia && t->objectName() == QLatin1String("frmCopiaSaida")) diz("copia"), copia = true;
+      if (!caixa && qobject_cast<QMessageBox*>(t)) diz("caixa"), caixa = true;
+    }
+    QWidget* s = FormRegistry::find(WindowName::frmSincroniza);
+    QWidget* fechar = s ? s->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
+    if (!falha && fechar && fechar->isVisible()) diz("falha"), falha = true;
+  });
+  olha.start(10);
+  QTimer::singleShot(0, [&saida] { saida.encerra(); });
+  return QApplication::exec();
+}
+
+// Waits for the line `linha` on the program's output.
+bool espera(QProcess& p, const QByteArray& linha) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 60000) {
+    while (p.canReadLine())
+      if (p.readLine().trimmed() == linha) return true;
+    if (p.state() == QProcess::NotRunning) return false;
+    p.waitForReadyRead(100);
+  }
+  return false;
 }
 }  // namespace
 
@@ -118,6 +184,75 @@ class TstSaidaSinal : public QObject {
     QVERIFY(!saida.desatendido());
   }
 
+  // A signal while an exit that the user started waits (for the exit copy,
+  // a box, the online copy's failure or its server) turns that exit
+  // unattended: the program ends within the same limit as from the main
+  // window, through its own handler, with nothing stored lost.
+  void signalDuringAnExitTheUserStarted_data() {
+    QTest::addColumn<QString>("momento");
+    QTest::newRow("exit copy's window") << "copia";
+    QTest::newRow("error box") << "caixa";
+    QTest::newRow("online copy's failure") << "falha";
+    QTest::newRow("online copy waiting for its server") << "servidor";
+  }
+  void signalDuringAnExitTheUserStarted() {
+    QFETCH(QString, momento);
+    TestProgram p;
+    p.openDatabase();
+    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ANTERIOR')"));
+    const QString copia = exitCopyFolder() + QStringLiteral("/Frumento.mdb");
+    QVERIFY(QDir().mkpath(exitCopyFolder()));
+    QVERIFY(QFile::copy(p.databaseFile(), copia));
+    Executa(QStringLiteral("UPDATE TB_Categoria SET cat_Categoria = 'GUARDADA'"));
+    FechaConexao();
+    FechaConexaoAuxiliar();
+    QTcpServer mudo;  // takes connections and never answers
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    QVERIFY(servidorInalcancavel(momento == QLatin1String("servidor") ? mudo.serverPort() : 1));
+    if (momento == QLatin1String("caixa")) {
+      QDir(exitCopyFolder()).removeRecursively();
+      writeFile(exitCopyFolder(), "a file where the folder should be");
+    }
+    // Another counter holds the database: the copy waits under its window.
+    std::optional<BancoPreso> outro;
+    if (momento == QLatin1String("copia")) {
+      outro.emplace(p.databaseFile(), busyTimeout());
+      QVERIFY(outro->preso());
+    }
+
+    QProcess programa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kCenario), p.folder());
+    env.insert(QString::fromLatin1(kCasa), QDir::homePath());
+    env.insert(QString::fromLatin1(kConfig), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    programa.setProcessEnvironment(env);
+    programa.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(programa.waitForStarted());
+    if (momento == QLatin1String("servidor"))
+      QVERIFY(mudo.waitForNewConnection(60000));
+    else
+      QVERIFY2(espera(programa, momento.toLatin1()), programa.readAllStandardError().constData());
+
+    QVERIFY(::kill(pid_t(programa.processId()), SIGTERM) == 0);
+    const bool terminou = programa.waitForFinished(ExitSequence::kLimiteDesatendidoMs + 10000);
+    if (!terminou) {
+      programa.kill();
+      programa.waitForFinished();
+    }
+    QVERIFY2(terminou, programa.readAllStandardError().constData());
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 0);
+    outro.reset();
+
+    QCOMPARE(CopiaBanco::verifica(p.databaseFile()), QString());
+    QCOMPARE(categorias(p.databaseFile()), QStringLiteral("GUARDADA"));
+    if (momento == QLatin1String("caixa")) return;
+    // The exit copy was made before the online copy; one that could not be
+    // made left the one before it.
+    QCOMPARE(categorias(copia),
+             momento == QLatin1String("copia") ? QStringLiteral("ANTERIOR") : QStringLiteral("GUARDADA"));
+  }
+
   // The window manager closing the splash ends the program as a signal at
   // that moment does: through the main window's exit, with its copy.
   void closingTheSplashLeavesThroughTheExit() {
@@ -140,5 +275,18 @@ class TstSaidaSinal : public QObject {
   }
 };
 
-FRUMENTO_TEST_MAIN(TstSaidaSinal)
+int main(int argc, char** argv) {
+  initTestEnvironment();
+  const bool programa = qEnvironmentVariableIsSet(kCenario);
+  if (programa) {
+    // The files of the test that started it.
+    qputenv("HOME", qgetenv(kCasa));
+    qputenv("XDG_CONFIG_HOME", qgetenv(kConfig));
+  }
+  QApplication app(argc, argv);
+  if (programa) return saidaDoPrograma();
+  TstSaidaSinal tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return finishTests(QTest::qExec(&tc, argc, argv));
+}
 #include "tst_saidasinal.moc"
