@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -429,11 +430,12 @@ QString verifica(const QString& arquivo) {
   }
 }
 
-CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior) {
+CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior,
+                       const Andamento& andamento) {
   if (!QFileInfo(backup).isFile())
     throw falha(kArquivoNaoEncontrado, QStringLiteral("Arquivo não encontrado: %1").arg(backup));
   if (!QFileInfo(banco).isFile()) {
-    copiaComo(backup, banco, permissoesDe(backup), {});
+    copiaComo(backup, banco, permissoesDe(backup), andamento);
     return {};
   }
   if (QFileInfo(backup).canonicalFilePath() == QFileInfo(banco).canonicalFilePath())
@@ -441,7 +443,11 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
   // The safety copy replaces the one of the last restore only once the
   // restore is done; a restore that fails leaves nothing of it.
   ArquivoNovo seguranca(copiaAnterior);
-  copiaConteudo(banco, seguranca.caminho());
+  // The safety copy, then the backup's pages: the bar covers both files.
+  const qint64 total = QFileInfo(banco).size() + QFileInfo(backup).size();
+  copiaConteudo(banco, seguranca.caminho(), [&](qint64 feitos, qint64) {
+    if (andamento) andamento(std::min(feitos, total), total);
+  });
   Conexao de(backup, SQLITE_OPEN_READONLY);
   Conexao para(banco, SQLITE_OPEN_READWRITE);
   // All pages in one step: one write transaction of the live file, through
@@ -469,6 +475,7 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
       why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(e)));
     throw falhaSqlite(rc, QStringLiteral("%1: %2").arg(banco, why));
   }
+  if (andamento) andamento(total, total);
   // The restore is done and stays done: the old data, now in the safety
   // copy alone, is kept whatever name it can have.
   CopiaAnterior anterior;

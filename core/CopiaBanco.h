@@ -35,12 +35,15 @@ struct CopiaAnterior {
 // verifica accepted), writing it into the live file under the database's own
 // write lock and in one transaction, so that every connection, of this or
 // another program, reads the restored data next and goes on writing to it. A
-// copy of the old database replaces `copiaAnterior` once the restore is done;
-// when it cannot take that name it is kept beside it under another
-// ("<name>.guardada.mdb"), never removed. A restore that fails keeps none
-// and throws AppError (kErroBancoEmUso when the lock could not be had in
-// time); once the data is written nothing throws.
-CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior);
+// copy of the old database, readable by its owner only, replaces
+// `copiaAnterior` once the restore is done; when it cannot take that name it
+// is kept beside it under another ("<name>.guardada.mdb"), never removed. A
+// restore that fails keeps none and throws AppError (kErroBancoEmUso when
+// the lock could not be had in time); once the data is written nothing
+// throws. `andamento` hears, on the thread that restores, the bytes of both
+// files dealt with so far.
+CopiaAnterior restaura(const QString& backup, const QString& banco, const QString& copiaAnterior,
+                       const Andamento& andamento = {});
 
 // Removes, from `pasta`, the temporaries of copies whose process no longer
 // runs (a copy killed midway). Returns how many files went.

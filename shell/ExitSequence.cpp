@@ -4,16 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QThread>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "core/Configuracao.h"
@@ -24,6 +18,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
+#include "shell/CopiaComJanela.h"
 #include "ui/Formularios.h"
 #include "ui/TrataErro.h"
 
@@ -188,48 +183,11 @@ QString ExitSequence::copiaSaida(const std::function<void(qint64, qint64)>& anda
 }
 
 void ExitSequence::copiaSaidaComJanela() {
-  // Seconds on a large database: without a window of its own the program
-  // would look hung, with the question's box still painted on the screen.
   const QString destino = destinoSaida();
   const QString origem = origemSaida();
-  constexpr int kEscala = 1000;
-  QProgressDialog janela(QStringLiteral("Copiando o banco de dados para a pasta de backup. Aguarde..."), QString(), 0,
-                         kEscala);
-  janela.setObjectName(QStringLiteral("frmCopiaSaida"));
-  janela.setWindowTitle(QStringLiteral("Frumento"));
-  janela.setWindowFlag(Qt::WindowCloseButtonHint, false);
-  janela.setWindowModality(Qt::ApplicationModal);
-  janela.setCancelButton(nullptr);
-  janela.setAutoClose(false);
-  janela.setAutoReset(false);
-  janela.setMinimumDuration(0);
-  janela.setValue(0);
-  janela.show();
-
-  std::optional<AppError> falha;
-  // The thread opens connections of its own; the window hears it through
-  // queued calls, once per thousandth.
-  std::unique_ptr<QThread> copia(QThread::create([&janela, &falha, origem, destino] {
-    int dito = 0;
-    try {
-      CopiaBanco::copia(origem, destino, [&](qint64 copiados, qint64 total) {
-        const int v = total > 0 ? int(std::min<qint64>(kEscala, copiados * kEscala / total)) : 0;
-        if (v <= dito) return;
-        dito = v;
-        QMetaObject::invokeMethod(
-            &janela, [&janela, v] { janela.setValue(v); }, Qt::QueuedConnection);
-      });
-    } catch (const AppError& e) {
-      falha = e;
-    }
-  }));
-  QEventLoop espera;
-  QObject::connect(copia.get(), &QThread::finished, &espera, &QEventLoop::quit);
-  copia->start();
-  // Nothing typed or clicked reaches the program while it is leaving.
-  espera.exec(QEventLoop::ExcludeUserInputEvents);
-  copia->wait();
-  if (falha) throw *falha;
+  copiaComJanela(QStringLiteral("frmCopiaSaida"),
+                 QStringLiteral("Copiando o banco de dados para a pasta de backup. Aguarde..."),
+                 [&](const CopiaBanco::Andamento& andamento) { CopiaBanco::copia(origem, destino, andamento); });
 }
 
 bool ExitSequence::copiaOnlineLigada(const QString& chave15) {

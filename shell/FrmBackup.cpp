@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowNames.h"
+#include "shell/CopiaComJanela.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -156,7 +157,10 @@ void FrmBackup::btnSalvar_Click() {
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
       throw AppError(76, QStringLiteral("Caminho não encontrado: %1").arg(Dir1->text()));
     const QString destino = QDir(pasta).filePath(kArquivo);
-    CopiaBanco::copia(caminhoArquivoBanco(), destino);
+    const QString origem = caminhoArquivoBanco();
+    copiaComJanela(QStringLiteral("frmCopiaBackup"),
+                   QStringLiteral("Copiando o banco de dados para a pasta escolhida. Aguarde..."),
+                   [&](const CopiaBanco::Andamento& andamento) { CopiaBanco::copia(origem, destino, andamento); });
     novo.BackupPath = QDir::toNativeSeparators(QFileInfo(destino).absoluteFilePath());
     novo.grava();
   } catch (const AppError& e) {
@@ -177,8 +181,13 @@ void FrmBackup::btnRestaurar_Click() {
     return;
   }
   const QString recusa = QStringLiteral("Arquivo suportado *.mdb. ");
-  // Nothing is replaced by a file that is not a sound database of this program.
-  if (!CopiaBanco::verifica(escolhido).isEmpty()) {
+  // Nothing is replaced by a file that is not a sound database of this
+  // program. Reading all of a large file takes seconds.
+  QString defeito;
+  copiaComJanela(
+      QStringLiteral("frmVerificaBackup"), QStringLiteral("Verificando o arquivo escolhido. Aguarde..."),
+      [&](const CopiaBanco::Andamento&) { defeito = CopiaBanco::verifica(escolhido); }, true);
+  if (!defeito.isEmpty()) {
     MessageBox::show(recusa, MessageBox::Information, QStringLiteral("Backup"));
     return;
   }
@@ -200,7 +209,10 @@ void FrmBackup::btnRestaurar_Click() {
   CopiaBanco::CopiaAnterior guardada;
   std::optional<AppError> falha;
   try {
-    guardada = CopiaBanco::restaura(escolhido, atual, anterior);
+    copiaComJanela(QStringLiteral("frmRestauracao"), QStringLiteral("Restaurando o banco de dados. Aguarde..."),
+                   [&](const CopiaBanco::Andamento& andamento) {
+                     guardada = CopiaBanco::restaura(escolhido, atual, anterior, andamento);
+                   });
   } catch (const AppError& e) {
     falha = e;
   }

@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QToolButton>
+#include <memory>
 
 #include "core/Dados.h"
 #include "platform/Clock.h"
@@ -14,8 +19,11 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "shell/FrmBackup.h"
+#include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/Balcao.h"
+#include "tests/shell/ContaPinturas.h"
+#include "tests/shell/CopiaTeste.h"
 
 namespace {
 FrmBackup* openBackup() {
@@ -281,6 +289,82 @@ class TstBackup : public QObject {
     QCOMPARE(outro.comando(QStringLiteral("le")), QStringLiteral("ANTES"));
     QCOMPARE(outro.comando(QStringLiteral("insere NOVA")), QStringLiteral("ok"));
     QCOMPARE(categories(), QStringLiteral("ANTES,NOVA"));
+  }
+
+  // On a large database beside counters that go on storing orders, a
+  // backup or a restore takes seconds: it runs under a window of its own
+  // whose bar goes to its end, and the program keeps painting meanwhile.
+  // Another counter holds the database, so the copy waits under that
+  // window until the test lets it go.
+  void longCopiesRunUnderTheirOwnWindow_data() {
+    QTest::addColumn<bool>("restaurar");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("backup") << false << "frmCopiaBackup"
+                            << "Copiando o banco de dados para a pasta escolhida. Aguarde...";
+    QTest::newRow("restore") << true << "frmRestauracao"
+                             << "Restaurando o banco de dados. Aguarde...";
+  }
+  void longCopiesRunUnderTheirOwnWindow() {
+    QFETCH(bool, restaurar);
+    QFETCH(QString, janela);
+    QFETCH(QString, texto);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'COPIADA')");
+    QTemporaryDir pasta;
+    const QString copia = pasta.filePath(QStringLiteral("Frumento.mdb"));
+    QVERIFY(QFile::copy(p.databaseFile(), copia));
+    Executa("UPDATE TB_Categoria SET cat_Categoria = 'ATUAL'");
+    QPointer<FrmBackup> f = openBackup();
+    f->Dir1->setText(pasta.path());
+
+    auto outro = std::make_unique<BancoPreso>(p.databaseFile(), 30000);
+    QVERIFY(outro->preso());
+    const auto solta = [&outro] { outro->solta(); };
+    bool visto = false;
+    QList<int> valores;
+    naJanela<QProgressDialog>(this, janela, [&](QProgressDialog* w) {
+      const auto guarda = qScopeGuard(solta);
+      QVERIFY(w->isVisible());
+      QVERIFY(w->isModal());
+      QCOMPARE(w->labelText(), texto);
+      QCOMPARE(w->maximum(), 1000);
+      connect(w->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this, [&valores](int v) { valores << v; });
+      // Both the copy's window and the backup window paint while the copy waits.
+      int nossa = 0, dona = 0;
+      ContaPinturas contaNossa(w, &nossa);
+      ContaPinturas contaDona(f, &dona);
+      w->update();
+      f->update();
+      QTRY_VERIFY(nossa > 0 && dona > 0);
+      visto = true;
+    });
+    if (restaurar) {
+      FileDialog::setNextFileName(copia);
+      MessageBox::setNextAnswer(MessageBox::Yes);
+      QTest::mouseClick(f->btnRestaurar, Qt::LeftButton);
+    } else {
+      QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
+    }
+    outro.reset();
+    QVERIFY(visto);
+    QVERIFY(!valores.isEmpty());
+    QCOMPARE(valores.last(), 1000);
+    const QStringList caixas = textos(MessageBox::takeShown());
+    QVERIFY2(caixas.last().startsWith(restaurar ? QStringLiteral("Backup restaurado com sucesso!!!")
+                                                : QStringLiteral("Todos os dados foram Copiados com Sucesso")),
+             qPrintable(caixas.join(u'|')));
+    QTRY_VERIFY(!f);
+    for (QWidget* t : QApplication::topLevelWidgets()) QVERIFY(!(t->objectName() == janela && t->isVisible()));
+    AbreConexao();
+    QCOMPARE(categories(), restaurar ? QStringLiteral("COPIADA") : QStringLiteral("ATUAL"));
+    if (!restaurar) {
+      openSqlite(QStringLiteral("copia"), copia);
+      QCOMPARE(categories(QStringLiteral("copia")), QStringLiteral("ATUAL"));
+      QSqlDatabase::database(QStringLiteral("copia"), false).close();
+      QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+    }
   }
 };
 
