@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <iterator>
 
 #include "core/Ajustes.h"
 #include "core/Globals.h"
@@ -16,6 +19,25 @@
 
 namespace {
 int g_busyTimeoutMs = 5000;
+std::atomic<void (*)()> g_avisoEspera{nullptr};
+
+// SQLite's own busy timeout (the same pauses, the same limit, passed as the
+// handler's argument) that also says when a statement starts to wait.
+int esperaBloqueio(void* limite, int vezes) {
+  static constexpr int kPausas[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kN = int(std::size(kPausas));
+  const int ms = int(reinterpret_cast<intptr_t>(limite));
+  int feito = 0;
+  for (int i = 0; i < std::min(vezes, kN); ++i) feito += kPausas[i];
+  if (vezes > kN) feito += (vezes - kN) * kPausas[kN - 1];
+  int pausa = vezes < kN ? kPausas[vezes] : kPausas[kN - 1];
+  if (feito + pausa > ms) pausa = ms - feito;
+  if (pausa <= 0) return 0;
+  if (vezes == 0)
+    if (void (*aviso)() = g_avisoEspera.load()) aviso();
+  sqlite3_sleep(pausa);
+  return 1;
+}
 
 QSqlDatabase connection(const QString& name) {
   return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
@@ -59,6 +81,7 @@ QSqlDatabase cnAuxiliar() { return connection(kCnAuxiliar); }
 QSqlDatabase cnServidor() { return connection(kCnServidor); }
 
 void setBusyTimeout(int ms) { g_busyTimeoutMs = ms; }
+void setAvisoEspera(void (*aviso)()) { g_avisoEspera = aviso; }
 int busyTimeout() { return g_busyTimeoutMs; }
 
 qint32 numeroErroSqlite(int code) {
@@ -112,7 +135,10 @@ QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {
     db.close();
     throw e;
   }
-  if (sqlite3* h = sqliteHandle(db)) registerSqliteFunctions(h);
+  if (sqlite3* h = sqliteHandle(db)) {
+    registerSqliteFunctions(h);
+    sqlite3_busy_handler(h, esperaBloqueio, reinterpret_cast<void*>(intptr_t(g_busyTimeoutMs)));
+  }
   // The first read tells a file that is no database (or is locked) at once.
   // Then the journal: counters share the file over a network folder, where
   // WAL cannot work, so by default a rollback journal, kept in place between

@@ -50,6 +50,10 @@ void FechaRecordset2();
 // before it fails with "database in use".
 void setBusyTimeout(int ms);
 int busyTimeout();
+// Called, on the statement's own thread, when a statement of a connection
+// opened by openSqlite starts waiting for such a lock (the screen shows
+// that the program is busy). nullptr: nobody is told.
+void setAvisoEspera(void (*aviso)());
 
 // Opens a connection of our own to an SQLite file (never creating it) with
 // the program's text comparison. Throws AppError.

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <thread>
@@ -48,6 +52,19 @@ void ouveSinais() {
   }
 }
 
+// A statement of the screen's thread waits for another program's lock: the
+// wait cursor shows until that thread is back in its event loop.
+bool g_cursorDeEspera = false;
+void mostraEspera() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread() || g_cursorDeEspera) return;
+  g_cursorDeEspera = true;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  QTimer::singleShot(0, app, [] {
+    QGuiApplication::restoreOverrideCursor();
+    g_cursorDeEspera = false;
+  });
+}
 }  // namespace
 
 void setLoginOpener(void (*opener)()) { g_loginOpener = opener; }
@@ -66,6 +83,7 @@ void instalaSinaisDeEncerramento() {
 }
 
 bool Main() {
+  setAvisoEspera(mostraEspera);
   // 1. One copy per user session.
   if (!acquireSingleInstance()) {
     MessageBox::show(QStringLiteral("Atenção !!! Frumento já esta sendo executado. "), MessageBox::OkOnly);

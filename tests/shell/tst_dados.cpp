@@ -1,10 +1,22 @@
+#include <sqlite3.h>
+
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <atomic>
+#include <thread>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "platform/Form.h"
+#include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "registers/RegisterForm.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Formularios.h"
 #include "ui/TrataErro.h"
@@ -280,6 +292,50 @@ class TstDados : public QObject {
     Transaction t;
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'X')");
     t.commit();
+  }
+
+  // Saving while another program holds the database waits for its lock:
+  // meanwhile the wait cursor shows, and it goes once the save is done.
+  void waitingForAnotherProgramsLockShowsTheWaitCursor() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    const auto volta = qScopeGuard([busy = busyTimeout()] { setBusyTimeout(busy); });
+    setBusyTimeout(60000);
+    p.openDatabase();
+    auto* f = qobject_cast<RegisterForm*>(FormRegistry::instance(WindowName::frmCategoria));
+    QVERIFY(f);
+    f->show();
+    QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    typeText(f->findChild<QLineEdit*>(QStringLiteral("txtCategoria")), QStringLiteral("BEBIDAS"));
+
+    // The other program lets go once the cursor says the program waits, or
+    // after half a minute. It reads the cursor from its own thread while
+    // the screen's thread is held by the wait.
+    std::atomic<bool> travou{false};
+    std::atomic<bool> viu{false};
+    std::thread outro([&, file = QFile::encodeName(p.databaseFile())] {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      travou = true;
+      QElapsedTimer t;
+      t.start();
+      while (!viu && t.elapsed() < 30000) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        if (c && c->shape() == Qt::WaitCursor)
+          viu = true;
+        else
+          sqlite3_sleep(2);
+      }
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    });
+    while (!travou) std::this_thread::yield();
+    QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
+    outro.join();
+    QVERIFY(viu);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Categoria WHERE cat_Categoria = 'BEBIDAS'").toInt(), 1);
   }
 
   void hostedConnectionToAClosedPortFailsQuietly() {
