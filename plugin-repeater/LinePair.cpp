@@ -251,8 +251,8 @@ LinePair::StartResult LinePair::BnStartClick() {
     m_decoders[1]->setAudioSource(m_capture);
     m_capture->GetRecordFormat()->SelectFormat(7);
   }
-  m_decoders[0]->setDecodeChannel(1);
-  if (LinesInUse > 1) m_decoders[1]->setDecodeChannel(0);
+  m_decoders[0]->setDecodeChannel(pairLineChannel(1));
+  if (LinesInUse > 1) m_decoders[1]->setDecodeChannel(pairLineChannel(2));
   emit viewsWired(LinesInUse);
   m_capture->setWaveOutDeviceID(-1);
 
