@@ -1,6 +1,7 @@
 #include "audio/Mixer.h"
 
 #include <alsa/asoundlib.h>
+#include <pulse/volume.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,11 +85,17 @@ bool isOnOffName(const QString& name) {
          n.contains(QLatin1String("agc"));
 }
 
-long toRange(int value, long min, long max) {
-  return min + std::lround(double(max - min) * std::clamp(value, 0, 65535) / 65535.0);
+// The sound server's volume is cubic in amplitude (its percentage is the
+// cube root of the amplitude); a card's range is taken as linear.
+long toRange(int value, long min, long max, bool soundServer) {
+  const double amplitude = std::clamp(value, 0, 65535) / 65535.0;
+  if (soundServer) return std::clamp(long(pa_sw_volume_from_linear(amplitude)), min, max);
+  return min + std::lround(double(max - min) * amplitude);
 }
 
-int fromRange(long value, long min, long max) {
+int fromRange(long value, long min, long max, bool soundServer) {
+  if (soundServer)
+    return int(std::lround(65535.0 * std::min(1.0, pa_sw_volume_to_linear(pa_volume_t(std::max(0L, value))))));
   if (max <= min) return 0;
   return int(std::lround(65535.0 * double(value - min) / double(max - min)));
 }
@@ -138,6 +145,10 @@ QString soundServerMixer(const QByteArray& input) {
   return QStringLiteral("pulse:\"%1\"").arg(QString::fromUtf8(quoted));
 }
 
+bool isSoundServerMixer(const QString& name) {
+  return name == QLatin1String("pulse") || name.startsWith(QLatin1String("pulse:"));
+}
+
 QStringList AlsaMixer::available(const QStringList& wanted) {
   QStringList out = cardNames();
   for (const QString& name : wanted) {
@@ -163,6 +174,7 @@ void AlsaMixer::close() {
   delete m_card;
   m_card = nullptr;
   m_current = -1;
+  m_soundServer = false;
 }
 
 int AlsaMixer::deviceCount() { return int(m_names.size()); }
@@ -211,6 +223,7 @@ bool AlsaMixer::setCurrentDevice(int index) {
   }
   m_card = card.release();
   m_current = index;
+  m_soundServer = isSoundServerMixer(QString::fromLocal8Bit(device));
   return true;
 }
 
@@ -254,6 +267,7 @@ QList<MixerDestination> AlsaMixer::destinations() {
 
 bool AlsaMixer::getVolume(int destination, int connection, MixerVolume* out) {
   if (!m_card) return false;
+  snd_mixer_handle_events(m_card->handle);
   const Card::Source* s = m_card->source(destination, connection);
   if (!s) return false;
   *out = MixerVolume();
@@ -288,13 +302,16 @@ bool AlsaMixer::getVolume(int destination, int connection, MixerVolume* out) {
       out->selectValue = !on;
     }
   }
-  out->left = fromRange(l, min, max);
-  out->right = fromRange(r, min, max);
+  out->left = fromRange(l, min, max, m_soundServer);
+  out->right = fromRange(r, min, max, m_soundServer);
   return true;
 }
 
 bool AlsaMixer::setVolume(int destination, int connection, int left, int right, int selectValue) {
   if (!m_card) return false;
+  // ALSA writes only what differs from the values it last knew: a volume
+  // someone else changed since would otherwise be left as they set it.
+  snd_mixer_handle_events(m_card->handle);
   const Card::Source* s = m_card->source(destination, connection);
   if (!s) return false;
   snd_mixer_elem_t* e = s->elem;
@@ -303,9 +320,11 @@ bool AlsaMixer::setVolume(int destination, int connection, int left, int right, 
   if (s->capture) {
     if (snd_mixer_selem_has_capture_volume(e)) {
       snd_mixer_selem_get_capture_volume_range(e, &min, &max);
-      ok &= snd_mixer_selem_set_capture_volume(e, SND_MIXER_SCHN_FRONT_LEFT, toRange(left, min, max)) == 0;
+      ok &=
+          snd_mixer_selem_set_capture_volume(e, SND_MIXER_SCHN_FRONT_LEFT, toRange(left, min, max, m_soundServer)) == 0;
       if (!snd_mixer_selem_is_capture_mono(e))
-        ok &= snd_mixer_selem_set_capture_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, toRange(right, min, max)) == 0;
+        ok &= snd_mixer_selem_set_capture_volume(e, SND_MIXER_SCHN_FRONT_RIGHT,
+                                                 toRange(right, min, max, m_soundServer)) == 0;
     }
     if (snd_mixer_selem_has_capture_switch(e)) {
       const bool select = snd_mixer_selem_has_capture_switch_exclusive(e);
@@ -314,9 +333,11 @@ bool AlsaMixer::setVolume(int destination, int connection, int left, int right, 
   } else {
     if (snd_mixer_selem_has_playback_volume(e)) {
       snd_mixer_selem_get_playback_volume_range(e, &min, &max);
-      ok &= snd_mixer_selem_set_playback_volume(e, SND_MIXER_SCHN_FRONT_LEFT, toRange(left, min, max)) == 0;
+      ok &= snd_mixer_selem_set_playback_volume(e, SND_MIXER_SCHN_FRONT_LEFT, toRange(left, min, max, m_soundServer)) ==
+            0;
       if (!snd_mixer_selem_is_playback_mono(e))
-        ok &= snd_mixer_selem_set_playback_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, toRange(right, min, max)) == 0;
+        ok &= snd_mixer_selem_set_playback_volume(e, SND_MIXER_SCHN_FRONT_RIGHT,
+                                                  toRange(right, min, max, m_soundServer)) == 0;
     }
     if (snd_mixer_selem_has_playback_switch(e)) ok &= snd_mixer_selem_set_playback_switch_all(e, selectValue == 0) == 0;
   }

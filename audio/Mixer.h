@@ -43,6 +43,8 @@ struct MixerDestination {
 
 // A volume reading. The recording source of a destination is chosen either
 // by a single-select control (select mode 1) or by mute switches (mode 0).
+// Volumes are linear in amplitude: 65535 passes the sound as it comes,
+// 16384 a quarter of it (-12 dB).
 struct MixerVolume {
   int left = 0;  // 0 .. 65535
   int right = 0;
@@ -116,6 +118,8 @@ class FakeMixer : public Mixer {
 // The ALSA name of the sound server's own mixer on one of its inputs
 // (ALSA's pulse plugin): the mixer of an input without a card of its own.
 QString soundServerMixer(const QByteArray& input);
+// The ALSA name is of the sound server's mixer ("pulse" or one of its inputs').
+bool isSoundServerMixer(const QString& name);
 
 // The machine's sound cards through ALSA, or the ALSA mixers of the given
 // names (such as "pulse", the sound server's).
@@ -139,7 +143,8 @@ class AlsaMixer : public Mixer {
  private:
   struct Card;
   void close();
-  QList<QByteArray> m_names;  // ALSA mixer names, in device order
+  QList<QByteArray> m_names;   // ALSA mixer names, in device order
+  bool m_soundServer = false;  // the current device is the sound server's mixer
   int m_current = -1;
   Card* m_card = nullptr;
 };

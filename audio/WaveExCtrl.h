@@ -34,6 +34,11 @@ class RecordFormat {
   int m_code = 7;
 };
 
+// The channel of a line of a pair (1 or 2) on a stereo input: the first
+// line is the left channel, as the line data words announce it, the second
+// the right.
+constexpr int pairLineChannel(int line) { return line == 1 ? 0 : 1; }
+
 // The capture of one line pair: one sound input, shared by the pair's tone
 // decoders and spectrum views. Channel 0 is the left, 1 the right; on a
 // mono capture every channel reads the one there is.

@@ -85,9 +85,7 @@ QString CallRecorder::newDayFolder() {
 QString CallRecorder::timeText(const QDateTime& at) const { return at.toString(QStringLiteral("HH'h'mm'm'ss's'")); }
 
 int CallRecorder::channelOf(const AudioFormat& format) const {
-  if (format.channels < 2) return 0;
-  // Two lines: the first line is on the right channel, the second on the left.
-  return m_line == 1 ? 1 : 0;
+  return format.channels < 2 ? 0 : pairLineChannel(m_line);
 }
 
 void CallRecorder::captureStarting(const AudioFormat& format) { m_rate = format.rate; }

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "audio/SoundOptions.h"
+#include "audio/WaveExCtrl.h"
 #include "audio/view/SpectrumView.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -83,9 +84,9 @@ TFormA::TFormA(LinePair* pair, SoundOptions* options, QWidget* parent, const Pai
   connect(m_pair->commands(), &RepeaterCommands::offHookSwitchedOff, this, [this] { CheckOffHook->setChecked(false); });
   connect(m_pair, &LinePair::viewsWired, this, [this](int linesInUse) {
     line[0].WaveView->setAudioSource(m_pair->capture());
-    line[0].WaveView->setChannel(1);
+    line[0].WaveView->setChannel(pairLineChannel(1));
     line[1].WaveView->setAudioSource(linesInUse > 1 ? m_pair->capture() : nullptr);
-    line[1].WaveView->setChannel(0);
+    line[1].WaveView->setChannel(pairLineChannel(2));
     for (LineControls& l : line) l.lbTom->setText(QStringLiteral("Normal"));
   });
   connect(m_pair, &LinePair::viewsCleared, this, [this] {

@@ -87,11 +87,7 @@ void LinePair::wireLineStatus() {
     });
     s->listenTo(m_capture);
     // The automatic volume applies the slider's volume once more.
-    connect(s, &LineStatus::volumeDue, this, [this] {
-      if (deviceText.isEmpty()) return;
-      m_options->TrackLB = volume;
-      m_options->TrackLBChange();
-    });
+    connect(s, &LineStatus::volumeDue, this, &LinePair::applyVolume);
     connect(this, &LinePair::linesReset, s, &LineStatus::captureStarted);
   }
   lineSeconds.setInterval(1000);
@@ -251,8 +247,8 @@ LinePair::StartResult LinePair::BnStartClick() {
     m_decoders[1]->setAudioSource(m_capture);
     m_capture->GetRecordFormat()->SelectFormat(7);
   }
-  m_decoders[0]->setDecodeChannel(1);
-  if (LinesInUse > 1) m_decoders[1]->setDecodeChannel(0);
+  m_decoders[0]->setDecodeChannel(pairLineChannel(1));
+  if (LinesInUse > 1) m_decoders[1]->setDecodeChannel(pairLineChannel(2));
   emit viewsWired(LinesInUse);
   m_capture->setWaveOutDeviceID(-1);
 
@@ -270,6 +266,7 @@ LinePair::StartResult LinePair::BnStartClick() {
       stopEnabled = true;
       bufferEnabled = false;
       CBListChange();
+      applyVolume();
     } else {
       result = StartResult::OpenFailed;
       lost(m_capture->lastError());
@@ -368,6 +365,8 @@ void LinePair::retryCapture() {
     return;
   }
   m_captureLost = false;
+  // An input that came back may have come back at another volume.
+  applyVolume();
   startEnabled = false;
   stopEnabled = true;
   bufferEnabled = false;
@@ -383,11 +382,16 @@ void LinePair::CBListChange() {
   applyEnabled = true;
 }
 
+void LinePair::applyVolume() {
+  if (deviceText.isEmpty()) return;
+  m_options->TrackLB = volume;
+  m_options->TrackLBChange();
+}
+
 void LinePair::Track1Change() {
   if (deviceText.isEmpty()) return;
   if (volume < 3) volume = 3;
-  m_options->TrackLB = volume;
-  m_options->TrackLBChange();
+  applyVolume();
   applyEnabled = true;
   emit changed();
 }

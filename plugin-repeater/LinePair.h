@@ -142,6 +142,9 @@ class LinePair : public QObject {
   DeviceResult CbDevicesChange();
   void CBListChange();
   void Track1Change();
+  // The input takes the pair's volume: at every start of capture, so that
+  // the volume shown is the one the input has, and at the automatic push.
+  void applyVolume();
   void CBbufferChange();
   void CBTipoAdpChange(int index);
   // One second of the re-arm timer; it also takes up again, every

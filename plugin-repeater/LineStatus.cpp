@@ -58,8 +58,7 @@ LineStatus::~LineStatus() {
 }
 
 void LineStatus::listenTo(WaveExCtrl* capture) {
-  // The first line listens to the right channel, the second to the left.
-  m_meter = std::make_unique<LevelMeter>(this, m_line == 1 ? 1 : 0);
+  m_meter = std::make_unique<LevelMeter>(this, pairLineChannel(m_line));
   m_capture = capture;
   capture->attach(m_meter.get());
 }

@@ -1,6 +1,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+#include <cmath>
 
 #include "audio/Mixer.h"
 #include "tests/common/TestBase.h"
@@ -25,6 +26,12 @@ class TstAlsaMixer : public QObject {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Volume: \\S+: (\\d+) /"))
                                           .match(pactl({QStringLiteral("get-source-volume"), defaultSource()}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+  }
+  // The same in dB as the server itself works it out.
+  static double serverDb() {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Volume: \\S+: \\d+ / +\\d+% / (\\S+) dB"))
+                                          .match(pactl({QStringLiteral("get-source-volume"), defaultSource()}));
+    return m.hasMatch() ? m.captured(1).toDouble() : 1.0;
   }
   static bool serverMuted() {
     return pactl({QStringLiteral("get-source-mute"), defaultSource()}).contains(QLatin1String("yes"));
@@ -57,12 +64,15 @@ class TstAlsaMixer : public QObject {
         std::none_of(own.begin(), own.end(), [](const MixerControl& c) { return c.type == MixerControlType::OnOff; }));
   }
 
-  // 0 .. 65535 spans the input's whole range; the mute value mutes.
+  // 0 .. 65535 is linear in amplitude, while the server's own scale is
+  // cubic (its raw value is 65536 times the cube root of the amplitude);
+  // the mute value mutes.
   void volumeReachesTheServer_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("muteValue");
     QTest::newRow("position 100") << 65500 << 0;
     QTest::newRow("position 50") << 32750 << 0;
+    QTest::newRow("position 25, the default") << 16375 << 0;
     QTest::newRow("position 3") << 1965 << 0;
     QTest::newRow("position 0") << 0 << 0;
     QTest::newRow("muted") << 32750 << 1;
@@ -74,8 +84,12 @@ class TstAlsaMixer : public QObject {
     AlsaMixer mixer({QStringLiteral("pulse")});
     QVERIFY(mixer.setCurrentDevice(0));
     QVERIFY(mixer.setVolume(m_recording, -1, value, value, muteValue));
-    const int expected = int(std::lround(value * 65536.0 / 65535.0));
+    const int expected = int(std::lround(65536.0 * std::cbrt(value / 65535.0)));
     QTRY_VERIFY2(std::abs(serverVolume() - expected) <= 1, qPrintable(QString::number(serverVolume())));
+    if (value > 0) {
+      const double db = 20 * std::log10(value / 65535.0);  // position 25 (16375): -12.04 dB
+      QVERIFY2(std::abs(serverDb() - db) < 0.05, qPrintable(QString::number(serverDb())));
+    }
     QTRY_COMPARE(serverMuted(), muteValue == 1);
     MixerVolume v;
     QVERIFY(mixer.getVolume(m_recording, -1, &v));

@@ -22,12 +22,12 @@ class PipeInput {
   explicit PipeInput(const QString& description) {
     static int n = 0;
     m_fifo = m_dir.filePath(QStringLiteral("linha%1.fifo").arg(++n));
-    m_module =
-        pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("file=") + m_fifo,
-               QStringLiteral("source_name=tst_pipe_%1_%2").arg(::getpid()).arg(n), QStringLiteral("format=s16le"),
-               QStringLiteral("rate=8000"), QStringLiteral("channels=2"),
-               QStringLiteral("source_properties='device.description=\"%1\"'").arg(description)})
-            .value_or(QString());
+    m_source = QStringLiteral("tst_pipe_%1_%2").arg(::getpid()).arg(n);
+    m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                      QStringLiteral("file=") + m_fifo, QStringLiteral("source_name=") + m_source,
+                      QStringLiteral("format=s16le"), QStringLiteral("rate=8000"), QStringLiteral("channels=2"),
+                      QStringLiteral("source_properties='device.description=\"%1\"'").arg(description)})
+                   .value_or(QString());
   }
   ~PipeInput() {
     wait();
@@ -36,6 +36,8 @@ class PipeInput {
   bool loaded() const { return !m_module.isEmpty(); }
   // The pipe itself: held open without a word, the input neither ends nor sends.
   QString fifo() const { return m_fifo; }
+  // The server's name of the input (what pactl takes).
+  QString source() const { return m_source; }
 
   // Writes interleaved frames into the pipe on a thread of its own (a full
   // pipe waits for the server to read it).
@@ -55,6 +57,7 @@ class PipeInput {
  private:
   QTemporaryDir m_dir;
   QString m_fifo;
+  QString m_source;
   QString m_module;
   std::thread m_player;
 };

@@ -47,7 +47,7 @@ class TstDialTone : public QObject {
     QTest::newRow("one short burst alone") << bursts(425, 1, 600, 0, -12) << 0;
     QTest::newRow("too quiet") << tone(425, 3000, -30) << 0;
   }
-  // Line 1 is the right channel; the left stays silent. A key after the
+  // Line 1 is the left channel; the right stays silent. A key after the
   // tone marks the end of what the line heard.
   void dialTones() {
     QFETCH(std::vector<int16_t>, sound);
@@ -69,12 +69,12 @@ class TstDialTone : public QObject {
       if (statuses.isEmpty() || statuses.last() != line1->edSTATUS) statuses << line1->edSTATUS;
     });
     QSignalSpy keys(rig.pair->decoder(1), &PhoneToneDecoder::OnDTMF);
-    std::vector<int16_t> right = silence(300);
-    append(&right, sound);
-    append(&right, silence(300));
-    append(&right, dtmf(QStringLiteral("5")));
-    append(&right, silence(300));
-    input.play(interleave(std::vector<int16_t>(right.size(), 0), right));
+    std::vector<int16_t> left = silence(300);
+    append(&left, sound);
+    append(&left, silence(300));
+    append(&left, dtmf(QStringLiteral("5")));
+    append(&left, silence(300));
+    input.play(interleave(left, std::vector<int16_t>(left.size(), 0)));
     QTRY_COMPARE_WITH_TIMEOUT(keys.count(), 1, 30000);
 
     int words = 0;

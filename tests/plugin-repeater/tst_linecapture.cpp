@@ -46,8 +46,9 @@ class TstLineCapture : public QObject {
     QCOMPARE(rig.pair->LinesInUse, 2);
     QVERIFY(!rig.pair->startEnabled && rig.pair->stopEnabled && !rig.pair->bufferEnabled);
     QCOMPARE(rig.pair->capture()->GetRecordFormat()->code(), 7);
-    QCOMPARE(rig.pair->decoder(1)->DecodeChannel(), 1);
-    QCOMPARE(rig.pair->decoder(2)->DecodeChannel(), 0);
+    // Line 1 is the left channel (0), line 2 the right (1).
+    QCOMPARE(rig.pair->decoder(1)->DecodeChannel(), 0);
+    QCOMPARE(rig.pair->decoder(2)->DecodeChannel(), 1);
     QCOMPARE(rig.pair->capture()->RecordBufferLength(), 2048);
 
     const QByteArray port1 = rig.pair->lines[0].localPort.toLatin1();

@@ -84,7 +84,7 @@ class TstLineNoCard : public QObject {
     std::vector<int16_t> line1 = silence(500);
     append(&line1, dtmf(QStringLiteral("A11133334444C"), 100, 100));
     append(&line1, silence(1500));
-    input.play(interleave(std::vector<int16_t>(line1.size(), 0), line1));
+    input.play(interleave(line1, std::vector<int16_t>(line1.size(), 0)));
     const QByteArray index = word(1, "_INDEX_PHONE->1133334444");
     for (d = client.next(20000); !d.isEmpty() && d != index; d = client.next(20000)) {
     }

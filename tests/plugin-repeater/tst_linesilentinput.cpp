@@ -25,12 +25,12 @@ using peer::word;
 using namespace linesounds;
 
 namespace {
-// A DTMF caller on line 1 (the right channel), written into the held pipe.
+// A DTMF caller on line 1 (the left channel), written into the held pipe.
 bool playCaller(int fd) {
   std::vector<int16_t> line1 = silence(500);
   append(&line1, dtmf(QStringLiteral("A11133334444C"), 100, 100));
   append(&line1, silence(1500));
-  const std::vector<int16_t> frames = interleave(std::vector<int16_t>(line1.size(), 0), line1);
+  const std::vector<int16_t> frames = interleave(line1, std::vector<int16_t>(line1.size(), 0));
   return ::write(fd, frames.data(), frames.size() * 2) == ssize_t(frames.size() * 2);
 }
 

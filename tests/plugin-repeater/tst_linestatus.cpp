@@ -25,16 +25,16 @@ namespace ls = linesounds;
 
 namespace {
 
-// A stereo scenario: the first line is the right channel, the second the
-// left. The shorter channel is padded with silence.
+// A stereo scenario: the first line is the left channel, the second the
+// right. The shorter channel is padded with silence.
 void writeScenario(const QString& path, std::vector<int16_t> line1, std::vector<int16_t> line2) {
   const size_t n = std::max(line1.size(), line2.size());
   line1.resize(n, 0);
   line2.resize(n, 0);
   std::vector<int16_t> frames(n * 2);
   for (size_t i = 0; i < n; ++i) {
-    frames[2 * i] = line2[i];
-    frames[2 * i + 1] = line1[i];
+    frames[2 * i] = line1[i];
+    frames[2 * i + 1] = line2[i];
   }
   QString why;
   QVERIFY2(writeWav(path, frames, ls::kRate, &why, 2), qPrintable(why));

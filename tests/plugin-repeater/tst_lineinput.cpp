@@ -1,0 +1,286 @@
+// A line pair on an input of the test sound server, as the program runs it:
+// captured through libpulse, its volume set through the server's own mixer,
+// started two seconds after its window is made. Which channel is which
+// line, and the volume the input has at every start, read back from the
+// server itself.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "audio/Mixer.h"
+#include "audio/PulseBackend.h"
+#include "audio/SoundOptions.h"
+#include "platform/MessageBox.h"
+#include "plugin-repeater/FormA.h"
+#include "plugin-repeater/LineMonitor.h"
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/PairTraits.h"
+#include "plugin-repeater/SettingsFile.h"
+#include "tests/audio/LineSounds.h"
+#include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/PipeInput.h"
+#include "tests/plugin-repeater/RepeaterFixture.h"
+
+using peer::word;
+using namespace linesounds;
+
+namespace {
+
+// The pair of the given index (0: lines 1-2, 1: 3-4, 2: 5-6) on an input of
+// its own, with its window, sending both lines to the client. `settings`
+// adds keys to the pair's section of ConfigGlobal.ini.
+struct ServerPair {
+  peer::Socket client;
+  QTemporaryDir dir;
+  PipeInput input;
+  PulseBackend backend;
+  std::unique_ptr<AlsaMixer> mixer;
+  std::unique_ptr<SoundOptions> options;
+  std::unique_ptr<LineMonitorSettings> files;
+  std::unique_ptr<LinePair> pair;
+  std::unique_ptr<TFormA> form;
+  int firstLine = 0;
+
+  ServerPair(int index, const QString& name, const std::function<void(SettingsFile&, const QString&)>& settings = {})
+      : input(name) {
+    // Sound comes only while a test plays it.
+    backend.setSilenceLimit(120000);
+    QStringList mixers;
+    for (const AudioDeviceInfo& d : backend.devices()) mixers << d.mixerCard;
+    mixer = std::make_unique<AlsaMixer>(AlsaMixer::available(mixers));
+    options = std::make_unique<SoundOptions>(mixer.get(), 10);
+    options->create(backend.devices());
+    files = std::make_unique<LineMonitorSettings>(dir.path());
+    const PairTraits& t = pairTraits(index);
+    const QString section = QString::fromLatin1(t.section);
+    firstLine = t.firstLine;
+    files->IniConfig.writeString(section, QStringLiteral("DeviceName"), name);
+    files->IniConfig.writeInteger(section, QStringLiteral("QTDLinha"), 2);
+    for (int line = 1; line <= 2; ++line) {
+      files->IniConfigGlobal.writeInteger(section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
+      files->IniConfigGlobal.writeInteger(section, QStringLiteral("RemotePort%1").arg(line), client.port());
+    }
+    files->IniConfigGlobal.writeString(QStringLiteral("GLOBAL"), QStringLiteral("DDDLocal"), QStringLiteral("11"));
+    if (settings) settings(files->IniConfigGlobal, section);
+    LineMonitorGlobals& g = lineMonitor();
+    g.programFolder = dir.path() + u'/';
+    g.programFile = dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    LinePair::Wiring w;
+    w.caption = QString::fromLatin1(t.caption);
+    w.firstLine = t.firstLine;
+    w.section = section;
+    w.earlierDesign = t.earlierDesign;
+    w.watchdogCounter = &(g.*t.watchdogCounter);
+    w.ownDevice = &(g.*t.ownDevice);
+    pair = std::make_unique<LinePair>(&backend, options.get(), 10, w);
+    pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
+    for (int line = 1; line <= 2; ++line) pair->repeater(line)->setMonitorTimerActive(false);
+    form = std::make_unique<TFormA>(pair.get(), options.get(), nullptr, t);
+  }
+  ~ServerPair() {
+    form.reset();
+    pair.reset();
+    MessageBox::clear();
+  }
+
+  // Made as the program makes it: two seconds later capture runs and the
+  // lines are announced.
+  bool start() {
+    form->FormCreate(lineMonitor().programFolder);
+    const QByteArray last = word(firstLine + 1, "_SOURCE->");
+    return QTest::qWaitFor([this] { return !form->TimerFecha.isActive(); }, 10000) && pair->capture()->IsRecording() &&
+           wordsUntil(last).endsWith(last);
+  }
+
+  // The datagrams up to the first that holds `last`, or until none comes
+  // for twenty seconds.
+  QList<QByteArray> wordsUntil(const QByteArray& last) {
+    QList<QByteArray> out;
+    for (QByteArray d = client.next(20000); !d.isEmpty(); d = client.next(20000)) {
+      out << d;
+      if (d.contains(last)) break;
+    }
+    return out;
+  }
+
+  // The input's volume in dB as the server works it out; 1 when unreadable.
+  double inputDb() const {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Volume: \\S+: \\d+ / +\\d+% / (\\S+) dB"))
+            .match(pactl({QStringLiteral("get-source-volume"), input.source()}).value_or(QString()));
+    return m.hasMatch() ? m.captured(1).toDouble() : 1.0;
+  }
+
+  // Sound for the left and the right channel (the shorter padded with silence).
+  void play(std::vector<int16_t> left, std::vector<int16_t> right) {
+    const size_t n = std::max(left.size(), right.size());
+    left.resize(n, 0);
+    right.resize(n, 0);
+    input.play(interleave(left, right));
+  }
+};
+
+// `sound` scaled so that its peak stands `dbfs` below full scale.
+std::vector<int16_t> atPeak(std::vector<int16_t> sound, double dbfs) {
+  int peak = 1;
+  for (int16_t s : sound) peak = std::max(peak, std::abs(int(s)));
+  const double scale = 32767.0 * std::pow(10.0, dbfs / 20.0) / peak;
+  for (int16_t& s : sound) s = int16_t(std::lround(s * scale));
+  return sound;
+}
+
+std::vector<int16_t> fskCaller(const QByteArray& number, double dbfs) {
+  std::vector<int16_t> out = silence(300);
+  append(&out, atPeak(fsk(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
+                          {{MCLASS_DATETIME, "12131000"}, {MCLASS_CALLER_NUMBER, number}}),
+                      dbfs));
+  append(&out, silence(1500));
+  return out;
+}
+
+std::vector<int16_t> dtmfCaller(const QString& keys, double dbfs) {
+  std::vector<int16_t> out = silence(300);
+  append(&out, dtmf(keys, 100, 100, dbfs));
+  append(&out, silence(1500));
+  return out;
+}
+
+}  // namespace
+
+class TstLineInput : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) QFAIL("no sound server: run the tests through `make test`");
+    initRepeaterTests();
+  }
+
+  // Keys on one channel of the input are words of one line: the left
+  // channel is the pair's first line, which announces itself as the left
+  // channel; the right channel the second line.
+  void lineIsItsChannel_data() {
+    QTest::addColumn<int>("pairIndex");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<int>("lineNumber");
+    QTest::addColumn<QByteArray>("channelWord");
+    for (int index = 0; index < 3; ++index) {
+      const int first = pairTraits(index).firstLine;
+      QTest::addRow("left channel, lines %d-%d", first, first + 1)
+          << index << true << first << QByteArray("_CHANNEL->Left Channel");
+      QTest::addRow("right channel, lines %d-%d", first, first + 1)
+          << index << false << first + 1 << QByteArray("_CHANNEL->Right Channel");
+    }
+  }
+  void lineIsItsChannel() {
+    QFETCH(int, pairIndex);
+    QFETCH(bool, left);
+    QFETCH(int, lineNumber);
+    QFETCH(QByteArray, channelWord);
+    // At full volume the keys pass every window's level gate.
+    ServerPair rig(pairIndex, QStringLiteral("Canais %1").arg(QTest::currentDataTag()),
+                   [](SettingsFile& f, const QString& s) { f.writeInteger(s, QStringLiteral("Volume"), 100); });
+    QVERIFY(rig.input.loaded());
+    // The line data words of the start say which channel each line is.
+    const QByteArray last = word(rig.firstLine + 1, "_SOURCE->");
+    rig.form->FormCreate(lineMonitor().programFolder);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.form->TimerFecha.isActive(), 10000);
+    QVERIFY(rig.pair->capture()->IsRecording());
+    const QList<QByteArray> started = rig.wordsUntil(last);
+    QVERIFY(started.endsWith(last));
+    QVERIFY(started.contains(word(lineNumber, channelWord)));
+
+    std::vector<int16_t> keys = silence(300);
+    append(&keys, dtmf(QStringLiteral("159"), 200, 200, -6));
+    append(&keys, silence(1000));
+    if (left)
+      rig.play(keys, {});
+    else
+      rig.play({}, keys);
+    const QList<QByteArray> heard = rig.wordsUntil(word(lineNumber, "_DMTFKEY->9"));
+    QList<QByteArray> keyWords;
+    for (const QByteArray& d : heard)
+      if (d.contains("_DMTFKEY")) keyWords << d;
+    QCOMPARE(keyWords, (QList<QByteArray>{word(lineNumber, "_DMTFKEY->1"), word(lineNumber, "_DMTFKEY->5"),
+                                          word(lineNumber, "_DMTFKEY->9")}));
+    rig.pair->BnStopClick();
+  }
+
+  // The volume is a position of a control linear in amplitude (25: -12 dB,
+  // 100: 0 dB). The input has the volume the window shows from the start of
+  // capture on, and keeps it through the automatic volume push, "Aplicar"
+  // and a stop and start: callers are heard with the stored volume each
+  // time.
+  void inputHasTheShownVolume_data() {
+    QTest::addColumn<int>("stored");  // -1: none, the default
+    QTest::addColumn<int>("position");
+    QTest::newRow("default") << -1 << 25;
+    QTest::newRow("stored 90") << 90 << 90;
+  }
+  void inputHasTheShownVolume() {
+    QFETCH(int, stored);
+    QFETCH(int, position);
+    ServerPair rig(0, QStringLiteral("Volume %1").arg(QTest::currentDataTag()),
+                   [stored](SettingsFile& f, const QString& s) {
+                     if (stored >= 0) f.writeInteger(s, QStringLiteral("Volume"), stored);
+                   });
+    QVERIFY(rig.input.loaded());
+    // Worked out apart from the code: the position times 655 of 65535, as amplitude.
+    const double db = 20 * std::log10(position * 655 / 65535.0);
+    QVERIFY(rig.start());
+    const auto shownAndHeld = [&] {
+      return rig.form->Track1->value() == position && rig.form->lbVol->text() == QString::number(position) + u'%' &&
+             std::abs(rig.inputDb() - db) < 0.1;
+    };
+    QVERIFY2(shownAndHeld(), qPrintable(QStringLiteral("%1 dB").arg(rig.inputDb())));
+
+    int caller = 0;
+    // Speech for the automatic push, then a DTMF caller at -6.5 dBFS a tone
+    // and a Bell 202 caller at -10 dBFS, each with a number of its own.
+    const auto hearsCallers = [&](int speechMs) {
+      std::vector<int16_t> line1 = voice(speechMs, -10);
+      const QByteArray dtmfNumber = QByteArray::number(11 + caller) + "33334444";
+      append(&line1, dtmfCaller(QStringLiteral("A1") + QString::fromLatin1(dtmfNumber) + u'C', -6.5));
+      const QByteArray fskTail = "5555-666" + QByteArray::number(caller);
+      append(&line1, fskCaller("21" + fskTail.left(4) + fskTail.right(4), -10));
+      ++caller;
+      rig.play(line1, {});
+      const QByteArray dtmfIndex = word(1, "_INDEX_PHONE->" + dtmfNumber);
+      const QList<QByteArray> heard = rig.wordsUntil("L1_NUMBER_FORMAT_FSK->");
+      if (!heard.contains(dtmfIndex) || heard.isEmpty() || !heard.last().contains(fskTail)) {
+        qWarning() << heard.mid(2);
+        return false;
+      }
+      return true;
+    };
+    // Seven seconds of speech: more than the hundred level readings of the push.
+    QVERIFY(hearsCallers(7000));
+    QVERIFY2(shownAndHeld(), qPrintable(QStringLiteral("%1 dB").arg(rig.inputDb())));
+
+    // Configured: "Aplicar" saves the volume and arms the push again.
+    rig.form->btApply1->setEnabled(true);
+    rig.form->btApply1->click();
+    QCOMPARE(rig.files->IniConfigGlobal.readInteger(QStringLiteral("LINHAS_1e2"), QStringLiteral("Volume"), -1),
+             position);
+    QVERIFY(hearsCallers(7000));
+    QVERIFY2(shownAndHeld(), qPrintable(QStringLiteral("%1 dB").arg(rig.inputDb())));
+
+    // Restarted, after something else set the input to its full volume.
+    rig.form->BnStop->click();
+    QTRY_VERIFY(rig.form->BnStart->isEnabled());
+    QVERIFY(pactl({QStringLiteral("set-source-volume"), rig.input.source(), QStringLiteral("100%")}));
+    rig.form->BnStart->click();
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QVERIFY2(shownAndHeld(), qPrintable(QStringLiteral("%1 dB").arg(rig.inputDb())));
+    QVERIFY(hearsCallers(1000));
+    rig.pair->BnStopClick();
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstLineInput)
+#include "tst_lineinput.moc"
