@@ -21,6 +21,7 @@
 #include "core/SqliteFunctions.h"
 #include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPages.h"
+#include "reports/engine/ReportPrinter.h"
 
 namespace {
 
@@ -223,6 +224,53 @@ int main(int argc, char** argv) {
           ->Repetitions(3);
     }
   }
+  // The whole order report of a busy year, as "Exportar" writes it: every
+  // page laid out, and the same pages written to a PDF under the progress
+  // the window shows. The export should cost at most about twice the layout.
+  ReportLayout todos;
+  const QString pdf = dir.filePath(QStringLiteral("todos.pdf"));
+  const auto preparaTodos = [&ano, &todos] {
+    if (!todos.name.isEmpty()) return;
+    usa(ano);
+    const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Ono"));
+    todos = drpRel_Pedidos();
+    todos.setDataSource(ReportData(d.detalhe));
+    todos.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
+  };
+  benchmark::RegisterBenchmark("reports/orders_all_year/layout_every_page",
+                               [&](benchmark::State& s) {
+                                 preparaTodos();
+                                 int paginas = 0;
+                                 for (auto _ : s) {
+                                   const ReportPages p(todos);
+                                   paginas = p.count();
+                                   for (int i = 0; i < paginas; ++i) benchmark::DoNotOptimize(p.page(i));
+                                 }
+                                 s.counters["pages"] = paginas;
+                                 s.counters["peak_rss_mb"] = picoMemoriaMb();
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("reports/orders_all_year/export_pdf",
+                               [&](benchmark::State& s) {
+                                 preparaTodos();
+                                 int paginas = 0;
+                                 for (auto _ : s) {
+                                   const bool ok = ReportPrinter::writePdf(todos, pdf, [&](int feitas, int total) {
+                                     if (total >= 0) paginas = total;
+                                     benchmark::DoNotOptimize(feitas);
+                                     return true;
+                                   });
+                                   if (!ok) s.SkipWithError("the PDF was not written");
+                                 }
+                                 s.counters["pages"] = paginas;
+                                 s.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+                                 s.counters["peak_rss_mb"] = picoMemoriaMb();
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +270,9 @@ bool FrmRelatorio::executa(const std::function<void()>& procedimento) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_espera = true;
     const auto volta = qScopeGuard([this] { fimEspera(); });
+    // The answered question's box is gone from the screen only once the
+    // windows under it have painted again: before the read, not after it.
+    QGuiApplication::sync();
     procedimento();
   });
 }

@@ -348,15 +348,20 @@ struct ReportPages::Plan {
       const ReportElement& e = b.elements[i];
       g.height[i] = e.rect.height();
       if (!prints(i)) continue;
-      int right = e.rect.left() + e.rect.width();
+      const ReportFont font = layout.fontOf(e);
+      // A text ends at least a blank before the next one on its line, so
+      // that the two never read as one ("Pedidos400000").
+      const int gap = int(std::ceil(reportSpaceTwips(font)));
+      const int left = e.rect.left();
+      int right = left + e.rect.width();
       for (int j = 0; j < n; ++j) {
         const QRect& o = b.elements[j].rect;
         if (j == i || !prints(j)) continue;
         const bool sameLine = o.top() < e.rect.top() + e.rect.height() && e.rect.top() < o.top() + o.height();
-        if (sameLine && o.left() > e.rect.left() && o.left() < right) right = o.left();
+        if (sameLine && o.left() > left && o.left() < right + gap)
+          right = std::min(right, std::max(o.left() - gap, left + (o.left() - left) / 2));
       }
-      g.room[i] = right - e.rect.left();
-      const ReportFont font = layout.fontOf(e);
+      g.room[i] = right - left;
       g.lines[i] = reportFieldLines(texts.value(i), font, g.room[i], fitOf(s, e));
       if (!isText(e) || (!e.canGrow && isPageBand(s))) continue;
       const int lines = int(g.lines[i].size());

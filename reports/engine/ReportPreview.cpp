@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -33,6 +34,45 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& icon, 
 }
 
 const int kZooms[] = {50, 75, 100, 125, 150, 200};
+
+// The window of a print or export: a report of years takes a minute, so it
+// says how far it got, keeps the windows painting and lets the job be
+// cancelled. verbo says what is done to each page ("Exportando").
+class Andamento {
+ public:
+  Andamento(QWidget* pai, const QString& verbo) : m_janela(pai), m_verbo(verbo) {
+    m_janela.setObjectName(QStringLiteral("frmAndamentoRelatorio"));
+    m_janela.setWindowTitle(QStringLiteral("Frumento"));
+    m_janela.setLabelText(QStringLiteral("Preparando as páginas..."));
+    m_janela.setCancelButtonText(QStringLiteral("Cancelar"));
+    m_janela.setWindowModality(Qt::ApplicationModal);
+    m_janela.setAutoClose(false);
+    m_janela.setAutoReset(false);
+    m_janela.setMinimumDuration(0);
+    m_janela.setRange(0, 0);
+    m_janela.show();
+    QCoreApplication::processEvents();
+  }
+  ReportProgress progresso() {
+    return [this](int feitas, int total) {
+      if (total < 0) {
+        m_janela.setLabelText(QStringLiteral("Preparando as páginas... %1").arg(feitas));
+      } else {
+        if (m_janela.maximum() != total) m_janela.setRange(0, std::max(total, 1));
+        m_janela.setLabelText(
+            QStringLiteral("%1 página %2 de %3").arg(m_verbo).arg(std::min(feitas + 1, total)).arg(total));
+        m_janela.setValue(feitas);
+      }
+      QCoreApplication::processEvents();
+      return !m_janela.wasCanceled();
+    };
+  }
+  bool cancelado() const { return m_janela.wasCanceled(); }
+
+ private:
+  QProgressDialog m_janela;
+  QString m_verbo;
+};
 
 // The open previews. They are not among the program's windows: unloading
 // every window (a change of user) leaves them open, as printed reports
@@ -199,7 +239,13 @@ void ReportPreview::imprimir() {
   printer.setDocName(m_report.caption);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (!ReportPrinter::print(m_report, &printer))
+  bool impresso = false;
+  {
+    Andamento andamento(this, QStringLiteral("Imprimindo"));
+    impresso = ReportPrinter::print(m_report, &printer, andamento.progresso());
+    if (andamento.cancelado()) return;
+  }
+  if (!impresso)
     MessageBox::show(QStringLiteral("Não foi possível imprimir o relatório."), MessageBox::Exclamation, QString(),
                      this);
 }
@@ -210,7 +256,13 @@ void ReportPreview::exportar() {
                                              QStringLiteral("PDF (*.pdf)"));
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
-  if (!ReportPrinter::writePdf(m_report, file))
+  bool gravado = false;
+  {
+    Andamento andamento(this, QStringLiteral("Exportando"));
+    gravado = ReportPrinter::writePdf(m_report, file, andamento.progresso());
+    if (andamento.cancelado()) return;
+  }
+  if (!gravado)
     MessageBox::show(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file),
                      MessageBox::Exclamation, QString(), this);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <cmath>
 
 #include "reports/engine/ReportText.h"
@@ -22,17 +23,35 @@ QPageLayout::Orientation orientationOf(const ReportLayout& r) {
   return r.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-bool paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages) {
+// Pages laid out between two words to progress: a few milliseconds' work.
+constexpr int kPagesPerStep = 20;
+
+enum class Job { Done, Failed, Stopped };
+
+Job paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages, const ReportProgress& progress) {
+  // Laid out to the end first, so that the count is known before the first
+  // page is painted.
+  if (progress) {
+    for (int i = kPagesPerStep; pages.hasPage(i); i += kPagesPerStep)
+      if (!progress(i, -1)) return Job::Stopped;
+  }
+  const int total = pages.count();
+  if (progress && !progress(0, total)) return Job::Stopped;
   QPainter painter;
-  if (!painter.begin(device)) return false;
-  for (int i = 0; i < pages.count(); ++i) {
+  if (!painter.begin(device)) return Job::Failed;
+  for (int i = 0; i < total; ++i) {
     if (i > 0 && !paged->newPage()) {
       painter.end();
-      return false;
+      return Job::Failed;
     }
     ReportPrinter::paintPage(painter, pages, i);
+    if (progress && !progress(i + 1, total)) {
+      if (auto* printer = dynamic_cast<QPrinter*>(device)) printer->abort();
+      painter.end();
+      return Job::Stopped;
+    }
   }
-  return painter.end();
+  return painter.end() ? Job::Done : Job::Failed;
 }
 }  // namespace
 
@@ -104,19 +123,30 @@ QImage ReportPrinter::pageImage(const ReportPages& pages, int index, int dpi) {
   return image;
 }
 
-bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer) {
+bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer, const ReportProgress& progress) {
   if (!printer) return false;
   printer->setPageOrientation(orientationOf(report));
   printer->setFullPage(true);
   const ReportPages pages(report, paperTwips(printer->pageLayout()));
-  return paintAll(printer, printer, pages);
+  return paintAll(printer, printer, pages, progress) == Job::Done;
 }
 
-bool ReportPrinter::writePdf(const ReportLayout& report, const QString& file) {
-  QPdfWriter writer(file);
-  writer.setCreator(QStringLiteral("Frumento"));
-  writer.setTitle(report.caption);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0)));
-  const ReportPages pages(report, paperTwips(writer.pageLayout()));
-  return paintAll(&writer, &writer, pages);
+bool ReportPrinter::writePdf(const ReportLayout& report, const QString& file, const ReportProgress& progress) {
+  // Written beside the file and put in its place only when whole.
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  Job job = Job::Failed;
+  {
+    QPdfWriter writer(&out);
+    writer.setCreator(QStringLiteral("Frumento"));
+    writer.setTitle(report.caption);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0)));
+    const ReportPages pages(report, paperTwips(writer.pageLayout()));
+    job = paintAll(&writer, &writer, pages, progress);
+  }
+  if (job != Job::Done) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
 }

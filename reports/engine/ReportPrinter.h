@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 #include "reports/engine/ReportPages.h"
 
@@ -10,6 +11,11 @@ class QPrinter;
 
 // Paints laid-out pages with QPainter: on the screen's page pictures, on a
 // printer, and into a PDF file.
+// Hears how a print or export goes: while the pages are laid out, total is
+// -1 and done the pages laid out so far; then done counts the pages
+// painted of total. Returning false stops the job.
+using ReportProgress = std::function<bool(int done, int total)>;
+
 class ReportPrinter {
  public:
   // Paints one page on a painter whose device is the paper, at the
@@ -19,9 +25,11 @@ class ReportPrinter {
   static QImage pageImage(const ReportPages& pages, int index, int dpi);
 
   // Prints every page on the printer, laid out again for its paper and
-  // turned to the report's orientation. False when the printer refused.
-  static bool print(const ReportLayout& report, QPrinter* printer);
+  // turned to the report's orientation. False when the printer refused or
+  // progress stopped the job (which is then aborted).
+  static bool print(const ReportLayout& report, QPrinter* printer, const ReportProgress& progress = {});
   // Writes the report to a PDF file on A4. False when the file could not be
-  // written.
-  static bool writePdf(const ReportLayout& report, const QString& file);
+  // written or progress stopped the job; either way no part of the new file
+  // is left, and a file already there is kept as it was.
+  static bool writePdf(const ReportLayout& report, const QString& file, const ReportProgress& progress = {});
 };

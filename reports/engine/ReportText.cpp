@@ -57,6 +57,8 @@ QFont reportQFont(const ReportFont& font, double pointSize) {
   return f;
 }
 
+double reportSpaceTwips(const ReportFont& font) { return twipMetrics(font)->fm.horizontalAdvance(u' '); }
+
 namespace {
 
 // The width of a line at the font's size, in twips. Most lines are far

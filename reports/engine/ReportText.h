@@ -36,6 +36,10 @@ struct ReportLine {
 // The font of a report text, as painted.
 QFont reportQFont(const ReportFont& font, double pointSize);
 
+// The width of a blank in the font, in twips: the least gap kept between
+// two texts side by side.
+double reportSpaceTwips(const ReportFont& font);
+
 // The lines of a field's text as printed in a box widthTwips wide, measured
 // in twips (the same on every device): broken at its line breaks
 // (reportLines), then each line at its font's size when it fits, else as fit

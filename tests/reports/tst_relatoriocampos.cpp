@@ -33,6 +33,7 @@ struct Pedaco {
   double tamanho = 0;    // points
   bool recortado = false;
   QRectF recorte;
+  QFont fonte;
 };
 
 class Gravador : public QPaintEngine {
@@ -56,7 +57,7 @@ class Gravador : public QPaintEngine {
   }
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
     pedacos.append({ti.text(), p.x(), ti.width(), p.y() - ti.ascent(), p.y() + ti.descent(), p.y(),
-                    ti.font().pointSizeF(), m_recortado, m_recorte});
+                    ti.font().pointSizeF(), m_recortado, m_recorte, ti.font()});
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
@@ -147,7 +148,9 @@ class TstRelatorioCampos : public QObject {
     if (relatorio == QLatin1String("pedidos")) {
       r = comDados(drpRel_Pedidos(), {"ped_Ono", "ped_Data", "ped_Total", "ped_Forma_Pagamento", "ped_Status"},
                    {{123456, "2026-12-31", 12345.67, QString::fromUtf8("MASTERCARD CRÉDITO"), "CANCELADO"},
-                    {99, "2026-01-01", 8.5, "AMERICAN EXPRESS", "CONCLUIDO"}},
+                    {99, "2026-01-01", 8.5, "AMERICAN EXPRESS", "CONCLUIDO"},
+                    // Forty characters: wrapped beside the status.
+                    {100, "2026-01-01", 8.5, "CARTAO DE CREDITO PARCELADO EM DEZ VEZES", "CONCLUIDO"}},
                    {"ped_Data"});
       const QString rodape = QStringLiteral("Section5");
       r.setCaption(rodape, QStringLiteral("lblFormaPagamentoTitulo"), QStringLiteral("Forma de Pagamento"));
@@ -159,7 +162,7 @@ class TstRelatorioCampos : public QObject {
       r.setCaption(rodape, QStringLiteral("lblSomaValorTotal"),
                    QStringLiteral("R$ 1.234.567,89\r\nR$ 8,50\r\nR$ 120.000,00"));
       r.setCaption(rodape, QStringLiteral("lblTotal"), QStringLiteral("R$ 1.354.576,39"));
-      r.setCaption(rodape, QStringLiteral("lblPedidos"), QStringLiteral("123456"));
+      r.setCaption(rodape, QStringLiteral("lblPedidos"), QStringLiteral("400000"));
     } else if (relatorio == QLatin1String("produtos")) {
       r = comDados(drpRel_Produtos(), {"pro_ID", "pro_Categoria", "pro_Produto", "pro_Descricao", "pro_Preco"},
                    {{12345, "PIZZAS ESPECIAIS", "CALABRESA COM CATUPIRY E BACON",
@@ -227,18 +230,24 @@ class TstRelatorioCampos : public QObject {
                                         .arg(d.recorte.left())
                                         .arg(d.recorte.right())));
       }
-      // No text runs into another on its line.
+      // Texts side by side keep at least a blank of the first one's font
+      // between them ("Pedidos400000" read as one word); half a pixel for
+      // the anti-aliased edge.
       const QList<Pedaco>& ps = papel.gravador().pedacos;
       for (int a = 0; a < ps.size(); ++a)
-        for (int b = a + 1; b < ps.size(); ++b) {
+        for (int b = 0; b < ps.size(); ++b) {
           const auto dentroDe = [](const Pedaco& p, const Pedaco& q) {
             const double meio = (p.topo + p.base) / 2;
             return meio > q.topo && meio < q.base;
           };
-          const bool mesmaLinha = dentroDe(ps[a], ps[b]) || dentroDe(ps[b], ps[a]);
-          const double comum = std::min(ps[a].x + ps[a].largura, ps[b].x + ps[b].largura) - std::max(ps[a].x, ps[b].x);
-          QVERIFY2(!mesmaLinha || comum <= 0.5,
-                   qPrintable(QStringLiteral("\"%1\" runs into \"%2\"").arg(ps[a].texto, ps[b].texto)));
+          if (a == b || ps[a].x > ps[b].x || !(dentroDe(ps[a], ps[b]) || dentroDe(ps[b], ps[a]))) continue;
+          const double vao = ps[b].x - (ps[a].x + ps[a].largura);
+          const double branco = QFontMetricsF(ps[a].fonte, &papel).horizontalAdvance(u' ');
+          QVERIFY2(vao >= branco - 0.5, qPrintable(QStringLiteral("\"%1\" ends %2 px before \"%3\", a blank is %4")
+                                                       .arg(ps[a].texto)
+                                                       .arg(vao)
+                                                       .arg(ps[b].texto)
+                                                       .arg(branco)));
         }
     }
   }

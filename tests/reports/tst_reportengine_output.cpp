@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/Dados.h"
@@ -138,6 +141,7 @@ class TstReportEngineOutput : public QObject {
   void previewTurnsPages();
   void previewLaysOutPagesAsTheyAreShown();
   void previewExportsPdf();
+  void exportShowsItsProgressAndCanBeCancelled();
 };
 
 void TstReportEngineOutput::cleanup() {
@@ -459,6 +463,76 @@ void TstReportEngineOutput::previewExportsPdf() {
   const QList<MessageBox::Shown> shown = MessageBox::takeShown();
   QCOMPARE(shown.size(), 1);
   QVERIFY(shown[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo ")));
+}
+
+// A report of many pages takes its time: a window tells the pages done of
+// the total while the program keeps answering, and "Cancelar" stops the
+// export with no part of the new file written and the old one kept.
+void TstReportEngineOutput::exportShowsItsProgressAndCanBeCancelled() {
+  QTemporaryDir dir;
+  const ReportLayout r = longList(QStringLiteral("andamento"), 400);
+  const int pages = ReportPages(r).count();
+  QVERIFY(pages > 5);
+  ReportPreview* preview = ReportPreview::showReport(r);
+
+  // What the progress window showed at each turn of the event loop.
+  struct Visto {
+    int maximo = -1;
+    int valor = -1;
+    QString texto;
+  };
+  QList<Visto> vistos;
+  int paraCancelar = -1;  // cancels once this many pages are done
+  QTimer olho;
+  olho.setInterval(0);
+  QObject::connect(&olho, &QTimer::timeout, [&] {
+    auto* w = preview->findChild<QProgressDialog*>(QStringLiteral("frmAndamentoRelatorio"));
+    if (!w || !w->isVisible()) return;
+    vistos.append({w->maximum(), w->value(), w->labelText()});
+    if (paraCancelar >= 0 && w->maximum() == pages && w->value() >= paraCancelar) {
+      const QList<QPushButton*> botoes = w->findChildren<QPushButton*>();
+      QCOMPARE(botoes.size(), 1);
+      QCOMPARE(botoes[0]->text(), QStringLiteral("Cancelar"));
+      QTest::mouseClick(botoes[0], Qt::LeftButton);
+    }
+  });
+  olho.start();
+
+  FileDialog::setNextFileName(dir.filePath(QStringLiteral("inteiro.pdf")));
+  preview->exportar();
+  QCOMPARE(pdfInfo(dir.filePath(QStringLiteral("inteiro.pdf")), QStringLiteral("Pages")).toInt(), pages);
+  QVERIFY(!vistos.isEmpty());
+  QCOMPARE(vistos.last().maximo, pages);
+  QCOMPARE(vistos.last().valor, pages);
+  QVERIFY2(vistos.last().texto.contains(QStringLiteral(" de %1").arg(pages)), qPrintable(vistos.last().texto));
+  // Counted up page by page, not shown only at the end.
+  QSet<int> valores;
+  for (const Visto& v : vistos)
+    if (v.maximo == pages) valores.insert(v.valor);
+  QVERIFY(valores.size() > pages / 2);
+  QVERIFY(!preview->findChild<QProgressDialog*>(QStringLiteral("frmAndamentoRelatorio")));
+
+  // Cancelled half-way over a file already there.
+  const QString antigo = dir.filePath(QStringLiteral("antigo.pdf"));
+  {
+    QFile f(antigo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("o de ontem");
+  }
+  vistos.clear();
+  paraCancelar = pages / 2;
+  MessageBox::takeShown();
+  FileDialog::setNextFileName(antigo);
+  preview->exportar();
+  olho.stop();
+  QVERIFY(!vistos.isEmpty());
+  QVERIFY(vistos.last().valor < pages);
+  QFile f(antigo);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("o de ontem"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"antigo.pdf", "inteiro.pdf"}));
+  // A cancel is the user's own: no box about it.
+  QVERIFY(MessageBox::takeShown().isEmpty());
 }
 
 FRUMENTO_TEST_MAIN(TstReportEngineOutput)

@@ -1,0 +1,182 @@
+// A report window's question, answered, is gone from the screen before the
+// report's rows are read: the read takes seconds on years of orders, and a
+// box left painted over the windows all that time looks like a hang. Only
+// a real X server shows it (offscreen nothing is left painted), so the
+// scenario runs again as a child process on the display that the test
+// runner starts with a window manager on it (FRUMENTO_TEST_WM_DISPLAY).
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/Dados.h"
+#include "core/SqliteFunctions.h"
+#include "platform/Clock.h"
+#include "reports/FrmRelatorio.h"
+#include "tests/common/TestBase.h"
+#include "tests/common/TestSupport.h"
+#include "tests/reports/RelatorioTeste.h"
+
+using namespace relatorio_teste;
+
+namespace {
+const char* const kFilho = "FRUMENTO_WM_SCENARIO";
+
+// Where the box stood on the screen, what it looked like there, and what
+// the screen showed in its place when the first read began.
+struct Tela {
+  QRect caixa;
+  QImage comCaixa;
+  QImage naLeitura;
+  bool olhando = false;
+};
+Tela g_tela;
+
+QImage telaEm(const QRect& r) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+int anota(unsigned, void*, void* p, void*) {
+  if (!g_tela.olhando) return 0;
+  const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+  if (!sql.contains(QStringLiteral("FROM TB_"), Qt::CaseInsensitive)) return 0;
+  g_tela.olhando = false;
+  g_tela.naLeitura = telaEm(g_tela.caixa);
+  return 0;
+}
+
+int rastreia(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &anota, nullptr);
+  return SQLITE_OK;
+}
+
+// The share of the box's dark pixels (its text, its buttons' edges) that
+// the screen still shows unchanged.
+double restoDaCaixa(const QImage& caixa, const QImage& depois) {
+  int escuros = 0, iguais = 0;
+  for (int y = 0; y < caixa.height() && y < depois.height(); ++y)
+    for (int x = 0; x < caixa.width() && x < depois.width(); ++x) {
+      const QRgb c = caixa.pixel(x, y);
+      if (qGray(c) >= 96) continue;
+      ++escuros;
+      if (depois.pixel(x, y) == c) ++iguais;
+    }
+  return escuros ? double(iguais) / escuros : 1.0;
+}
+}  // namespace
+
+// Runs on the window manager's display.
+class CenarioWm : public QObject {
+  Q_OBJECT
+ private slots:
+  void theAnsweredQuestionIsGoneBeforeTheRead() {
+    TestProgram p;
+    p.openDatabase();
+    Clock::setFixed(QDateTime(QDate(2026, 12, 20), QTime(18, 30)));
+    inserePedidos({{1, "2026-12-01", 10.00, "DINHEIRO", "CONCLUIDO", nullptr},
+                   {2, "2026-12-09", 25.50, "VISA", "CONCLUIDO", nullptr}});
+    QCOMPARE(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&rastreia)), SQLITE_OK);
+    const auto fim = qScopeGuard([] {
+      sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&rastreia));
+      MessageBox::setScripted(true);
+      fechaPrevias();
+    });
+    if (cnBanco().isOpen()) rastreia(sqliteHandle(cnBanco()), nullptr, nullptr);
+
+    QPointer<FrmRelatorio> f = abre<FrmRelatorio>(WindowName::frmRelatorio_Pedido);
+    QVERIFY(f);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QTest::mouseClick(f->optTodos, Qt::LeftButton);
+    auto* opcao = f->findChild<QRadioButton*>(QStringLiteral("optCodigo"));
+    QVERIFY(opcao);
+
+    // The real box, answered "Sim" once the screen shows it.
+    MessageBox::setScripted(false);
+    bool respondida = false;
+    int vezes = 0;
+    QStringList outras;  // boxes after the question
+    QTimer olho;
+    olho.setInterval(50);
+    QObject::connect(&olho, &QTimer::timeout, [&] {
+      auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!caixa || !caixa->isVisible()) return;
+      if (respondida) {
+        outras << caixa->text();
+        QTest::mouseClick(caixa->defaultButton(), Qt::LeftButton);
+        return;
+      }
+      const QRect onde(caixa->mapToGlobal(QPoint(0, 0)), caixa->size());
+      const QImage propria = caixa->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage naTela = telaEm(onde);
+      // On the screen as the box paints itself; answered all the same
+      // after a while, so that a failure is told rather than hung.
+      const double visto = restoDaCaixa(propria, naTela);
+      if (visto < 0.9 && ++vezes < 200) return;
+      QVERIFY2(visto >= 0.9, qPrintable(QStringLiteral("the box never showed on the screen: %1").arg(visto)));
+      g_tela.caixa = onde;
+      g_tela.comCaixa = naTela;
+      g_tela.olhando = true;
+      respondida = true;
+      QTest::mouseClick(caixa->defaultButton(), Qt::LeftButton);
+    });
+    olho.start();
+    QTest::mouseClick(opcao, Qt::LeftButton);
+    olho.stop();
+    QVERIFY(respondida);
+    QVERIFY2(outras.isEmpty(), qPrintable(outras.join(u'|')));
+    QVERIFY2(!g_tela.naLeitura.isNull(), "no read of a table was seen");
+    QVERIFY(previa(QStringLiteral("drpRel_Pedidos")));
+    const double resto = restoDaCaixa(g_tela.comCaixa, g_tela.naLeitura);
+    QVERIFY2(resto < 0.5,
+             qPrintable(QStringLiteral("%1 % of the box still on the screen at the read").arg(resto * 100)));
+  }
+};
+
+class TstRelatorioEsperaWm : public QObject {
+  Q_OBJECT
+ private slots:
+  void scenarioUnderAWindowManager() {
+    const QString display = qEnvironmentVariable("FRUMENTO_TEST_WM_DISPLAY");
+    QVERIFY2(!display.isEmpty(),
+             "no display with a window manager: run through scripts/run-tests.sh "
+             "(scripts/test-services.d/windowmanager.sh starts Xvfb and openbox)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kFilho), QStringLiteral("1"));
+    QProcess cenario;
+    cenario.setProcessEnvironment(env);
+    cenario.setProcessChannelMode(QProcess::MergedChannels);
+    cenario.start(QCoreApplication::applicationFilePath(), {});
+    const bool terminou = cenario.waitForFinished(240000);
+    const QByteArray saida = cenario.readAll();
+    if (!terminou) cenario.kill();
+    QVERIFY2(terminou, saida.constData());
+    QVERIFY2(cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0, saida.constData());
+    QCOMPARE(saida.count("PASS   : CenarioWm::theAnsweredQuestionIsGoneBeforeTheRead()"), 1);
+  }
+};
+
+int main(int argc, char** argv) {
+  initTestEnvironment();
+  QApplication app(argc, argv);
+  QTEST_SET_MAIN_SOURCE_PATH
+  if (qEnvironmentVariableIsSet(kFilho)) {
+    CenarioWm cenario;
+    return finishTests(QTest::qExec(&cenario, argc, argv));
+  }
+  TstRelatorioEsperaWm tc;
+  return finishTests(QTest::qExec(&tc, argc, argv));
+}
+
+#include "tst_relatorioespera_wm.moc"
