@@ -3,8 +3,10 @@
 
 # The settings every library, program and test links (privately).
 add_library(frumento_settings INTERFACE)
+# A dropped result that says a window is missing is an error in every build,
+# not only in CI's.
 target_compile_options(frumento_settings INTERFACE -Wall -Wextra -Woverloaded-virtual -Wnon-virtual-dtor
-                                                   $<$<BOOL:${FRUMENTO_WERROR}>:-Werror>)
+                                                   -Werror=unused-result $<$<BOOL:${FRUMENTO_WERROR}>:-Werror>)
 target_compile_definitions(frumento_settings INTERFACE
   # Nothing that Qt 6.4 calls deprecated (the older macro for 6.4, the newer for later Qt).
   QT_DISABLE_DEPRECATED_BEFORE=0x060500

@@ -370,7 +370,7 @@ class TstLayering : public QObject {
   };
 
   // Runs the compile command of one of target's sources on source instead:
-  // preprocessed only, or checked with warnings as errors.
+  // preprocessed only, or checked with the project's own flags.
   Probe probe(const QString& target, const QByteArray& source, Probe::Mode mode) {
     QFile db(testBinaryDir() + QStringLiteral("/compile_commands.json"));
     if (!db.open(QIODevice::ReadOnly)) return {-1, QStringLiteral("no ") + db.fileName()};
@@ -397,7 +397,7 @@ class TstLayering : public QObject {
     args[c + 1] = file;
     // Preprocessing alone decides which headers are reached.
     if (mode == Probe::Preprocess) args.insert(1, QStringLiteral("-E"));
-    if (mode == Probe::Check) args << QStringLiteral("-fsyntax-only") << QStringLiteral("-Werror");
+    if (mode == Probe::Check) args << QStringLiteral("-fsyntax-only");
     QProcess cc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
