@@ -248,7 +248,7 @@ void LineStatus::PTDecoderDTMF(int key) {
 
   call().KeysText += k;
   call().EdSeq = call().KeysText;
-  if (LineState != 4) {
+  if (!call().receivingCallerSequence()) {
     if (k.isDigit()) call().DialledDigits += k;
     recorder()->SilenceSeconds = recorder()->VoicePeaks = 0;
     recorder()->VoiceArmed = false;
@@ -375,7 +375,7 @@ void LineStatus::dtmfEarlier(QChar k) {
     emit changed();
     return;
   }
-  const bool receiving = LineState == 4;
+  const bool receiving = c.receivingCallerSequence();
   c.KeysText += k;
   c.EdSeq = c.KeysText;
   if (!receiving) {
