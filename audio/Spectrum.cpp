@@ -11,12 +11,12 @@ constexpr double kPeakFloorDb = -70;
 
 double levelDb(const int16_t* samples, int n, int stride) {
   if (n <= 0) return kSilenceDb;
-  double sum = 0;
+  int64_t sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double v = samples[i * stride];
+    const int v = samples[i * stride];
     sum += v * v;
   }
-  const double rms = std::sqrt(sum / n);
+  const double rms = std::sqrt(double(sum) / n);
   if (rms <= 0) return kSilenceDb;
   // A full-scale sine has an RMS of full scale / sqrt(2).
   return std::clamp(20 * std::log10(rms * std::sqrt(2.0) / kFullScale), kSilenceDb, 0.0);
@@ -25,18 +25,34 @@ double levelDb(const int16_t* samples, int n, int stride) {
 void SpectrumAnalyzer::prepare(int size, int n) {
   if (size != m_size) {
     m_size = size;
-    m_buffer.assign(size, {});
-    m_twiddle.resize(size / 2);
-    for (int k = 0; k < size / 2; ++k) m_twiddle[k] = std::polar(1.0f, float(-2 * M_PI * k / size));
-    m_reverse.resize(size);
+    const int half = size / 2;
+    m_re.assign(half, 0);
+    m_im.assign(half, 0);
+    // The twiddles of each stage of the complex transform side by side: the
+    // stage of butterflies h apart takes h of them from index h - 1.
+    m_twiddleRe.resize(half);
+    m_twiddleIm.resize(half);
+    for (int h = 1; h < half; h *= 2)
+      for (int k = 0; k < h; ++k) {
+        m_twiddleRe[h - 1 + k] = float(std::cos(M_PI * k / h));
+        m_twiddleIm[h - 1 + k] = float(-std::sin(M_PI * k / h));
+      }
+    m_splitRe.resize(half + 1);
+    m_splitIm.resize(half + 1);
+    for (int k = 0; k <= half; ++k) {
+      m_splitRe[k] = float(std::cos(2 * M_PI * k / size));
+      m_splitIm[k] = float(-std::sin(2 * M_PI * k / size));
+    }
+    m_reverse.resize(half);
     int bits = 0;
-    while ((1 << bits) < size) ++bits;
-    for (int i = 0; i < size; ++i) {
+    while ((1 << bits) < half) ++bits;
+    for (int i = 0; i < half; ++i) {
       int r = 0;
       for (int b = 0; b < bits; ++b)
         if (i & (1 << b)) r |= 1 << (bits - 1 - b);
       m_reverse[i] = r;
     }
+    m_power.assign(half + 1, 0);
     m_windowed = 0;
   }
   if (n != m_windowed) {
@@ -50,7 +66,63 @@ void SpectrumAnalyzer::prepare(int size, int n) {
   }
 }
 
-void SpectrumAnalyzer::analyze(const int16_t* samples, int n, int stride, int rate, SpectrumFrame* out) {
+void SpectrumAnalyzer::transform(const int16_t* samples, int n, int stride) {
+  // The mean goes first: an offset of the input would show as a low peak.
+  int64_t sum = 0;
+  for (int i = 0; i < n; ++i) sum += samples[i * stride];
+  const float mean = float(double(sum) / n);
+  // Even samples as the real part, odd ones as the imaginary part, in
+  // bit-reversed order.
+  const int half = m_size / 2;
+  float* __restrict re = m_re.data();
+  float* __restrict im = m_im.data();
+  if (n < m_size) {
+    std::fill(m_re.begin(), m_re.end(), 0.0f);
+    std::fill(m_im.begin(), m_im.end(), 0.0f);
+  }
+  const float* window = m_window.data();
+  const int* reverse = m_reverse.data();
+  for (int i = 0; i + 1 < n; i += 2) {
+    re[reverse[i / 2]] = (float(samples[i * stride]) - mean) * window[i];
+    im[reverse[i / 2]] = (float(samples[(i + 1) * stride]) - mean) * window[i + 1];
+  }
+  if (n & 1) re[reverse[n / 2]] = (float(samples[(n - 1) * stride]) - mean) * window[n - 1];
+  for (int h = 1; h < half; h *= 2) {
+    const float* __restrict wr = m_twiddleRe.data() + h - 1;
+    const float* __restrict wi = m_twiddleIm.data() + h - 1;
+    for (int start = 0; start < half; start += 2 * h) {
+      float* __restrict ra = re + start;
+      float* __restrict ia = im + start;
+      float* __restrict rb = ra + h;
+      float* __restrict ib = ia + h;
+      for (int k = 0; k < h; ++k) {
+        const float tr = wr[k] * rb[k] - wi[k] * ib[k];
+        const float ti = wr[k] * ib[k] + wi[k] * rb[k];
+        rb[k] = ra[k] - tr;
+        ib[k] = ia[k] - ti;
+        ra[k] += tr;
+        ia[k] += ti;
+      }
+    }
+  }
+  // Bin k of the real sequence from bins k and half-k of the complex one.
+  const float* sr = m_splitRe.data();
+  const float* si = m_splitIm.data();
+  float* power = m_power.data();
+  power[0] = (re[0] + im[0]) * (re[0] + im[0]);
+  power[half] = (re[0] - im[0]) * (re[0] - im[0]);
+  for (int k = 1; k < half; ++k) {
+    const int b = half - k;
+    const float evenRe = 0.5f * (re[k] + re[b]), evenIm = 0.5f * (im[k] - im[b]);
+    const float oddRe = 0.5f * (im[k] + im[b]), oddIm = -0.5f * (re[k] - re[b]);
+    const float xr = evenRe + sr[k] * oddRe - si[k] * oddIm;
+    const float xi = evenIm + sr[k] * oddIm + si[k] * oddRe;
+    power[k] = xr * xr + xi * xi;
+  }
+}
+
+void SpectrumAnalyzer::analyze(const int16_t* samples, int n, int stride, int rate, SpectrumFrame* out,
+                               bool magnitudes) {
   constexpr int kMaxSize = 8192;
   if (n > kMaxSize) {
     samples += (n - kMaxSize) * stride;
@@ -61,57 +133,40 @@ void SpectrumAnalyzer::analyze(const int16_t* samples, int n, int stride, int ra
   while (size < n) size *= 2;
   prepare(size, n);
   out->binHz = double(rate) / size;
-  out->magnitudeDb.assign(size / 2 + 1, float(kSilenceDb));
   out->peak1 = out->peak2 = 0;
+  if (magnitudes)
+    out->magnitudeDb.assign(size / 2 + 1, float(kSilenceDb));
+  else
+    out->magnitudeDb.clear();
   if (n < 8) return;
 
-  // The mean goes first: an offset of the input would show as a low peak.
-  double mean = 0;
-  for (int i = 0; i < n; ++i) mean += samples[i * stride];
-  mean /= n;
-  std::fill(m_buffer.begin(), m_buffer.end(), std::complex<float>());
-  for (int i = 0; i < n; ++i) m_buffer[m_reverse[i]] = float((samples[i * stride] - mean) * m_window[i]);
-  for (int len = 2; len <= size; len *= 2) {
-    const int half = len / 2;
-    const int step = size / len;
-    for (int start = 0; start < size; start += len)
-      for (int k = 0; k < half; ++k) {
-        const std::complex<float> t = m_twiddle[k * step] * m_buffer[start + k + half];
-        m_buffer[start + k + half] = m_buffer[start + k] - t;
-        m_buffer[start + k] += t;
-      }
-  }
-  // Amplitude of a sine in its bin: 2 |X| / sum of the window.
+  transform(samples, n, stride);
+  // Amplitude of a sine in its bin: 2 |X| / sum of the window. Powers at or
+  // below the floor stand at the floor (kSilenceDb).
   const float scale = float(2.0 / (m_windowSum * kFullScale));
   const float floorPower = float(std::pow(10.0, kSilenceDb / 10));
-  for (int k = 0; k <= size / 2; ++k) {
-    const float power = std::norm(m_buffer[k]) * scale * scale;
-    out->magnitudeDb[k] = power > floorPower ? 10 * std::log10(power) : float(kSilenceDb);
-  }
+  std::vector<float>& p = m_power;
+  for (float& v : p) v = std::max(v * scale * scale, floorPower);
+  auto db = [&p](int k) { return 10 * std::log10(p[k]); };
+  if (magnitudes)
+    for (int k = 0; k <= size / 2; ++k) out->magnitudeDb[k] = db(k);
   if (out->levelDb < kPeakFloorDb) return;
 
-  const std::vector<float>& m = out->magnitudeDb;
-  std::vector<int> maxima;
+  // The strongest maximum, and the strongest one outside its main lobe
+  // that stands within 20 dB of it.
+  int first = -1;
   for (int k = 1; k < size / 2; ++k)
-    if (m[k] > m[k - 1] && m[k] >= m[k + 1]) maxima.push_back(k);
-  if (maxima.empty()) return;
-  std::sort(maxima.begin(), maxima.end(), [&m](int a, int b) { return m[a] > m[b]; });
+    if (p[k] > p[k - 1] && p[k] >= p[k + 1] && (first < 0 || p[k] > p[first])) first = k;
+  if (first < 0) return;
+  int second = -1;
+  for (int k = 1; k < size / 2; ++k)
+    if (std::abs(k - first) >= 3 && p[k] > p[k - 1] && p[k] >= p[k + 1] && (second < 0 || p[k] > p[second])) second = k;
   auto refine = [&](int k) {
-    const double a = m[k - 1], b = m[k], c = m[k + 1];
+    const double a = db(k - 1), b = db(k), c = db(k + 1);
     const double d = a - 2 * b + c;
     const double delta = d < 0 ? 0.5 * (a - c) / d : 0;
     return (k + std::clamp(delta, -0.5, 0.5)) * out->binHz;
   };
-  const int first = maxima.front();
   out->peak1 = refine(first);
-  // A second tone counts when it is within 20 dB of the first and outside
-  // the first one's main lobe.
-  for (size_t i = 1; i < maxima.size(); ++i) {
-    const int k = maxima[i];
-    if (m[k] < m[first] - 20) break;
-    if (std::abs(k - first) >= 3) {
-      out->peak2 = refine(k);
-      break;
-    }
-  }
+  if (second >= 0 && db(second) >= db(first) - 20) out->peak2 = refine(second);
 }

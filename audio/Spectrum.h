@@ -1,6 +1,5 @@
 #pragma once
 
-#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -20,19 +19,26 @@ constexpr double kSilenceDb = -100;
 class SpectrumAnalyzer {
  public:
   // n samples taken every `stride` values from `samples` (one channel of
-  // interleaved frames), at `rate` samples per second.
-  void analyze(const int16_t* samples, int n, int stride, int rate, SpectrumFrame* out);
+  // interleaved frames), at `rate` samples per second. Without
+  // `magnitudes` only the peaks and the level are made (magnitudeDb stays
+  // empty), which is what a decoder needs, at a fraction of the cost.
+  void analyze(const int16_t* samples, int n, int stride, int rate, SpectrumFrame* out, bool magnitudes = true);
 
  private:
   void prepare(int size, int n);
+  // The power of bins 0 .. size/2 of the windowed samples in m_power.
+  void transform(const int16_t* samples, int n, int stride);
 
   int m_size = 0;
   int m_windowed = 0;
   std::vector<float> m_window;
   double m_windowSum = 0;
-  std::vector<std::complex<float>> m_buffer;
-  std::vector<std::complex<float>> m_twiddle;
-  std::vector<int> m_reverse;
+  // A real transform of `size` points made as a complex one of size/2.
+  std::vector<float> m_re, m_im;
+  std::vector<float> m_twiddleRe, m_twiddleIm;  // size/2 points, first half
+  std::vector<float> m_splitRe, m_splitIm;      // size points, first half + 1
+  std::vector<int> m_reverse;                   // size/2 points
+  std::vector<float> m_power;
 };
 
 // Level of a piece of a channel, in dB against a full-scale sine.

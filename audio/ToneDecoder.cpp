@@ -16,12 +16,20 @@ constexpr double kToneShare = 0.5;
 // frequency either side.
 constexpr double kRingBandTop = 100;
 constexpr double kRingTolerance = 0.25;
+// Ring tones are watched on the sound averaged over this many samples (500
+// a second): the average passes the ring band whole (-0.06 dB at 31 Hz) and
+// leaves of anything that could fold onto it (the 500 Hz multiples around
+// it) less than -26 dB, at a sixteenth of the filters' work.
+constexpr int kRingDecimation = 16;
 // A spectrum frame every 20 ms (50 a second, whatever the capture's buffer),
 // each over the last 128 ms: a one-second ring burst gives some fifty
 // frames, more than the 30 a ring takes by default, and 25 Hz stands three
-// bins clear of the offset.
+// bins clear of the offset. A window that long changes little in 20 ms, so
+// the spectrum is made every fourth frame (every 80 ms, the windows still
+// overlapping) and the frames between carry it on.
 constexpr int kSpectrumHop = 160;
 constexpr int kSpectrumWindow = 1024;
+constexpr int kFramesPerSpectrum = 4;
 
 QString latin1(const uint8_t* body, int len) { return QString::fromLatin1(reinterpret_cast<const char*>(body), len); }
 
@@ -135,7 +143,8 @@ struct ToneDecoder::Receivers {
 // strongest standing for it.
 struct ToneDecoder::ToneWatch {
   CustomTone tone;
-  int block = 0;
+  int decimation = 1;  // samples of the sound per sample the filters take
+  int block = 0;       // in the filters' samples
   double blockMs = 0;
   std::vector<double> coeff;  // one per point watched
   std::vector<size_t> first;  // the first point of each frequency in use, and the end
@@ -153,23 +162,26 @@ struct ToneDecoder::ToneWatch {
     if (t.freq1 > 0) freqs.push_back(t.freq1);
     if (t.freq2 > 0 && t.freq2 != t.freq1) freqs.push_back(t.freq2);
     const double lowest = *std::min_element(freqs.begin(), freqs.end());
+    const double highest = *std::max_element(freqs.begin(), freqs.end());
     // Resolution of about 4 % of the frequency, 10 to 40 Hz; blocks short
     // enough to fit twice into the shortest tone, long enough for two periods.
     const double bandwidth = std::clamp(lowest * 0.04, 10.0, 40.0);
     int n = int(std::ceil(kDecoderRate / bandwidth));
     if (t.minOnMs > 0) n = std::min(n, kDecoderRate * t.minOnMs / 2000);
     n = std::max({n, int(std::ceil(2.0 * kDecoderRate / lowest)), 80});
-    block = n;
-    blockMs = 1000.0 * n / kDecoderRate;
+    if (highest < kRingBandTop) decimation = kRingDecimation;
+    block = (n + decimation - 1) / decimation;
+    const double rate = double(kDecoderRate) / decimation;
+    blockMs = 1000.0 * block / rate;
     // Points no further apart than a fifth of the block's resolution.
-    const double resolution = double(kDecoderRate) / n;
+    const double resolution = rate / block;
     for (double f : freqs) {
       first.push_back(coeff.size());
       const double spread = f < kRingBandTop ? f * kRingTolerance : 0;
       const int points = 1 + 2 * int(std::ceil(spread / (resolution / 5)));
       for (int p = 0; p < points; ++p) {
         const double at = points == 1 ? f : f - spread + 2 * spread * p / (points - 1);
-        coeff.push_back(2 * std::cos(2 * M_PI * at / kDecoderRate));
+        coeff.push_back(2 * std::cos(2 * M_PI * at / rate));
       }
     }
     first.push_back(coeff.size());
@@ -189,10 +201,10 @@ struct ToneDecoder::ToneWatch {
     allowed = true;
   }
 
-  // True when the tone is heard with this sample.
-  bool feed(int16_t sample) {
-    const double x = sample;
-    energy += x * x;
+  // True when the tone is heard with this sample of the filters; `power`
+  // is the sum of the squares of the samples of the sound it stands for.
+  bool feed(double x, double power) {
+    energy += power;
     for (size_t i = 0; i < coeff.size(); ++i) {
       const double s = x + coeff[i] * s1[i] - s2[i];
       s2[i] = s1[i];
@@ -210,7 +222,7 @@ struct ToneDecoder::ToneWatch {
       }
       const double db = amplitude > 0 ? 20 * std::log10(amplitude / 32767.0) : kSilenceDb;
       if (db < tone.levelDb) present = false;
-      toneEnergy += amplitude * amplitude / 2 * block;
+      toneEnergy += amplitude * amplitude / 2 * block * decimation;
     }
     if (present && toneEnergy < kToneShare * energy) present = false;
     energy = 0;
@@ -251,6 +263,9 @@ void ToneDecoder::reset() {
   m_frame = SpectrumFrame();
   m_recent.clear();
   m_sinceFrame = 0;
+  m_framesMade = 0;
+  m_lowSum = m_lowPower = 0;
+  m_lowCount = 0;
 }
 
 void ToneDecoder::clearCustomTones() { m_tones.clear(); }
@@ -269,22 +284,48 @@ void ToneDecoder::decodeChunk(const int16_t* chunk, int n, std::vector<DecoderEv
   dtmf_rx(m_rx->dtmf, chunk, n);
   adsi_rx(m_rx->bell, chunk, n);
   adsi_rx(m_rx->v23, chunk, n);
-  for (ToneWatch& t : m_tones)
-    for (int i = 0; i < n; ++i)
-      if (t.feed(chunk[i])) {
-        DecoderEvent e;
-        e.kind = DecoderEvent::Tone;
-        e.toneId = t.tone.id;
-        e.position = m_position + i + 1;
-        out->push_back(e);
+  // The averaged sound of the ring tones, each sample with the sample of
+  // the chunk that completes it.
+  double low[kChunk], lowPower[kChunk];
+  int lowAt[kChunk];
+  int lows = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = chunk[i];
+    m_lowSum += x;
+    m_lowPower += x * x;
+    if (++m_lowCount < kRingDecimation) continue;
+    low[lows] = m_lowSum / kRingDecimation;
+    lowPower[lows] = m_lowPower;
+    lowAt[lows++] = i;
+    m_lowSum = m_lowPower = 0;
+    m_lowCount = 0;
+  }
+  auto heard = [&](const ToneWatch& t, int i) {
+    DecoderEvent e;
+    e.kind = DecoderEvent::Tone;
+    e.toneId = t.tone.id;
+    e.position = m_position + i + 1;
+    out->push_back(e);
+  };
+  for (ToneWatch& t : m_tones) {
+    if (t.decimation == 1) {
+      for (int i = 0; i < n; ++i) {
+        const double x = chunk[i];
+        if (t.feed(x, x * x)) heard(t, i);
       }
+    } else {
+      for (int j = 0; j < lows; ++j)
+        if (t.feed(low[j], lowPower[j])) heard(t, lowAt[j]);
+    }
+  }
   if (m_spectrum)
     for (int i = 0; i < n; ++i) {
       m_recent.push_back(chunk[i]);
       if (++m_sinceFrame < kSpectrumHop) continue;
       m_sinceFrame = 0;
       if (m_recent.size() > size_t(kSpectrumWindow)) m_recent.erase(m_recent.begin(), m_recent.end() - kSpectrumWindow);
-      m_analyzer.analyze(m_recent.data(), int(m_recent.size()), 1, kDecoderRate, &m_frame);
+      if (m_framesMade++ % kFramesPerSpectrum == 0)
+        m_analyzer.analyze(m_recent.data(), int(m_recent.size()), 1, kDecoderRate, &m_frame, false);
       DecoderEvent e;
       e.kind = DecoderEvent::Spectrum;
       e.position = m_position + i + 1;

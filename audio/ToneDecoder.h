@@ -11,7 +11,8 @@
 // with the sound of one channel at 8000 Hz, it reports DTMF keys (with
 // A to D), FSK caller records (Bell 202 and V.23/ETSI), the custom tones it
 // was asked to watch for, and, every 20 ms of sound, a spectrum frame of the
-// last 128 ms with its level and its two strongest frequencies. Events come
+// last 128 ms (made every 80 ms) with its level and its two strongest
+// frequencies. Events come
 // out in the order they are found; their position is the number of samples
 // of the channel before the point where they were found.
 
@@ -86,6 +87,10 @@ class ToneDecoder {
   bool m_spectrum = false;
   std::vector<int16_t> m_recent;  // the sound of the next spectrum frame
   int m_sinceFrame = 0;
+  qint64 m_framesMade = 0;
+  // The sound averaged for the ring tones: the sum and the squares so far.
+  double m_lowSum = 0, m_lowPower = 0;
+  int m_lowCount = 0;
   qint64 m_position = 0;
 };
 

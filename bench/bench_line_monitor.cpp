@@ -1,9 +1,9 @@
 // Cost of the line monitor's sound work on one core: three line pairs (six
 // lines, three stereo WAV files of 10 s at 8000 Hz) decoded for DTMF, FSK
-// caller records, the custom tones and a spectrum per buffer, with a
-// spectrum view's analysis per line, and two of the lines also written to
-// MP3. Beside it, spandsp's bare dtmf_rx on the same six channels. The
-// "rtf" counter is the real-time factor: seconds of work per second of
+// caller records, the custom tones and a spectrum frame every 20 ms, with a
+// spectrum view's analysis of every buffer per line, and two of the lines
+// also written to MP3. Beside it, spandsp's bare dtmf_rx on the same six
+// channels. The "rtf" counter is the real-time factor: seconds of work per second of
 // sound of the pairs (at most 0.02 means 50 times faster than real time).
 // The process is held on one processor and measured by the clock, so the
 // MP3 writers' threads count too.

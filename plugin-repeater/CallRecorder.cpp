@@ -186,7 +186,8 @@ void CallRecorder::chooseKind(QString* kind) {
     c.DialledNumber = c.ReservedDialled;
   if (m_line == 1 && c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.ReservedNumber.isEmpty())
     c.CallerNumber = c.ReservedNumber;
-  if (c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty()) {
+  // The keys of a caller sequence still coming in name no outgoing call.
+  if (c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.receivingCallerSequence()) {
     c.DialledNumber = c.EdSeq;
     c.DialledDdd.clear();
   }

@@ -63,6 +63,10 @@ class CallRecorder : public QObject, public AudioConsumer {
     std::array<QString, 5> fallback;
     bool Identifying = false, DialledOk = false;
     QString EdSeq, EdFskFone;  // the line's caller boxes
+    // A DTMF caller sequence is under way: its start key came and neither
+    // its end key, its time-out nor a reset has closed it. Its keys are the
+    // caller's, never dialled digits, whatever the line's state.
+    bool receivingCallerSequence() const { return KeysText.startsWith(u'A'); }
   };
   CallFields call;
 

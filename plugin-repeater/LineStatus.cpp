@@ -34,6 +34,10 @@ QString nameOf(const QString& index) {
 
 QString today() { return QLocale().toString(Clock::today(), QLocale::ShortFormat); }
 
+// Longer than the pause of any ring cadence (4 s in most countries): no ring
+// for this long ends the ringing, and the next ring is a new call's first.
+constexpr int kRingGapMs = 6000;
+
 }  // namespace
 
 class LineStatus::LevelMeter : public AudioConsumer {
@@ -43,9 +47,15 @@ class LineStatus::LevelMeter : public AudioConsumer {
   void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64) override {
     const int channel = format.channels > 1 ? std::clamp(m_channel, 0, format.channels - 1) : 0;
     const float level = float(levelDb(data + channel, frames, format.channels));
+    const int ms = format.rate > 0 ? int(qint64(frames) * 1000 / format.rate) : 0;
     LineStatus* status = m_status;
     QMetaObject::invokeMethod(
-        status, [status, level] { status->WaveViewPeak(level); }, Qt::QueuedConnection);
+        status,
+        [status, level, ms] {
+          status->m_levelEventMs = ms;
+          status->WaveViewPeak(level);
+        },
+        Qt::QueuedConnection);
   }
 
  private:
@@ -247,7 +257,7 @@ void LineStatus::PTDecoderDTMF(int key) {
 
   call().KeysText += k;
   call().EdSeq = call().KeysText;
-  if (LineState != 4) {
+  if (!call().receivingCallerSequence()) {
     if (k.isDigit()) call().DialledDigits += k;
     recorder()->SilenceSeconds = recorder()->VoicePeaks = 0;
     recorder()->VoiceArmed = false;
@@ -374,7 +384,7 @@ void LineStatus::dtmfEarlier(QChar k) {
     emit changed();
     return;
   }
-  const bool receiving = LineState == 4;
+  const bool receiving = c.receivingCallerSequence();
   c.KeysText += k;
   c.EdSeq = c.KeysText;
   if (!receiving) {
@@ -671,12 +681,13 @@ void LineStatus::levelSimple(float v) {
   voice(false);
   LevelMargin = 50 - std::abs(LevelDb);
 
-  if (RingActive) ++PeaksSinceRing;
+  if (RingActive && ++PeaksSinceRing * m_levelEventMs > kRingGapMs) ringingEnded();
   if (LineState == 3) ++RingingPeaks;
   if (RingingPeaks > 20 && m_line == 1) setStatus(QString());
   if (RingingPeaks > 100) {
+    // The call's count lives on until its ringing has ended: with short
+    // buffers 100 level events are shorter than a cadence's pause.
     LineState = 5;
-    RingCount = 0;
     setEdRing(QStringLiteral("0"));
   }
   if (RingingPeaks > 60) setStatus(QString());
@@ -779,7 +790,8 @@ void LineStatus::toneSimple(int toneId) {
     call().EdSeq.clear();
     recorder()->VoicePeaks = 0;
     recorder()->VoiceTicks = 0;
-    RingActive = false;
+    // The line was lifted: whatever rang before belongs to another call.
+    ringingEnded();
     call().KeysText.clear();
     call().DialledDigits.clear();
     call().DialledNumber.clear();
@@ -814,6 +826,13 @@ void LineStatus::ringHeard() {
   RingingPeaks = 0;
   recorder()->SilenceSeconds = 0;
   recorder()->ring(call().Identifying || (m_line == 2 && !call().CallerNumber.isEmpty()));
+}
+
+void LineStatus::ringingEnded() {
+  RingActive = false;
+  PeaksSinceRing = 0;
+  RingCount = 0;
+  setEdRing(QStringLiteral("0"));
 }
 
 void LineStatus::toneHook(int toneId) {
@@ -898,7 +917,7 @@ void LineStatus::hangUp() {
   call().DialledDigits.clear();
   call().KeysText.clear();
   call().EdSeq.clear();
-  setEdRing(QStringLiteral("0"));
+  ringingEnded();
   LineState = 5;
   TimerFlashSTOP.stop();
   if (m_line == 1) setEditOffHook(QString());
@@ -952,7 +971,7 @@ void LineStatus::lineWasReset() {
 }
 
 void LineStatus::captureStarted() {
-  PeaksSinceRing = 0;
+  ringingEnded();
   btClearResultClick();
 }
 

@@ -167,6 +167,9 @@ class LineStatus : public QObject {
   void toneSimple(int toneId);
   // A ring tone, or a burst of ring frames: the count goes up once a ring.
   void ringHeard();
+  // No ring for longer than a cadence's pause, or the line lifted: the next
+  // ring is counted as a new call's first.
+  void ringingEnded();
   void toneHook(int toneId);
   void handsetLifted();
   void hangUp();
@@ -184,4 +187,6 @@ class LineStatus : public QObject {
   QPointer<WaveExCtrl> m_capture;
   std::unique_ptr<LevelMeter> m_meter;
   bool m_wasRecording = false;
+  // The sound one level event stands for (a buffer of the capture).
+  int m_levelEventMs = 64;
 };

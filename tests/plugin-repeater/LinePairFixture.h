@@ -5,6 +5,7 @@
 // lines' words.
 
 #include <QDir>
+#include <QLocale>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,10 +20,19 @@
 #include "audio/AudioSource.h"
 #include "audio/Mixer.h"
 #include "audio/SoundOptions.h"
+#include "platform/Clock.h"
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/ZeltoRepeater.h"
 #include "tests/plugin-repeater/RepeaterFixture.h"
+
+// The line tests' day and language: the words carry Brazilian dates of a
+// fixed day.
+inline void initLineTests() {
+  initRepeaterTests();
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+}
 
 // When a card's sound reaches the capture, for tests that set it: nothing
 // until the test lets it go, then as fast as the capture takes it up to

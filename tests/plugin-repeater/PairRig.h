@@ -8,6 +8,12 @@
 #include "plugin-repeater/PairTraits.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
+// The client of a pair's words, as a base that comes before the pair so
+// that the pair is made sending to its port.
+struct ClientEnd {
+  peer::Socket client;
+};
+
 // The pair of the given index (0: lines 1-2, 1: lines 3-4, 2: lines 5-6)
 // with settings files of its own. With `toneSeconds` its card "Placa A"
 // plays a tone on each line from WAV files; without, no card runs and a

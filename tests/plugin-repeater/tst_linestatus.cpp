@@ -106,11 +106,7 @@ struct ScenarioRig : LinePairRig {
 class TstLineStatus : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() {
-    initRepeaterTests();
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-  }
+  void initTestCase() { initLineTests(); }
   void init() {
     lineMonitor().LocalAreaCode = QStringLiteral("11");
     lineMonitor().ListaPrivacidade.clear();
@@ -298,6 +294,57 @@ class TstLineStatus : public QObject {
     QList<QByteArray> expected;
     for (int n = 1; n <= rings; ++n) expected << word(1, "_RING_COUNT->" + QByteArray::number(n));
     QCOMPARE(ringWords, expected);
+  }
+
+  // Every call counts its rings from 1: two calls of three rings each, the
+  // second after the first one's ringing has ended (no ring for longer than
+  // a cadence's pause) or after the line was lifted (its dial tone).
+  void ringsCountedPerCall_data() {
+    QTest::addColumn<double>("hz");
+    QTest::addColumn<int>("burstMs");
+    QTest::addColumn<bool>("dialToneBetween");
+    QTest::newRow("20 Hz, 1 s bursts") << 20.0 << 1000 << false;
+    QTest::newRow("25 Hz, 2 s bursts") << 25.0 << 2000 << false;
+    QTest::newRow("50 Hz, 1 s bursts") << 50.0 << 1000 << false;
+    QTest::newRow("20 Hz, the line lifted between the calls") << 20.0 << 1000 << true;
+  }
+  void ringsCountedPerCall() {
+    QFETCH(double, hz);
+    QFETCH(int, burstMs);
+    QFETCH(bool, dialToneBetween);
+    ScenarioRig rig(1);
+    auto call = [&](std::vector<int16_t>* to) {
+      for (int ring = 0; ring < 3; ++ring) {
+        if (ring > 0) ls::append(to, ls::silence(4000));
+        ls::append(to, ls::tone(hz, burstMs, -6));
+      }
+    };
+    std::vector<int16_t> line1 = ls::silence(300);
+    call(&line1);
+    if (dialToneBetween) {
+      // Well within a cadence's pause of the last ring.
+      ls::append(&line1, ls::silence(1000));
+      ls::append(&line1, ls::tone(420, 1200, -12));
+      ls::append(&line1, ls::silence(1500));
+    } else {
+      ls::append(&line1, ls::silence(10000));
+    }
+    call(&line1);
+    ls::append(&line1, ls::silence(1000));
+    writeScenario(rig.scenarioFile(), line1, ls::silence(100));
+    rig.start();
+
+    QList<QByteArray> words;
+    const QByteArray end = ScenarioRig::soundEnds().last();
+    for (QByteArray w; (w = rig.client.next(20000)) != end;) {
+      QVERIFY2(!w.isEmpty(), "the sound did not end");
+      if (w.contains("_RING_COUNT->") || w.contains("_STATUS_DIALTONE")) words << w;
+    }
+    const QList<QByteArray> rings{word(1, "_RING_COUNT->1"), word(1, "_RING_COUNT->2"), word(1, "_RING_COUNT->3")};
+    QList<QByteArray> expected = rings;
+    if (dialToneBetween) expected << word(1, "_STATUS_DIALTONE");
+    expected += rings;
+    QCOMPARE(words, expected);
   }
 
   // With "Toque da campainha finaliza gravação" a ring ends the recording

@@ -18,11 +18,6 @@ using peer::word;
 
 namespace {
 
-// The client comes first: the pair is made sending to its port.
-struct ClientEnd {
-  peer::Socket client;
-};
-
 // The pair of lines 3-4 or 5-6 without its window, sending both lines to
 // the client.
 struct EarlierPair : ClientEnd, PairBase {
@@ -74,11 +69,7 @@ struct EarlierPair : ClientEnd, PairBase {
 class TstLineStatus36 : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() {
-    initRepeaterTests();
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-  }
+  void initTestCase() { initLineTests(); }
   void init() {
     lineMonitor().LocalAreaCode = QStringLiteral("21");
     lineMonitor().ListaPrivacidade.clear();
