@@ -62,7 +62,14 @@ function(frumento_library name)
     add_library(${name} SHARED ${_src})
     # Nothing is exported by name, so no <target>_EXPORTS definition: the
     # objects compile as they would for a static library (and hit the cache).
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    # A library finds the others beside it, as they lie in a program
+    # folder's lib/ (see frumento_program_libraries).
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/bench/" _in_bench)
+    if(NOT _in_tests EQUAL 0 AND NOT _in_bench EQUAL 0)
+      set_property(GLOBAL APPEND PROPERTY FRUMENTO_PROGRAM_LIBRARIES ${name})
+    endif()
   endif()
   # moc runs again only when a file it scanned before changes (CMake 3.25);
   # a file added to the folder must make it run too.
@@ -83,13 +90,39 @@ function(frumento_library name)
 endfunction()
 
 # One program: SOURCES linked to LIBS, written to OUTPUT (a folder) when given.
+# LIBRARIES: where the program finds our libraries when its folder is copied
+# elsewhere, relative to the program ("lib", "../lib").
 function(frumento_program name)
-  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;LIBRARIES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} frumento_settings)
   if(ARG_OUTPUT)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT})
   endif()
+  if(ARG_LIBRARIES)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/${ARG_LIBRARIES}"
+                                             INSTALL_RPATH "$ORIGIN/${ARG_LIBRARIES}")
+  endif()
+endfunction()
+
+# Copies our libraries into each program folder's lib/ at every build, so
+# that the folder runs wherever it is copied (the build's own folders are
+# only the first place the programs look), and installs the programs'
+# folders under the prefix. Called once every library is defined.
+function(frumento_program_libraries)
+  get_property(_libs GLOBAL PROPERTY FRUMENTO_PROGRAM_LIBRARIES)
+  set(_files)
+  foreach(_l IN LISTS _libs)
+    list(APPEND _files $<TARGET_FILE:${_l}>)
+  endforeach()
+  set(_commands)
+  foreach(_d IN LISTS ARGN)
+    list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${_d}/lib
+         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_files} ${CMAKE_BINARY_DIR}/${_d}/lib)
+    install(TARGETS ${_libs} LIBRARY DESTINATION ${_d}/lib)
+  endforeach()
+  add_custom_target(program_libraries ALL ${_commands} DEPENDS ${_libs}
+                    COMMENT "Copying the libraries into the program folders")
 endfunction()
 
 # Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
