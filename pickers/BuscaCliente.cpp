@@ -147,12 +147,7 @@ void BuscaCliente::refill() {
     const Cliente::Busca busca = m_busca;
     const QString texto = textoBusca();
     o.percorreChave = busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
-    lstLista->lista()->recarrega([o, busca, texto](qint64 lidas, const QVariantList*, int limite) {
-      Cliente::Lista pagina = o;
-      pagina.limite = limite;
-      pagina.deslocamento = lidas;
-      return ListaSql::leia(Cliente::lista(busca, texto, pagina));
-    });
+    lstLista->lista()->recarrega(ListaSql::porChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o)));
     lstLista->setCurrentRow(0);
     fitColumns();
   });

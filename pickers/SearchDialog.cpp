@@ -105,12 +105,18 @@ void SearchDialog::Form_Load() {
 
 Localizar::Sql SearchDialog::listQuery() const { return Localizar::filtro(m_def.query, txtFiltro->text()); }
 
+QStringList SearchDialog::listOrder() const {
+  QStringList l;
+  for (const QString& c : m_def.query.ordem.split(u',', Qt::SkipEmptyParts)) l << c.trimmed();
+  return l;
+}
+
 void SearchDialog::refill() {
   trapErrors(fonte("CarregaLista"), [this] {
     const Localizar::Sql sql = listQuery();
     AbreConexao();
     // The list is emptied only once the query has run: a failure keeps it.
-    lstLista->lista()->recarrega(ListaSql::porDeslocamento(sql));
+    lstLista->lista()->recarrega(ListaSql::porChave(sql, listOrder()));
     lstLista->setCurrentRow(0);
     fitColumns();
   });
