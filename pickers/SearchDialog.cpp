@@ -142,6 +142,30 @@ void SearchDialog::fitColumns() {
     }
   };
   measure();
+  // The key column holds every code the table has, not only those of the
+  // first page: as wide as the largest key, written in any digits.
+  QVector<int> digitos(n);
+  for (int i = 0; i < n; ++i)
+    if (m_def.columns[i].column.compare(m_def.query.chave, Qt::CaseInsensitive) == 0 && !m_def.query.tabela.isEmpty())
+      try {
+        digitos[i] =
+            int(QString::number(
+                    ValorUnico(QStringLiteral("SELECT max(%1) FROM %2").arg(m_def.query.chave, m_def.query.tabela))
+                        .toLongLong())
+                    .size());
+      } catch (const AppError&) {
+        // No database to ask: the rows shown give the width.
+      }
+  const auto comChave = [&] {
+    total = 0;
+    for (int i = 0; i < n; ++i) {
+      for (char d = '0'; d <= '9' && digitos[i] > 0; ++d)
+        least[i] = std::max(least[i], lstLista->larguraTexto(QString(digitos[i], QChar(d)), i));
+      width[i] = std::max(width[i], least[i]);
+      total += width[i];
+    }
+  };
+  comChave();
   // The system's font may be wider than the one the window was drawn for:
   // a list whose rows do not fit is set smaller, down to a size still read
   // with ease.
@@ -153,6 +177,7 @@ void SearchDialog::fitColumns() {
     f.setPointSizeF(size);
     lstLista->setFont(f);
     measure();
+    comChave();
   }
   int stretching = 0, give = 0;
   for (int i = 0; i < n; ++i)

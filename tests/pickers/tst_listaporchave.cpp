@@ -148,8 +148,8 @@ class TstListaPorChave : public QObject {
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
-  // Far more clients than are kept in memory: Ctrl+End shows the last one,
-  // the scroll bar spans them all, Page Up
+  // Far more clients than are kept in memory: Ctrl+End shows the last one
+  // (its code whole, however long), the scroll bar spans them all, Page Up
   // and Ctrl+Home work from there, and Enter writes the very row chosen.
   void lastClientAtOnce_data() {
     QTest::addColumn<WindowName>("dialogo");
@@ -184,6 +184,8 @@ class TstListaPorChave : public QObject {
     const QModelIndex ultimo = l->model()->index(n - 1, 0);
     QTRY_COMPARE(ultimo.data().toString(), QStringLiteral("123456789"));
     QVERIFY(l->visualRect(ultimo).intersects(l->viewport()->rect()));
+    QVERIFY2(l->columnWidth(0) >= l->sizeHintForIndex(ultimo).width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(l->columnWidth(0)).arg(l->sizeHintForIndex(ultimo).width())));
     QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
     // Page Up from the end, row after row as drawn.
     for (int vez = 0; vez < 3; ++vez) QTest::keyClick(l, Qt::Key_PageUp);
