@@ -201,7 +201,13 @@ Paginas::Linhas Paginas::salta(qint64 posicao, int limite, const QString& conexa
 
 qint64 Paginas::conta(const QString& conexao) const {
   QVariantList v;
-  const QString sql = QStringLiteral("SELECT count(*) FROM TB_Pedido WHERE ") + condicao(v);
+  // Every order: counted from the smallest index instead of walking the
+  // whole table by number.
+  const bool todos = m_tipo == Tipo::Numero && m_faixas.size() == 1 &&
+                     m_faixas[0].first == std::numeric_limits<qint64>::min() &&
+                     m_faixas[0].second == std::numeric_limits<qint64>::max();
+  const QString sql =
+      QStringLiteral("SELECT count(*) FROM TB_Pedido") + (todos ? QString() : QStringLiteral(" WHERE ") + condicao(v));
   return ValorUnico(sql, v, conexao.isEmpty() ? QString(kCnBanco) : conexao).toLongLong();
 }
 

@@ -84,7 +84,8 @@ void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
   endResetModel();
   if (m_aContar) {
     const quint64 g = m_geracao;
-    QTimer::singleShot(0, this, [this, g] {
+    // Counted once typing pauses, or at once when the end is asked for.
+    QTimer::singleShot(kEsperaContagemMs, this, [this, g] {
       if (g == m_geracao) contaAgora();
     });
   }
@@ -353,5 +354,9 @@ bool ListaSql::canFetchMore(const QModelIndex& parent) const {
 }
 
 void ListaSql::fetchMore(const QModelIndex& parent) {
-  if (!parent.isValid() && !m_contado) lePagina();
+  if (parent.isValid() || m_contado) return;
+  // Scrolled to the end of the first page before the count: it is made now,
+  // and the list stands for all its rows.
+  contaAgora();
+  if (!m_contado) lePagina();
 }

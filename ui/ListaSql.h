@@ -69,6 +69,8 @@ class ListaSql : public QAbstractTableModel {
   static constexpr int kPagina = 100;
   // Rows kept around the ones on screen.
   static constexpr int kJanela = 20 * kPagina;
+  // The rows are counted when no new source has come for this long.
+  static constexpr int kEsperaContagemMs = 250;
 
   explicit ListaSql(const QList<Coluna>& colunas, QObject* parent = nullptr);
 
@@ -93,7 +95,7 @@ class ListaSql : public QAbstractTableModel {
 
   // Lists a new source: its first page is read before the rows shown go,
   // so a query that fails (AppError thrown) leaves the list as it was. The
-  // rows are counted once the first page is on screen.
+  // rows are counted a moment after the first page is on screen.
   void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
   // Empties the list.
   void limpa();
