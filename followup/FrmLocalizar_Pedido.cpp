@@ -277,7 +277,7 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
     return p;
   };
   f.salta = [=](qint64 posicao, int limite) { return pagina(paginas.salta(posicao, limite)); };
-  f.conta = [paginas] { return paginas.conta(); };
+  f.conta = [paginas](const QString& conexao) { return paginas.conta(conexao); };
   // Emptied only once the first page has been read: a failed search keeps the list.
   lstSelecionar_Pedido->lista()->recarrega(std::move(f), aoLer, aoFim);
   lstSelecionar_Pedido->setCurrentRow(0);

@@ -1,10 +1,20 @@
 #include "ui/ListaSql.h"
 
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QPromise>
+#include <QSqlDatabase>
+#include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #include "core/Dados.h"
 #include "core/PaginaChave.h"
+#include "core/SqliteFunctions.h"
 #include "ui/TrataErro.h"
 
 QVariant LinhaLista::value(const QString& coluna) const {
@@ -13,7 +23,24 @@ QVariant LinhaLista::value(const QString& coluna) const {
   return {};
 }
 
-ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {}
+namespace {
+// One count at a time, away from the screen: a count of two million orders
+// takes a fifth of a second.
+QThreadPool& contagens() {
+  static QThreadPool* p = [] {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    return pool;
+  }();
+  return *p;
+}
+}  // namespace
+
+ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
+  connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
+}
+
+ListaSql::~ListaSql() { paraContagem(); }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
   Recordset rs(sql.texto, sql.valores, conexao.isEmpty() ? QString(kCnBanco) : conexao);
@@ -45,9 +72,9 @@ ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList&
     return p;
   };
   f.salta = [=](qint64 posicao, int limite) { return le(PaginaChave::salta(sql, ordem, posicao, limite)); };
-  f.conta = [=] {
+  f.conta = [sql](const QString& cn) {
     const Localizar::Sql s = PaginaChave::conta(sql);
-    return ValorUnico(s.texto, s.valores, conexao.isEmpty() ? QString(kCnBanco) : conexao).toLongLong();
+    return ValorUnico(s.texto, s.valores, cn).toLongLong();
   };
   return f;
 }
@@ -80,15 +107,10 @@ void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
   m_rodape = std::move(rodape);
   // A list with rows below its own, or read in one direction only, grows as
   // it is scrolled; the others are counted once the first page is shown.
+  paraContagem();
   m_aContar = !m_fim && !m_aoLer && !m_aoFim && m_fonte.antes && m_fonte.conta;
   endResetModel();
-  if (m_aContar) {
-    const quint64 g = m_geracao;
-    // Counted once typing pauses, or at once when the end is asked for.
-    QTimer::singleShot(kEsperaContagemMs, this, [this, g] {
-      if (g == m_geracao) contaAgora();
-    });
-  }
+  if (m_aContar) iniciaContagem();
 }
 
 void ListaSql::limpa() {
@@ -103,18 +125,82 @@ void ListaSql::limpa() {
   m_inicio = m_total = 0;
   m_fim = m_topo = true;
   m_contado = m_aContar = false;
+  paraContagem();
   endResetModel();
+}
+
+// A count under way, stopped when the list goes on to another search.
+struct ListaSql::Contagem {
+  QMutex trava;
+  sqlite3* banco = nullptr;
+  bool parada = false;
+  void para() {
+    const QMutexLocker l(&trava);
+    parada = true;
+    if (banco) sqlite3_interrupt(banco);
+  }
+};
+
+void ListaSql::paraContagem() {
+  m_contagem.cancel();
+  if (m_emCurso) m_emCurso->para();
+  m_emCurso.reset();
+}
+
+void ListaSql::iniciaContagem() {
+  auto promessa = std::make_shared<QPromise<qint64>>();
+  promessa->start();
+  m_contagem.setFuture(promessa->future());
+  m_emCurso = std::make_shared<Contagem>();
+  contagens().start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco()] {
+    const QString nome = QStringLiteral("cnContagem");
+    {
+      // Read only, with the database's own text comparison.
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?mode=ro"));
+      db.setConnectOptions(
+          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
+      sqlite3* h = db.open() ? sqliteHandle(db) : nullptr;
+      if (h) {
+        registerSqliteFunctions(h);
+        bool segue = false;
+        {
+          const QMutexLocker l(&contagem->trava);
+          segue = !contagem->parada;
+          if (segue) contagem->banco = h;
+        }
+        if (segue) {
+          try {
+            promessa->addResult(conta(nome));
+          } catch (const AppError&) {
+            // Stopped, or no count: the list grows as it is scrolled.
+          }
+          const QMutexLocker l(&contagem->trava);
+          contagem->banco = nullptr;
+        }
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    promessa->finish();
+  });
+}
+
+void ListaSql::aoContar() {
+  if (!m_aContar) return;
+  m_aContar = false;
+  const QFuture<qint64> f = m_contagem.future();
+  if (!f.isCanceled() && f.resultCount() > 0) aplica(f.result());
 }
 
 void ListaSql::contaAgora() {
   if (!m_aContar) return;
-  m_aContar = false;
-  conta();
+  m_contagem.waitForFinished();
+  aoContar();
 }
 
-void ListaSql::conta() {
-  qint64 n = 0;
-  if (!trapErrors(m_origemErro, [&] { n = m_fonte.conta(); })) return;
+void ListaSql::aplica(qint64 n) {
   const int lidas = int(m_linhas.size());
   // A row added since the first page was read is counted; one deleted may
   // still be in it.

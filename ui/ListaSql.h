@@ -15,11 +15,13 @@
 // list's end backwards) and rows far from it are let go.
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "core/Localizar.h"
 
@@ -56,8 +58,9 @@ class ListaSql : public QAbstractTableModel {
     // At most limite rows just before the row antesDe (nullptr: the last
     // ones). Without it the list only grows as it is scrolled to its end.
     std::function<Pagina(const QVariantList* antesDe, int limite)> antes = {};
-    // How many rows the list has.
-    std::function<qint64()> conta = {};
+    // How many rows the list has, read over the connection given (one of
+    // its own, on a thread of its own).
+    std::function<qint64(const QString& conexao)> conta = {};
     // At most limite rows from the one at posicao: a jump deep into a list.
     std::function<Pagina(qint64 posicao, int limite)> salta = {};
   };
@@ -69,10 +72,9 @@ class ListaSql : public QAbstractTableModel {
   static constexpr int kPagina = 100;
   // Rows kept around the ones on screen.
   static constexpr int kJanela = 20 * kPagina;
-  // The rows are counted when no new source has come for this long.
-  static constexpr int kEsperaContagemMs = 250;
 
   explicit ListaSql(const QList<Coluna>& colunas, QObject* parent = nullptr);
+  ~ListaSql() override;
 
   // The rows of sql (a query ending in its ORDER BY), in the order of the
   // result columns ordem (the last unique and never Null; "+" before a name
@@ -95,11 +97,11 @@ class ListaSql : public QAbstractTableModel {
 
   // Lists a new source: its first page is read before the rows shown go,
   // so a query that fails (AppError thrown) leaves the list as it was. The
-  // rows are counted a moment after the first page is on screen.
+  // rows are counted meanwhile, away from the screen's thread.
   void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
   // Empties the list.
   void limpa();
-  // Counts the rows now if that is still to come.
+  // Waits for the count if it is still to come.
   void contaAgora();
   // Whether every row of the list is counted (rowCount is the whole list).
   bool contado() const { return m_contado; }
@@ -122,7 +124,11 @@ class ListaSql : public QAbstractTableModel {
   bool lePagina();
   // Hands the page's rows to aoLer; at the last page, the rows below it.
   QList<QStringList> le(const Pagina& p);
-  void conta();
+  // The count, over a connection of its own; its result comes to aoContar.
+  void iniciaContagem();
+  void paraContagem();
+  void aoContar();
+  void aplica(qint64 n);
   // The window: reads a page below it, above it, or moves it to rows de..ate.
   bool leAbaixo();
   bool leAcima();
@@ -154,4 +160,7 @@ class ListaSql : public QAbstractTableModel {
   bool m_pausa = false;
   quint64 m_geracao = 0;  // the source listed
   mutable int m_pendenteDe = -1, m_pendenteAte = -1;
+  QFutureWatcher<qint64> m_contagem;
+  struct Contagem;
+  std::shared_ptr<Contagem> m_emCurso;
 };
