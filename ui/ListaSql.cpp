@@ -40,7 +40,11 @@ ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTab
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
 }
 
-ListaSql::~ListaSql() { paraContagem(); }
+ListaSql::~ListaSql() {
+  // Nothing of the list's left running once it is gone.
+  paraContagem();
+  m_contagem.waitForFinished();
+}
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
   Recordset rs(sql.texto, sql.valores, conexao.isEmpty() ? QString(kCnBanco) : conexao);
