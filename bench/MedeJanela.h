@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -20,12 +22,23 @@
 #include "bench/DemoData.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "ui/ListaSql.h"
 
-// The process's peak memory so far, in MB.
+// The process's peak memory so far, in MB (its resident high-water mark).
 inline double picoMemoriaMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& linha : status.readAll().split('\n'))
+      if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024.0;
+}
+
+// Forgets the peak so far (the set-up's), so that peak_rss_mb is the windows' own.
+inline void zeraPicoMemoria() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 // The demo database as the program's database (Frumento.mdb in pasta): the
@@ -105,5 +118,44 @@ inline void medeDigitacao(benchmark::State& state, QAbstractItemView* lista, QLi
   }
   fechaJanela(lista->window());
   state.counters["rows_read"] = linhas;
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
+}
+
+// A list shown at its first row, then Ctrl+End (or its scroll bar dragged to
+// its end), until its last row is painted with its text. The list is counted
+// first, as it is once typing pauses; or, with lista (its search typed again
+// before each run), Ctrl+End comes before the count and waits for it.
+inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bool barra,
+                           const std::function<void()>& digita = {}) {
+  const auto tecla = [lista](Qt::Key k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::ControlModifier);
+    QApplication::sendEvent(lista, &e);
+  };
+  auto* modelo = qobject_cast<ListaSql*>(lista->model());
+  if (modelo && !digita) modelo->contaAgora();
+  lista->setFocus();
+  int linhas = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (digita) digita();
+    tecla(Qt::Key_Home);
+    linhasNaTela(lista);
+    state.ResumeTiming();
+    if (barra)
+      lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
+    else
+      tecla(Qt::Key_End);
+    QAbstractItemModel* m = lista->model();
+    linhas = m->rowCount();
+    for (int vez = 0; vez < 1000 && m->index(linhas - 1, 0).data().toString().isEmpty(); ++vez)
+      QCoreApplication::processEvents();
+    lista->viewport()->repaint();
+    if (m->index(m->rowCount() - 1, 0).data().toString().isEmpty()) {
+      state.SkipWithError("last row not shown");
+      break;
+    }
+  }
+  state.counters["rows"] = linhas;
+  if (modelo) state.counters["rows_in_memory"] = modelo->linhasEmMemoria();
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }

@@ -1,8 +1,9 @@
 // One keystroke of the client find dialog on a large demo pizzeria. Through
 // the real dialogs, shown offscreen, until the list's first rows are
 // painted: the find and pick dialogs opened, a first character typed in a
-// box and the box emptied again; peak_rss_mb is the process's peak memory so
-// far (these run first). Then the list queries read in full, with each
+// box and the box emptied again, and Ctrl+End or the scroll bar taking the
+// whole list to its last client; peak_rss_mb is the process's peak memory
+// since the set-up (these run first). Then the list queries read in full, with each
 // client's order statistics, by telephone, name and street prefix, beside
 // the same filter's plain row count, and the whole list (every client with
 // statistics). BENCH_SEARCH_DB names a demo database kept between runs.
@@ -95,6 +96,19 @@ void BM_Digita(benchmark::State& state, Cliente::Busca busca, QString antes, QSt
   medeDigitacao(state, d->lstLista, caixa, antes, depois);
 }
 
+// The dialog opened on every client, then its end reached; logo: at once
+// after the name box is emptied, before the list is counted.
+void BM_FimDaLista(benchmark::State& state, bool escolha, bool barra, bool logo) {
+  BuscaCliente* d = abreDialogo(escolha);
+  linhasNaTela(d->lstLista);
+  const auto digita = [d] {
+    d->txtNome->setText(QStringLiteral("M"));
+    d->txtNome->clear();
+  };
+  medeFimDaLista(state, d->lstLista, barra, logo ? std::function<void()>(digita) : nullptr);
+  fechaJanela(d);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +121,7 @@ int main(int argc, char** argv) {
   o.clients = kClientes;
   o.orders = kPedidos;
   if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  zeraPicoMemoria();
   const QString conexao = QString(kCnAuxiliar);
   Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
   // Through the dialogs: these first, before the whole lists below swell
@@ -127,6 +142,11 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("name \"MA\""), BM_Digita, B::Nome, QStringLiteral("M"), QStringLiteral("MA"));
   janela(QStringLiteral("name emptied"), BM_Digita, B::Nome, QStringLiteral("M"), QString());
   janela(QStringLiteral("street \"T\""), BM_Digita, B::Endereco, QString(), QStringLiteral("T"));
+  janela(QStringLiteral("find dialog, Ctrl+End"), BM_FimDaLista, false, false, false);
+  janela(QStringLiteral("pick dialog, Ctrl+End"), BM_FimDaLista, true, false, false);
+  janela(QStringLiteral("find dialog, scroll bar to its end"), BM_FimDaLista, false, true, false);
+  janela(QStringLiteral("find dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
+  janela(QStringLiteral("pick dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, true, false, true);
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);

@@ -1,8 +1,9 @@
 // One keystroke of the order search on a large pizzeria (2,000,000 orders).
 // Through the real window, shown offscreen, until the list's first rows are
 // painted: its opening (today's orders, and a client's history), a first
-// character typed in a box and the box emptied again; peak_rss_mb is the
-// process's peak memory so far (these run first). Then the whole lists of
+// character typed in a box and the box emptied again, and Ctrl+End or the
+// scroll bar taking a long list to its last order; peak_rss_mb is the
+// process's peak memory since the set-up (these run first). Then the whole lists of
 // the searches by date, telephone, name and number prefix, and a client's
 // order history with its summary and the products the client orders most,
 // each read in full as the window read them before it read by pages.
@@ -85,6 +86,26 @@ void BM_Digita(benchmark::State& state, int opcao, QString antes, QString depois
   medeDigitacao(state, b->lstSelecionar_Pedido, caixas[opcao], antes, depois);
 }
 
+// Every order listed (the number box emptied), or a name search, then its
+// end reached; logo: at once after typing, before the list is counted.
+void BM_FimDaLista(benchmark::State& state, bool porNome, bool barra, bool logo) {
+  FrmLocalizar_Pedido* b = abreJanela();
+  const auto digita = [b, porNome] {
+    if (porNome) {
+      b->txtNome_Cliente->setText(QStringLiteral("MA"));
+      b->txtNome_Cliente->setText(QStringLiteral("M"));
+    } else {
+      b->txtNumero_Pedido->setText(QStringLiteral("1"));
+      b->txtNumero_Pedido->clear();
+    }
+  };
+  (porNome ? b->optNome_Cliente : b->optNumero_Pedido)->click();
+  digita();
+  linhasNaTela(b->lstSelecionar_Pedido);
+  medeFimDaLista(state, b->lstSelecionar_Pedido, barra, logo ? std::function<void()>(digita) : nullptr);
+  fechaJanela(b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +118,7 @@ int main(int argc, char** argv) {
   o.clients = kClientes;
   o.orders = kPedidos;
   if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  zeraPicoMemoria();
   const QString conexao = QString(kCnAuxiliar);
   Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
   // What an operator has typed: a day, part of a telephone, a first name
@@ -133,6 +155,11 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("name \"MA\""), BM_Digita, 1, QStringLiteral("M"), QStringLiteral("MA"));
   janela(QStringLiteral("name \"%SILVA\""), BM_Digita, 1, QString(), QStringLiteral("%SILVA"));
   janela(QStringLiteral("name emptied"), BM_Digita, 1, QStringLiteral("M"), QString());
+  janela(QStringLiteral("every order, Ctrl+End"), BM_FimDaLista, false, false, false);
+  janela(QStringLiteral("every order, scroll bar to its end"), BM_FimDaLista, false, true, false);
+  janela(QStringLiteral("every order, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
+  janela(QStringLiteral("name \"M\", Ctrl+End"), BM_FimDaLista, true, false, false);
+  janela(QStringLiteral("name \"M\", Ctrl+End before the count"), BM_FimDaLista, true, false, true);
   for (const auto& l : listas)
     benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(), BM_Lista,
                                  conexao, l.consulta)

@@ -101,20 +101,35 @@ Paginas Paginas::porNumero(const QString& texto) {
 }
 
 Paginas::Linhas Paginas::le(std::optional<qint64> abaixoDe, int limite, const QString& conexao) const {
+  return leNoSentido(abaixoDe, limite, conexao, false);
+}
+
+Paginas::Linhas Paginas::leAcima(std::optional<qint64> acimaDe, int limite, const QString& conexao) const {
+  return leNoSentido(acimaDe, limite, conexao, true);
+}
+
+Paginas::Linhas Paginas::leNoSentido(std::optional<qint64> chave, int limite, const QString& conexao,
+                                     bool acima) const {
   const QString cn = conexao.isEmpty() ? QString(kCnBanco) : conexao;
+  // Upwards: numbers above the key, the lowest first.
+  const QString alem = acima ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+  const QString sentido = acima ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
   Linhas r;
   const auto junta = [&r](const Recordset& rs) {
     if (r.colunas.isEmpty()) r.colunas = rs.columns();
     r.linhas += rs.rows();
   };
   if (m_tipo == Tipo::Numero) {
-    // Each range read by key from its top; the next one only when the page
+    // Each range read by key from its end; the next one only when the page
     // is not yet full.
-    for (const auto& [de, ate] : m_faixas) {
-      const qint64 topo = abaixoDe ? std::min(ate, *abaixoDe - 1) : ate;
-      if (topo < de) continue;
-      Recordset rs(kColunas + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ? ORDER BY ped_Ono DESC LIMIT ?"),
-                   {de, topo, limite - int(r.linhas.size())}, cn);
+    for (qsizetype k = 0; k < m_faixas.size(); ++k) {
+      const auto& [de, ate] = m_faixas[acima ? m_faixas.size() - 1 - k : k];
+      const qint64 a = acima && chave ? std::max(de, *chave + 1) : de;
+      const qint64 b = !acima && chave ? std::min(ate, *chave - 1) : ate;
+      if (b < a) continue;
+      Recordset rs(kColunas + QStringLiteral(" WHERE ped_Ono BETWEEN ? AND ? ORDER BY ped_Ono") + sentido +
+                       QStringLiteral(" LIMIT ?"),
+                   {a, b, limite - int(r.linhas.size())}, cn);
       junta(rs);
       if (r.linhas.size() >= limite) break;
     }
@@ -124,11 +139,11 @@ Paginas::Linhas Paginas::le(std::optional<qint64> abaixoDe, int limite, const QS
   QVariantList v = m_valores;
   if (m_tipo == Tipo::Data) {
     QString sql = kColunas + QStringLiteral(" WHERE ") + m_condicao;
-    if (abaixoDe) {
-      sql += QStringLiteral(" AND ped_Ono < ?");
-      v << *abaixoDe;
+    if (chave) {
+      sql += QStringLiteral(" AND ped_Ono") + alem;
+      v << *chave;
     }
-    junta(Recordset(sql + QStringLiteral(" ORDER BY ped_Ono DESC LIMIT ?"), v << limite, cn));
+    junta(Recordset(sql + QStringLiteral(" ORDER BY ped_Ono") + sentido + QStringLiteral(" LIMIT ?"), v << limite, cn));
     return r;
   }
   // A text search: with many matches (a letter or two typed) the orders are
@@ -144,22 +159,56 @@ Paginas::Linhas Paginas::le(std::optional<qint64> abaixoDe, int limite, const QS
   QString sql;
   if (*m_percorre) {
     sql = kColunas + QStringLiteral(" NOT INDEXED WHERE ") + m_condicao;
-    if (abaixoDe) {
-      sql += QStringLiteral(" AND ped_Ono < ?");
-      v << *abaixoDe;
+    if (chave) {
+      sql += QStringLiteral(" AND ped_Ono") + alem;
+      v << *chave;
     }
-    sql += QStringLiteral(" ORDER BY ped_Ono DESC LIMIT ?");
+    sql += QStringLiteral(" ORDER BY ped_Ono") + sentido + QStringLiteral(" LIMIT ?");
   } else {
     // The page's numbers from the index alone; only their rows are read.
     sql = kColunas + QStringLiteral(" WHERE ped_Ono IN (SELECT ped_Ono FROM TB_Pedido WHERE ") + m_condicao;
-    if (abaixoDe) {
-      sql += QStringLiteral(" AND +ped_Ono < ?");
-      v << *abaixoDe;
+    if (chave) {
+      sql += QStringLiteral(" AND +ped_Ono") + alem;
+      v << *chave;
     }
-    sql += QStringLiteral(" ORDER BY +ped_Ono DESC LIMIT ?) ORDER BY ped_Ono DESC");
+    sql += QStringLiteral(" ORDER BY +ped_Ono") + sentido + QStringLiteral(" LIMIT ?) ORDER BY ped_Ono") + sentido;
   }
   junta(Recordset(sql, v << limite, cn));
   return r;
+}
+
+QString Paginas::condicao(QVariantList& valores) const {
+  if (m_tipo != Tipo::Numero) {
+    valores += m_valores;
+    return m_condicao;
+  }
+  if (m_faixas.isEmpty()) return QStringLiteral("0");
+  QStringList l;
+  for (const auto& [de, ate] : m_faixas) {
+    l << QStringLiteral("ped_Ono BETWEEN ? AND ?");
+    valores << de << ate;
+  }
+  return l.join(QStringLiteral(" OR "));
+}
+
+Paginas::Linhas Paginas::salta(qint64 posicao, int limite, const QString& conexao) const {
+  QVariantList v;
+  const QString sql =
+      kColunas + QStringLiteral(" WHERE ") + condicao(v) + QStringLiteral(" ORDER BY ped_Ono DESC LIMIT ? OFFSET ?");
+  const Recordset rs(sql, v << limite << posicao, conexao.isEmpty() ? QString(kCnBanco) : conexao);
+  return {rs.columns(), rs.rows()};
+}
+
+qint64 Paginas::conta(const QString& conexao) const {
+  QVariantList v;
+  // Every order: counted from the smallest index instead of walking the
+  // whole table by number.
+  const bool todos = m_tipo == Tipo::Numero && m_faixas.size() == 1 &&
+                     m_faixas[0].first == std::numeric_limits<qint64>::min() &&
+                     m_faixas[0].second == std::numeric_limits<qint64>::max();
+  const QString sql =
+      QStringLiteral("SELECT count(*) FROM TB_Pedido") + (todos ? QString() : QStringLiteral(" WHERE ") + condicao(v));
+  return ValorUnico(sql, v, conexao.isEmpty() ? QString(kCnBanco) : conexao).toLongLong();
 }
 
 Localizar::Sql pedido(qint64 numero) {

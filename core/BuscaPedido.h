@@ -55,6 +55,13 @@ class Paginas {
   // At most limite orders with a number below abaixoDe (none: from the
   // highest), in the columns of the list queries. Throws AppError.
   Linhas le(std::optional<qint64> abaixoDe, int limite, const QString& conexao = QString()) const;
+  // At most limite orders with a number above acimaDe (none: the lowest
+  // ones), the nearest first: lowest number first.
+  Linhas leAcima(std::optional<qint64> acimaDe, int limite, const QString& conexao = QString()) const;
+  // At most limite orders from the one at posicao in the list (0: the highest).
+  Linhas salta(qint64 posicao, int limite, const QString& conexao = QString()) const;
+  // How many orders the search lists.
+  qint64 conta(const QString& conexao = QString()) const;
 
   // Matches at or above which a text search walks the orders from the
   // highest number down instead of sorting them out of the column's index.
@@ -66,6 +73,10 @@ class Paginas {
 
  private:
   enum class Tipo { Data, Texto, Numero };
+  // le in either direction: acima, numbers above chave read upwards.
+  Linhas leNoSentido(std::optional<qint64> chave, int limite, const QString& conexao, bool acima) const;
+  // The search's condition over TB_Pedido, its values appended to valores.
+  QString condicao(QVariantList& valores) const;
   Tipo m_tipo = Tipo::Texto;
   QString m_coluna;                           // text search
   QString m_condicao;                         // text search, date

@@ -101,6 +101,22 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   return {sql, p};
 }
 
+QStringList ordemLista(Busca busca, const Lista& opcoes) {
+  switch (busca) {
+    case Busca::Nome:
+      return {QStringLiteral("cli_Nome"), QStringLiteral("Cli_ID")};
+    case Busca::Endereco:
+      return {QStringLiteral("cli_Logradouro"), QStringLiteral("Cli_ID")};
+    case Busca::Telefone:
+      // Sorted out of the telephone index unless the key is walked.
+      if (!opcoes.percorreChave) return {QStringLiteral("+Cli_ID")};
+      break;
+    case Busca::Todos:
+      break;
+  }
+  return {QStringLiteral("Cli_ID")};
+}
+
 bool muitos(Busca busca, const QString& prefixo, const QString& conexao) {
   if (busca == Busca::Todos) return true;
   QString sql;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -54,6 +55,8 @@ struct Lista {
 // matches): by telephone in key order, by name in name order, by street in
 // street order.
 Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
+// The result columns lista sorts by, the key last (for reading it by key).
+QStringList ordemLista(Busca busca, const Lista& opcoes);
 // Whether the database open as conexao has TB_Cliente_Resumo, the
 // per-client statistics its triggers keep (the current schema has it).
 bool temResumo(const QString& conexao = kCnBanco);

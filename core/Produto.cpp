@@ -32,10 +32,13 @@ QStringList categorias() {
   return l;
 }
 
+QStringList ordemPorCategoria() { return {QStringLiteral("pro_Categoria"), QStringLiteral("pro_ID")}; }
+
 Localizar::Sql porCategoria(const QString& categoria) {
   // Within a category the products come in key order.
-  if (categoria == kTodos) return {kColunas + QStringLiteral(" ORDER BY pro_Categoria, pro_ID"), {}};
-  return {kColunas + QStringLiteral(" WHERE pro_Categoria LIKE ? ESCAPE '\\' ORDER BY pro_Categoria, pro_ID"),
+  const QString ordem = QStringLiteral(" ORDER BY ") + ordemPorCategoria().join(QStringLiteral(", "));
+  if (categoria == kTodos) return {kColunas + ordem, {}};
+  return {kColunas + QStringLiteral(" WHERE pro_Categoria LIKE ? ESCAPE '\\'") + ordem,
           {Localizar::padraoInicio(categoria)}};
 }
 

@@ -27,6 +27,8 @@ QStringList categorias();
 // The products of every category whose name begins with categoria (every
 // product for "TODOS"), by category.
 Localizar::Sql porCategoria(const QString& categoria);
+// The columns porCategoria sorts by.
+QStringList ordemPorCategoria();
 // The products of exactly that category (any for "TODOS") whose name
 // begins with nome, in key order.
 Localizar::Sql porNome(const QString& categoria, const QString& nome);

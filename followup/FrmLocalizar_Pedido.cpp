@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/BuscaPedido.h"
@@ -261,15 +262,24 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
           {QString(), QString(), QString(), QStringLiteral("Cancelados "), QString::number(r->cancelados)}};
     };
   }
+  // The list's rows go on from a number read, the highest first.
+  const auto numero = [](const QVariantList* linha) {
+    return linha ? std::optional<qint64>(linha->value(0).toLongLong()) : std::nullopt;
+  };
+  const auto pagina = [](BuscaPedido::Paginas::Linhas p) {
+    return ListaSql::Pagina{std::move(p.colunas), std::move(p.linhas)};
+  };
+  ListaSql::Fonte f;
+  f.depois = [=](const QVariantList* apos, int limite) { return pagina(paginas.le(numero(apos), limite)); };
+  f.antes = [=](const QVariantList* antesDe, int limite) {
+    ListaSql::Pagina p = pagina(paginas.leAcima(numero(antesDe), limite));
+    std::reverse(p.linhas.begin(), p.linhas.end());
+    return p;
+  };
+  f.salta = [=](qint64 posicao, int limite) { return pagina(paginas.salta(posicao, limite)); };
+  f.conta = [paginas](const QString& conexao) { return paginas.conta(conexao); };
   // Emptied only once the first page has been read: a failed search keeps the list.
-  lstSelecionar_Pedido->lista()->recarrega(
-      [paginas](qint64, const QVariantList* ultima, int limite) {
-        const std::optional<qint64> abaixoDe =
-            ultima ? std::optional<qint64>(ultima->value(0).toLongLong()) : std::nullopt;
-        BuscaPedido::Paginas::Linhas p = paginas.le(abaixoDe, limite);
-        return ListaSql::Pagina{std::move(p.colunas), std::move(p.linhas)};
-      },
-      aoLer, aoFim);
+  lstSelecionar_Pedido->lista()->recarrega(std::move(f), aoLer, aoFim);
   lstSelecionar_Pedido->setCurrentRow(0);
 }
 

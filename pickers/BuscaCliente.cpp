@@ -147,12 +147,12 @@ void BuscaCliente::refill() {
     const Cliente::Busca busca = m_busca;
     const QString texto = textoBusca();
     o.percorreChave = busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
-    lstLista->lista()->recarrega([o, busca, texto](qint64 lidas, const QVariantList*, int limite) {
-      Cliente::Lista pagina = o;
-      pagina.limite = limite;
-      pagina.deslocamento = lidas;
-      return ListaSql::leia(Cliente::lista(busca, texto, pagina));
-    });
+    ListaSql::Fonte f = ListaSql::porChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o));
+    // Counted without the statistics, which do not change how many there are.
+    f.conta = [contagem = Cliente::contagem(busca, texto)](const QString& conexao) {
+      return ValorUnico(contagem.texto, contagem.valores, conexao).toLongLong();
+    };
+    lstLista->lista()->recarrega(std::move(f));
     lstLista->setCurrentRow(0);
     fitColumns();
   });

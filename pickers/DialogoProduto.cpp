@@ -119,3 +119,7 @@ Localizar::Sql DialogoProduto::listQuery() const {
   if (m_porCategoria) return Produto::porCategoria(categoria);
   return Produto::porNome(categoria, txtFiltro->text());
 }
+
+QStringList DialogoProduto::listOrder() const {
+  return m_porCategoria ? Produto::ordemPorCategoria() : SearchDialog::listOrder();
+}

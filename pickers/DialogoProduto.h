@@ -22,6 +22,7 @@ class DialogoProduto : public SearchDialog {
   void carrega();
 
   Localizar::Sql listQuery() const override;
+  QStringList listOrder() const override;
 
  private:
   void CarregaCategorias();

@@ -105,12 +105,18 @@ void SearchDialog::Form_Load() {
 
 Localizar::Sql SearchDialog::listQuery() const { return Localizar::filtro(m_def.query, txtFiltro->text()); }
 
+QStringList SearchDialog::listOrder() const {
+  QStringList l;
+  for (const QString& c : m_def.query.ordem.split(u',', Qt::SkipEmptyParts)) l << c.trimmed();
+  return l;
+}
+
 void SearchDialog::refill() {
   trapErrors(fonte("CarregaLista"), [this] {
     const Localizar::Sql sql = listQuery();
     AbreConexao();
     // The list is emptied only once the query has run: a failure keeps it.
-    lstLista->lista()->recarrega(ListaSql::porDeslocamento(sql));
+    lstLista->lista()->recarrega(ListaSql::porChave(sql, listOrder()));
     lstLista->setCurrentRow(0);
     fitColumns();
   });
@@ -136,6 +142,30 @@ void SearchDialog::fitColumns() {
     }
   };
   measure();
+  // The key column holds every code the table has, not only those of the
+  // first page: as wide as the largest key, written in any digits.
+  QVector<int> digitos(n);
+  for (int i = 0; i < n; ++i)
+    if (m_def.columns[i].column.compare(m_def.query.chave, Qt::CaseInsensitive) == 0 && !m_def.query.tabela.isEmpty())
+      try {
+        digitos[i] =
+            int(QString::number(
+                    ValorUnico(QStringLiteral("SELECT max(%1) FROM %2").arg(m_def.query.chave, m_def.query.tabela))
+                        .toLongLong())
+                    .size());
+      } catch (const AppError&) {
+        // No database to ask: the rows shown give the width.
+      }
+  const auto comChave = [&] {
+    total = 0;
+    for (int i = 0; i < n; ++i) {
+      for (char d = '0'; d <= '9' && digitos[i] > 0; ++d)
+        least[i] = std::max(least[i], lstLista->larguraTexto(QString(digitos[i], QChar(d)), i));
+      width[i] = std::max(width[i], least[i]);
+      total += width[i];
+    }
+  };
+  comChave();
   // The system's font may be wider than the one the window was drawn for:
   // a list whose rows do not fit is set smaller, down to a size still read
   // with ease.
@@ -147,6 +177,7 @@ void SearchDialog::fitColumns() {
     f.setPointSizeF(size);
     lstLista->setFont(f);
     measure();
+    comChave();
   }
   int stretching = 0, give = 0;
   for (int i = 0; i < n; ++i)

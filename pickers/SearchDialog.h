@@ -131,6 +131,9 @@ class SearchDialog : public Form {
 
   // The query for the list as the filter stands.
   virtual Localizar::Sql listQuery() const;
+  // The result columns listQuery() sorts by, its key the last: the list
+  // reads its pages by them.
+  virtual QStringList listOrder() const;
   // A cell of a list row for a role (the display text by default).
   virtual QVariant celula(const LinhaLista& linha, int coluna, int role) const;
   // The choose; the default re-reads the row by key and writes it.

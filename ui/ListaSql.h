@@ -1,21 +1,27 @@
 #pragma once
 
-// The rows of a list read from the database a page at a time, as the view
-// scrolls to them (canFetchMore/fetchMore): a list of two million orders
-// holds in memory only the pages the operator has seen, and its first rows
-// are on screen after one short query.
+// The rows of a list read from the database a page at a time, by key: a
+// list of two million orders holds in memory only a window of rows around
+// the ones on screen, and its first rows are on screen after one short
+// query.
 //
-// A list is given a source of pages: a function that reads, in the list's
-// order, at most `limite` rows after the last one read. porDeslocamento
-// makes one from a query that ends in its ORDER BY (LIMIT/OFFSET); a source
-// of its own can go on from the last row's key instead.
+// A list is given a source of pages. Each page goes on from a row already
+// read, by the values of the list's sort columns (the row's own key the
+// last of them), never by a count of rows: a row another counter adds or
+// deletes meanwhile neither hides a row nor shows one twice. A source that
+// also reads backwards and counts its rows gives a list whose rows are all
+// there from the start, the scroll bar standing for the whole list: the
+// window moves to whatever is scrolled to (its last row by reading the
+// list's end backwards) and rows far from it are let go.
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "core/Localizar.h"
 
@@ -40,31 +46,46 @@ class ListaSql : public QAbstractTableModel {
     Qt::Alignment alinhamento = Qt::AlignLeft;
   };
 
-  // What a page read gives: the column names and the rows.
+  // What a page read gives: the column names and the rows, in the list's order.
   struct Pagina {
     QStringList colunas;
     QVector<QVariantList> linhas;
   };
-  // Reads at most limite rows following ultima (nullptr: from the first
-  // row); lidas rows have been read before. Throws AppError.
-  using Fonte = std::function<Pagina(qint64 lidas, const QVariantList* ultima, int limite)>;
+  // Where the rows of a list come from. Every function throws AppError.
+  struct Fonte {
+    // At most limite rows following the row apos (nullptr: from the first).
+    std::function<Pagina(const QVariantList* apos, int limite)> depois;
+    // At most limite rows just before the row antesDe (nullptr: the last
+    // ones). Without it the list only grows as it is scrolled to its end.
+    std::function<Pagina(const QVariantList* antesDe, int limite)> antes = {};
+    // How many rows the list has, read over the connection given (one of
+    // its own, on a thread of its own).
+    std::function<qint64(const QString& conexao)> conta = {};
+    // At most limite rows from the one at posicao: a jump deep into a list.
+    std::function<Pagina(qint64 posicao, int limite)> salta = {};
+  };
   // A cell of a row for a role (Qt::DisplayRole and the others the list
   // shows); an invalid QVariant: nothing. The default shows the value's text.
   using Celula = std::function<QVariant(const LinhaLista& linha, int coluna, int role)>;
 
   // Rows read at once; a view shows fewer.
   static constexpr int kPagina = 100;
+  // Rows kept around the ones on screen.
+  static constexpr int kJanela = 20 * kPagina;
 
   explicit ListaSql(const QList<Coluna>& colunas, QObject* parent = nullptr);
+  ~ListaSql() override;
 
-  // Reads the query's rows, LIMIT and OFFSET appended to its text.
-  static Fonte porDeslocamento(const Localizar::Sql& sql, const QString& conexao = QString());
+  // The rows of sql (a query ending in its ORDER BY), in the order of the
+  // result columns ordem (the last unique and never Null; "+" before a name
+  // keeps the planner off its index), each page going on by their values.
+  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao = QString());
   // Runs sql over the connection (cnBanco when empty).
   static Pagina leia(const Localizar::Sql& sql, const QString& conexao = QString());
 
   // Called for each row of a source as it is read, and once its last row has
   // been: the rows the latter returns are shown below it (texts, one per
-  // column).
+  // column). A list with them only grows as it is scrolled.
   using AoLer = std::function<void(const LinhaLista&)>;
   using AoFim = std::function<QList<QStringList>()>;
 
@@ -75,18 +96,20 @@ class ListaSql : public QAbstractTableModel {
   void setOrigemErro(const QString& origem) { m_origemErro = origem; }
 
   // Lists a new source: its first page is read before the rows shown go,
-  // so a query that fails (AppError thrown) leaves the list as it was.
+  // so a query that fails (AppError thrown) leaves the list as it was. The
+  // rows are counted meanwhile, away from the screen's thread.
   void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
   // Empties the list.
   void limpa();
-  // Reads every remaining page.
-  void leTudo();
+  // Waits for the count if it is still to come.
+  void contaAgora();
+  // Whether every row of the list is counted (rowCount is the whole list).
+  bool contado() const { return m_contado; }
+  // Reads rows de to ate (inclusive) if they are not in memory.
+  void garante(int de, int ate);
+  // Rows held in memory now.
+  int linhasEmMemoria() const { return int(m_linhas.size()); }
 
-  // Rows read so far (the list's rows below them come when scrolled to).
-  int linhasLidas() const { return int(m_linhas.size()); }
-  bool terminou() const { return m_fim; }
-  // A value of a read row by its column name; invalid for a row added below.
-  QVariant valor(int linha, const QString& coluna) const;
   QString texto(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -97,10 +120,27 @@ class ListaSql : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  // Reads the next page into the list; false when it failed.
+  // Reads the next page below the rows read (a list that only grows).
   bool lePagina();
   // Hands the page's rows to aoLer; at the last page, the rows below it.
   QList<QStringList> le(const Pagina& p);
+  // The count, over a connection of its own; its result comes to aoContar.
+  void iniciaContagem();
+  void paraContagem();
+  void aoContar();
+  void aplica(qint64 n);
+  // The window: reads a page below it, above it, or moves it to rows de..ate.
+  bool leAbaixo();
+  bool leAcima();
+  void salta(int de, int ate);
+  // Keeps kJanela rows, those nearest to row perto.
+  void apara(int perto);
+  // Rows inserted (n > 0) or removed (n < 0) at posicao.
+  void muda(int posicao, int n);
+  // Reads what the view asked for and did not get.
+  void lePendentes();
+  // Runs a read of the source; false when it failed (reported).
+  bool tenta(const std::function<void()>& leitura);
 
   QList<Coluna> m_colunas;
   Fonte m_fonte;
@@ -109,8 +149,18 @@ class ListaSql : public QAbstractTableModel {
   AoFim m_aoFim;
   QString m_origemErro;
   QStringList m_nomes;
-  QVector<QVariantList> m_linhas;
+  QVector<QVariantList> m_linhas;  // the rows of positions m_inicio onwards
   QList<QStringList> m_rodape;
-  bool m_fim = true;
+  int m_inicio = 0;
+  int m_total = 0;         // counted: the rows of the list
+  bool m_fim = true;       // no row after the last one held
+  bool m_topo = true;      // no row before the first one held
+  bool m_contado = false;  // rowCount is m_total
+  bool m_aContar = false;  // a count is to come
   bool m_pausa = false;
+  quint64 m_geracao = 0;  // the source listed
+  mutable int m_pendenteDe = -1, m_pendenteAte = -1;
+  QFutureWatcher<qint64> m_contagem;
+  struct Contagem;
+  std::shared_ptr<Contagem> m_emCurso;
 };

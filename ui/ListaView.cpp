@@ -1,6 +1,7 @@
 #include "ui/ListaView.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
     : QTreeView(parent), m_lista(new ListaSql(colunas, this)) {
@@ -32,4 +33,24 @@ void ListaView::setCurrentRow(int linha) {
     return;
   }
   setCurrentIndex(m_lista->index(linha, 0));
+}
+
+QString ListaView::text(int linha, int coluna) const {
+  m_lista->garante(linha, linha);
+  return m_lista->texto(linha, coluna);
+}
+
+QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  if (cursorAction == MoveEnd || cursorAction == MovePageDown) m_lista->contaAgora();
+  return QTreeView::moveCursor(cursorAction, modifiers);
+}
+
+int ListaView::larguraTexto(const QString& texto, int coluna) const {
+  QStyleOptionViewItem o;
+  initViewItemOption(&o);
+  o.index = m_lista->index(0, coluna);
+  o.features |= QStyleOptionViewItem::HasDisplay;
+  o.text = texto;
+  const QWidget* w = this;
+  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w).width();
 }

@@ -15,7 +15,8 @@ class ListaView : public QTreeView {
   // The rows the list holds now (read so far, and any below them).
   int rowCount() const { return m_lista->rowCount(); }
   int columnCount() const { return m_lista->columnCount(); }
-  QString text(int linha, int coluna) const { return m_lista->texto(linha, coluna); }
+  // A cell's text, its row read first if it is not in memory.
+  QString text(int linha, int coluna) const;
   // The selected row, -1 for none.
   int currentRow() const;
   void setCurrentRow(int linha);
@@ -23,6 +24,12 @@ class ListaView : public QTreeView {
   // A tree view asks its model for more rows on every layout; this list
   // reads more only as it is scrolled to its end.
   void doItemsLayout() override;
+  // The width a cell needs to show texto whole in that column.
+  int larguraTexto(const QString& texto, int coluna) const;
+
+ protected:
+  // Ctrl+End and the like go to the list's last row, not the last one read.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
   ListaSql* m_lista;

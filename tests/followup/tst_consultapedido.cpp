@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 
 #include "core/Configuracao.h"
 #include "core/Dados.h"
@@ -337,6 +339,84 @@ class TstConsultaPedido : public QObject {
     FrmConsulta_Pedido* c = frmConsulta_PedidoCarregado();
     QVERIFY(c);
     QCOMPARE(c->lblPedido->text(), QString::number(1000 + 7 * 3));
+  }
+
+  // Far more orders than are kept in memory, by each kind of search: the
+  // list stands for them all, Ctrl+End shows the oldest at once, Page Up
+  // walks back over every order once, in order, Ctrl+Home and the scroll
+  // bar reach both ends, and Enter opens the very order chosen.
+  void ultimoPedidoDeUmaVez_data() {
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("telephone") << "tel"
+                               << "5555";
+    QTest::newRow("name") << "nome"
+                          << "MUITOS";
+    QTest::newRow("date") << "data"
+                          << "01/12/2026";
+    QTest::newRow("every order") << "num" << QString();
+  }
+  void ultimoPedidoDeUmaVez() {
+    QFETCH(QString, caixa);
+    QFETCH(QString, texto);
+    const int n = ListaSql::kJanela + 6 * ListaSql::kPagina;
+    QStringList esperado;  // highest number first
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < n; ++i) pedido(1000 + 7 * i, "5555-0000", "MUITOS", "2026-12-01", 2, "CONCLUIDO");
+      t.commit();
+      const Recordset todos(QStringLiteral("SELECT ped_Ono FROM TB_Pedido"), {}, kCnAuxiliar);
+      QList<qint64> numeros;
+      for (const QVariantList& r : todos.rows())
+        if (caixa == QLatin1String("num") || r.value(0).toLongLong() >= 1000) numeros << r.value(0).toLongLong();
+      std::sort(numeros.begin(), numeros.end(), std::greater<>());
+      for (qint64 x : numeros) esperado << QString::number(x);
+    }
+    FrmLocalizar_Pedido* b = abreBusca();
+    QVERIFY(b);
+    if (caixa == QLatin1String("tel")) {
+      clica(b->optTelefone);
+      typeText(b->mskTelefone, texto);
+    } else if (caixa == QLatin1String("nome")) {
+      clica(b->optNome_Cliente);
+      typeText(b->txtNome_Cliente, texto);
+    } else if (caixa == QLatin1String("data")) {
+      b->mskData_Pedido->setText(texto);
+    } else {
+      clica(b->optNumero_Pedido);
+      typeText(b->txtNumero_Pedido, QStringLiteral("1"));
+      b->txtNumero_Pedido->clear();
+    }
+    ListaView* l = b->lstSelecionar_Pedido;
+    const int total = int(esperado.size());
+    QTRY_COMPARE(l->rowCount(), total);
+    const auto mostrado = [l](int linha) { return l->model()->index(linha, 0).data().toString(); };
+    l->setFocus();
+    QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(l->currentRow(), total - 1);
+    QTRY_COMPARE(mostrado(total - 1), esperado.last());
+    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    // Back to the top a page at a time: every order, in its place.
+    for (int vez = 0; vez < total && l->currentRow() > 0; ++vez) {
+      QTest::keyClick(l, Qt::Key_PageUp);
+      QTRY_COMPARE(mostrado(l->currentRow()), esperado[l->currentRow()]);
+    }
+    QCOMPARE(l->currentRow(), 0);
+    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(l, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(l->currentRow(), 0);
+    QTRY_COMPARE(mostrado(0), esperado.first());
+    // The scroll bar dragged to its end shows the last orders.
+    l->verticalScrollBar()->setValue(l->verticalScrollBar()->maximum());
+    QTRY_COMPARE(mostrado(total - 1), esperado.last());
+    // A row near the end opens.
+    l->setCurrentRow(total - 3);
+    QTest::keyClick(l, Qt::Key_Return);
+    FrmConsulta_Pedido* c = frmConsulta_PedidoCarregado();
+    QVERIFY(c);
+    QCOMPARE(c->lblPedido->text(), esperado[total - 3]);
+    QVERIFY(MessageBox::shown().isEmpty());
   }
 
   void historico() {

@@ -429,9 +429,9 @@ class TstListaClientes : public QObject {
     QVERIFY2(t.count(QStringLiteral("TEMP B-TREE")) == (b == Cliente::Busca::Telefone ? 1 : 0), qPrintable(t));
   }
 
-  // More clients than a page: the dialog opens with one page read, the
-  // rest comes in key order, with the statistics, as the list is scrolled
-  // to its end; the row chosen there (Enter, a double click, Procurar) is the
+  // More clients than a page: the dialog opens with one page read and the
+  // clients counted, the rest comes in key order, with the statistics, as
+  // the list is scrolled to; the row chosen there (Enter, a double click, Procurar) is the
   // one written into the register; a search replaces the list.
   void rowsReadAsScrolled_data() {
     QTest::addColumn<WindowName>("dialogo");
@@ -464,14 +464,12 @@ class TstListaClientes : public QObject {
     QVERIFY(d);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
-    QCOMPARE(d->lstLista->rowCount(), ListaSql::kPagina);
     QCOMPARE(d->lstLista->currentRow(), 0);
-    // Scrolled to the end, page by page.
+    // The list counted stands for every client; scrolled to its end, the rest
+    // is read.
+    QTRY_COMPARE(d->lstLista->rowCount(), n);
     QScrollBar* barra = d->lstLista->verticalScrollBar();
-    for (int vez = 0; vez < 10 && d->lstLista->rowCount() < n; ++vez) {
-      const int antes = d->lstLista->rowCount();
-      QTRY_VERIFY((barra->setValue(barra->maximum()), d->lstLista->rowCount() > antes));
-    }
+    barra->setValue(barra->maximum());
     QCOMPARE(d->lstLista->rowCount(), n);
     for (int i = 0; i < n; ++i) QCOMPARE(d->lstLista->text(i, 0), QString::number(3 * (i + 1)));
     if (dialogo == WindowName::frmLocalizar_Cliente) {
