@@ -216,8 +216,7 @@ void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const QString t = e->text();
-  const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (imprimivel(t) && !atalho) {
+  if (imprimivel(t) && !KeyFilter::isCommandKey(*e)) {
     strTecla = KeyFilter::apply(KeyFilter::Family::Upper, t);
     if (cabe(strTecla)) textCursor().insertText(strTecla);
     return;
