@@ -75,7 +75,7 @@ class TstTextosLongos : public QObject {
 
   // An item of four flavours shows its fourth flavour too: its row grows.
   void orderWindowItemOfFourFlavours() {
-    for (const char* sabor : {"FRANGO COM CATUPIRY", "PORTUGUESA ESPECIAL", "QUATRO QUEIJOS ESP", "ROMEU E JULIETA"})
+    for (const char* sabor : {"CAMARAO COM CATUPIRY", "MODA DA CASA GOURMET", "WALDORF COM NOZES", "MORANGO NUTELA"})
       linhaProduto(QStringLiteral("PIZZAS"), QString::fromUtf8(sabor), 45.0).insere();
     principal();
     FrmPedido* w = pedidoDaAna();
@@ -87,17 +87,20 @@ class TstTextosLongos : public QObject {
     QCOMPARE(focado(), QStringLiteral("mskTelefone"));
     digita(QStringLiteral("34567890"));
     tecla(Qt::Key_Return);
-    produtoPeloNovo(this, {QStringLiteral("CATUPIRY"), QStringLiteral("ESPECIAL"), QStringLiteral("QUEIJOS ESP"),
-                           QStringLiteral("ROMEU")});
+    produtoPeloNovo(this, {QStringLiteral("CAMARAO"), QStringLiteral("MODA DA CASA"), QStringLiteral("WALDORF"),
+                           QStringLiteral("NUTELA")});
     tecla(Qt::Key_Return);
     const QString item =
-        QStringLiteral("FRANGO COM CATUPIRY / PORTUGUESA ESPECIAL / QUATRO QUEIJOS ESP / ROMEU E JULIETA");
+        QStringLiteral("CAMARAO COM CATUPIRY / MODA DA CASA GOURMET / WALDORF COM NOZES / MORANGO NUTELA");
     QCOMPARE(item.size(), 80);
     QCOMPARE(linhaDaGrade(w, 1).at(1), item);
-    // The cell's text, broken into lines at its column's width (less the
-    // style's margin on each side), fits the height of its row.
+    // Longer than its column here (the wider headings of a cleared grid),
+    // the cell's text is broken into lines at the column's width (less the
+    // style's margin on each side), and they fit the height of its row.
     QTableWidget* g = w->fgdPedido;
     const int margem = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    QVERIFY2(g->fontMetrics().horizontalAdvance(item) > g->columnWidth(2) - margem, "the item fits one line");
+    QVERIFY2(g->wordWrap(), "the item is cut: its column neither holds it nor breaks it into lines");
     const QRect precisa = g->fontMetrics().boundingRect(QRect(0, 0, g->columnWidth(2) - margem, 10000),
                                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item);
     QVERIFY2(precisa.width() <= g->columnWidth(2) - margem, qPrintable(QString::number(precisa.width())));
