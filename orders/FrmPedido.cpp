@@ -195,7 +195,12 @@ void FrmPedido::montaTela() {
   larguraParaLetras(txtCep, 10);
   const auto linha = [&](std::initializer_list<std::pair<const char*, QWidget*>> caixas, QWidget* estica) {
     auto* h = new QHBoxLayout;
-    for (const auto& [rotulo, w] : caixas) h->addLayout(rotulado(QString::fromUtf8(rotulo), w), w == estica ? 1 : 0);
+    for (const auto& [rotulo, w] : caixas) {
+      // Labels in line above boxes of different heights.
+      QVBoxLayout* v = rotulado(QString::fromUtf8(rotulo), w);
+      v->addStretch();
+      h->addLayout(v, w == estica ? 1 : 0);
+    }
     cliente->addLayout(h);
   };
   linha({{"Nome", txtNome}}, txtNome);

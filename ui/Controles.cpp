@@ -175,7 +175,7 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
       box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, box->sizeHint().height()), box).width());
 }
 
-void larguraParaLetras(QLineEdit* box, int letras) { larguraPara(box, QString(letras, u'X')); }
+void larguraParaLetras(QLineEdit* box, int letras) { larguraPara(box, QString(letras, u'E')); }
 
 void limitaCaracteres(QComboBox* box, int maximo) {
   if (QLineEdit* e = box->lineEdit()) limitaCaracteres(e, maximo);

@@ -67,8 +67,8 @@ void larguraPara(QLineEdit* box, const QString& amostra);
 // room for so many.
 constexpr int kLetrasNome = 30, kLetrasLogradouro = 84, kLetrasComplemento = 43, kLetrasBairro = 36,
               kLetrasProduto = 70;
-// Room for that many capitals of an ordinary text (an X is as wide as an
-// average capital; blanks are narrower).
+// Room for that many capitals of an ordinary text: an E is about as wide
+// as a capital and its share of the blanks between words.
 void larguraParaLetras(QLineEdit* box, int letras);
 
 // The window's title label at its top left.
