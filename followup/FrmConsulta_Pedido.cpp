@@ -76,6 +76,8 @@ void FrmConsulta_Pedido::montaTela() {
     QLineEdit* e = caixaTexto(pai, nome);
     e->setReadOnly(true);
     e->setToolTip(dica);
+    // A value longer than its box shows its start, not its end.
+    connect(e, &QLineEdit::textChanged, e, [e] { e->setCursorPosition(0); });
     return e;
   };
   auto multi = [](QWidget* pai, const char* nome, const QString& dica) {
@@ -137,10 +139,12 @@ void FrmConsulta_Pedido::montaTela() {
   par(g2, Frame2, QStringLiteral("Logradouro"), txtLogradouro, 1, 2, 3);
   par(g2, Frame2, QStringLiteral("Numero"), txtNumero, 2, 0);
   par(g2, Frame2, QStringLiteral("Complemento"), txtComplemento, 2, 2, 3);
-  par(g2, Frame2, QStringLiteral("Bairro"), txtBairro, 3, 0);
-  par(g2, Frame2, QStringLiteral("Cidade"), txtCidade, 3, 2);
-  par(g2, Frame2, QStringLiteral("UF"), txtUF, 3, 4);
+  // The district on a row of its own: the longest need the frame's width.
+  par(g2, Frame2, QStringLiteral("Bairro"), txtBairro, 3, 0, 5);
+  larguraParaLetras(txtBairro, kLetrasBairro);
   par(g2, Frame2, QStringLiteral("CEP"), txtCep, 4, 0);
+  par(g2, Frame2, QStringLiteral("Cidade"), txtCidade, 4, 2);
+  par(g2, Frame2, QStringLiteral("UF"), txtUF, 4, 4);
   par(g2, Frame2, QStringLiteral("Observação"), txtObservacao, 5, 0, 5);
 
   Frame6 = grupo("Frame6");
@@ -206,7 +210,8 @@ void FrmConsulta_Pedido::montaTela() {
   botoes->addStretch();
   for (QPushButton* b : {btnMsg, btnEntregador, btnImprimir, btnCancelar, btnProcurar}) botoes->addWidget(b);
   raiz->addLayout(botoes);
-  resize(twips(12600), twips(9400));
+  // No narrower than its boxes need.
+  resize(QSize(twips(12600), twips(9400)).expandedTo(minimumSizeHint()));
 
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelar_Click(); });
   connect(btnMsg, &QPushButton::clicked, this, [this] { btnMsg_Click(); });

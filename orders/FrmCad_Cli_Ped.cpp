@@ -87,16 +87,16 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(WindowName::frmCad_Cli_Ped) {
   g->addWidget(campos->rotuloDe(txtNome), 2, 0);
   g->addWidget(txtNome, 2, 1, 1, 3);
   lblRG = campos->rotuloDe(txtRG);
-  g->addWidget(lblRG, 3, 0);
-  g->addWidget(txtRG, 3, 1);
-  g->addWidget(campos->rotuloDe(cboTipo), 4, 0);
-  g->addWidget(cboTipo, 4, 1);
-  g->addWidget(campos->rotuloDe(txtLogradouro), 4, 2);
-  g->addWidget(txtLogradouro, 4, 3);
-  g->addWidget(campos->rotuloDe(txtNumero), 5, 0);
-  g->addWidget(txtNumero, 5, 1);
-  g->addWidget(campos->rotuloDe(txtComplemento), 5, 2);
-  g->addWidget(txtComplemento, 5, 3);
+  // The street and the complement on rows of their own: the longest fill
+  // the window's width, which stays within a small screen.
+  g->addWidget(campos->rotuloDe(cboTipo), 3, 0);
+  g->addWidget(cboTipo, 3, 1);
+  g->addWidget(campos->rotuloDe(txtNumero), 3, 2);
+  g->addWidget(txtNumero, 3, 3);
+  g->addWidget(campos->rotuloDe(txtLogradouro), 4, 0);
+  g->addWidget(txtLogradouro, 4, 1, 1, 3);
+  g->addWidget(campos->rotuloDe(txtComplemento), 5, 0);
+  g->addWidget(txtComplemento, 5, 1, 1, 3);
   g->addWidget(campos->rotuloDe(txtBairro), 6, 0);
   g->addWidget(txtBairro, 6, 1);
   g->addWidget(campos->rotuloDe(txtCidade), 6, 2);
@@ -119,6 +119,8 @@ FrmCad_Cli_Ped::FrmCad_Cli_Ped() : Form(WindowName::frmCad_Cli_Ped) {
   botoes->addWidget(btnSalvar);
   botoes->addWidget(btnSair);
   g->addLayout(botoes, 10, 0, 1, 4);
+  g->addWidget(lblRG, 11, 0);
+  g->addWidget(txtRG, 11, 1);
   g->setColumnMinimumWidth(3, 260);
   // The identity-card number is never asked.
   lblRG->hide();

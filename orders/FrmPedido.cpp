@@ -166,8 +166,10 @@ void FrmPedido::montaTela() {
   topo->addWidget(imgLocalizaPedido);
   raiz->addLayout(topo);
 
-  // Client.
-  auto* cliente = new QGridLayout;
+  // Client. The address reads whole while the operator is on the
+  // telephone: rows of their own for the long street and for the
+  // complement and district, sized for the longest a shop meets.
+  auto* cliente = new QVBoxLayout;
   txtNome = caixa("txtNome", true);
   txtTipo = caixa("txtTipo", true);
   txtLogradouro = caixa("txtLogradouro", true);
@@ -182,18 +184,32 @@ void FrmPedido::montaTela() {
   txtObservacao->setReadOnly(true);
   txtObservacao->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtObservacao->setFixedHeight(2 * fontMetrics().lineSpacing() + 12);
-  cliente->addLayout(rotulado(QStringLiteral("Nome"), txtNome), 0, 0, 1, 4);
-  cliente->addLayout(rotulado(QStringLiteral("Tipo"), txtTipo), 1, 0);
-  cliente->addLayout(rotulado(QStringLiteral("Logradouro"), txtLogradouro), 1, 1);
-  cliente->addLayout(rotulado(QStringLiteral("Numero"), txtNumero), 1, 2);
-  cliente->addLayout(rotulado(QStringLiteral("Complemento"), txtComplemento), 1, 3);
-  cliente->addLayout(rotulado(QStringLiteral("Bairro"), txtBairro), 2, 0);
-  cliente->addLayout(rotulado(QStringLiteral("Cidade"), txtCidade), 2, 1);
-  cliente->addLayout(rotulado(QStringLiteral("UF"), txtUF), 2, 2);
-  cliente->addLayout(rotulado(QStringLiteral("CEP"), txtCep), 2, 3);
-  cliente->addLayout(rotulado(QStringLiteral("Observação"), txtObservacao), 3, 0, 1, 4);
-  cliente->setColumnStretch(1, 3);
-  cliente->setColumnStretch(3, 1);
+  larguraParaLetras(txtNome, kLetrasNome);
+  larguraParaLetras(txtTipo, 10);
+  larguraParaLetras(txtLogradouro, kLetrasLogradouro);
+  larguraParaLetras(txtNumero, 8);
+  larguraParaLetras(txtComplemento, kLetrasComplemento);
+  larguraParaLetras(txtBairro, kLetrasBairro);
+  larguraParaLetras(txtCidade, 20);
+  larguraParaLetras(txtUF, 3);
+  larguraParaLetras(txtCep, 10);
+  const auto linha = [&](std::initializer_list<std::pair<const char*, QWidget*>> caixas, QWidget* estica) {
+    auto* h = new QHBoxLayout;
+    for (const auto& [rotulo, w] : caixas) {
+      // Labels in line above boxes of different heights.
+      QVBoxLayout* v = rotulado(QString::fromUtf8(rotulo), w);
+      v->addStretch();
+      h->addLayout(v, w == estica ? 1 : 0);
+    }
+    cliente->addLayout(h);
+  };
+  linha({{"Nome", txtNome}}, txtNome);
+  linha({{"Tipo", txtTipo}, {"Logradouro", txtLogradouro}, {"Numero", txtNumero}}, txtLogradouro);
+  linha({{"Complemento", txtComplemento}, {"Bairro", txtBairro}, {"Cidade", txtCidade}}, txtCidade);
+  linha({{"UF", txtUF}, {"CEP", txtCep}, {"Observação", txtObservacao}}, txtObservacao);
+  // A value longer still shows its start, not its end.
+  for (QLineEdit* e : {txtNome, txtLogradouro, txtComplemento, txtBairro, txtCidade})
+    connect(e, &QLineEdit::textChanged, e, [e] { e->setCursorPosition(0); });
   raiz->addLayout(cliente);
 
   // The item being entered.
@@ -247,7 +263,10 @@ void FrmPedido::montaTela() {
   fgdPedido->setFont(QFont(QStringLiteral("Arial"), 8));
   // The item text takes the room the other columns leave.
   fgdPedido->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-  fgdPedido->setWordWrap(false);
+  // An item of four flavours is longer than its column: its row grows to
+  // show every flavour.
+  fgdPedido->setWordWrap(true);
+  fgdPedido->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   {
     // Widths of the header texts padded with blanks, in characters: the
     // least each column gets (see ajustaColunas).

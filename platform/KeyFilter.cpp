@@ -36,10 +36,8 @@ class FilterObject : public QObject {
     // Tab and Esc move the focus or press the cancel button; they are no
     // typed characters.
     if (text[0] == u'\t' || text[0].unicode() == 27 || ke->key() == Qt::Key_Backtab) return false;
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-      // Shortcuts (copy, paste, select all) are no typed characters.
-      if (text[0].unicode() != kDel) return false;
-    }
+    // Shortcuts (copy, paste, select all) are no typed characters.
+    if (KeyFilter::isCommandKey(*ke) && text[0].unicode() != kDel) return false;
     const QString out = KeyFilter::apply(m_family, text);
     if (out.isEmpty()) return true;
     if (out == text) return false;
@@ -71,9 +69,53 @@ class FilterObject : public QObject {
   bool m_busy = false;
 };
 
+bool printable(const QString& text) {
+  for (const char32_t u : text.toUcs4())
+    if (QChar::isPrint(u)) return true;
+  return false;
+}
+
+// Takes the text out of command keys before any widget sees them.
+class CommandKeyGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (!KeyFilter::isCommandKey(*ke) || !printable(ke->text())) return false;
+    QKeyEvent bare(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                   ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ushort(ke->count()), ke->device());
+    QCoreApplication::sendEvent(watched, &bare);
+    // The bare key went up through the parents already.
+    ke->accept();
+    return true;
+  }
+};
+
+void installGuardOnce() {
+  const QString nome = QStringLiteral("CommandKeyGuard");
+  if (!qApp || qApp->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+  auto* guard = new CommandKeyGuard(qApp);
+  guard->setObjectName(nome);
+  qApp->installEventFilter(guard);
+}
+
 }  // namespace
 
 namespace KeyFilter {
+
+bool isCommandKey(const QKeyEvent& e) {
+  const Qt::KeyboardModifiers held = e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (!held) return false;
+  if (held == (Qt::ControlModifier | Qt::AltModifier)) {
+    const QString t = e.text();
+    const bool plain = t.size() == 1 && (asciiLetter(t[0].unicode()) || digit(t[0].unicode()) || t[0] == u' ');
+    if (printable(t) && !plain) return false;
+  }
+  return true;
+}
 
 QChar apply(Family family, QChar c) {
   const char16_t u = c.unicode();
@@ -121,3 +163,6 @@ void install(QWidget* box, Family family) {
 }
 
 }  // namespace KeyFilter
+
+// Each program linking the windows gets the guard as its application starts.
+Q_COREAPP_STARTUP_FUNCTION(installGuardOnce)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 // The key filters of the text boxes. Each maps one typed character to the
@@ -28,6 +29,17 @@ QString apply(Family family, const QString& text);
 // combo box editors), typed as keys or committed by an input method (dead
 // keys, compose). Keys without text (arrows, Delete) are not touched.
 void install(QWidget* box, Family family);
+
+// A key held with Alt, Ctrl or the system key is a command (a button's key,
+// copy, paste), never typed text. Ctrl+Alt with a character other than a
+// plain letter, digit or blank is the AltGr of a layout that reports AltGr
+// so ("@", "€", "ª"): that character is typed.
+bool isCommandKey(const QKeyEvent& e);
+
+// Every program linking these windows keeps the text of command keys out of
+// every box as its application starts (a disabled button's Alt key, a key
+// no button claims): the key still reaches the box and its shortcuts,
+// without the text.
 
 }  // namespace KeyFilter
 

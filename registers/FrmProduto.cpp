@@ -74,6 +74,7 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   txtProduto = caixaTexto(this, "txtProduto");
   txtProduto->setToolTip(QStringLiteral("Produto"));
   limitaCaracteres(txtProduto, 100);
+  larguraParaLetras(txtProduto, kLetrasProduto);
   btnTrocar = new QPushButton(this);
   btnTrocar->setObjectName(QStringLiteral("btnTrocar"));
   btnTrocar->setToolTip(QStringLiteral("Copia Produto para Descrição"));

@@ -70,6 +70,10 @@ CamposCliente::CamposCliente(QWidget* janela, bool listasEditaveis)
   txtObservacao->setFixedHeight(60);
   mskCEP->setInputMask(kMascaraCep);
   mskData_Nasc->setInputMask(kMascaraData);
+  larguraParaLetras(txtNome, kLetrasNome);
+  larguraParaLetras(txtLogradouro, kLetrasLogradouro);
+  larguraParaLetras(txtComplemento, kLetrasComplemento);
+  larguraParaLetras(txtBairro, kLetrasBairro);
 
   const struct {
     QWidget* caixa;
@@ -145,18 +149,19 @@ int CamposCliente::dispoe(QGridLayout* g, int linha) const {
   cep->addWidget(mskCEP);
   cep->addWidget(btnCep);
   g->addLayout(cep, linha + 1, 3);
+  // The street on a row of its own: the longest fill the window's width.
   par(cboTipo, linha + 2, 0);
-  par(txtLogradouro, linha + 2, 2);
-  par(txtNumero, linha + 3, 0);
-  par(txtComplemento, linha + 3, 2);
-  par(txtBairro, linha + 4, 0);
-  par(txtCidade, linha + 4, 2);
-  par(cboUF, linha + 5, 0);
-  par(mskData_Nasc, linha + 5, 2);
-  par(txtEmail, linha + 6, 0, 3);
-  par(txtObservacao, linha + 7, 0, 3);
+  par(txtLogradouro, linha + 3, 0, 3);
+  par(txtNumero, linha + 4, 0);
+  par(txtComplemento, linha + 4, 2);
+  par(txtBairro, linha + 5, 0);
+  par(txtCidade, linha + 5, 2);
+  par(cboUF, linha + 6, 0);
+  par(mskData_Nasc, linha + 6, 2);
+  par(txtEmail, linha + 7, 0, 3);
+  par(txtObservacao, linha + 8, 0, 3);
   g->setColumnMinimumWidth(3, 260);
-  return linha + 8;
+  return linha + 9;
 }
 
 void CamposCliente::limpaTelefone() {

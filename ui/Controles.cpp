@@ -175,6 +175,8 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
       box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, box->sizeHint().height()), box).width());
 }
 
+void larguraParaLetras(QLineEdit* box, int letras) { larguraPara(box, QString(letras, u'E')); }
+
 void limitaCaracteres(QComboBox* box, int maximo) {
   if (QLineEdit* e = box->lineEdit()) limitaCaracteres(e, maximo);
 }
@@ -216,8 +218,7 @@ void CaixaMaiusculas::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const QString t = e->text();
-  const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (imprimivel(t) && !atalho) {
+  if (imprimivel(t) && !KeyFilter::isCommandKey(*e)) {
     strTecla = KeyFilter::apply(KeyFilter::Family::Upper, t);
     if (cabe(strTecla)) textCursor().insertText(strTecla);
     return;

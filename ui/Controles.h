@@ -62,6 +62,14 @@ constexpr int kMaximoCaixa = 32767;
 QString semControles(const QString& texto, bool linhas);
 // At least wide enough to show the sample text whole in the box's font.
 void larguraPara(QLineEdit* box, const QString& amostra);
+// The longest values a shop meets, in letters: a client's name, street,
+// complement and district, a product's name. The boxes showing them leave
+// room for so many.
+constexpr int kLetrasNome = 30, kLetrasLogradouro = 84, kLetrasComplemento = 43, kLetrasBairro = 36,
+              kLetrasProduto = 70;
+// Room for that many capitals of an ordinary text: an E is about as wide
+// as a capital and its share of the blanks between words.
+void larguraParaLetras(QLineEdit* box, int letras);
 
 // The window's title label at its top left.
 QLabel* rotuloTitulo(QWidget* janela, const QString& texto);
