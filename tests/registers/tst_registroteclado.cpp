@@ -7,7 +7,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "core/Dados.h"
 #include "platform/FormRegistry.h"
@@ -33,6 +35,21 @@ void digita(const QString& texto) {
 }
 
 QVariant valor(const QString& sql) { return ValorUnico(sql, {}, kCnAuxiliar); }
+
+// A real box takes the activation while it is open, and the window manager
+// hands it back to the frame only after the box has returned.
+void caixaQueTomaAAtivacao(const MessageBox::Shown&) {
+  static QPointer<QWidget> caixa;
+  if (!caixa) {
+    caixa = new QWidget;
+    caixa->setObjectName(QStringLiteral("caixa"));
+    caixa->resize(240, 90);
+  }
+  caixa->show();
+  caixa->activateWindow();
+  if (!QTest::qWaitForWindowActive(caixa)) qWarning("the box did not take the activation");
+  caixa->hide();
+}
 
 }  // namespace
 
@@ -78,6 +95,8 @@ class TstRegistroTeclado : public QObject {
     QFETCH(QString, cadastro);
     linhaCategoria(QStringLiteral("PIZZAS")).com("cat_ID", 1).insere();
     linhaCategoria(QStringLiteral("DOCES")).com("cat_ID", 2).insere();
+    MessageBox::setHook(caixaQueTomaAAtivacao);
+    const auto semCaixa = qScopeGuard([] { MessageBox::setHook(nullptr); });
     QString foco[2];
     for (int enter = 0; enter < 2; ++enter) {
       const QString vez = enter ? QStringLiteral("Enter") : QStringLiteral("Alt+S");
@@ -116,6 +135,9 @@ class TstRegistroTeclado : public QObject {
                  QVariant(1 + enter));
       }
       QVERIFY(f->btnIncluir->isEnabled() && !f->btnSalvar->isEnabled());
+      // The window manager gives the frame back the activation.
+      MDIPrincipal()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(MDIPrincipal()));
       QWidget* agora = QApplication::focusWidget();
       QVERIFY2(agora && f->isAncestorOf(agora), qPrintable(vez + QStringLiteral(": the register lost the focus")));
       foco[enter] = agora->objectName();
