@@ -1,5 +1,6 @@
 #include "orders/FrmMensagem.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -68,6 +69,11 @@ QString FrmMensagem::mensagem() const {
   QString t = txtMensagem->toPlainText();
   t.replace(u'\n', QStringLiteral("\r\n"));
   return t;
+}
+
+void FrmMensagem::closeEvent(QCloseEvent* e) {
+  Form::closeEvent(e);
+  if (e->isAccepted()) emit fechada();
 }
 
 void FrmMensagem::btnAdicionar_Click() {

@@ -22,7 +22,13 @@ class FrmMensagem : public Form {
   QPlainTextEdit* txtMensagem = nullptr;
   QPushButton* btnAdicionar = nullptr;
 
+ signals:
+  // The window has closed, whichever way (Adicionar, Esc, its close picture,
+  // the order window's Limpar).
+  void fechada();
+
  protected:
+  void closeEvent(QCloseEvent* e) override;
   // Centred by the chrome at each activation, and brought to the front.
   void Form_Activate() override;
 

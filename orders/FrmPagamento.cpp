@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -59,6 +60,11 @@ void FrmPagamento::montaTela() {
     imagem->setPixmap(QIcon(m.figura).pixmap(48, 36));
     imagem->setAlignment(Qt::AlignCenter);
     imagem->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab or the arrows and chosen with Space or Enter, so that
+    // every method can be taken without a mouse.
+    imagem->setFocusPolicy(Qt::StrongFocus);
+    imagem->setAccessibleName(m.legenda.join(u' '));
+    imagem->setAutoFillBackground(true);
     imagem->installEventFilter(this);
     auto* dentro = new QVBoxLayout(caixa);
     dentro->setContentsMargins(4, 4, 4, 4);
@@ -242,7 +248,42 @@ void FrmPagamento::btnOutros_Click() {
   unload();
 }
 
+void FrmPagamento::marcaFoco(QLabel* imagem, bool focada) {
+  // The picture with the focus stands on the selection colour.
+  QPalette p = imagem->palette();
+  p.setColor(QPalette::Window,
+             focada ? palette().color(QPalette::Active, QPalette::Highlight) : palette().color(QPalette::Window));
+  imagem->setPalette(p);
+}
+
+bool FrmPagamento::teclaNaImagem(int metodo, const QKeyEvent* k) {
+  if (k->modifiers() & ~Qt::KeypadModifier) return false;
+  const qsizetype n = imagens.size();
+  switch (k->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      metodo_Click(metodo);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      imagens[(metodo + n - 1) % n]->setFocus(Qt::TabFocusReason);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      imagens[(metodo + 1) % n]->setFocus(Qt::TabFocusReason);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool FrmPagamento::eventFilter(QObject* watched, QEvent* e) {
+  if (const int m = int(imagens.indexOf(qobject_cast<QLabel*>(watched))); m >= 0) {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+      marcaFoco(imagens[m], e->type() == QEvent::FocusIn);
+    if (e->type() == QEvent::KeyPress && teclaNaImagem(m, static_cast<QKeyEvent*>(e))) return true;
+  }
   if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     if (const int m = int(imagens.indexOf(qobject_cast<QLabel*>(watched))); m >= 0) {
       metodo_Click(m);

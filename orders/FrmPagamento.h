@@ -6,6 +6,7 @@
 
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +45,10 @@ class FrmPagamento : public Form {
   void linhaDinheiro(bool visivel);
   void linhaOutros(bool visivel);
   void metodo_Click(int metodo);
+  void marcaFoco(QLabel* imagem, bool focada);
+  // A key on a method picture: Space and Enter choose it as a click does,
+  // the arrows move to the next picture. False: not one of these.
+  bool teclaNaImagem(int metodo, const QKeyEvent* k);
   void imgNota_Click(int index);
   void btnOk_Click();
   void btnOutros_Click();

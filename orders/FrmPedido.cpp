@@ -420,6 +420,7 @@ void FrmPedido::LimpaPedido() {
     botaoPadrao(btnProcurar);
     btnNovo->setEnabled(false);
     mskTelefone->setFocus();
+    m_mensagemDoPedido = false;
   });
 }
 
@@ -743,10 +744,27 @@ void FrmPedido::btnMensagem_Click() {
     // this window; the message window opens in front of it with the focus.
     botaoPadrao(btnFinalizar);
     if (btnFinalizar->isEnabled()) btnFinalizar->setFocus();
+    m_mensagemDoPedido = true;
     FrmMensagem* mensagem = frmMensagem();
+    connect(mensagem, &FrmMensagem::fechada, this, &FrmPedido::mensagemFechada, Qt::UniqueConnection);
     FormRegistry::show(mensagem, false);
     mensagem->txtMensagem->setFocus();
   });
+}
+
+void FrmPedido::mensagemFechada() {
+  // The message window's focus, hidden with it, passed on to the next box
+  // of the frame as a Tab would, with its whole text selected: the next key
+  // replaced the telephone. The keyboard comes back here by rule instead.
+  if (!subWindow() || !isVisible()) return;
+  if (QMdiArea* area = subWindow()->mdiArea()) area->setActiveSubWindow(subWindow());
+  if (!std::exchange(m_mensagemDoPedido, false)) {
+    // The order was cleared meanwhile: the next call starts at the telephone.
+    mskTelefone->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  botaoPadrao(btnFinalizar);
+  if (btnFinalizar->isEnabled()) btnFinalizar->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmPedido::btnDesconto_Click() {

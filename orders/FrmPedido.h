@@ -134,6 +134,8 @@ class FrmPedido : public Form, public OrderWindow {
   void focoNaQuantidade();
   void btnTrocar_Click();
   void btnMensagem_Click();
+  // The message window has closed, however it was closed.
+  void mensagemFechada();
   void btnDesconto_Click();
   void btnPagamento_Click();
   void imgLocalizaPedido_DblClick();
@@ -154,6 +156,9 @@ class FrmPedido : public Form, public OrderWindow {
   PedidoRascunho m_pedido;
   bool m_mostrandoTotal = false;
   bool m_quantidadeDigitada = false;
+  // The open message window belongs to the order on screen (the order
+  // was not cleared since it opened).
+  bool m_mensagemDoPedido = false;
   int m_larguraColuna[6] = {};
 };
 

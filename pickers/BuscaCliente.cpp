@@ -292,6 +292,7 @@ const SearchDialog::Definition& definicaoLocalizarCliente() {
       .notFoundTitle = QStringLiteral("Frumento"),
       .target = WindowName::frmCliente,
       .writes = escritasCliente(),
+      .showsTarget = true,
       .closeOnCancel = {},
       .sizeTwips = QSize(13935, 7605),
   };

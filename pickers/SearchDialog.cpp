@@ -250,6 +250,11 @@ void SearchDialog::CarregaRegistro() {
       entregaLinhaLida(registro, {});
       writeRecord(registro, rs);
       entregaLinhaLida(registro, Registro::linhaDe(rs));
+      if (m_def.showsTarget && !isModal()) {
+        unload();
+        FormRegistry::show(registro, false);
+        return;
+      }
     }
     unload();
   });

@@ -97,6 +97,9 @@ class SearchDialog : public Form {
     QString notFoundTitle = {};  // "Categoria"
     WindowName target = {};      // the register written, frmCategoria
     QList<Write> writes = {};
+    // Opened beside the other windows (from the main menu), the register
+    // written comes to the front with the record.
+    bool showsTarget = false;
     QStringList closeOnCancel = {};  // register controls a cancelled pick closes, in order
     QSize sizeTwips = QSize(6360, 4440);
   };

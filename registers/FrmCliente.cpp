@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -128,6 +129,7 @@ FrmCliente::FrmCliente() : RegisterForm(definicao()) {
       .focusEditing = c->mskTelefone,
   });
   aoSairDoFoco(c->mskTelefone, [this] { mskTelefone_LostFocus(); });
+  c->txtObservacao->installEventFilter(this);
   m_cep = new ConsultaCep(this);
   connect(btnCep, &QPushButton::clicked, this, [this] { btnCep_Click(); });
   connect(m_cep, &ConsultaCep::concluida, this, [this](const RespostaCep& r) { BuscaCEP(r); });
@@ -263,4 +265,20 @@ void FrmCliente::BuscaCEP(const RespostaCep& resposta) {
   }
   if (resposta.falhou)
     MessageBox::show(QStringLiteral("CEP não Encontrado."), MessageBox::Information, QStringLiteral("Frumento"), this);
+}
+
+bool FrmCliente::eventFilter(QObject* watched, QEvent* e) {
+  // Enter in the remark presses the default button, as in every other box;
+  // Ctrl+Enter starts a new line.
+  if (watched == campos->txtObservacao && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      if (k->modifiers() & Qt::ControlModifier)
+        campos->txtObservacao->textCursor().insertText(QStringLiteral("\n"));
+      else
+        keyPressEvent(k);
+      return true;
+    }
+  }
+  return RegisterForm::eventFilter(watched, e);
 }

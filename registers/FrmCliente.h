@@ -34,6 +34,7 @@ class FrmCliente : public RegisterForm {
   bool validaExtra() override;
   QList<Registro::Valor> valores() const override;
   void verificaNaGravacao(const QVariant& chave) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void mskTelefone_LostFocus();

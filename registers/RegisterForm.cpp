@@ -399,6 +399,7 @@ void RegisterForm::IncluiRegistro() {
     txtCodigo->repaint();
     aviso(m_def.texts.incluido);
     aplicaEstado(Event::Saved);
+    focoAposGravar();
     if (m_def.focusIncluirAfterInsert) btnIncluir->setFocus();
   });
 }
@@ -440,12 +441,27 @@ void RegisterForm::AlteraRegistro() {
       m_carregada.clear();
       LimpaCampos();
       aplicaEstado(Event::Saved);
+      focoAposGravar();
       return;
     }
     m_carregada.clear();
     aviso(m_def.texts.alterado);
     aplicaEstado(Event::Saved);
+    focoAposGravar();
   });
+}
+
+void RegisterForm::focoAposGravar() {
+  // Enter saves from a box, and the save closes that box: where the focus
+  // went then depended on the boxes and on the window manager, and could be
+  // nowhere, leaving Esc and Enter dead. It goes on from Salvar, as when
+  // Salvar itself was pressed (its Alt key or a click).
+  for (QWidget* w = btnSalvar->nextInFocusChain(); w && w != btnSalvar; w = w->nextInFocusChain()) {
+    if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void RegisterForm::mostraLinha(const Registro::Linha& linha) {

@@ -197,6 +197,8 @@ class RegisterForm : public Form, public RowReadTarget {
   void recusado(const Registro::Recusa& r);
   void garanteAuxiliar();
   void tornaPadrao(QPushButton* b);
+  // After a save: the focus on the first control after Salvar that takes it.
+  void focoAposGravar();
   QString fonte(const char* handler) const;
 
   Definition m_def;

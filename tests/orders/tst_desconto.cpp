@@ -249,12 +249,18 @@ class TstDesconto : public QObject {
     d->txtDetalhe->setFocus();
     QCOMPARE(fundo(d->txtPc_Desconto), colorFromBgr(0xFFFFFF));
 
-    // Tab order: value, detail, Adicionar, percentage, and round again.
-    d->txtDetalhe->setFocus();
-    QWidget* ordem[] = {d->btnAdicionar, d->txtPc_Desconto, d->txtValor_Desconto};
+    // Tab follows the reading order: value, percentage, detail, Adicionar,
+    // and round again; Shift+Tab goes back the same way.
+    d->txtValor_Desconto->setFocus();
+    QWidget* ordem[] = {d->txtPc_Desconto, d->txtDetalhe, d->btnAdicionar, d->txtValor_Desconto};
     for (QWidget* proximo : ordem) {
       QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
       QCOMPARE(d->focusWidget(), proximo);
+    }
+    QWidget* volta[] = {d->btnAdicionar, d->txtDetalhe, d->txtPc_Desconto, d->txtValor_Desconto};
+    for (QWidget* anterior : volta) {
+      QTest::keyClick(d->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(d->focusWidget(), anterior);
     }
 
     // The detail: capitals, at most 144 characters.
@@ -272,6 +278,21 @@ class TstDesconto : public QObject {
     QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
     QCOMPARE(w->txtProduto->text(), QStringLiteral("ANIVERSÁRIO"));
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -1,50"));
+  }
+
+  // By keyboard alone: one Tab from the value box leads to the percentage.
+  void percentageAfterOneTab() {
+    FrmPedido* w = abrePedido();
+    FrmDesconto* d = abre(w, QStringLiteral("45,50"));
+    QVERIFY(d);
+    QCOMPARE(d->focusWidget(), d->txtValor_Desconto);
+    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    typeText(d->focusWidget(), QStringLiteral("10"));
+    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    QVERIFY(MessageBox::takeShown().isEmpty());
+    QVERIFY(!FormRegistry::find(WindowName::frmDesconto));
+    QCOMPARE(w->txtProduto->text(), QStringLiteral("% Desconto"));
+    QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -4,55"));
   }
 
   void percentualDoTotalNoMomento() {

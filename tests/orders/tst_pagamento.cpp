@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +150,104 @@ class TstPagamento : public QObject {
     QCOMPARE(w->txtTroco->text(), QStringLiteral("R$ 0,00"));
     QCOMPARE(corDoTexto(w->txtTroco), QColor(Qt::darkGreen));
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+  }
+
+  // Each method picture is reached from the amount box with Tab (or with
+  // the arrows from the first picture) and chosen with Space or Enter, as
+  // a click chooses it.
+  void methodByKeyboard_data() {
+    QTest::addColumn<int>("posicao");  // 0 money ... 8 "Outros"
+    QTest::addColumn<bool>("setas");   // the arrows from the first picture, else Tab
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("forma");  // written to the order; empty: the dialog stays
+    const struct {
+      int posicao;
+      const char* forma;
+    } metodos[] = {{0, ""},
+                   {1, "MASTERCARD"},
+                   {2, "VISA"},
+                   {3, "MASTERCARD CRÉDITO"},
+                   {4, "VISA CRÉDITO"},
+                   {5, "AMERICAN EXPRESS"},
+                   {6, "ELO"},
+                   {7, "CHEQUE"},
+                   {8, "VALE REFEICAO"}};
+    const struct {
+      int tecla;
+      const char* nome;
+    } teclas[] = {{Qt::Key_Space, "Space"}, {Qt::Key_Return, "Enter"}, {Qt::Key_Enter, "keypad Enter"}};
+    for (const auto& m : metodos)
+      for (const auto& t : teclas)
+        for (bool setas : {false, true})
+          QTest::addRow("%d, %s, %s", m.posicao, setas ? "arrows" : "Tab", t.nome)
+              << m.posicao << setas << t.tecla << QString::fromUtf8(m.forma);
+  }
+  void methodByKeyboard() {
+    QFETCH(int, posicao);
+    QFETCH(bool, setas);
+    QFETCH(int, tecla);
+    QFETCH(QString, forma);
+    FrmPedido* w = pedido(QStringLiteral("45,50"));
+    const auto teclado = [](QWidget* d, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+      QWidget* alvo = QApplication::focusWidget();
+      QVERIFY2(alvo && d->isAncestorOf(alvo), "the dialog has no focus");
+      QTest::keyClick(alvo, Qt::Key(k), m);
+    };
+    naJanela<FrmPagamento>(this, QStringLiteral("frmPagamento"), [&](FrmPagamento* d) {
+      QCOMPARE(d->imagens.size(), 9);
+      QCOMPARE(QApplication::focusWidget(), d->txtPagamento);
+      // From the amount box, past Ok, round to the first picture.
+      for (int i = 0; i < 2; ++i) teclado(d, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->imagens[0]);
+      for (int i = 0; i < posicao; ++i) teclado(d, setas ? Qt::Key_Right : Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->imagens[posicao]);
+      const Qt::KeyboardModifiers teclaDoTeclado = tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+      teclado(d, tecla, teclaDoTeclado);
+      for (int i = 0; i < d->caixas.size(); ++i)
+        if (FormRegistry::find(WindowName::frmPagamento)) QCOMPARE(d->caixas[i]->lineWidth(), i == posicao ? 2 : 1);
+      if (posicao == 0) {
+        // Money: nothing written yet; the amount box is a Tab away.
+        QVERIFY(FormRegistry::find(WindowName::frmPagamento));
+        QVERIFY(d->txtPagamento->isVisible() && d->frmNotas->isVisible());
+        QCOMPARE(QApplication::focusWidget(), d->imagens[0]);
+        QCOMPARE(w->txtFormaPagamento->text(), QStringLiteral("CHEQUE"));
+        teclado(d, Qt::Key_Escape);
+      } else if (posicao == 8) {
+        QVERIFY(d->txtOutros->isVisible() && !d->txtPagamento->isVisible());
+        QCOMPARE(QApplication::focusWidget(), d->txtOutros);
+        QVERIFY(d->btnOutros->isDefault());
+        typeText(d->txtOutros, QStringLiteral("vale refeicao"));
+        teclado(d, Qt::Key_Return);
+      }
+    });
+    QTest::mouseClick(w->btnPagamento, Qt::LeftButton);
+    QVERIFY(!FormRegistry::find(WindowName::frmPagamento));
+    if (forma.isEmpty()) {
+      semMudanca(w);
+      return;
+    }
+    QCOMPARE(w->txtFormaPagamento->text(), forma);
+    QCOMPARE(w->txtValorPago->text(), QStringLiteral("45,50"));
+    QCOMPARE(w->txtTroco->text(), QStringLiteral("R$ 0,00"));
+    QVERIFY(MessageBox::takeShown().isEmpty());
+  }
+
+  // The picture with the focus looks different from the others; the look
+  // goes when the focus leaves.
+  void pictureShowsTheFocus() {
+    FrmPedido* w = pedido(QStringLiteral("45,50"));
+    paga(w, [](FrmPagamento* d) {
+      for (QLabel* i : d->imagens) {
+        const QImage antes = i->grab().toImage();
+        i->setFocus(Qt::TabFocusReason);
+        QVERIFY(i->hasFocus());
+        QVERIFY2(i->grab().toImage() != antes, qPrintable(i->objectName()));
+        d->txtPagamento->setFocus(Qt::TabFocusReason);
+        QCOMPARE(i->grab().toImage(), antes);
+      }
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    semMudanca(w);
   }
 
   void notas_data() {

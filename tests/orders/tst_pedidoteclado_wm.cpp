@@ -5,8 +5,14 @@
 // that the test runner starts with a window manager on it
 // (FRUMENTO_TEST_WM_DISPLAY); the other tests stay offscreen.
 
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 
+#include "orders/FrmDesconto.h"
+#include "orders/FrmMensagem.h"
+#include "orders/FrmPagamento.h"
 #include "tests/orders/PedidoTeclado.h"
 
 using namespace teclado;
@@ -63,6 +69,185 @@ class CenarioWm : public QObject {
     }
   }
 
+  // Every way back into the order window leaves the window active with the
+  // focus and the default button of its state; no box comes back with its
+  // whole text selected (only the quantity after a pick, so that the next
+  // digit replaces it), and a digit typed next never reaches the telephone.
+  void focusOnEveryWayBack_data() {
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<QString>("padrao");
+    QTest::newRow("message, Enter") << "mensagem enter"
+                                    << "btnFinalizar"
+                                    << "btnFinalizar";
+    QTest::newRow("message, Esc") << "mensagem esc"
+                                  << "btnFinalizar"
+                                  << "btnFinalizar";
+    QTest::newRow("message, close picture") << "mensagem imagem"
+                                            << "btnFinalizar"
+                                            << "btnFinalizar";
+    QTest::newRow("payment, card") << "pagamento cartao"
+                                   << "btnPagamento"
+                                   << "btnNovo";
+    QTest::newRow("payment, money") << "pagamento dinheiro"
+                                    << "btnPagamento"
+                                    << "btnNovo";
+    QTest::newRow("payment, Esc") << "pagamento esc"
+                                  << "btnPagamento"
+                                  << "btnNovo";
+    QTest::newRow("discount, value") << "desconto valor"
+                                     << "btnAdicionar"
+                                     << "btnAdicionar";
+    QTest::newRow("discount, Esc") << "desconto esc"
+                                   << "btnDesconto"
+                                   << "btnNovo";
+    QTest::newRow("price list closed") << "tabela"
+                                       << "btnNovo"
+                                       << "btnNovo";
+    QTest::newRow("picker, product chosen") << "sabor"
+                                            << "txtQuantidade"
+                                            << "btnAdicionar";
+    QTest::newRow("picker, closed without a choice") << "sabor fechado"
+                                                     << "btnNovo"
+                                                     << "btnNovo";
+    QTest::newRow("client registration, saved") << "cadastro"
+                                                << "btnNovo"
+                                                << "btnNovo";
+    QTest::newRow("client registration, Esc") << "cadastro esc"
+                                              << "mskTelefone"
+                                              << "btnProcurar";
+    QTest::newRow("message box, order not finalised") << "caixa"
+                                                      << "btnFinalizar"
+                                                      << "btnNovo";
+  }
+  void focusOnEveryWayBack() {
+    QFETCH(QString, caminho);
+    QFETCH(QString, foco);
+    QFETCH(QString, padrao);
+    MdiPrincipal* frame = principal();
+    QVERIFY(frame->isActiveWindow());
+    FrmPedido* w = nullptr;
+    QString telefone = QStringLiteral("3456-7890");
+    if (caminho.startsWith(QLatin1String("cadastro"))) {
+      tecla(Qt::Key_F3);
+      w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+      QVERIFY(w);
+      const bool salva = caminho == QLatin1String("cadastro");
+      naJanela<QWidget>(this, QStringLiteral("frmCad_Cli_Ped"), [salva](QWidget* c) {
+        QTRY_VERIFY_WITH_TIMEOUT(c->isActiveWindow(), 10000);
+        if (!salva) {
+          tecla(Qt::Key_Escape);
+          return;
+        }
+        for (const auto& [nome, texto] : {std::pair<const char*, const char*>{"txtNome", "bia"},
+                                          {"txtLogradouro", "augusta"},
+                                          {"txtNumero", "7"}}) {
+          auto* e = c->findChild<QLineEdit*>(QString::fromLatin1(nome));
+          QVERIFY(e);
+          e->setFocus();
+          digita(QString::fromLatin1(texto));
+        }
+        tecla(Qt::Key_Return);
+      });
+      digita(QStringLiteral("11112222"));
+      MessageBox::setNextAnswer(MessageBox::Yes);
+      if (!salva) MessageBox::setNextAnswer(MessageBox::Ok);
+      tecla(Qt::Key_Return);
+      telefone = salva ? QStringLiteral("1111-2222") : QString();
+    } else {
+      w = pedidoDaAna();
+      QVERIFY(w);
+      QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+      if (!caminho.startsWith(QLatin1String("sabor"))) {
+        produtoPeloNovo(this, {QStringLiteral("CAL")});
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->fgdPedido->rowCount(), 1);
+        QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+      }
+    }
+    if (caminho.startsWith(QLatin1String("mensagem"))) {
+      tecla(Qt::Key_M, Qt::AltModifier);
+      auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(WindowName::frmMensagem));
+      QVERIFY(m);
+      QCOMPARE(QApplication::focusWidget(), m->txtMensagem);
+      digita(QStringLiteral("sem cebola"));
+      if (caminho.endsWith(QLatin1String("enter")))
+        tecla(Qt::Key_Return);
+      else if (caminho.endsWith(QLatin1String("esc")))
+        tecla(Qt::Key_Escape);
+      else
+        fechaPelaImagem(m);
+      QTRY_VERIFY(!FormRegistry::find(WindowName::frmMensagem));
+      QCOMPARE(strMensagemPedido, caminho.endsWith(QLatin1String("enter")) ? QStringLiteral("SEM CEBOLA") : QString());
+    } else if (caminho.startsWith(QLatin1String("pagamento"))) {
+      naJanela<FrmPagamento>(this, QStringLiteral("frmPagamento"), [caminho](FrmPagamento* d) {
+        QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 10000);
+        QTRY_COMPARE(QApplication::focusWidget(), d->txtPagamento);
+        if (caminho.endsWith(QLatin1String("cartao"))) {
+          QTest::mouseClick(d->findChild<QLabel*>(QStringLiteral("imgVisa")), Qt::LeftButton);
+        } else if (caminho.endsWith(QLatin1String("dinheiro"))) {
+          digita(QStringLiteral("50"));
+          tecla(Qt::Key_Return);
+        } else {
+          tecla(Qt::Key_Escape);
+        }
+      });
+      tecla(Qt::Key_P, Qt::AltModifier);
+      QVERIFY(!FormRegistry::find(WindowName::frmPagamento));
+      QCOMPARE(w->txtFormaPagamento->text(), caminho.endsWith(QLatin1String("cartao"))     ? QStringLiteral("VISA")
+                                             : caminho.endsWith(QLatin1String("dinheiro")) ? QStringLiteral("DINHEIRO")
+                                                                                           : QString());
+    } else if (caminho.startsWith(QLatin1String("desconto"))) {
+      QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
+      auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto));
+      QVERIFY(d);
+      QTRY_COMPARE(QApplication::focusWidget(), d->txtValor_Desconto);
+      if (caminho.endsWith(QLatin1String("valor"))) {
+        digita(QStringLiteral("5"));
+        tecla(Qt::Key_Return);
+      } else {
+        tecla(Qt::Key_Escape);
+      }
+      QTRY_VERIFY(!FormRegistry::find(WindowName::frmDesconto));
+    } else if (caminho == QLatin1String("tabela")) {
+      tecla(Qt::Key_F12);
+      auto* t = qobject_cast<Form*>(FormRegistry::find(WindowName::frmTabela_Preco));
+      QVERIFY(t);
+      QTRY_COMPARE(frame->mdiArea->activeSubWindow(), t->subWindow());
+      fechaPelaImagem(t);
+      QTRY_VERIFY(!FormRegistry::find(WindowName::frmTabela_Preco));
+      // Back by a click on the order window's frame, as an operator would.
+      QTest::mouseClick(w->subWindow(), Qt::LeftButton, {}, QPoint(4, 4));
+    } else if (caminho.startsWith(QLatin1String("sabor"))) {
+      if (caminho.endsWith(QLatin1String("fechado")))
+        naJanela<FrmSelecionar_Sabor>(this, QStringLiteral("frmSelecionar_Sabor"),
+                                      [](FrmSelecionar_Sabor* sabor) { fechaPelaImagem(sabor); });
+      else
+        saboresNaFila(this, {QStringLiteral("CAL")});
+      tecla(Qt::Key_Return);
+      QVERIFY(!FormRegistry::find(WindowName::frmSelecionar_Sabor));
+    } else if (caminho == QLatin1String("caixa")) {
+      MessageBox::setNextAnswer(MessageBox::No);
+      w->txtValorPago->setText(QStringLiteral("30,00"));
+      tecla(Qt::Key_F, Qt::AltModifier);
+      QCOMPARE(textos(MessageBox::takeShown()),
+               (QStringList{QStringLiteral("Confirma finalização do pedido?"),
+                            QStringLiteral("Pedido não foi finalizado!!! Informe a forma de pagamento")}));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 10000);
+    QTRY_COMPARE(frame->mdiArea->activeSubWindow(), w->subWindow());
+    QTRY_COMPARE(focado(), foco);
+    QCOMPARE(padroes(w), QStringList{padrao});
+    if (auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        caixa && caixa != w->txtQuantidade && !caixa->text().isEmpty())
+      QVERIFY2(caixa->selectedText() != caixa->text(), qPrintable(caixa->objectName()));
+    // The next key never reaches the telephone.
+    if (foco != QLatin1String("mskTelefone")) {
+      digita(QStringLiteral("5"));
+      QCOMPARE(w->mskTelefone->text(), telefone);
+    }
+  }
+
   // The registration of a client unknown to the order opens centred
   // across the screen, wherever the window manager would put it. Each
   // opening is a new window that the window manager frames anew, and the
@@ -103,8 +288,9 @@ class TstPedidoTecladoWm : public QObject {
     if (!terminou) cenario.kill();
     QVERIFY2(terminou, saida.constData());
     QVERIFY2(cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0, saida.constData());
-    // Both orders were taken there, not skipped.
+    // Both orders were taken there, not skipped, and every way back tried.
     QCOMPARE(saida.count("PASS   : CenarioWm::keyboardComesBackAfterTheFlavourPickers("), 2);
+    QCOMPARE(saida.count("PASS   : CenarioWm::focusOnEveryWayBack("), 14);
   }
 };
 

@@ -1,9 +1,13 @@
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "core/Cliente.h"
 #include "core/Dados.h"
@@ -13,6 +17,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "registers/FrmCliente.h"
+#include "shell/MdiPrincipal.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
@@ -259,6 +264,67 @@ class TstCliente : public QObject {
     QCOMPARE(c->txtEmail->text(), QStringLiteral("x@y.com"));
     QCOMPARE(c->txtObservacao->toPlainText(), QStringLiteral("PORTÃO AZUL"));
     QVERIFY(!cliente->fraCodigo->isEnabled());
+  }
+
+  // Consulta -> Cliente in the main menu: the chosen client comes to the
+  // front in the client register, whether the register was closed, open
+  // behind the order window, or open on another client.
+  void chosenFromTheMainMenuComesToTheFront_data() {
+    QTest::addColumn<int>("antes");   // 0: register closed; else open on this client first
+    QTest::addColumn<bool>("enter");  // Enter on the row, else "Procurar"
+    QTest::newRow("closed, Enter") << 0 << true;
+    QTest::newRow("closed, Procurar") << 0 << false;
+    QTest::newRow("open on another client behind the order, Enter") << 2 << true;
+  }
+  void chosenFromTheMainMenuComesToTheFront() {
+    QFETCH(int, antes);
+    QFETCH(bool, enter);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    clientes();
+    MdiPrincipal* frame = principal();
+    // The other tests run without the frame.
+    const auto semFrame = qScopeGuard([frame] {
+      for (QWidget* w : FormRegistry::openForms())
+        if (w != frame) w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      delete frame;
+    });
+    auto* consulta = frame->findChild<QAction*>(QStringLiteral("mnuCon_Cli"));
+    QVERIFY(consulta && consulta->isEnabled());
+    const auto escolhe = [&](int chave) {
+      consulta->trigger();
+      auto* d = qobject_cast<BuscaCliente*>(RetornaFormulario(WindowName::frmLocalizar_Cliente));
+      QVERIFY(d && d->isVisible() && !d->isModal());
+      d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QString::number(chave)).linha);
+      if (enter)
+        QTest::keyClick(d->lstLista, Qt::Key_Return);
+      else
+        QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
+      QTRY_VERIFY(!RetornaFormulario(WindowName::frmLocalizar_Cliente));
+    };
+    if (antes) {
+      tecla(Qt::Key_F2);
+      QVERIFY(RetornaFormulario(WindowName::frmCliente));
+      escolhe(antes);
+      tecla(Qt::Key_F3);
+      auto* pedido = RetornaFormulario(WindowName::frmPedido);
+      QVERIFY(pedido);
+      QTRY_COMPARE(frame->mdiArea->activeSubWindow(), qobject_cast<Form*>(pedido)->subWindow());
+    } else {
+      QVERIFY(!RetornaFormulario(WindowName::frmCliente));
+    }
+    escolhe(4);
+    auto* cliente = qobject_cast<FrmCliente*>(RetornaFormulario(WindowName::frmCliente));
+    QVERIFY(cliente);
+    QTRY_VERIFY(cliente->isVisible());
+    QVERIFY(cliente->subWindow());
+    QCOMPARE(frame->mdiArea->activeSubWindow(), cliente->subWindow());
+    QCOMPARE(frame->mdiArea->subWindowList(QMdiArea::StackingOrder).constLast(), cliente->subWindow());
+    QCOMPARE(cliente->txtCodigo->text(), QStringLiteral("4"));
+    QCOMPARE(cliente->campos->txtNome->text(), QStringLiteral("DANIEL"));
+    QTRY_COMPARE(QApplication::activeWindow(), frame);
   }
 
   void notFound() {
