@@ -45,7 +45,7 @@ QString ordem(Busca b) {
 
 void filtro(Busca b, const QString& prefixo, QString& sql, QVariantList& p) {
   if (b == Busca::Todos) return;
-  sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(coluna(b), prefixo, p);
+  sql += QStringLiteral(" WHERE ") + Localizar::comecaComPadrao(coluna(b), prefixo, p);
 }
 
 }  // namespace
@@ -72,10 +72,10 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   const bool chavesDaPagina = busca == Busca::Telefone && opcoes.limite > 0 && !opcoes.percorreChave;
   if (busca == Busca::Telefone && opcoes.percorreChave) {
     // "+": the key order, not the telephone index, reads the clients.
-    sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(QStringLiteral("+c.cli_Telefone"), prefixo, p);
+    sql += QStringLiteral(" WHERE ") + Localizar::comecaComPadrao(QStringLiteral("+c.cli_Telefone"), prefixo, p);
   } else if (chavesDaPagina) {
     sql += QStringLiteral(" WHERE c.cli_ID IN (SELECT t.cli_ID FROM TB_Cliente t WHERE ") +
-           Localizar::comecaCom(QStringLiteral("t.cli_Telefone"), prefixo, p) +
+           Localizar::comecaComPadrao(QStringLiteral("t.cli_Telefone"), prefixo, p) +
            QStringLiteral(" ORDER BY +t.cli_ID LIMIT ? OFFSET ?)");
     p << opcoes.limite << opcoes.deslocamento;
   } else {

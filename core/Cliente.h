@@ -50,9 +50,9 @@ struct Lista {
 // client's orders that are not cancelled (any letter case; an order without
 // a status is left out too). Todos lists every client in key order; a
 // search lists the clients whose column begins with prefixo (its letter
-// case ignored, wildcards taken as themselves; a Null column never
-// matches): by telephone in key order, by name in name order, by street in
-// street order.
+// case ignored; "%" in it matches any run of characters and "_" any one,
+// the text still a bound value; a Null column never matches): by telephone
+// in key order, by name in name order, by street in street order.
 Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
 // Whether the database open as conexao has TB_Cliente_Resumo, the
 // per-client statistics its triggers keep (the current schema has it).
