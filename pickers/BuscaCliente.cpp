@@ -146,7 +146,8 @@ void BuscaCliente::refill() {
     Cliente::Lista o = opcoes();
     const Cliente::Busca busca = m_busca;
     const QString texto = textoBusca();
-    o.percorreChave = busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
+    o.trechos = Cliente::trechos(busca, texto);
+    o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
     lstLista->lista()->recarrega([o, busca, texto](qint64 lidas, const QVariantList*, int limite) {
       Cliente::Lista pagina = o;
       pagina.limite = limite;

@@ -237,7 +237,10 @@ class TstListaClientes : public QObject {
       QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
     }
     const auto b = Cliente::Busca(busca);
-    for (const Cliente::Lista& o : {Cliente::Lista{true, true}, Cliente::Lista{false, false}}) {
+    // Migrated, a search that begins with a wildcard reads the substring index.
+    const std::optional<QString> trechos = Cliente::trechos(b, prefixo);
+    for (Cliente::Lista o : {Cliente::Lista{true, true}, Cliente::Lista{false, false}}) {
+      o.trechos = trechos;
       const Localizar::Sql sql = Cliente::lista(b, prefixo, o);
       const Recordset rs(sql.texto, sql.valores);
       QCOMPARE(codigos(rs), esperado);
@@ -247,6 +250,7 @@ class TstListaClientes : public QObject {
     for (const bool percorre : {false, true}) {
       Cliente::Lista o{true, true};
       o.percorreChave = percorre;
+      o.trechos = trechos;
       o.limite = 2;
       QStringList lidos;
       for (o.deslocamento = 0; o.deslocamento < 20; o.deslocamento += 2) {
@@ -257,7 +261,7 @@ class TstListaClientes : public QObject {
       }
       QCOMPARE(lidos, esperado);
     }
-    const Localizar::Sql conta = Cliente::contagem(b, prefixo);
+    const Localizar::Sql conta = Cliente::contagem(b, prefixo, trechos);
     QCOMPARE(ValorUnico(conta.texto, conta.valores).toInt(), esperado.size());
   }
 
