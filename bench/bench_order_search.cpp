@@ -85,6 +85,28 @@ void BM_Digita(benchmark::State& state, int opcao, QString antes, QString depois
   medeDigitacao(state, b->lstSelecionar_Pedido, caixas[opcao], antes, depois);
 }
 
+// Each keystroke of searches that begin with a wildcard, as an operator
+// types them: digits anywhere in a telephone, a surname anywhere in a name.
+void registraCuringaNoInicio() {
+  const struct {
+    const char* caixa;
+    int opcao;
+    const char* texto;
+  } buscas[] = {{"telephone", 0, "%0014"}, {"name", 1, "%SILVA"}};
+  for (const auto& b : buscas) {
+    const QString texto = QString::fromUtf8(b.texto);
+    for (qsizetype n = 1; n <= texto.size(); ++n)
+      benchmark::RegisterBenchmark(QStringLiteral("order_search_window/%1 \"%2\" to \"%3\"")
+                                       .arg(QLatin1String(b.caixa), texto.left(n - 1), texto.left(n))
+                                       .toUtf8(),
+                                   BM_Digita, b.opcao, texto.left(n - 1), texto.left(n))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +155,7 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("name \"MA\""), BM_Digita, 1, QStringLiteral("M"), QStringLiteral("MA"));
   janela(QStringLiteral("name \"%SILVA\""), BM_Digita, 1, QString(), QStringLiteral("%SILVA"));
   janela(QStringLiteral("name emptied"), BM_Digita, 1, QStringLiteral("M"), QString());
+  registraCuringaNoInicio();
   for (const auto& l : listas)
     benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(), BM_Lista,
                                  conexao, l.consulta)
