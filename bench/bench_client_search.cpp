@@ -109,6 +109,31 @@ void BM_FimDaLista(benchmark::State& state, bool escolha, bool barra, bool logo)
   fechaJanela(d);
 }
 
+// Each keystroke of searches that begin with a wildcard, as an operator
+// types them: digits anywhere in a telephone, a surname anywhere in a name,
+// a word anywhere in a street.
+void registraCuringaNoInicio() {
+  const struct {
+    const char* caixa;
+    Cliente::Busca busca;
+    const char* texto;
+  } buscas[] = {{"telephone", Cliente::Busca::Telefone, "%0014"},
+                {"name", Cliente::Busca::Nome, "%SILVA"},
+                {"street", Cliente::Busca::Endereco, "%VARGAS"}};
+  for (const auto& b : buscas) {
+    const QString texto = QString::fromUtf8(b.texto);
+    for (qsizetype n = 1; n <= texto.size(); ++n)
+      benchmark::RegisterBenchmark(QStringLiteral("client_search_window/%1 \"%2\" to \"%3\"")
+                                       .arg(QLatin1String(b.caixa), texto.left(n - 1), texto.left(n))
+                                       .toUtf8(),
+                                   BM_Digita, b.busca, texto.left(n - 1), texto.left(n))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +172,7 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("find dialog, scroll bar to its end"), BM_FimDaLista, false, true, false);
   janela(QStringLiteral("find dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
   janela(QStringLiteral("pick dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, true, false, true);
+  registraCuringaNoInicio();
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);

@@ -106,6 +106,28 @@ void BM_FimDaLista(benchmark::State& state, bool porNome, bool barra, bool logo)
   fechaJanela(b);
 }
 
+// Each keystroke of searches that begin with a wildcard, as an operator
+// types them: digits anywhere in a telephone, a surname anywhere in a name.
+void registraCuringaNoInicio() {
+  const struct {
+    const char* caixa;
+    int opcao;
+    const char* texto;
+  } buscas[] = {{"telephone", 0, "%0014"}, {"name", 1, "%SILVA"}};
+  for (const auto& b : buscas) {
+    const QString texto = QString::fromUtf8(b.texto);
+    for (qsizetype n = 1; n <= texto.size(); ++n)
+      benchmark::RegisterBenchmark(QStringLiteral("order_search_window/%1 \"%2\" to \"%3\"")
+                                       .arg(QLatin1String(b.caixa), texto.left(n - 1), texto.left(n))
+                                       .toUtf8(),
+                                   BM_Digita, b.opcao, texto.left(n - 1), texto.left(n))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +182,7 @@ int main(int argc, char** argv) {
   janela(QStringLiteral("every order, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
   janela(QStringLiteral("name \"M\", Ctrl+End"), BM_FimDaLista, true, false, false);
   janela(QStringLiteral("name \"M\", Ctrl+End before the count"), BM_FimDaLista, true, false, true);
+  registraCuringaNoInicio();
   for (const auto& l : listas)
     benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(), BM_Lista,
                                  conexao, l.consulta)

@@ -5,6 +5,7 @@
 
 #include "core/Dados.h"
 #include "core/Registro.h"
+#include "core/Trecho.h"
 
 namespace BuscaPedido {
 
@@ -80,6 +81,7 @@ Paginas Paginas::porData(const QDate& data) {
 Paginas Paginas::porTelefone(const QString& texto) {
   Paginas p;
   p.m_coluna = QStringLiteral("ped_cli_Telefone");
+  p.m_texto = texto;
   p.m_condicao = Localizar::comecaComPadrao(p.m_coluna, texto, p.m_valores);
   p.m_temInicio = !Localizar::inicioSemCuringas(texto).isEmpty();
   return p;
@@ -136,8 +138,8 @@ Paginas::Linhas Paginas::leNoSentido(std::optional<qint64> chave, int limite, co
     if (r.colunas.isEmpty()) junta(Recordset(kColunas + QStringLiteral(" WHERE 0"), {}, cn));
     return r;
   }
-  QVariantList v = m_valores;
   if (m_tipo == Tipo::Data) {
+    QVariantList v = m_valores;
     QString sql = kColunas + QStringLiteral(" WHERE ") + m_condicao;
     if (chave) {
       sql += QStringLiteral(" AND ped_Ono") + alem;
@@ -148,14 +150,16 @@ Paginas::Linhas Paginas::leNoSentido(std::optional<qint64> chave, int limite, co
   }
   // A text search: with many matches (a letter or two typed) the orders are
   // walked from the highest number and the page is found at once; with few,
-  // the column's index gives them all and they are sorted.
+  // the column's index (or, for a text that begins with a wildcard, the
+  // substring index) gives them all and they are sorted.
   if (!m_percorre) {
     if (!m_temInicio) {
-      m_percorre = true;
+      m_percorre = !estreitaPorTrechos(cn);
     } else {
       m_percorre = Localizar::peloMenos(QStringLiteral("TB_Pedido"), m_condicao, m_valores, m_muitos, cn);
     }
   }
+  QVariantList v = m_valores;
   QString sql;
   if (*m_percorre) {
     sql = kColunas + QStringLiteral(" NOT INDEXED WHERE ") + m_condicao;
@@ -209,6 +213,15 @@ qint64 Paginas::conta(const QString& conexao) const {
   const QString sql =
       QStringLiteral("SELECT count(*) FROM TB_Pedido") + (todos ? QString() : QStringLiteral(" WHERE ") + condicao(v));
   return ValorUnico(sql, v, conexao.isEmpty() ? QString(kCnBanco) : conexao).toLongLong();
+}
+
+bool Paginas::estreitaPorTrechos(const QString& conexao) const {
+  const std::optional<QString> c = Trecho::estreita(Trecho::pedidos(), m_coluna, m_texto, m_muitos, conexao);
+  if (!c) return false;
+  const Trecho::Filtro f = Trecho::condicao(Trecho::pedidos(), QStringLiteral("ped_Ono"), *c);
+  m_condicao += QStringLiteral(" AND ") + f.condicao;
+  m_valores += f.valores;
+  return true;
 }
 
 Localizar::Sql pedido(qint64 numero) {

@@ -78,9 +78,14 @@ class Paginas {
   // The search's condition over TB_Pedido, its values appended to valores.
   QString condicao(QVariantList& valores) const;
   Tipo m_tipo = Tipo::Texto;
+  // A text search that begins with a wildcard: narrowed by the substring
+  // index when it has few matches. True when it was.
+  bool estreitaPorTrechos(const QString& conexao) const;
+
   QString m_coluna;                           // text search
-  QString m_condicao;                         // text search, date
-  QVariantList m_valores;                     // of m_condicao
+  QString m_texto;                            // text search, as typed
+  mutable QString m_condicao;                 // text search, date
+  mutable QVariantList m_valores;             // of m_condicao
   bool m_temInicio = false;                   // text search: a beginning the index narrows by
   QList<std::pair<qint64, qint64>> m_faixas;  // number search: key ranges, highest first
   int m_muitos = kMuitos;

@@ -4,6 +4,7 @@
 
 #include "core/Dados.h"
 #include "core/Money.h"
+#include "core/Trecho.h"
 
 namespace Cliente {
 
@@ -43,9 +44,23 @@ QString ordem(Busca b) {
   return QStringLiteral("c.cli_ID");
 }
 
-void filtro(Busca b, const QString& prefixo, QString& sql, QVariantList& p) {
+// The search's condition on coluna: its text as a pattern whose "%" and "_"
+// are wildcards, narrowed by the substring index's query when there is one
+// (the row's key named chave).
+QString condicao(const QString& coluna, const QString& chave, const QString& prefixo,
+                 const std::optional<QString>& trechos, QVariantList& p) {
+  QString sql = Localizar::comecaComPadrao(coluna, prefixo, p);
+  if (trechos) {
+    const Trecho::Filtro f = Trecho::condicao(Trecho::clientes(), chave, *trechos);
+    sql += QStringLiteral(" AND ") + f.condicao;
+    p += f.valores;
+  }
+  return sql;
+}
+
+void filtro(Busca b, const QString& prefixo, const std::optional<QString>& trechos, QString& sql, QVariantList& p) {
   if (b == Busca::Todos) return;
-  sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(coluna(b), prefixo, p);
+  sql += QStringLiteral(" WHERE ") + condicao(coluna(b), QStringLiteral("c.cli_ID"), prefixo, trechos, p);
 }
 
 }  // namespace
@@ -72,14 +87,15 @@ Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes) {
   const bool chavesDaPagina = busca == Busca::Telefone && opcoes.limite > 0 && !opcoes.percorreChave;
   if (busca == Busca::Telefone && opcoes.percorreChave) {
     // "+": the key order, not the telephone index, reads the clients.
-    sql += QStringLiteral(" WHERE ") + Localizar::comecaCom(QStringLiteral("+c.cli_Telefone"), prefixo, p);
+    sql += QStringLiteral(" WHERE ") +
+           condicao(QStringLiteral("+c.cli_Telefone"), QStringLiteral("c.cli_ID"), prefixo, opcoes.trechos, p);
   } else if (chavesDaPagina) {
     sql += QStringLiteral(" WHERE c.cli_ID IN (SELECT t.cli_ID FROM TB_Cliente t WHERE ") +
-           Localizar::comecaCom(QStringLiteral("t.cli_Telefone"), prefixo, p) +
+           condicao(QStringLiteral("t.cli_Telefone"), QStringLiteral("t.cli_ID"), prefixo, opcoes.trechos, p) +
            QStringLiteral(" ORDER BY +t.cli_ID LIMIT ? OFFSET ?)");
     p << opcoes.limite << opcoes.deslocamento;
   } else {
-    filtro(busca, prefixo, sql, p);
+    filtro(busca, prefixo, opcoes.trechos, sql, p);
   }
   if (busca == Busca::Todos && opcoes.apos) {
     sql += QStringLiteral(" WHERE c.cli_ID > ?");
@@ -121,17 +137,22 @@ bool muitos(Busca busca, const QString& prefixo, const QString& conexao) {
   if (busca == Busca::Todos) return true;
   QString sql;
   QVariantList p;
-  filtro(busca, prefixo, sql, p);
+  filtro(busca, prefixo, std::nullopt, sql, p);
   return Localizar::peloMenos(QStringLiteral("TB_Cliente c"), sql.mid(QStringLiteral(" WHERE ").size()), p, kMuitos,
                               conexao);
 }
 
 bool temResumo(const QString& conexao) { return existeTabela(QStringLiteral("TB_Cliente_Resumo"), conexao); }
 
-Localizar::Sql contagem(Busca busca, const QString& prefixo) {
+std::optional<QString> trechos(Busca busca, const QString& prefixo, const QString& conexao) {
+  if (busca == Busca::Todos) return std::nullopt;
+  return Trecho::estreita(Trecho::clientes(), coluna(busca).mid(2), prefixo, kTrechos, conexao);
+}
+
+Localizar::Sql contagem(Busca busca, const QString& prefixo, const std::optional<QString>& trechos) {
   QString sql = QStringLiteral("SELECT count(*) FROM TB_Cliente c");
   QVariantList p;
-  filtro(busca, prefixo, sql, p);
+  filtro(busca, prefixo, trechos, sql, p);
   return {sql, p};
 }
 

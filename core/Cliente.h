@@ -44,6 +44,9 @@ struct Lista {
   // A telephone search with many matches walks the clients in key order
   // rather than sorting them out of the telephone index (see muitos).
   bool percorreChave = false;
+  // A search that begins with a wildcard, narrowed by the substring index's
+  // query (see trechos).
+  std::optional<QString> trechos = std::nullopt;
 };
 
 // The dialogs' list: Cli_ID, cli_Nome, cli_Telefone, cli_Tipo,
@@ -51,9 +54,9 @@ struct Lista {
 // client's orders that are not cancelled (any letter case; an order without
 // a status is left out too). Todos lists every client in key order; a
 // search lists the clients whose column begins with prefixo (its letter
-// case ignored, wildcards taken as themselves; a Null column never
-// matches): by telephone in key order, by name in name order, by street in
-// street order.
+// case ignored; "%" in it matches any run of characters and "_" any one,
+// the text still a bound value; a Null column never matches): by telephone
+// in key order, by name in name order, by street in street order.
 Localizar::Sql lista(Busca busca, const QString& prefixo, const Lista& opcoes);
 // The result columns lista sorts by, the key last (for reading it by key).
 QStringList ordemLista(Busca busca, const Lista& opcoes);
@@ -65,8 +68,13 @@ bool temResumo(const QString& conexao = kCnBanco);
 bool muitos(Busca busca, const QString& prefixo, const QString& conexao = kCnBanco);
 // Matches at or above which muitos holds.
 inline constexpr int kMuitos = 20'000;
+// A search whose text begins with a wildcard and matches few clients: the
+// substring index's query that finds them (Trecho::estreita). With
+// kTrechos or more, walking the list's own order finds a page at once.
+std::optional<QString> trechos(Busca busca, const QString& prefixo, const QString& conexao = kCnBanco);
+inline constexpr int kTrechos = 2'000;
 // SELECT count(*) with the same filter.
-Localizar::Sql contagem(Busca busca, const QString& prefixo);
+Localizar::Sql contagem(Busca busca, const QString& prefixo, const std::optional<QString>& trechos = std::nullopt);
 // The whole row of the client with this telephone text.
 Localizar::Sql porTelefone(const QString& telefone);
 

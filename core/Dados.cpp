@@ -54,7 +54,10 @@ QSqlQuery runBound(const QString& sql, const QVariantList& params, const QString
   QSqlDatabase db = conexaoAberta(conn);
   QSqlQuery q(db);
   q.setForwardOnly(forwardOnly);
-  if (!q.prepare(sql)) throw dbError(q.lastError());
+  // Once another connection has changed the schema, SQLite may fail the
+  // first statement that fires triggers writing into the substring index
+  // ("no such table") while it reloads the schema; it prepares again.
+  if (!q.prepare(sql) && !q.prepare(sql)) throw dbError(q.lastError());
   for (const QVariant& p : params) q.addBindValue(p);
   if (!q.exec()) throw dbError(q.lastError());
   return q;

@@ -13,6 +13,7 @@
 #include "core/Dados.h"
 #include "core/Migracao.h"
 #include "core/SqliteFunctions.h"
+#include "core/Trecho.h"
 
 QString schemaSql() {
   QFile f(QStringLiteral(":/schema.sql"));
@@ -229,6 +230,10 @@ const Passo kPassos[] = {
      "CREATE INDEX IF NOT EXISTS IX_Item_Relatorio ON TB_Item "
      "(ite_Ono, ite_cat, ite_Nome, ite_Quantidade, ite_Total);"},
     {10, "Preenchendo o resumo de vendas", "", criaResumoVendas},
+    // A search that begins with a wildcard finds its few rows through the
+    // trigrams of the searched columns instead of reading every order or
+    // client; triggers keep them. The hosted copy never sees them.
+    {11, "Criando o índice de trechos das buscas", "", Trecho::cria},
 };
 }  // namespace
 

@@ -146,10 +146,11 @@ void BuscaCliente::refill() {
     Cliente::Lista o = opcoes();
     const Cliente::Busca busca = m_busca;
     const QString texto = textoBusca();
-    o.percorreChave = busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
+    o.trechos = Cliente::trechos(busca, texto);
+    o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
     ListaSql::Fonte f = ListaSql::porChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o));
     // Counted without the statistics, which do not change how many there are.
-    f.conta = [contagem = Cliente::contagem(busca, texto)](const QString& conexao) {
+    f.conta = [contagem = Cliente::contagem(busca, texto, o.trechos)](const QString& conexao) {
       return ValorUnico(contagem.texto, contagem.valores, conexao).toLongLong();
     };
     lstLista->lista()->recarrega(std::move(f));

@@ -71,6 +71,32 @@ class TstBuscaPedido : public QObject {
                                       << "%sou%" << L{"10"};
     QTest::newRow("underscore: any name") << "nome"
                                           << "_" << L{"100", "15", "11", "10", "6", "5", "2", "1"};
+    // Beginning with a wildcard: one, two or more characters after it, at
+    // the end of the text too, in another letter case.
+    QTest::newRow("percent, one digit") << "tel"
+                                        << "%0" << L{"100", "15", "10", "6", "5", "2", "1"};
+    QTest::newRow("percent, last digit") << "tel"
+                                         << "%1" << L{"11", "6"};
+    QTest::newRow("percent, two digits") << "tel"
+                                         << "%90" << L{"100", "10", "6", "5", "2", "1"};
+    QTest::newRow("percent, last two digits") << "tel"
+                                              << "%01" << L{"6"};
+    QTest::newRow("percent, digits in no telephone") << "tel"
+                                                     << "%5-" << L{};
+    QTest::newRow("percent, a letter in no telephone") << "tel"
+                                                       << "%Q" << L{};
+    QTest::newRow("underscore, then digits") << "tel"
+                                             << "_456-1%" << L{"11"};
+    QTest::newRow("surname in small letters") << "nome"
+                                              << "%silva" << L{"5", "2", "1"};
+    QTest::newRow("accented letter alone") << "nome"
+                                           << "%Ã" << L{"5", "2", "1"};
+    QTest::newRow("accented capital, stored small") << "nome"
+                                                    << "%É S" << L{"10"};
+    QTest::newRow("percent typed twice") << "nome"
+                                         << "%%O" << L{"15", "10", "6", "5", "2", "1"};
+    QTest::newRow("letters about an underscore") << "nome"
+                                                 << "%A_A" << L{"100"};
     QTest::newRow("backslash is itself") << "nome"
                                          << "JO\\%" << L{};
     QTest::newRow("apostrophe") << "nome"
@@ -112,7 +138,19 @@ class TstBuscaPedido : public QObject {
   // going on below the last number read, whether the orders are walked from
   // the highest number (many matches) or taken from the column's index.
   void paginas_data() { listas_data(); }
-  void paginas() {
+  void paginas() { comparaPaginas(); }
+
+  // The same on a database with the substring index, which a search that
+  // begins with a wildcard and has few matches reads instead of every order.
+  void paginasComTrechos_data() { listas_data(); }
+  void paginasComTrechos() {
+    atualizaTamanhoNomeItem(kCnBanco);
+    migraBanco(kCnBanco);
+    comparaPaginas();
+  }
+
+ private:
+  void comparaPaginas() {
     QFETCH(QString, busca);
     QFETCH(QString, texto);
     QFETCH(QStringList, esperados);
@@ -136,6 +174,7 @@ class TstBuscaPedido : public QObject {
     }
   }
 
+ private slots:
   // The order numbers beyond the table's: a prefix still finds the long
   // numbers and nothing overflows.
   void numerosGrandes() {
@@ -166,6 +205,59 @@ class TstBuscaPedido : public QObject {
     QVERIFY2(!plano(numero).contains(QStringLiteral("SCAN")), qPrintable(plano(numero)));
     const Localizar::Sql telefone = BuscaPedido::porTelefone(QStringLiteral("3456-7"));
     QVERIFY2(!plano(telefone).contains(QStringLiteral("SCAN")), qPrintable(plano(telefone)));
+  }
+
+  // A search that begins with a wildcard and has few matches reads the
+  // substring index rather than every order: emptied behind the triggers'
+  // back, the index finds nothing; a search that begins with a letter does
+  // not read it.
+  void curingaNoInicioLeOIndice() {
+    atualizaTamanhoNomeItem(kCnBanco);
+    migraBanco(kCnBanco);
+    const auto le = [](const QString& texto) {
+      QStringList l;
+      for (const QVariantList& linha : BuscaPedido::Paginas::porNome(texto).le(std::nullopt, 10, kCnAuxiliar).linhas)
+        l << linha.value(0).toString();
+      return l;
+    };
+    QCOMPARE(le(QStringLiteral("%SILVA")), (QStringList{"5", "2", "1"}));
+    Executa(QStringLiteral("DELETE FROM TB_Pedido_Trecho"), {}, kCnAuxiliar);
+    QCOMPARE(le(QStringLiteral("%SILVA")), QStringList());
+    QCOMPARE(le(QStringLiteral("J%SILVA")), (QStringList{"5", "2", "1"}));
+  }
+
+  // The index follows every change another connection makes: a new order,
+  // a name and a number changed, an order deleted, one replaced whole; it
+  // holds each order's texts as the order does.
+  void trechosSeguemAsMudancas() {
+    atualizaTamanhoNomeItem(kCnBanco);
+    migraBanco(kCnBanco);
+    pedido(200, "1234-5678", "ANA SILVA", "2026-12-14", 1, "CONCLUIDO");
+    const QStringList mudancas{
+        "UPDATE TB_Pedido SET ped_cli_Nome = 'PEDRO SILVA' WHERE ped_Ono = 6",
+        "UPDATE TB_Pedido SET ped_Ono = 7 WHERE ped_Ono = 5",
+        "UPDATE TB_Pedido SET ped_cli_Telefone = '5555-5555' WHERE ped_Ono = 7",
+        "DELETE FROM TB_Pedido WHERE ped_Ono = 1",
+        "INSERT OR REPLACE INTO TB_Pedido (ped_Ono, ped_cli_Nome, ped_cli_Telefone) VALUES (2, 'MARIA', '3456-7890')",
+    };
+    for (const QString& sql : mudancas) Executa(sql, {}, kCnAuxiliar);
+    const auto le = [](const BuscaPedido::Paginas& p) {
+      QStringList l;
+      for (const QVariantList& linha : p.le(std::nullopt, 10, kCnAuxiliar).linhas) l << linha.value(0).toString();
+      return l;
+    };
+    QCOMPARE(le(BuscaPedido::Paginas::porNome(QStringLiteral("%SILVA"))), (QStringList{"200", "7", "6"}));
+    QCOMPARE(le(BuscaPedido::Paginas::porTelefone(QStringLiteral("%-5555"))), QStringList{"7"});
+    QCOMPARE(le(BuscaPedido::Paginas::porTelefone(QStringLiteral("%7890"))), (QStringList{"100", "10", "6", "2"}));
+    QCOMPARE(valor(QStringLiteral("SELECT count(*) FROM TB_Pedido_Trecho")),
+             valor(QStringLiteral("SELECT count(*) FROM TB_Pedido")));
+    QCOMPARE(valor(QStringLiteral("SELECT count(*) FROM TB_Pedido p JOIN TB_Pedido_Trecho t ON t.rowid = p.ped_Ono "
+                                  "WHERE t.ped_cli_Nome IS NOT p.ped_cli_Nome || char(1, 1) "
+                                  "OR t.ped_cli_Telefone IS NOT p.ped_cli_Telefone || char(1, 1)"))
+                 .toInt(),
+             0);
+    Executa(QStringLiteral("INSERT INTO TB_Pedido_Trecho (TB_Pedido_Trecho) VALUES ('integrity-check')"), {},
+            kCnAuxiliar);
   }
 
   void pedidoSemUsuario() {

@@ -16,6 +16,8 @@
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/Migracao.h"
+#include "core/Schema.h"
 #include "followup/FrmConsulta_Pedido.h"
 #include "followup/FrmLocalizar_Pedido.h"
 #include "followup/FrmSelecionar_Entregador_Pedido.h"
@@ -283,24 +285,41 @@ class TstConsultaPedido : public QObject {
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
-  // "%" and "_" typed in the telephone and name boxes are wildcards.
+  // "%" and "_" typed in the telephone and name boxes are wildcards; also on
+  // a database with the substring index, which a search that begins with a
+  // wildcard reads.
   void curingas_data() {
+    QTest::addColumn<bool>("migrado");
     QTest::addColumn<QString>("caixa");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("esperados");
-    QTest::newRow("telephone, percent first") << "tel"
-                                              << "%7890" << QStringList{"100", "10", "6", "5", "2", "1"};
-    QTest::newRow("telephone, underscore") << "tel"
-                                           << "3456_7890" << QStringList{"100", "6", "5", "2", "1"};
-    QTest::newRow("name, percent first") << "nome"
-                                         << "%SILVA" << QStringList{"5", "2", "1"};
-    QTest::newRow("name, underscore") << "nome"
-                                      << "J_ÃO" << QStringList{"5", "2", "1"};
+    const struct {
+      const char* caso;
+      const char* caixa;
+      const char* texto;
+      QStringList esperados;
+    } casos[] = {
+        {"telephone, percent first", "tel", "%7890", {"100", "10", "6", "5", "2", "1"}},
+        {"telephone, underscore", "tel", "3456_7890", {"100", "6", "5", "2", "1"}},
+        {"telephone, percent, last two digits", "tel", "%01", {"6"}},
+        {"name, percent first", "nome", "%SILVA", {"5", "2", "1"}},
+        {"name, percent first, small letters", "nome", "%silva", {"5", "2", "1"}},
+        {"name, underscore", "nome", "J_ÃO", {"5", "2", "1"}},
+    };
+    for (bool migrado : {false, true})
+      for (const auto& c : casos)
+        QTest::addRow("%s: %s", migrado ? "indexed" : "as created", c.caso)
+            << migrado << c.caixa << QString::fromUtf8(c.texto) << c.esperados;
   }
   void curingas() {
+    QFETCH(bool, migrado);
     QFETCH(QString, caixa);
     QFETCH(QString, texto);
     QFETCH(QStringList, esperados);
+    if (migrado) {
+      atualizaTamanhoNomeItem(kCnBanco);
+      migraBanco(kCnBanco);
+    }
     FrmLocalizar_Pedido* b = abreBusca();
     QVERIFY(b);
     const bool tel = caixa == QLatin1String("tel");

@@ -24,10 +24,12 @@ Run semBuild(const QString& command, int seconds, const QProcessEnvironment& env
   QProcess p;
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral("unshare"),
-          {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
-           QStringLiteral("-c"),
-           QStringLiteral("mount -t tmpfs frumento-sem-build '%1' && exec timeout %2 %3").arg(build).arg(seconds).arg(command)});
+  p.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                      QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                      QStringLiteral("mount -t tmpfs frumento-sem-build '%1' && exec timeout %2 %3")
+                                          .arg(build)
+                                          .arg(seconds)
+                                          .arg(command)});
   if (!p.waitForFinished(seconds * 1000 + 60000)) {
     p.kill();
     p.waitForFinished();

@@ -11,6 +11,8 @@
 
 #include "core/Cliente.h"
 #include "core/Dados.h"
+#include "core/Migracao.h"
+#include "core/Schema.h"
 #include "orders/FrmPedido.h"
 #include "pickers/BuscaCliente.h"
 #include "platform/Clock.h"
@@ -149,33 +151,47 @@ class TstCliente : public QObject {
     QCOMPARE(l->text(3), codigo == "4" ? QStringLiteral(" AUGUSTA") : l->text(3));
   }
 
+  // Worked out by hand on the clients above; "%" and "_" typed in a box
+  // are wildcards. Also on a database brought to the current schema.
   void searches_data() {
     QTest::addColumn<WindowName>("dialogo");
+    QTest::addColumn<bool>("migrado");
     QTest::addColumn<QString>("opcao");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("lista");
     QTest::addColumn<bool>("numeros");
-    for (WindowName dlg : {WindowName::frmLocalizar_Cliente, WindowName::frmSelecionar_Cliente}) {
-      const bool achar = dlg == WindowName::frmLocalizar_Cliente;
-      const QByteArray n(dlg.latin1().data());
-      QTest::newRow(n + ": telephone, key order") << dlg << "optTelefone"
-                                                  << "1111" << QStringList{"1", "3"} << achar;
-      QTest::newRow(n + ": name, small letters, name order") << dlg << "optNome"
-                                                             << "maria d" << QStringList{"6"} << achar;
-      QTest::newRow(n + ": street, street order") << dlg << "optEndereco"
-                                                  << "au" << QStringList{"1", "4", "6"} << achar;
-      QTest::newRow(n + ": percent is itself") << dlg << "optNome"
-                                               << "100%" << QStringList{"7"} << achar;
-      QTest::newRow(n + ": percent alone matches none") << dlg << "optNome"
-                                                        << "%" << QStringList{} << achar;
-      QTest::newRow(n + ": apostrophe matches none") << dlg << "optNome"
-                                                     << "d'a" << QStringList{} << achar;
-      QTest::newRow(n + ": emptied, no Null telephone") << dlg << "optTelefone"
-                                                        << "" << QStringList{"1", "2", "3", "4", "5", "6"} << achar;
-    }
+    const struct {
+      const char* caso;
+      const char* opcao;
+      const char* texto;
+      QStringList lista;
+    } casos[] = {
+        {"telephone, key order", "optTelefone", "1111", {"1", "3"}},
+        {"name, small letters, name order", "optNome", "maria d", {"6"}},
+        {"street, street order", "optEndereco", "au", {"1", "4", "6"}},
+        {"percent at the end", "optNome", "100%", {"7"}},
+        {"percent alone: every name", "optNome", "%", {"7", "1", "2", "3", "4", "5", "6"}},
+        {"percent first", "optNome", "%A", {"1", "3", "4", "6"}},
+        {"two percents, small letters", "optNome", "%a%a", {"1", "3", "6"}},
+        {"underscore first", "optNome", "_A%", {"3", "4", "6"}},
+        {"percent inside", "optNome", "M%PENHA", {"6"}},
+        {"telephone, percent first", "optTelefone", "%3_0", {"4", "5"}},
+        {"telephone, underscore first", "optTelefone", "_111", {"1", "3"}},
+        {"street, percent first", "optEndereco", "%TA", {"1", "4", "6", "3", "7"}},
+        {"street, percent first, small letters", "optEndereco", "%lista", {"3", "7"}},
+        {"apostrophe matches none", "optNome", "d'a", {}},
+        {"emptied, no Null telephone", "optTelefone", "", {"1", "2", "3", "4", "5", "6"}},
+    };
+    for (WindowName dlg : {WindowName::frmLocalizar_Cliente, WindowName::frmSelecionar_Cliente})
+      for (bool migrado : {false, true})
+        for (const auto& c : casos)
+          QTest::addRow("%s, %s: %s", dlg.latin1().data(), migrado ? "indexed" : "as created", c.caso)
+              << dlg << migrado << c.opcao << QString::fromUtf8(c.texto) << c.lista
+              << (dlg == WindowName::frmLocalizar_Cliente);
   }
   void searches() {
     QFETCH(WindowName, dialogo);
+    QFETCH(bool, migrado);
     QFETCH(QString, opcao);
     QFETCH(QString, texto);
     QFETCH(QStringList, lista);
@@ -184,6 +200,10 @@ class TstCliente : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     clientes();
+    if (migrado) {
+      atualizaTamanhoNomeItem(kCnBanco);
+      migraBanco(kCnBanco);
+    }
     BuscaCliente* d = abre(dialogo);
     QVERIFY(d);
     QTest::mouseClick(d->findChild<QRadioButton*>(opcao), Qt::LeftButton);

@@ -200,12 +200,20 @@ class TstListaClientes : public QObject {
         {"name, any case, name order then key", Cliente::Busca::Nome, "maria sou", {"8", "1", "2"}},
         {"name, accent sorts after its letter", Cliente::Busca::Nome, "jos", {"5", "4"}},
         {"name, accent typed", Cliente::Busca::Nome, "josé", {"4"}},
-        {"name, percent is itself", Cliente::Busca::Nome, "100%", {"6"}},
-        {"name, percent alone", Cliente::Busca::Nome, "%", {}},
+        {"name, percent at the end", Cliente::Busca::Nome, "100%", {"6"}},
+        {"name, percent alone: every name", Cliente::Busca::Nome, "%", {"6", "7", "3", "5", "4", "8", "1", "2", "9"}},
+        {"name, percent first", Cliente::Busca::Nome, "%SOU", {"8", "1", "2"}},
+        {"name, underscore first", Cliente::Busca::Nome, "_OS", {"5", "4"}},
+        {"name, percent first, letters at the end", Cliente::Busca::Nome, "%IA", {"8", "1", "2", "9"}},
+        {"name, percent first, none", Cliente::Busca::Nome, "%XYZ", {}},
+        {"telephone, percent first", Cliente::Busca::Telefone, "%000", {"1", "2", "3", "4", "5", "6", "8", "9"}},
+        {"telephone, percent first, one", Cliente::Busca::Telefone, "%-0004", {"4"}},
         {"street, street order then key", Cliente::Busca::Endereco, "au", {"9", "1", "2", "8"}},
         {"street, accented letter typed", Cliente::Busca::Endereco, "áu", {"3"}},
-        {"street, percent is itself", Cliente::Busca::Endereco, "RUA 10%", {"4"}},
-        {"street, underscore is itself", Cliente::Busca::Endereco, "rua 10_", {"6"}},
+        {"street, percent: any run", Cliente::Busca::Endereco, "RUA 10%", {"4", "5", "6"}},
+        {"street, underscore: any one", Cliente::Busca::Endereco, "rua 10_", {"4", "5", "6"}},
+        {"street, percent first", Cliente::Busca::Endereco, "%10", {"4", "5", "6"}},
+        {"street, two percents", Cliente::Busca::Endereco, "%U%A", {"1", "2", "8", "3", "4", "5", "6"}},
         {"street, wildcards sort as characters", Cliente::Busca::Endereco, "rua 10", {"4", "5", "6"}},
         {"street emptied, no Null", Cliente::Busca::Endereco, "", {"9", "1", "2", "8", "3", "4", "5", "6"}},
         {"street, none", Cliente::Busca::Endereco, "x", {}},
@@ -229,7 +237,10 @@ class TstListaClientes : public QObject {
       QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
     }
     const auto b = Cliente::Busca(busca);
-    for (const Cliente::Lista& o : {Cliente::Lista{true, true}, Cliente::Lista{false, false}}) {
+    // Migrated, a search that begins with a wildcard reads the substring index.
+    const std::optional<QString> trechos = Cliente::trechos(b, prefixo);
+    for (Cliente::Lista o : {Cliente::Lista{true, true}, Cliente::Lista{false, false}}) {
+      o.trechos = trechos;
       const Localizar::Sql sql = Cliente::lista(b, prefixo, o);
       const Recordset rs(sql.texto, sql.valores);
       QCOMPARE(codigos(rs), esperado);
@@ -239,6 +250,7 @@ class TstListaClientes : public QObject {
     for (const bool percorre : {false, true}) {
       Cliente::Lista o{true, true};
       o.percorreChave = percorre;
+      o.trechos = trechos;
       o.limite = 2;
       QStringList lidos;
       for (o.deslocamento = 0; o.deslocamento < 20; o.deslocamento += 2) {
@@ -249,7 +261,7 @@ class TstListaClientes : public QObject {
       }
       QCOMPARE(lidos, esperado);
     }
-    const Localizar::Sql conta = Cliente::contagem(b, prefixo);
+    const Localizar::Sql conta = Cliente::contagem(b, prefixo, trechos);
     QCOMPARE(ValorUnico(conta.texto, conta.valores).toInt(), esperado.size());
   }
 

@@ -498,7 +498,9 @@ class TstAutenticacao : public QObject {
     QCOMPARE(gatilhos.rows().size(), 6);
     for (const QVariantList& g : gatilhos.rows()) Executa(QStringLiteral("DROP TRIGGER ") + g[0].toString());
     Executa(QStringLiteral("DROP TABLE TB_Venda_Resumo"));
-    Executa(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersionAtual() - 1));
+    // Its step (from version 10) and the steps after it run again.
+    const int passos = schemaVersionAtual() - 10;
+    Executa(QStringLiteral("PRAGMA user_version = 10"));
     Executa(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                        "INSERT INTO TB_Pedido (ped_Ono, ped_cli_Telefone, ped_Data, ped_Total, ped_Status) "
@@ -517,7 +519,7 @@ class TstAutenticacao : public QObject {
     QList<int> valores;
     naJanela<FrmAtualizacaoEsquema>(this, QStringLiteral("frmAtualizacaoEsquema"), [&](FrmAtualizacaoEsquema* w) {
       QTRY_COMPARE(w->lblPasso->text(), QStringLiteral("Preenchendo o resumo de vendas"));
-      QCOMPARE(w->pbrPassos->maximum(), 1000);
+      QCOMPARE(w->pbrPassos->maximum(), 1000 * passos);
       valores << w->pbrPassos->value();
       connect(w->pbrPassos, &QProgressBar::valueChanged, this, [&valores](int v) { valores << v; });
       QSqlQuery(QSqlDatabase::database(QStringLiteral("outro"))).exec(QStringLiteral("ROLLBACK"));
@@ -530,11 +532,11 @@ class TstAutenticacao : public QObject {
     QCOMPARE(schemaVersion(kCnBanco), schemaVersionAtual());
     QVERIFY(!valores.isEmpty());
     QCOMPARE(valores.first(), 0);
-    QCOMPARE(valores.last(), 1000);
+    QCOMPARE(valores.last(), 1000 * passos);
     // Values in between, rising.
     QList<int> entre;
     for (int v : valores)
-      if (v > 0 && v < 1000) entre << v;
+      if (v > 0 && v < 1000 * passos) entre << v;
     QVERIFY2(entre.size() >= 3, qPrintable(QStringLiteral("%1 values between the ends").arg(entre.size())));
     QVERIFY(std::is_sorted(valores.begin(), valores.end()));
   }
