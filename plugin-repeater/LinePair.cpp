@@ -375,6 +375,26 @@ void LinePair::retryCapture() {
   emit changed();
 }
 
+void LinePair::restartCapture() {
+  resetWatchdog();
+  if (deviceText.isEmpty()) return;
+  // Its end is not announced; its first sound announces the lines again.
+  m_retrying = true;
+  if (!m_capture->IsRecording()) {
+    retryCapture();
+    return;
+  }
+  m_capture->StopRecord();
+  // Opened again once the end of the stopped capture has been seen to.
+  QMetaObject::invokeMethod(this, &LinePair::retryCapture, Qt::QueuedConnection);
+}
+
+bool LinePair::callInProgress() const {
+  for (const CallRecorder* r : m_recorders)
+    if (r->Recording || r->call.Identifying || !r->call.EdSeq.trimmed().isEmpty()) return true;
+  return false;
+}
+
 void LinePair::CBListChange() {
   if (sourceIndex >= 0 && sourceIndex < m_options->ComboList.size()) {
     m_options->ComboListIndex = sourceIndex;
