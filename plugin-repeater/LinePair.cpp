@@ -564,7 +564,7 @@ void LinePair::SendDataIP(int line, const QString& text) {
   for (const QString& key : keys) {
     QString address;
     int port = 0;
-    if (!m_ip.readBool(list, key, false) || !destination::split(key, &address, &port)) continue;
+    if (!m_ip.readBool(list, key, false) || !destination::accepted(lineNumber(line), key, &address, &port)) continue;
     r->setA3Remote_IP(address);
     r->setA4Remote_Port(port);
     sendToDestination(line, text);
