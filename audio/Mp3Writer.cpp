@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -173,19 +174,36 @@ void Mp3Writer::run() {
     if (bytes > 0 && std::fwrite(out.data(), 1, size_t(bytes), m_file) != size_t(bytes))
       fail(QStringLiteral("não foi possível gravar em %1: %2").arg(m_fileName, systemError(errno)));
   };
+  // What is encoded reaches the file within a second, even while no sound
+  // comes: a program that is killed leaves the call up to then, playable.
+  using Steady = std::chrono::steady_clock;
+  Steady::time_point flushDue = Steady::now() + kFlushInterval;
+  bool unflushed = false;
   for (;;) {
     std::vector<int16_t> piece;
     {
       std::unique_lock<std::mutex> g(m_lock);
-      m_wake.wait(g, [this] { return m_stopping || !m_queue.empty(); });
-      if (m_queue.empty()) break;  // stopping, and nothing left
-      piece = std::move(m_queue.front());
-      m_queue.pop_front();
+      m_wake.wait_until(g, flushDue, [this] { return m_stopping || !m_queue.empty(); });
+      if (!m_queue.empty()) {
+        piece = std::move(m_queue.front());
+        m_queue.pop_front();
+      } else if (m_stopping) {
+        break;  // nothing left
+      }
     }
-    // LAME's own bound for the worst case of one call.
-    const size_t bound = piece.size() * 5 / 4 + 7200;
-    if (out.size() < bound) out.resize(bound);
-    put(m_lame->encode(m_lame->gf, piece.data(), piece.data(), int(piece.size()), out.data(), int(out.size())));
+    if (!piece.empty()) {
+      // LAME's own bound for the worst case of one call.
+      const size_t bound = piece.size() * 5 / 4 + 7200;
+      if (out.size() < bound) out.resize(bound);
+      put(m_lame->encode(m_lame->gf, piece.data(), piece.data(), int(piece.size()), out.data(), int(out.size())));
+      unflushed = true;
+    }
+    if (Steady::now() >= flushDue) {
+      if (unflushed && std::fflush(m_file) != 0)
+        fail(QStringLiteral("não foi possível gravar em %1: %2").arg(m_fileName, systemError(errno)));
+      unflushed = false;
+      flushDue = Steady::now() + kFlushInterval;
+    }
   }
   out.resize(std::max<size_t>(out.size(), 7200));
   put(m_lame->flush(m_lame->gf, out.data(), int(out.size())));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,8 @@ class Mp3Writer {
   static constexpr int kOutputRate = 16000;
   // Room a new file takes at once: a second of the highest bit rate.
   static constexpr int kFirstBytes = 16384;
+  // The longest that encoded sound waits before it reaches the file.
+  static constexpr std::chrono::milliseconds kFlushInterval{1000};
 
   explicit Mp3Writer(QString library = QStringLiteral("libmp3lame.so.0"));
   ~Mp3Writer();

@@ -2,7 +2,10 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QStringList>
+
+#include "plugin-repeater/ProgramLogs.h"
 
 namespace destination {
 
@@ -64,6 +67,27 @@ bool split(const QString& key, QString* address, int* port) {
   return true;
 }
 
+bool accepted(int line, const QString& key, QString* address, int* port) {
+  QString a;
+  int p = 0;
+  if (split(key, &a, &p) && !localBroadcast(a)) {
+    if (address) *address = a;
+    if (port) *port = p;
+    return true;
+  }
+  static QSet<QString> logged;
+  const QString id = QString::number(line) + u'\n' + key;
+  if (!logged.contains(id)) {
+    logged.insert(id);
+    ProgramLogs::logException(
+        QStringLiteral("Linha %1: destino recusado (não é o endereço e a porta de um computador): %2")
+            .arg(line)
+            .arg(key),
+        QStringLiteral("DestinationList"));
+  }
+  return false;
+}
+
 }  // namespace destination
 
 QString DestinationList::caption() const {
@@ -85,11 +109,14 @@ void DestinationList::LoadListagenIP() {
   const QString section = destination::listSection(line);
   if (!m_ip.hasSection(section)) return;
   const QStringList keys = m_ip.keys(section);
-  for (const QString& key : keys) entries.append({key, m_ip.readBool(section, key, false)});
+  for (const QString& key : keys)
+    if (destination::accepted(line, key)) entries.append({key, m_ip.readBool(section, key, false)});
   if (keys.isEmpty() && (line == 1 || line == 2) && firstDestination) {
     QString a, p;
-    if (firstDestination(line, &a, &p) && p.trimmed() != QLatin1String("0") && !a.trimmed().isEmpty())
-      entries.prepend({a.trimmed() + u':' + p.trimmed(), false});
+    if (firstDestination(line, &a, &p) && p.trimmed() != QLatin1String("0") && !a.trimmed().isEmpty()) {
+      const QString first = a.trimmed() + u':' + p.trimmed();
+      if (destination::accepted(line, first)) entries.prepend({first, false});
+    }
   }
   if (!entries.isEmpty()) entries.first().ticked = true;
 }

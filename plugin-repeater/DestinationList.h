@@ -27,6 +27,11 @@ bool insertable(const QString& address);
 bool validPort(const QString& port, int* value = nullptr);
 // "address:port" split at the first ':'; false unless both parts are valid.
 bool split(const QString& key, QString* address, int* port);
+// A key of line `line`'s list as a destination: only what "Inserir" would
+// take. A key written into the file by other means that it would refuse is
+// left out wherever the list is read, and written down in the exception log
+// once in the program's run.
+bool accepted(int line, const QString& key, QString* address = nullptr, int* port = nullptr);
 
 }  // namespace destination
 

@@ -374,6 +374,26 @@ void LinePair::retryCapture() {
   emit changed();
 }
 
+void LinePair::restartCapture() {
+  resetWatchdog();
+  if (deviceText.isEmpty()) return;
+  // Its end is not announced; its first sound announces the lines again.
+  m_retrying = true;
+  if (!m_capture->IsRecording()) {
+    retryCapture();
+    return;
+  }
+  m_capture->StopRecord();
+  // Opened again once the end of the stopped capture has been seen to.
+  QMetaObject::invokeMethod(this, &LinePair::retryCapture, Qt::QueuedConnection);
+}
+
+bool LinePair::callInProgress() const {
+  for (const CallRecorder* r : m_recorders)
+    if (r->Recording || r->call.Identifying || !r->call.EdSeq.trimmed().isEmpty()) return true;
+  return false;
+}
+
 void LinePair::CBListChange() {
   if (sourceIndex >= 0 && sourceIndex < m_options->ComboList.size()) {
     m_options->ComboListIndex = sourceIndex;
@@ -548,7 +568,7 @@ void LinePair::SendDataIP(int line, const QString& text) {
   for (const QString& key : keys) {
     QString address;
     int port = 0;
-    if (!m_ip.readBool(list, key, false) || !destination::split(key, &address, &port)) continue;
+    if (!m_ip.readBool(list, key, false) || !destination::accepted(lineNumber(line), key, &address, &port)) continue;
     r->setA3Remote_IP(address);
     r->setA4Remote_Port(port);
     sendToDestination(line, text);

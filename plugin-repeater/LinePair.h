@@ -157,6 +157,11 @@ class LinePair : public QObject {
   // The stored device is not among the inputs (a card unplugged): written
   // down, and looked for again with the retries.
   void deviceMissing();
+  // The watchdog found the pair silent while another pair has a call: its
+  // capture alone is stopped and opened again.
+  void restartCapture();
+  // A recording is open or a caller is shown on one of the lines.
+  bool callInProgress() const;
   // The window hides: sending boxes and repeater ends from the settings.
   void hidden();
 

@@ -152,14 +152,37 @@ void TFormZeltoPlugInFSK::showPair(int pair) {
 void TFormZeltoPlugInFSK::WathDogTimerTimer() {
   std::array<Watchdog::Pair, 3> pairs;
   for (int i = 0; i < 3; ++i)
-    if (m_pairs[i]) pairs[i] = {m_pairs[i]->pair()->deviceText, m_pairs[i]->pair()->DetectorAtivo};
+    if (m_pairs[i]) {
+      const LinePair* p = m_pairs[i]->pair();
+      pairs[i] = {p->deviceText, p->DetectorAtivo, p->callInProgress()};
+    }
   QString failure;
-  if (!m_watchdog.tick(pairs, &failure)) return;
-  WathDogTimer.stop();
+  std::array<bool, 3> silent{};
+  const Watchdog::Action action = m_watchdog.tick(pairs, &failure, &silent);
+  if (action == Watchdog::Action::None) return;
   const LineMonitorGlobals& g = lineMonitor();
-  ProgramLogs::append(
-      ProgramLogs::watchdogLogPath(g.programFolder),
-      ProgramLogs::watchdogRecord(g.NomeProduto, startTime, Clock::now(), g.NomeSistemaOperacional, failure));
+  const auto log = [this, &g](const QString& text) {
+    ProgramLogs::append(
+        ProgramLogs::watchdogLogPath(g.programFolder),
+        ProgramLogs::watchdogRecord(g.NomeProduto, startTime, Clock::now(), g.NomeSistemaOperacional, text));
+  };
+  if (action == Watchdog::Action::RestartCapture) {
+    // A restart would cut the calls of the other pairs: only the silent
+    // pair's capture starts again.
+    for (int i = 0; i < 3; ++i)
+      if (silent[i] && m_pairs[i]) {
+        log(Watchdog::failureText(i, pairs[i].deviceName));
+        m_pairs[i]->pair()->restartCapture();
+      }
+    return;
+  }
+  WathDogTimer.stop();
+  log(failure);
+  m_ending = true;
+  if (TrayIcon1) TrayIcon1->hide();
+  // Open recordings are finished, and their stop words sent, before the
+  // lines' ports close for the instance that takes over.
+  finishPairs();
   for (TFormA* w : m_pairs)
     if (w)
       for (int line = 1; line <= 2; ++line) {
@@ -167,9 +190,6 @@ void TFormZeltoPlugInFSK::WathDogTimerTimer() {
         r->SetConnected(0);
         r->setA5Local_Port(0);
       }
-  m_ending = true;
-  if (TrayIcon1) TrayIcon1->hide();
-  finishPairs();
   restartProgram();
   endProgram(0);
 }

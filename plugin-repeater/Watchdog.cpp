@@ -5,19 +5,29 @@ QString Watchdog::failureText(int pair, const QString& deviceName) {
   return QStringLiteral("Falha no detector [%1] -> ").arg(QLatin1String(names[pair])) + deviceName;
 }
 
-bool Watchdog::tick(const std::array<Pair, 3>& pairs, QString* failure) {
-  if (m_stopped) return false;
-  bool over = false;
+Watchdog::Action Watchdog::tick(const std::array<Pair, 3>& pairs, QString* failure, std::array<bool, 3>* silent) {
+  if (m_stopped) return Action::None;
+  std::array<bool, 3> over{};
+  bool anyOver = false;
   for (int i = 0; i < 3; ++i) {
     if (!pairs[i].deviceName.isEmpty() && pairs[i].detectorActive) ++*m_counters[i];
-    if (*m_counters[i] > kLimit) over = true;
+    over[i] = *m_counters[i] > kLimit;
+    anyOver = anyOver || over[i];
   }
-  if (!over) return false;
+  if (!anyOver) return Action::None;
+  bool callElsewhere = false;
+  for (int i = 0; i < 3; ++i) callElsewhere = callElsewhere || (!over[i] && pairs[i].callInProgress);
+  if (callElsewhere) {
+    for (int i = 0; i < 3; ++i)
+      if (over[i]) *m_counters[i] = 0;
+    if (silent) *silent = over;
+    return Action::RestartCapture;
+  }
   m_stopped = true;
   for (int i = 0; i < 3; ++i)
     if (*m_counters[i] > kNameLimit) {
       *failure = failureText(i, pairs[i].deviceName);
       break;
     }
-  return true;
+  return Action::RestartProgram;
 }

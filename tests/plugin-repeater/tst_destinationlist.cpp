@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include "plugin-repeater/EditAlinh.h"
 #include "plugin-repeater/FormAvancIP.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LinePairFixture.h"
 #include "tests/plugin-repeater/RepeaterPeer.h"
 
 namespace {
@@ -117,8 +119,8 @@ class TstDestinationList : public QObject {
     QCOMPARE(rig.shown(), expected);
   }
 
-  // "Inserir" stores a new destination at once, unticked; a duplicate (in
-  // any letter case) and a wrong address or port are refused.
+  // "Inserir" stores a new destination at once, unticked; a duplicate and a
+  // wrong address or port are refused.
   void insertion() {
     ListRig rig;
     rig.form.show();
@@ -137,8 +139,8 @@ class TstDestinationList : public QObject {
     // A changed address clears the result.
     QTest::keyClicks(rig.form.EditInsereIP, "1");
     QCOMPARE(rig.form.lbExist->text(), QString());
-    QVERIFY(rig.form.list().InsereIp("A.B:1", true));
-    QVERIFY(!rig.form.list().InsereIp("a.b:1", true));
+    QVERIFY(rig.form.list().InsereIp("10.0.0.1:80", true));
+    QVERIFY(!rig.form.list().InsereIp("10.0.0.1:80", true));
   }
 
   void insertionRefused_data() {
@@ -180,6 +182,59 @@ class TstDestinationList : public QObject {
       QCOMPARE(boxes[0].title, QStringLiteral("Erro"));
     }
     QVERIFY(rig.ip.keys("LISTAGEM_IP_LINHA_1").isEmpty());
+  }
+
+  // Destinations written into the file by hand that "Inserir" would refuse
+  // are left out of the list and of the line's sending, and written down
+  // once however often the list is read; the others still get every word.
+  void handWrittenDestinationsRefused_data() {
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("loopback broadcast") << "127.255.255.255:%1";
+    for (const QString& b : peer::localBroadcasts())
+      if (b != QLatin1String("127.255.255.255"))
+        QTest::newRow(qPrintable("broadcast of this network " + b)) << b + ":%1";
+    QTest::newRow("limited broadcast") << "255.255.255.255:%1";
+    QTest::newRow("multicast") << "224.0.0.1:%1";
+    QTest::newRow("port zero") << "127.0.0.1:0";
+    QTest::newRow("a name") << "caixa:%1";
+  }
+  void handWrittenDestinationsRefused() {
+    QFETCH(QString, refused);
+    LinePairRig rig;
+    lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
+    const auto forget = qScopeGuard([] { lineMonitor().programFile.clear(); });
+    const QString key = refused.contains(QLatin1String("%1")) ? refused.arg(rig.client.port()) : refused;
+    const QString kept = QStringLiteral("127.0.0.1:%1").arg(rig.client.port());
+    const QString section = QStringLiteral("LISTAGEM_IP_LINHA_1");
+    rig.files->IniConfigIP.writeBool(section, key, true);
+    rig.files->IniConfigIP.writeBool(section, kept, true);
+
+    TFormAvancIP form;
+    form.list().setFile(rig.files->IniConfigIP);
+    form.list().line = 1;
+    for (int shown = 0; shown < 2; ++shown) {
+      form.show();
+      QCOMPARE(form.ListBox1->count(), 1);
+      QCOMPARE(form.ListBox1->item(0)->text(), kept);
+      form.hide();
+    }
+
+    LinePair& p = *rig.pair;
+    p.lines[0].sending = true;
+    p.lines[0].sameIp = false;
+    QVERIFY(p.ChBoxTCPClick(1));
+    const QByteArray connected = peer::frame("L1_ZELTO_CONNECTED_WITH_SUCESS->");
+    QVERIFY(rig.takeUntil(connected).endsWith(connected));
+    p.SendDataIP(1, QStringLiteral("L1_RING_COUNT->1"));
+    p.SendDataIP(1, QStringLiteral("L1_RING_COUNT->2"));
+    QCOMPARE(rig.takeUntil(peer::frame("L1_RING_COUNT->2")),
+             (QList<QByteArray>{peer::frame("L1_RING_COUNT->1"), peer::frame("L1_RING_COUNT->2")}));
+    const QByteArray log = bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log")));
+    QCOMPARE(log.count("Mensagem: "), 1);
+    QVERIFY2(log.contains("Mensagem: Linha 1: destino recusado") && log.contains(key.toLatin1() + "\r\n"),
+             log.constData());
+    // The file is left as it was written.
+    QVERIFY(rig.files->IniConfigIP.readBool(section, key, false));
   }
 
   // The address box takes digits and '.' only, the port box digits only.

@@ -160,10 +160,10 @@ class TstLineStatus : public QObject {
     QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
   }
 
-  // A destination the system refuses to send to (a broadcast address kept
-  // in the line's list) never silences the line: the other destination
-  // still gets every word of a caller, the caller text file is written,
-  // and the failure is written down once, not at every word.
+  // A destination that is never sent to (a broadcast address kept in the
+  // line's list) never silences the line: the other destination still gets
+  // every word of a caller, the caller text file is written, and the
+  // refusal is written down once, not at every word.
   void refusedDestinationDoesNotSilenceTheLine() {
     ScenarioRig rig(1);
     lineMonitor().programFile = rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater"));
@@ -188,10 +188,9 @@ class TstLineStatus : public QObject {
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     QCOMPARE(bytesOf(textFile), QByteArray("2122223333\r\n"));
-    // The system refuses a broadcast from a socket not allowed to send one.
     const QByteArray log = bytesOf(rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log")));
     QCOMPARE(log.count("Mensagem: "), 1);
-    QVERIFY2(log.contains("[" + refused.toLatin1() + "] " + QByteArray(std::strerror(EACCES))), log.constData());
+    QVERIFY2(log.contains("destino recusado") && log.contains(refused.toLatin1()), log.constData());
   }
 
   // An FSK caller record on the second line, whose type is not detected.

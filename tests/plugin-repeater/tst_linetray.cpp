@@ -2,6 +2,7 @@
 // record and one restart, the exception log and the busy-port case, and the
 // orderly end through "Sair". The window of lines 1 and 2: the first run.
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "plugin-repeater/Watchdog.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/Mp3Length.h"
 
 namespace {
 const QDateTime kStart(QDate(2026, 12, 13), QTime(8, 0, 0));
@@ -29,7 +31,8 @@ struct TrayRig {
   int restarts = 0;
   QList<int> ends;
 
-  TrayRig() {
+  // The cards play `seconds` of sound.
+  explicit TrayRig(int seconds = 60) : rig(10, seconds) {
     Clock::setFixed(kStart);
     LineMonitorGlobals& g = lineMonitor();
     g.programFolder = rig.dir.path() + u'/';
@@ -46,6 +49,89 @@ struct TrayRig {
     tray->endProgram = [this](int code) { ends << code; };
   }
   ~TrayRig() { Clock::setFixed(QDateTime()); }
+
+  // Line 1 captures from "Placa A", sends to the test's client and records
+  // a call its client names; the sound waits for the pace's go. Returns the
+  // recording's file.
+  QString startRecording() {
+    rig.cards.pace = std::make_shared<SoundPace>();
+    LinePair& p = *rig.pair;
+    p.settings.EditPasta = rig.dir.filePath(QStringLiteral("MP3")) + u'/';
+    p.settings.SpinPause = 100;
+    p.settings.SpinStop = 320;
+    p.applyRecordingSettings();
+    p.lines[0].sending = true;
+    rig.choose(QStringLiteral("Placa A"));
+    if (p.BnStartClick() != LinePair::StartResult::Started) return {};
+    const QByteArray connected = peer::frame("L1_ZELTO_CONNECTED_WITH_SUCESS->");
+    if (!rig.takeUntil(connected).endsWith(connected)) return {};
+    rig.client.sendText("START_REC->chamada_em_curso.mp3", p.repeater(1)->a5Local_Port());
+    if (wordAfter("&&L1_REC_FILE_START->").isEmpty()) return {};
+    return p.recorder(1)->writerFile();
+  }
+  // The first datagram that starts with `prefix`, the ones before it
+  // dropped; empty when none comes.
+  QByteArray wordAfter(const QByteArray& prefix) {
+    for (QByteArray d = rig.client.next(); !d.isEmpty(); d = rig.client.next())
+      if (d.startsWith(prefix)) return d;
+    return {};
+  }
+};
+
+// An input that opens and never sends a sound, as a card whose input went
+// quiet; the openings are counted.
+class QuietCards : public AudioBackend {
+ public:
+  int opens = 0;
+  QList<AudioDeviceInfo> devices() override { return {{QStringLiteral("Placa muda"), true, 2}}; }
+  std::unique_ptr<AudioSource> open(int, QString*) override {
+    ++opens;
+    return std::make_unique<Quiet>();
+  }
+  bool setFormat(const AudioFormat& format) override {
+    m_format = format;
+    return true;
+  }
+  AudioFormat format() const override { return m_format; }
+
+ private:
+  struct Quiet : AudioSource {
+    bool start(DataFn, ErrorFn, QString*) override { return true; }
+    void stop() override {}
+  };
+  AudioFormat m_format;
+};
+
+// The pair of lines 3 and 4, with its window, capturing from a quiet input.
+struct QuietPair {
+  QTemporaryDir dir;
+  QuietCards cards;
+  FakeMixer mixer;
+  std::unique_ptr<SoundOptions> options;
+  std::unique_ptr<LineMonitorSettings> files;
+  std::unique_ptr<LinePair> pair;
+  std::unique_ptr<TFormA> form;
+
+  QuietPair() {
+    mixer.devices = {mixerCard(QStringLiteral("Placa muda"))};
+    options = std::make_unique<SoundOptions>(&mixer, 10);
+    options->create(cards.devices());
+    files = std::make_unique<LineMonitorSettings>(dir.path());
+    const PairTraits& t = pairTraits(1);
+    LinePair::Wiring w;
+    w.caption = QString::fromLatin1(t.caption);
+    w.firstLine = t.firstLine;
+    w.section = QString::fromLatin1(t.section);
+    w.earlierDesign = t.earlierDesign;
+    w.watchdogCounter = &lineMonitor().WatchDogCountB;
+    pair = std::make_unique<LinePair>(&cards, options.get(), 10, w);
+    pair->setSettingsFiles(files->IniConfig, files->IniConfigGlobal, files->IniConfigIP);
+    pair->devices = options->cbALLDriver;
+    pair->deviceText = QStringLiteral("Placa muda");
+    pair->deviceIndex = 0;
+    pair->adapterIndex = 1;
+    form = std::make_unique<TFormA>(pair.get(), options.get(), nullptr, t);
+  }
 };
 }  // namespace
 
@@ -94,35 +180,62 @@ class TstLineTray : public QObject {
   void watchdogCounts_data() {
     QTest::addColumn<QStringList>("devices");
     QTest::addColumn<QList<bool>>("active");
+    QTest::addColumn<QList<bool>>("calls");
     QTest::addColumn<QList<int>>("start");
-    QTest::addColumn<bool>("restart");
+    QTest::addColumn<int>("action");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QList<int>>("after");
+    using A = Watchdog::Action;
+    const QList<bool> none{false, false, false};
     QTest::newRow("no device is never counted")
-        << QStringList{"", "", ""} << QList<bool>{true, true, true} << QList<int>{30, 30, 30} << false << "";
+        << QStringList{"", "", ""} << QList<bool>{true, true, true} << none << QList<int>{30, 30, 30} << int(A::None)
+        << "" << QList<int>{30, 30, 30};
     QTest::newRow("a stopped detector is never counted")
-        << QStringList{"Placa A", "", ""} << QList<bool>{false, false, false} << QList<int>{30, 0, 0} << false << "";
-    QTest::newRow("past thirty") << QStringList{"Placa A", "", ""} << QList<bool>{true, false, false}
-                                 << QList<int>{30, 0, 0} << true << "Falha no detector [Linhas 1 e 2] -> Placa A";
+        << QStringList{"Placa A", "", ""} << none << none << QList<int>{30, 0, 0} << int(A::None) << ""
+        << QList<int>{30, 0, 0};
+    QTest::newRow("past thirty") << QStringList{"Placa A", "", ""} << QList<bool>{true, false, false} << none
+                                 << QList<int>{30, 0, 0} << int(A::RestartProgram)
+                                 << "Falha no detector [Linhas 1 e 2] -> Placa A" << QList<int>{31, 0, 0};
     QTest::newRow("the first pair past twenty is named")
-        << QStringList{"Placa A", "Placa B", ""} << QList<bool>{true, true, false} << QList<int>{24, 30, 0} << true
-        << "Falha no detector [Linhas 1 e 2] -> Placa A";
-    QTest::newRow("pair 5-6") << QStringList{"Placa A", "", "Placa C"} << QList<bool>{true, false, true}
-                              << QList<int>{3, 0, 30} << true << "Falha no detector [Linhas 5 e 6] -> Placa C";
+        << QStringList{"Placa A", "Placa B", ""} << QList<bool>{true, true, false} << none << QList<int>{24, 30, 0}
+        << int(A::RestartProgram) << "Falha no detector [Linhas 1 e 2] -> Placa A" << QList<int>{25, 31, 0};
+    QTest::newRow("pair 5-6") << QStringList{"Placa A", "", "Placa C"} << QList<bool>{true, false, true} << none
+                              << QList<int>{3, 0, 30} << int(A::RestartProgram)
+                              << "Falha no detector [Linhas 5 e 6] -> Placa C" << QList<int>{4, 0, 31};
+    // A call on another pair is never cut: only the silent pair's capture
+    // starts again, and counting goes on.
+    QTest::newRow("a call on another pair")
+        << QStringList{"Placa A", "Placa B", ""} << QList<bool>{true, true, false} << QList<bool>{true, false, false}
+        << QList<int>{0, 30, 0} << int(A::RestartCapture) << "" << QList<int>{1, 0, 0};
+    QTest::newRow("a call on a pair without sound")
+        << QStringList{"Placa A", "Placa B", "Placa C"} << QList<bool>{true, true, false}
+        << QList<bool>{false, false, true} << QList<int>{30, 30, 0} << int(A::RestartCapture) << ""
+        << QList<int>{0, 0, 0};
+    QTest::newRow("the silent pair's own call")
+        << QStringList{"Placa A", "Placa B", ""} << QList<bool>{true, true, false} << QList<bool>{false, true, false}
+        << QList<int>{0, 30, 0} << int(A::RestartProgram) << "Falha no detector [Linhas 3 e 4] -> Placa B"
+        << QList<int>{1, 31, 0};
   }
   void watchdogCounts() {
     QFETCH(QStringList, devices);
     QFETCH(QList<bool>, active);
+    QFETCH(QList<bool>, calls);
     QFETCH(QList<int>, start);
-    QFETCH(bool, restart);
+    QFETCH(int, action);
     QFETCH(QString, failure);
+    QFETCH(QList<int>, after);
     int counts[3] = {start[0], start[1], start[2]};
     Watchdog w({&counts[0], &counts[1], &counts[2]});
     std::array<Watchdog::Pair, 3> pairs;
-    for (int i = 0; i < 3; ++i) pairs[i] = {devices[i], active[i]};
+    for (int i = 0; i < 3; ++i) pairs[i] = {devices[i], active[i], calls[i]};
     QString text;
-    QCOMPARE(w.tick(pairs, &text), restart);
+    std::array<bool, 3> silent{};
+    QCOMPARE(int(w.tick(pairs, &text, &silent)), action);
     QCOMPARE(text, failure);
-    QCOMPARE(w.stopped(), restart);
+    QCOMPARE((QList<int>{counts[0], counts[1], counts[2]}), after);
+    QCOMPARE(w.stopped(), action == int(Watchdog::Action::RestartProgram));
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(silent[i], action == int(Watchdog::Action::RestartCapture) && start[i] >= Watchdog::kLimit);
   }
 
   // Thirty-one seconds without detector data: one record, the ports
@@ -161,6 +274,85 @@ class TstLineTray : public QObject {
                         "Mensagem: Falha no detector [Linhas 1 e 2] -> Placa A\r\n"
                         "Classe do erro: \r\n\r\n") +
                  kRule + "\r\n");
+  }
+
+  // Lines 3-4 go quiet while line 1 records a call: only their capture is
+  // opened again, the call goes on being recorded and the program stays.
+  void watchdogSparesACallOnAnotherPair() {
+    TrayRig t;
+    LineMonitorGlobals& g = lineMonitor();
+    LinePair& p = *t.rig.pair;
+    const QString file = t.startRecording();
+    QVERIFY(!file.isEmpty());
+    QuietPair quiet;
+    t.tray->setPairWindow(1, quiet.form.get());
+    QCOMPARE(quiet.pair->BnStartClick(), LinePair::StartResult::Started);
+    QCOMPARE(quiet.cards.opens, 1);
+    // Its detector ran before its input went quiet.
+    quiet.pair->DetectorAtivo = true;
+    t.rig.cards.pace->realTimeFrom = 0;
+    t.rig.cards.pace->go();
+    QElapsedTimer call;
+    call.start();
+    for (int s = 1; s <= Watchdog::kLimit + 1; ++s) {
+      Clock::setFixed(kStart.addSecs(s));
+      t.tray->WathDogTimerTimer();
+      // Line 1's sound keeps its own pair's counter down.
+      QTRY_COMPARE(g.WatchDogCountA, 0);
+    }
+    QCOMPARE(t.restarts, 0);
+    QVERIFY(t.ends.isEmpty());
+    QTRY_COMPARE(quiet.cards.opens, 2);
+    QVERIFY(quiet.pair->capture()->IsRecording());
+    const QByteArray log = bytesOf(t.rig.dir.filePath(QStringLiteral("FalhaDetector.log")));
+    QCOMPARE(log.count("Mensagem: "), 1);
+    QVERIFY(log.contains("Mensagem: Falha no detector [Linhas 3 e 4] -> Placa muda\r\n"));
+    // The watchdog goes on.
+    QCOMPARE(g.WatchDogCountB, 0);
+    t.tray->WathDogTimerTimer();
+    QCOMPARE(g.WatchDogCountB, 1);
+
+    // The call was never cut: its file holds it from the first sound to the stop.
+    QVERIFY(p.recorder(1)->Recording);
+    QVERIFY(p.repeater(1)->portOpen());
+    // More than a second of the call after the restart reaches the file.
+    const qint64 atRestart = QFileInfo(file).size();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > atRestart + 2000, 10000);
+    t.rig.client.sendText("STOP_REC->", p.repeater(1)->a5Local_Port());
+    QTRY_VERIFY(p.recorder(1)->TimerSalveDeleteFile.isActive());
+    const double seconds = call.elapsed() / 1000.0;
+    const QByteArray stop = t.wordAfter("&&L1_REC_FILE_STOP->");
+    QVERIFY2(stop.contains("chamada_em_curso.mp3#"), stop.constData());
+    const double length = mp3Seconds(file);
+    QVERIFY2(length > seconds - 1 && length < seconds + 0.5,
+             qPrintable(QStringLiteral("%1 s recorded of %2 s").arg(length).arg(seconds)));
+    p.BnStopClick();
+  }
+
+  // The pair that records goes quiet itself and no other pair has a call:
+  // the program restarts, and first the recording is finished and its stop
+  // word sent, while the line's port is still open.
+  void watchdogRestartFinishesTheRecording() {
+    TrayRig t(4);
+    LinePair& p = *t.rig.pair;
+    const QString file = t.startRecording();
+    QVERIFY(!file.isEmpty());
+    t.rig.cards.pace->go();
+    // All four seconds reached the recording and the card has gone quiet.
+    QTRY_VERIFY(!p.capture()->IsRecording());
+    QVERIFY(p.DetectorAtivo);
+    for (int s = 1; s <= Watchdog::kLimit + 1; ++s) {
+      Clock::setFixed(kStart.addSecs(s));
+      t.tray->WathDogTimerTimer();
+    }
+    QCOMPARE(t.restarts, 1);
+    QCOMPARE(t.ends, QList<int>{0});
+    const QByteArray stop = t.wordAfter("&&L1_REC_FILE_STOP->");
+    QVERIFY2(stop.contains("chamada_em_curso.mp3#"), stop.constData());
+    QVERIFY(!p.recorder(1)->Recording);
+    const double length = mp3Seconds(file);
+    QVERIFY2(length >= 4 && length <= 4 + kMp3Slack, qPrintable(QString::number(length)));
+    QCOMPARE(p.repeater(1)->a5Local_Port(), 0);
   }
 
   // A step in progress is written once; the next record has none.
