@@ -39,6 +39,38 @@ runuser -u postgres -- "$pgbin/pg_ctl" -D "$pgdata" -l "$pgsock/pg.log" -w \
 pg_started=1
 export PGHOST=127.0.0.1 PGPORT=$pgport PGUSER=postgres PGDATABASE=postgres
 
+# The tests' own session folder: the programs' single-start locks and local
+# sockets of a Frumento or line monitor that the same user runs meanwhile
+# stay out of their way.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The ports a line monitor running on this computer holds (3821 to 3826),
+# held for the whole run, so that every run shows that no test needs them.
+python3 -c '
+import socket, sys, time
+held = []
+for port in range(3821, 3827):
+    for kind in (socket.SOCK_DGRAM, socket.SOCK_STREAM):
+        s = socket.socket(socket.AF_INET, kind)
+        try:
+            s.bind(("0.0.0.0", port))
+            held.append(s)
+        except OSError:
+            s.close()  # already held, by a line monitor or another run
+sys.stdout.write("ready\n")
+sys.stdout.flush()
+time.sleep(86400)
+' >"$work/ports.out" &
+ports_pid=$!
+stop_ports() { kill "$ports_pid" 2>/dev/null && wait "$ports_pid" 2>/dev/null; }
+cleanup_hooks+=(stop_ports)
+for _ in $(seq 100); do
+  grep -q ready "$work/ports.out" 2>/dev/null && break
+  sleep 0.1
+done
+
 # Extra services of other parts of the system hook in here.
 for hook in "$(dirname "$0")"/test-services.d/*.sh; do
   [ -e "$hook" ] || continue

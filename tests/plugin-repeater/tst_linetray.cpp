@@ -373,16 +373,26 @@ class TstLineTray : public QObject {
     QVERIFY(MessageBox::takeShown().isEmpty());
   }
 
+  // The ports are free ones: the window opens the port in line 1's box, and
+  // a line monitor running on this computer holds 3821 to 3826.
   void busyPort_data() {
     QTest::addColumn<QString>("port1");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("line1Off");
-    QTest::newRow("port of line 1") << "3821"
-                                    << "#3815 Porta local 3821 em uso" << true;
-    QTest::newRow("80 also matches 800") << "80"
-                                         << "#3815 Porta local 800 em uso" << true;
-    QTest::newRow("a port of other lines") << "3821"
-                                           << "#3815 Porta local 3825 em uso" << false;
+    // A free port whose first digits are a free port too.
+    int port = 0;
+    for (int i = 0; i < 100 && !port; ++i) {
+      const int p = peer::freePort();
+      QUdpSocket a, b;
+      if (p >= 10000 && a.bind(QHostAddress::Any, quint16(p)) && b.bind(QHostAddress::Any, quint16(p / 10))) port = p;
+    }
+    QVERIFY(port);
+    const QString own = QString::number(port);
+    QTest::newRow("port of line 1") << own << QStringLiteral("#3815 Porta local %1 em uso").arg(own) << true;
+    QTest::newRow("a prefix also matches")
+        << QString::number(port / 10) << QStringLiteral("#3815 Porta local %1 em uso").arg(own) << true;
+    QTest::newRow("a port of other lines")
+        << own << QStringLiteral("#3815 Porta local %1 em uso").arg(port / 10) << false;
   }
   // Shown, never logged; the line whose port box matches stops sending and
   // the window shows its network page.
@@ -392,7 +402,7 @@ class TstLineTray : public QObject {
     QFETCH(bool, line1Off);
     TrayRig t;
     t.form->line[0].edPortLocal->setText(port1);
-    t.form->line[1].edPortLocal->setText(QStringLiteral("3822"));
+    t.form->line[1].edPortLocal->setText(QString::number(peer::freePort()));
     t.rig.pair->lines[0].sending = true;
     t.rig.pair->lines[1].sending = true;
     t.tray->handleException(message, QStringLiteral("RepeaterError"));
