@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,39 @@ void verificaFilasUsadas() {
   MessageBox::clear();  // reports unused answers through the handler
   if (const int n = FileDialog::clear())
     falhaPorSobra(QStringLiteral("%1 file name(s) queued and never asked for").arg(n));
+}
+
+namespace {
+const char* const kCenarioWm = "FRUMENTO_WM_SCENARIO";
+}
+
+bool isWmScenario() { return qEnvironmentVariableIsSet(kCenarioWm); }
+
+bool runWmScenario(QByteArray& output) {
+  const QString display = qEnvironmentVariable("FRUMENTO_TEST_WM_DISPLAY");
+  if (display.isEmpty()) {
+    output =
+        "no display with a window manager: run through scripts/run-tests.sh "
+        "(scripts/test-services.d/windowmanager.sh starts Xvfb and openbox)";
+    return false;
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QString::fromLatin1(kCenarioWm), QStringLiteral("1"));
+  QProcess cenario;
+  cenario.setProcessEnvironment(env);
+  cenario.setProcessChannelMode(QProcess::MergedChannels);
+  cenario.start(QCoreApplication::applicationFilePath(), {});
+  const bool terminou = cenario.waitForFinished(240000);
+  output = cenario.readAll();
+  if (!terminou) {
+    cenario.kill();
+    cenario.waitForFinished();
+    output += "\nthe scenario did not end";
+    return false;
+  }
+  return cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0;
 }
 
 int finishTests(int qtestResult) {

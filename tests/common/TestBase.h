@@ -44,6 +44,30 @@ QStringList textosDaJanela(const QWidget* janela);
 // program folder goes and after the last test.
 void verificaFilasUsadas();
 
+// Tests of what a window manager does run their scenario again as a child
+// of the test program, on the display the test runner starts with one
+// (FRUMENTO_TEST_WM_DISPLAY); the other tests stay offscreen. True when
+// this process is that child.
+bool isWmScenario();
+// Runs the child and waits for it; false when it could not run or failed.
+// output: what it printed (or why it could not run).
+bool runWmScenario(QByteArray& output);
+
+// main() of such a test program: Scenario in the child, Test (which calls
+// runWmScenario) in the parent.
+#define FRUMENTO_WM_TEST_MAIN(Scenario, Test)                 \
+  int main(int argc, char** argv) {                           \
+    initTestEnvironment();                                    \
+    QApplication app(argc, argv);                             \
+    QTEST_SET_MAIN_SOURCE_PATH                                \
+    if (isWmScenario()) {                                     \
+      Scenario cenario;                                       \
+      return finishTests(QTest::qExec(&cenario, argc, argv)); \
+    }                                                         \
+    Test tc;                                                  \
+    return finishTests(QTest::qExec(&tc, argc, argv));        \
+  }
+
 #define FRUMENTO_TEST_MAIN(TestObject)            \
   int main(int argc, char** argv) {               \
     initTestEnvironment();                        \

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QProcess>
 
 #include "orders/FrmDesconto.h"
 #include "orders/FrmMensagem.h"
@@ -16,10 +15,6 @@
 #include "tests/orders/PedidoTeclado.h"
 
 using namespace teclado;
-
-namespace {
-const char* const kFilho = "FRUMENTO_WM_SCENARIO";
-}
 
 // Runs on the window manager's display.
 class CenarioWm : public QObject {
@@ -271,40 +266,14 @@ class TstPedidoTecladoWm : public QObject {
   Q_OBJECT
  private slots:
   void scenarioUnderAWindowManager() {
-    const QString display = qEnvironmentVariable("FRUMENTO_TEST_WM_DISPLAY");
-    QVERIFY2(!display.isEmpty(),
-             "no display with a window manager: run through scripts/run-tests.sh "
-             "(scripts/test-services.d/windowmanager.sh starts Xvfb and openbox)");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kFilho), QStringLiteral("1"));
-    QProcess cenario;
-    cenario.setProcessEnvironment(env);
-    cenario.setProcessChannelMode(QProcess::MergedChannels);
-    cenario.start(QCoreApplication::applicationFilePath(), {});
-    const bool terminou = cenario.waitForFinished(240000);
-    const QByteArray saida = cenario.readAll();
-    if (!terminou) cenario.kill();
-    QVERIFY2(terminou, saida.constData());
-    QVERIFY2(cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0, saida.constData());
+    QByteArray saida;
+    QVERIFY2(runWmScenario(saida), saida.constData());
     // Both orders were taken there, not skipped, and every way back tried.
     QCOMPARE(saida.count("PASS   : CenarioWm::keyboardComesBackAfterTheFlavourPickers("), 2);
     QCOMPARE(saida.count("PASS   : CenarioWm::focusOnEveryWayBack("), 14);
   }
 };
 
-int main(int argc, char** argv) {
-  initTestEnvironment();
-  QApplication app(argc, argv);
-  QTEST_SET_MAIN_SOURCE_PATH
-  if (qEnvironmentVariableIsSet(kFilho)) {
-    CenarioWm cenario;
-    const int rc = QTest::qExec(&cenario, argc, argv);
-    return finishTests(rc);
-  }
-  TstPedidoTecladoWm tc;
-  return finishTests(QTest::qExec(&tc, argc, argv));
-}
+FRUMENTO_WM_TEST_MAIN(CenarioWm, TstPedidoTecladoWm)
 
 #include "tst_pedidoteclado_wm.moc"

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -27,8 +26,6 @@
 using namespace relatorio_teste;
 
 namespace {
-const char* const kFilho = "FRUMENTO_WM_SCENARIO";
-
 // Where the box stood on the screen, what it looked like there, and what
 // the screen showed in its place when the first read began.
 struct Tela {
@@ -146,37 +143,12 @@ class TstRelatorioEsperaWm : public QObject {
   Q_OBJECT
  private slots:
   void scenarioUnderAWindowManager() {
-    const QString display = qEnvironmentVariable("FRUMENTO_TEST_WM_DISPLAY");
-    QVERIFY2(!display.isEmpty(),
-             "no display with a window manager: run through scripts/run-tests.sh "
-             "(scripts/test-services.d/windowmanager.sh starts Xvfb and openbox)");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kFilho), QStringLiteral("1"));
-    QProcess cenario;
-    cenario.setProcessEnvironment(env);
-    cenario.setProcessChannelMode(QProcess::MergedChannels);
-    cenario.start(QCoreApplication::applicationFilePath(), {});
-    const bool terminou = cenario.waitForFinished(240000);
-    const QByteArray saida = cenario.readAll();
-    if (!terminou) cenario.kill();
-    QVERIFY2(terminou, saida.constData());
-    QVERIFY2(cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0, saida.constData());
+    QByteArray saida;
+    QVERIFY2(runWmScenario(saida), saida.constData());
     QCOMPARE(saida.count("PASS   : CenarioWm::theAnsweredQuestionIsGoneBeforeTheRead()"), 1);
   }
 };
 
-int main(int argc, char** argv) {
-  initTestEnvironment();
-  QApplication app(argc, argv);
-  QTEST_SET_MAIN_SOURCE_PATH
-  if (qEnvironmentVariableIsSet(kFilho)) {
-    CenarioWm cenario;
-    return finishTests(QTest::qExec(&cenario, argc, argv));
-  }
-  TstRelatorioEsperaWm tc;
-  return finishTests(QTest::qExec(&tc, argc, argv));
-}
+FRUMENTO_WM_TEST_MAIN(CenarioWm, TstRelatorioEsperaWm)
 
 #include "tst_relatorioespera_wm.moc"
