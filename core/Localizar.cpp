@@ -23,10 +23,6 @@ QString condicao(const QString& coluna, const QString& padrao, const QString& in
 }
 }  // namespace
 
-QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores) {
-  return condicao(coluna, padraoInicio(prefixo), prefixo, valores);
-}
-
 QString padraoComCuringas(const QString& texto) {
   QString out;
   out.reserve(texto.size() + 4);

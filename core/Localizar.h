@@ -40,18 +40,14 @@ Sql porChave(const Consulta& c, const QVariant& chave);
 
 // A prefix pattern for LIKE ... ESCAPE '\\'.
 QString padraoInicio(const QString& prefixo);
-// The condition "coluna begins with prefixo", its values appended to
-// valores. Besides LIKE it gives the range the column's collation puts every
-// such text in, so that an index on the column does the narrowing; LIKE then
-// keeps exactly the prefix matches.
-QString comecaCom(const QString& coluna, const QString& prefixo, QVariantList& valores);
-
 // A box whose text is a LIKE pattern as typed: "%" matches any run of
 // characters and "_" any one, a backslash is itself; the text is still a
 // bound value. The pattern matches the texts that begin so.
 QString padraoComCuringas(const QString& texto);
-// The same condition as comecaCom for such a text: LIKE, and the range of
-// the part before the first wildcard for the column's index.
+// The condition "coluna matches texto", its values appended to valores.
+// Besides LIKE it gives the range the column's collation puts every text
+// beginning with the part before the first wildcard in, so that an index on
+// the column does the narrowing; LIKE then keeps exactly the matches.
 QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantList& valores);
 // The text before the first wildcard.
 QString inicioSemCuringas(const QString& texto);
