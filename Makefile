@@ -7,8 +7,11 @@ BUILD ?= build
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# CI (CI=true) builds with warnings as errors.
-WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+# CI (CI=true) builds with warnings as errors, and without debug information:
+# nobody debugs its build, and writing it costs a third of each compile.
+IS_CI := $(filter true 1 yes,$(CI))
+WERROR := $(if $(IS_CI),ON,OFF)
+CI_FLAGS := $(if $(IS_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
 .PHONY: all setup configure build run test bench format check-format clean
 
@@ -18,7 +21,7 @@ setup:
 	@./scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DFRUMENTO_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DFRUMENTO_WERROR=$(WERROR) $(CI_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
