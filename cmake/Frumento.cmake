@@ -144,7 +144,7 @@ function(frumento_tests prefix)
     set(_target ${prefix}_${_n})
     # Tests of the main program's windows also get its test support.
     set(_support ${ARG_BASE})
-    if(frumento_main IN_LIST ARG_LIBS)
+    if(frumento_app IN_LIST ARG_LIBS)
       list(APPEND _support frumento_testsupport)
     endif()
     frumento_program(${_target} SOURCES ${_t} LIBS ${ARG_LIBS} ${_support} Qt6::Test OUTPUT ${CMAKE_BINARY_DIR}/tests)
