@@ -71,8 +71,9 @@ function(frumento_library name)
       set_property(GLOBAL APPEND PROPERTY FRUMENTO_PROGRAM_LIBRARIES ${name})
     endif()
   endif()
-  # moc runs again only when a file it scanned before changes (CMake 3.25);
-  # a file added to the folder must make it run too.
+  # CMake 3.25 runs moc again only when a file it scanned before changes: a
+  # header with Q_OBJECT added to a built folder would link without its moc
+  # output ("undefined reference to vtable"). A changed file list runs it.
   set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
   string(JOIN "\n" _joined ${_src})
   if(EXISTS ${_list_file})
@@ -144,7 +145,7 @@ function(frumento_tests prefix)
     set(_target ${prefix}_${_n})
     # Tests of the main program's windows also get its test support.
     set(_support ${ARG_BASE})
-    if(frumento_main IN_LIST ARG_LIBS)
+    if(frumento_app IN_LIST ARG_LIBS)
       list(APPEND _support frumento_testsupport)
     endif()
     frumento_program(${_target} SOURCES ${_t} LIBS ${ARG_LIBS} ${_support} Qt6::Test OUTPUT ${CMAKE_BINARY_DIR}/tests)

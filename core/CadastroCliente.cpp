@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/Texto.h"
+#include "core/Registro.h"
 
 int tamanhoColunaCliente(const QString& coluna) {
   const QString c = coluna.toLower();
@@ -12,12 +12,6 @@ int tamanhoColunaCliente(const QString& coluna) {
   if (c == QLatin1String("cli_cep")) return 9;
   if (c == QLatin1String("cli_observacao")) return 144;
   return 255;
-}
-
-QVariant dataNascimentoSql(const QString& texto) {
-  const QDate d = parseDateBr(texto);
-  if (!d.isValid()) return QVariant(QMetaType::fromType<QString>());
-  return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool telefoneCadastrado(const QString& telefone, const QString& conexao) {
@@ -33,9 +27,10 @@ Inclusao insereCliente(qint64 codigo, const ClienteNovo& c, const QString& conex
   if (!q.prepare(sql)) throw dbError(q.lastError());
   // An empty box stores an empty text, not NULL.
   auto t = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
-  for (const QVariant& v : QVariantList{codigo, t(c.telefone), t(c.nome), t(c.rg), t(c.tipo), t(c.logradouro),
-                                        t(c.numero), t(c.complemento), t(c.bairro), t(c.cidade), t(c.uf), t(c.cep),
-                                        dataNascimentoSql(c.dataNasc), t(c.email), t(c.observacao)})
+  for (const QVariant& v :
+       QVariantList{codigo, t(c.telefone), t(c.nome), t(c.rg), t(c.tipo), t(c.logradouro), t(c.numero),
+                    t(c.complemento), t(c.bairro), t(c.cidade), t(c.uf), t(c.cep),
+                    Registro::valorSql(Registro::Tipo::Data, c.dataNasc), t(c.email), t(c.observacao)})
     q.addBindValue(v);
   if (q.exec()) return Inclusao::Incluido;
   const QSqlError e = q.lastError();

@@ -16,10 +16,6 @@ struct ClienteNovo {
 // declares, or 255 for a text column without one (a Jet text column).
 int tamanhoColunaCliente(const QString& coluna);
 
-// The birth date as stored: "yyyy-MM-dd", or NULL when the text is empty,
-// partial or no date.
-QVariant dataNascimentoSql(const QString& texto);
-
 // True when a client with this telephone text is stored.
 bool telefoneCadastrado(const QString& telefone, const QString& conexao = kCnBanco);
 

@@ -50,19 +50,6 @@ QDate parseDateBr(const QString& text) {
   return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
 }
 
-QString FormataDataSQL(const QVariant& value) {
-  if (value.isNull()) return QStringLiteral("NULL");
-  QDate d;
-  if (value.metaType().id() == QMetaType::QDate)
-    d = value.toDate();
-  else if (value.metaType().id() == QMetaType::QDateTime)
-    d = value.toDateTime().date();
-  else
-    d = parseDateBr(value.toString().trimmed());
-  if (!d.isValid()) return QStringLiteral("NULL");
-  return u'#' + d.toString(QStringLiteral("MM/dd/yyyy")) + u'#';
-}
-
 namespace {
 QString numberLiteral(double v) {
   // A currency amount has four decimals; its text carries no trailing zeros.
@@ -114,28 +101,6 @@ QString MontaValoresSQL(QVariantList& values) {
     }
   }
   return items.join(u',');
-}
-
-bool ValidaEmail(QString& email) {
-  email = email.trimmed();
-  const QString& e = email;
-  if (e.contains(QStringLiteral(".@")) || e.contains(QStringLiteral("@."))) return false;
-  if (e.size() < 5 || e.endsWith(u'.') || e.endsWith(u';') || e.endsWith(u':')) return false;
-  if (e.count(u'@') != 1) return false;
-  const qsizetype at = e.indexOf(u'@');
-  if (at == 0 || at == e.size() - 1) return false;
-  const qsizetype dot = e.indexOf(u'.');
-  if (dot < 0 || dot == 0 || dot == e.size() - 1) return false;
-  if (e.indexOf(u'.', at) < 0) return false;
-  const qsizetype dots = e.indexOf(QStringLiteral(".."));
-  if (dots > at) return false;
-  for (QChar c : e) {
-    const char16_t u = c.unicode();
-    const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'@' ||
-                    u == u'.' || u == u'-' || u == u'_';
-    if (!ok) return false;
-  }
-  return true;
 }
 
 const QStringList& listaUF() {

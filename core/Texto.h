@@ -13,13 +13,9 @@ QString SomenteNumeros(const QVariant& value);
 QString FormataTelefone(QString& phone);
 QString FormataTelefone(const QString& phone);
 QString FormataNome(const QString& name);
-// "#mm/dd/yyyy#" of a dd/mm/yyyy text, or "NULL".
-QString FormataDataSQL(const QVariant& value);
 // SQL literals of a row of values joined by ","; each element of the
 // caller's list is replaced by its trimmed text.
 QString MontaValoresSQL(QVariantList& values);
-// Trims the caller's variable.
-bool ValidaEmail(QString& email);
 
 // A date typed as dd/mm/yyyy (the mask's "_" prompts and blanks ignored);
 // an invalid QDate when it is empty, partial or impossible.

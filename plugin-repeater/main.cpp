@@ -2,11 +2,8 @@
 // cards, identifies callers and repeats the line events over UDP; it lives
 // in the notification area.
 #include <cxxabi.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include "audio/SoundOptions.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/SignalPipe.h"
 #include "plugin-repeater/AcmCodecs.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/FormMain.h"
@@ -31,13 +29,6 @@
 #include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 QString className(const std::exception& e) {
   int status = 0;
@@ -86,11 +77,7 @@ int main(int argc, char** argv) {
 
   // A polite end (a restart replacing us, the session ending) stops the
   // capture before the process goes.
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
-    std::signal(SIGHUP, onTerminate);
-  }
+  SignalPipe::install({SIGTERM, SIGINT, SIGHUP});
 
   QString why;
   const QString lockPath = lineMonitorLockPath(&why);
@@ -110,8 +97,7 @@ int main(int argc, char** argv) {
 
   TFormZeltoPlugInFSK tray;
   app.tray = &tray;
-  QSocketNotifier terminate(g_signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&terminate, &QSocketNotifier::activated, &tray, [&tray] { tray.endSession(); });
+  SignalPipe::listen(&tray, [&tray] { tray.endSession(); });
   TFormMain formMain(g.programFolder, &tray);
   MessageBox::setProgramTitle(g.NomeProduto);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray, [&tray](QSessionManager&) { tray.endSession(); });

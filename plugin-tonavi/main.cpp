@@ -1,26 +1,14 @@
 // PlugInTonavi: finds the DTMF digits of caller identification in one sound
 // input and relays them to its manager, the caller-ID control of Frumento.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 
 #include "audio/PulseBackend.h"
 #include "platform/InstanceLock.h"
+#include "platform/SignalPipe.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/PlugInWindow.h"
-
-namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -37,10 +25,7 @@ int main(int argc, char** argv) {
   if (!lock.acquire()) return 2;
 
   // A polite end (the manager's last resort) stops the capture cleanly.
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
-  }
+  SignalPipe::install({SIGTERM, SIGINT});
 
   // Read straight from the sound server: Qt's input holds sound back for the
   // whole latency of an input of fixed latency, which callers would wait for.
@@ -50,8 +35,7 @@ int main(int argc, char** argv) {
   TimerTicks ticks(1000);
   PlugInWindow window(&backend, &ticks);
   QObject::connect(&window, &PlugInWindow::finished, &app, [](int result) { QCoreApplication::exit(result); });
-  QSocketNotifier terminate(g_signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&terminate, &QSocketNotifier::activated, &window, [&window] { window.core()->end(); });
+  SignalPipe::listen(&window, [&window] { window.core()->end(); });
   window.startUp(Tonavi::managerSocketPath());
   return app.exec();
 }

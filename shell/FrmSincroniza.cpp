@@ -67,8 +67,6 @@ FrmSincroniza* frmSincroniza() {
   return globalForm(p);
 }
 
-void MostraSincroniza() { frmSincroniza()->showModal(); }
-
 void FrmSincroniza::Form_Activate() {
   if (m_iniciada) return;
   m_iniciada = true;

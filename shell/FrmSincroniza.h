@@ -43,7 +43,3 @@ class FrmSincroniza : public Form {
 };
 
 FrmSincroniza* frmSincroniza();
-
-// Shows the online copy modally and returns when its window has closed,
-// after the copy or after the user closed a failure.
-void MostraSincroniza();

@@ -1,7 +1,5 @@
 #include "shell/Inicio.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,9 +9,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
-#include <cerrno>
 #include <csignal>
-#include <thread>
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
@@ -23,34 +19,11 @@
 #include "core/PastaFixa.h"
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
+#include "platform/SignalPipe.h"
 #include "shell/ExitSequence.h"
 
 namespace {
 void (*g_loginOpener)() = nullptr;
-int g_sinais[2] = {-1, -1};
-
-void aoSinal(int) {
-  // A signal while an exit nobody attends runs: the sender will not wait.
-  if (ExitSequence::limiteArmado()) ::_exit(0);
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(g_sinais[1], &c, 1);
-}
-
-// Hears the signals on a thread of its own: the limit of the exit starts at
-// the signal even when the screen's thread is held by a step (a connection
-// that does not answer); the exit itself runs on the screen's thread.
-void ouveSinais() {
-  char buf[16];
-  for (;;) {
-    const ssize_t n = ::read(g_sinais[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    ExitSequence::armaLimiteDesatendido();
-    if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(
-          app, [] { ExitSequence::encerraDeFora(true); }, Qt::QueuedConnection);
-  }
-}
 
 // A statement of the screen's thread waits for another program's lock: the
 // wait cursor shows until that thread is back in its event loop.
@@ -70,16 +43,21 @@ void mostraEspera() {
 void setLoginOpener(void (*opener)()) { g_loginOpener = opener; }
 
 void instalaSinaisDeEncerramento() {
-  if (g_sinais[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_sinais) != 0) return;
-  // The handler never blocks; the thread does.
-  ::fcntl(g_sinais[1], F_SETFL, ::fcntl(g_sinais[1], F_GETFL) | O_NONBLOCK);
-  std::thread(ouveSinais).detach();
-  struct sigaction sa {};
-  sa.sa_handler = aoSinal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+  if (SignalPipe::installed()) return;
+  // A signal while an exit nobody attends runs: the sender will not wait.
+  const auto aoSinal = [] {
+    if (ExitSequence::limiteArmado()) ::_exit(0);
+  };
+  if (!SignalPipe::install({SIGTERM, SIGINT, SIGHUP}, aoSinal)) return;
+  // Heard on a thread of its own: the limit of the exit starts at the signal
+  // even when the screen's thread is held by a step (a connection that does
+  // not answer); the exit itself runs on the screen's thread.
+  SignalPipe::listenOnThread([] {
+    ExitSequence::armaLimiteDesatendido();
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app, [] { ExitSequence::encerraDeFora(true); }, Qt::QueuedConnection);
+  });
 }
 
 bool Main() {

@@ -6,9 +6,9 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
+#include "tests/common/Balcao.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/TestProgram.h"
-#include "tests/shell/Balcao.h"
-#include "tests/shell/CopiaTeste.h"
 
 namespace {
 QStringList ocultos(const QString& folder) {

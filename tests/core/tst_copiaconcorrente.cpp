@@ -5,9 +5,9 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
+#include "tests/common/Balcao.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/TestProgram.h"
-#include "tests/shell/Balcao.h"
-#include "tests/shell/CopiaTeste.h"
 
 // A backup while another counter keeps saving: the copy is never given up,
 // it is one state of the file, and the other counter's saves go through

@@ -19,11 +19,11 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "shell/FrmBackup.h"
+#include "tests/common/Balcao.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
-#include "tests/shell/Balcao.h"
 #include "tests/shell/ContaPinturas.h"
-#include "tests/shell/CopiaTeste.h"
 
 namespace {
 FrmBackup* openBackup() {

@@ -25,10 +25,10 @@
 #include "shell/ExitSequence.h"
 #include "shell/Inicio.h"
 #include "shell/MainWindowTray.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/ContaPinturas.h"
-#include "tests/shell/CopiaTeste.h"
 
 namespace {
 // What the exit steps that live in other windows were asked to do.

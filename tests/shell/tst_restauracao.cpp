@@ -23,9 +23,9 @@
 #include "platform/MessageBox.h"
 #include "shell/ExitSequence.h"
 #include "shell/FrmBackup.h"
+#include "tests/common/Balcao.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/TestSupport.h"
-#include "tests/shell/Balcao.h"
-#include "tests/shell/CopiaTeste.h"
 
 // What restores leave beside the database: each safety copy is as large as
 // the database itself.

@@ -23,8 +23,8 @@
 #include "shell/FrmLoad.h"
 #include "shell/Inicio.h"
 #include "shell/MdiPrincipal.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/TestSupport.h"
-#include "tests/shell/CopiaTeste.h"
 #include "tests/shell/LoginTeste.h"
 
 // An exit that a signal or a log-out starts has nobody in front of the

@@ -14,7 +14,6 @@
 #include "core/ServidorConfig.h"
 #include "core/Sincronizacao.h"
 #include "platform/FormRegistry.h"
-#include "shell/FrmSincroniza.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -146,7 +145,7 @@ QString executaJanela() {
     QTest::mouseClick(fechar, Qt::LeftButton);
   });
   olha.start();
-  MostraSincroniza();
+  if (!FormRegistry::show(WindowName::frmSincroniza, true)) qFatal("no frmSincroniza");
   return falha;
 }
 

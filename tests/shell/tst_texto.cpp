@@ -1,9 +1,8 @@
-#include <QComboBox>
+#include <QDateTime>
 
 #include "core/Globals.h"
 #include "core/Texto.h"
 #include "tests/common/TestSupport.h"
-#include "ui/Combos.h"
 
 class TstTexto : public QObject {
   Q_OBJECT
@@ -74,24 +73,6 @@ class TstTexto : public QObject {
     QCOMPARE(FormataNome(in), out);
   }
 
-  void formataDataSQL_data() {
-    QTest::addColumn<QVariant>("in");
-    QTest::addColumn<QString>("out");
-    QTest::newRow("brazilian") << QVariant("25/12/1980") << "#12/25/1980#";
-    QTest::newRow("blanks") << QVariant(" 01/02/2003 ") << "#02/01/2003#";
-    QTest::newRow("empty") << QVariant("") << "NULL";
-    QTest::newRow("empty mask") << QVariant("__/__/____") << "NULL";
-    QTest::newRow("partial") << QVariant("12/05/19__") << "NULL";
-    QTest::newRow("impossible") << QVariant("31/02/2001") << "NULL";
-    QTest::newRow("null") << QVariant() << "NULL";
-    QTest::newRow("date") << QVariant(QDate(2015, 3, 5)) << "#03/05/2015#";
-  }
-  void formataDataSQL() {
-    QFETCH(QVariant, in);
-    QFETCH(QString, out);
-    QCOMPARE(FormataDataSQL(in), out);
-  }
-
   void montaValoresSQL() {
     QVariantList row = {7, QStringLiteral(" O'Brien "), QVariant(), QDate(2015, 3, 5)};
     blnServidorSQL = false;
@@ -106,45 +87,6 @@ class TstTexto : public QObject {
     QCOMPARE(MontaValoresSQL(more), QStringLiteral("Null,#2015-03-05 14:30#,12.5,3,0.1235"));
     QVariantList none;
     QCOMPARE(MontaValoresSQL(none), QString());
-  }
-
-  void validaEmail_data() {
-    QTest::addColumn<QString>("in");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("plain") << "ana.silva@pizza.com.br" << true;
-    QTest::newRow("blanks trimmed") << "  jo_a-1@x.com " << true;
-    QTest::newRow("ends with dot") << "ana@pizza.com." << false;
-    QTest::newRow("two at") << "a@b@c.com" << false;
-    QTest::newRow("starts with at") << "@pizza.com" << false;
-    QTest::newRow("at then dot") << "ana@.com" << false;
-    QTest::newRow("dot then at") << "ana.@x.com" << false;
-    QTest::newRow("double dot after at") << "ana@pizza..com" << false;
-    QTest::newRow("double dot before at") << "an..a@pizza.com" << true;
-    QTest::newRow("no dot after at") << "an.a@pizzacom" << false;
-    QTest::newRow("short") << "a@b." << false;
-    QTest::newRow("blank inside") << "ana silva@x.com" << false;
-    QTest::newRow("accent") << QString::fromUtf8("joão@x.com") << false;
-    QTest::newRow("ends with semicolon") << "ana@x.com;" << false;
-  }
-  void validaEmail() {
-    QFETCH(QString, in);
-    QFETCH(bool, ok);
-    QCOMPARE(ValidaEmail(in), ok);
-    QCOMPARE(in, in.trimmed());
-  }
-
-  void listsAreAppended() {
-    QComboBox c;
-    c.addItem(QStringLiteral("X"));
-    CarregaUF(&c);
-    QCOMPARE(c.count(), 28);
-    QCOMPARE(c.itemText(1), QStringLiteral("AC"));
-    QCOMPARE(c.itemText(27), QStringLiteral("TO"));
-    QComboBox t;
-    CarregaTipoLogradouro(&t);
-    QCOMPARE(t.count(), 42);
-    QCOMPARE(t.itemText(1), QString::fromUtf8("ÁREA"));
-    QCOMPARE(t.itemText(41), QStringLiteral("VILA"));
   }
 };
 

@@ -1,4 +1,5 @@
-// Another counter on the same database, for the backup and restore tests:
+// Another counter on the same database, for the copy, backup and restore
+// tests:
 // banco_worker FILE BUSY_MS keeps one connection open and answers one
 // command a line on its standard input:
 //   le           the categories, in key order, joined by ","
