@@ -24,7 +24,7 @@ WINDOW_FOLDERS = ["shell", "orders", "registers", "pickers", "followup", "report
 RULES = {
     "platform": set(),
     "resources": set(),
-    "audio": {"platform"},
+    "audio": set(),
     "core": {"platform"},
     "ui": {"core", "platform"},
     "plugin-tonavi": {"platform", "audio"},
