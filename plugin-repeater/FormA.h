@@ -2,9 +2,16 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <array>
 
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/PairTraits.h"
+#include "plugin-repeater/pages/AudioPage.h"
+#include "plugin-repeater/pages/DiagnosticsPage.h"
+#include "plugin-repeater/pages/PairPage.h"
+#include "plugin-repeater/pages/RecordPage.h"
+#include "plugin-repeater/pages/RepeaterPage.h"
+#include "plugin-repeater/pages/TestPage.h"
 
 class Mp3Player;
 class QCheckBox;
@@ -21,8 +28,6 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class SoundOptions;
-class SpectrumView;
-class TEditAlinh;
 class TFormAvancIP;
 class TFormConfigTexto;
 
@@ -31,8 +36,16 @@ class TFormConfigTexto;
 // hidden: made at start-up, it starts capture on its own two seconds later;
 // the tray menu shows it modally on its audio page. Closing it only hides
 // it. Everything it decides is in its LinePair; the window copies controls
-// in and out.
-class TFormA : public QDialog {
+// in and out. Each page builds its own controls; the window joins them
+// (the left buttons, the page control and the buttons under it) and keeps
+// every control reachable by its name.
+class TFormA : public QDialog,
+               public AudioControls,
+               public RecordControls,
+               public DiagnosticsControls,
+               public RepeaterControls,
+               public TestControls,
+               private PairPageHost {
   Q_OBJECT
  public:
   TFormA(LinePair* pair, SoundOptions* options, QWidget* parent = nullptr, const PairTraits& traits = pairTraits(0));
@@ -71,27 +84,21 @@ class TFormA : public QDialog {
 
  private:
   void build();
-  QWidget* buildAudioPage();
-  QWidget* buildLineBox(int line);
-  QWidget* buildRecordPage();
-  QWidget* buildSupportPage();
-  QWidget* buildNetworkPage();
-  QWidget* buildTestPage();
   QFrame* leftButton(const QString& name, const QString& labelName, const QString& caption, const QString& shape);
 
-  void refresh();
+  bool loading() const override { return m_loading; }
+  void refresh() override;
+  // The pages in the order of the tabs.
+  std::array<PairPage*, 5> pages() const;
   void controlsFromSettings();
-  void settingsFromControls();
+  void settingsFromControls() override;
   void showPage(int index);
-  void setChanged();
+  void setChanged() override;
   // The audio page came into view: nothing to apply yet.
   void audioPageShown();
-  void applyAdapterVisibility();
   void reportStart(LinePair::StartResult result);
 
   void BnStartClick();
-  void CbDevicesChange(int index);
-  void CBTipoAdpChange(int index);
   void btApply1Click();
   void btOK1Click();
   void btRemoverClick();
@@ -103,7 +110,6 @@ class TFormA : public QDialog {
   void refreshNetwork();
   // A line's caller and status boxes from its LineStatus.
   void showLineStatus(int line);
-  void Button4Click();
   void btIPAvancClick(int line);
   void btGeraTextoClick();
 
@@ -131,6 +137,11 @@ class TFormA : public QDialog {
   TFormAvancIP* m_formAvancIP = nullptr;
   TFormConfigTexto* m_formConfigTexto = nullptr;
   Mp3Player* m_testFilePlayer = nullptr;
+  AudioPage* m_audioPage = nullptr;
+  RecordPage* m_recordPage = nullptr;
+  DiagnosticsPage* m_diagnosticsPage = nullptr;
+  RepeaterPage* m_repeaterPage = nullptr;
+  TestPage* m_testPage = nullptr;
 
  public:
   // Controls other windows and the tests reach by name.
@@ -138,64 +149,22 @@ class TFormA : public QDialog {
   QWidget *TabAudio = nullptr, *TabRecord = nullptr, *TabSuporte = nullptr, *TabREPEATER = nullptr,
           *TabSheet1 = nullptr;
   QPushButton *btCancelConfg = nullptr, *BnStart = nullptr, *BnStop = nullptr, *btApply1 = nullptr, *btOK1 = nullptr,
-              *btBoard = nullptr, *btRemover = nullptr;
+              *btBoard = nullptr;
   QLabel* Image1 = nullptr;
-  QComboBox *CbDevices = nullptr, *CBList = nullptr, *CBTipoAdp = nullptr;
-  QLabel *lbCBList = nullptr, *lbID = nullptr, *lbVol = nullptr, *lbRearma = nullptr, *lbTitDetector = nullptr;
-  QLabel *lbInfQTDLinha1 = nullptr, *lbInfQTDLinha2 = nullptr, *lbInfQTDLinha3 = nullptr;
-  QCheckBox *CheckAutoConfig = nullptr, *chkAutoVol = nullptr;
-  QFrame *PanelCODEC = nullptr, *PanelCODECDETECTADO = nullptr, *PanelPlacaJaEmUso = nullptr, *PanelLinha2 = nullptr,
-         *PanelBlank = nullptr, *RecPanel = nullptr;
-  QSlider* Track1 = nullptr;
-  QLineEdit *edDBMestre = nullptr, *EditDDDLocal = nullptr;
-  QSpinBox* CBbuffer = nullptr;
-  QCheckBox *CheckOffHook = nullptr, *chkFlash1 = nullptr;
-  QSpinBox* SpinFlash = nullptr;
-  QWidget* FlashPanel = nullptr;
-  QGroupBox *GBDiaginL1 = nullptr, *GBDiaginL2 = nullptr;
+  QFrame* RecPanel = nullptr;
   QPlainTextEdit *Memo3 = nullptr, *Memo4 = nullptr;
 
-  struct LineControls {
-    QLineEdit* edNomeCanal = nullptr;
-    QLabel* lbNomeCanal = nullptr;
-    SpectrumView* WaveView = nullptr;
-    QLineEdit *EdSeq = nullptr, *EdFskFone = nullptr, *EdFskNome = nullptr, *EdfskData = nullptr, *edSTATUS = nullptr;
-    TEditAlinh* edRing = nullptr;
-    QLineEdit *EditFreqA = nullptr, *EditFreqB = nullptr, *edDB = nullptr, *EditOffHook = nullptr;
-    QLabel* lbStatusCH = nullptr;
-    QLabel* lbLimiteRing = nullptr;
-    QSpinBox* SpinLimiteRing = nullptr;
-    QPushButton* btClearResult = nullptr;
-    QCheckBox* chkTipoL = nullptr;
-    QLabel* lbTom = nullptr;
-    // Diagnostics page: the quiet threshold ("dB Mín") and the level margin
-    // ("dB Máx"), rings, voice and silent peaks, the voice start's ticks.
-    QLabel *lbMin = nullptr, *lbMax = nullptr, *lbRingCount = nullptr, *lbVoicePeaks = nullptr,
-           *lbSilentPeaks = nullptr, *lbVoiceTicks = nullptr;
-    // Network page.
-    QCheckBox *ChBoxTCP = nullptr, *chkSameIP = nullptr, *chkPermiteReceive = nullptr;
-    TEditAlinh *edPortLocal = nullptr, *edPortReceive = nullptr;
-    QLineEdit *EditIPLocal = nullptr, *edIPRemote = nullptr, *edPing = nullptr, *EditReceived = nullptr;
-    QPushButton *btPing = nullptr, *btIPAvanc = nullptr;
-    QLabel* PanelGerenciador = nullptr;
-    QComboBox* cbBitRat = nullptr;
-    QLineEdit* EditManual = nullptr;  // Edit5 / Edit6
-  };
+  // A line's controls on every page.
+  struct LineControls : LineBoxControls,
+                        LineDiagnosticsControls,
+                        LineRecordControls,
+                        LineNetworkControls,
+                        LineTestControls {};
   LineControls line[2];
 
-  QCheckBox *CheckAutoRec = nullptr, *CheckOffRing = nullptr, *CheckOffTom = nullptr, *CheckOffDial = nullptr;
-  QSpinBox *SpinPause = nullptr, *SpinStop = nullptr, *SpinMin = nullptr;
-  QLabel *lbPause = nullptr, *lbPauseSgs = nullptr, *lbStop = nullptr, *lbStopSgs = nullptr;
-  QLineEdit* EditPasta = nullptr;
-  QPushButton* btGeraTexto = nullptr;
-  // Caller identification test: "Tipo", "DDD", "Fone", "Linha" and "Testar".
-  QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
-  QPushButton* Button4 = nullptr;
   // The destination list and the caller text file names, made on first use.
   TFormAvancIP* formAvancIP();
   TFormConfigTexto* formConfigTexto();
-  QCheckBox *chkSendDTMF = nullptr, *chkSendFormatado = nullptr, *chkNumeroDiscado = nullptr, *chkIndexPhone = nullptr,
-            *chkRing = nullptr, *chkNameFile = nullptr, *CheckTexto = nullptr;
 
   struct RecordingDiagnostics {
     QPushButton *StartL = nullptr, *StopL = nullptr, *PauseL = nullptr;

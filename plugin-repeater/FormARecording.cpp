@@ -133,7 +133,7 @@ void TFormA::buildEarlierDesign() {
   for (int index = 0; index < 2; ++index)
     connect(index == 0 ? CBChannel1 : CBChannel2, &QRadioButton::clicked, this, [this, index] {
       CBTipoAdp->setCurrentIndex(index);
-      CBTipoAdpChange(index);
+      m_audioPage->CBTipoAdpChange(index);
     });
   // The line count is chosen with the capture stopped.
   connect(m_pair, &LinePair::changed, this, [this] { CBChannel->setEnabled(!m_pair->capture()->IsRecording()); });

@@ -1,0 +1,135 @@
+#include "plugin-repeater/pages/RecordPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "platform/FileDialog.h"
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/Named.h"
+#include "plugin-repeater/pages/PairPage.h"
+
+RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, LineRecordControls& line2, LinePair* pair,
+                       PairPageHost& host)
+    : PairPageOf(controls, line1, line2) {
+  RecordControls& c = m_c;
+  const auto changed = [&host] { host.setChanged(); };
+  setObjectName(QStringLiteral("TabRecord"));
+  auto* v = new QVBoxLayout(this);
+  auto* options = new QGroupBox(QStringLiteral(" Opções de gravações (válidas para as duas linhas) "));
+  auto* g = new QGridLayout(options);
+  c.CheckAutoRec = named(new QCheckBox(QStringLiteral("Gravar em modo automático")), QStringLiteral("CheckAutoRec"));
+  c.CheckOffRing = named(new QCheckBox(QStringLiteral("Toque da campainha finaliza gravação (use somente se não "
+                                                      "tiver serviço de bina habiltado na linha) ")),
+                         QStringLiteral("CheckOffRing"));
+  c.CheckOffTom =
+      named(new QCheckBox(QStringLiteral("Tom de discar finaliza gravação em curso")), QStringLiteral("CheckOffTom"));
+  c.CheckOffDial = named(new QCheckBox(QStringLiteral("Ao iniciar uma nova chamada, finalizar gravação em curso")),
+                         QStringLiteral("CheckOffDial"));
+  int row = 0;
+  for (QCheckBox* box : {c.CheckAutoRec, c.CheckOffRing, c.CheckOffTom, c.CheckOffDial}) {
+    g->addWidget(box, row++, 0, 1, 3);
+    connect(box, &QCheckBox::clicked, this, changed);
+  }
+  auto spin = [&](const QString& before, const QString& after, const QString& name, int lo, int hi, int design,
+                  QLabel** beforeLabel = nullptr, QLabel** afterLabel = nullptr) {
+    auto* s = named(new QSpinBox, name);
+    s->setRange(lo, hi);
+    s->setValue(design);
+    QLabel* b = label(before);
+    QLabel* a = label(after);
+    g->addWidget(b, row, 0);
+    g->addWidget(s, row, 1);
+    g->addWidget(a, row++, 2);
+    if (beforeLabel) *beforeLabel = b;
+    if (afterLabel) *afterLabel = a;
+    connect(s, &QSpinBox::valueChanged, this, changed);
+    return s;
+  };
+  c.SpinPause = spin(QStringLiteral("PAUSAR após silencio de"), QStringLiteral("sgs"), QStringLiteral("SpinPause"), 2,
+                     100, 10, &c.lbPause, &c.lbPauseSgs);
+  c.SpinStop = spin(QStringLiteral("PARAR após pausado por"), QStringLiteral("sgs"), QStringLiteral("SpinStop"), 2, 320,
+                    60, &c.lbStop, &c.lbStopSgs);
+  c.lbPause->setObjectName(QStringLiteral("lbPause"));
+  c.lbStop->setObjectName(QStringLiteral("lbStop"));
+  c.SpinMin = spin(QStringLiteral("Descartar gravações cujo tempo seja menor que"), QStringLiteral("segundos"),
+                   QStringLiteral("SpinMin"), 5, 100, 5);
+  v->addWidget(options);
+
+  v->addWidget(
+      label(QStringLiteral("Salvar arquivos de gravações em (neste PC ou numa pasta compartilhada na rede local)")));
+  auto* folder = new QHBoxLayout;
+  c.EditPasta = named(new QLineEdit, QStringLiteral("EditPasta"));
+  auto* choose = named(new QPushButton(QStringLiteral("...")), QStringLiteral("btSelePasta"));
+  choose->setAutoDefault(false);
+  folder->addWidget(c.EditPasta, 1);
+  folder->addWidget(choose);
+  v->addLayout(folder);
+  connect(c.EditPasta, &QLineEdit::textChanged, this, changed);
+  connect(choose, &QPushButton::clicked, this, [this, pair] {
+    QLineEdit* edit = m_c.EditPasta;
+    edit->setText(pair->recordingOptions.BaseFolder);
+    QString chosen = FileDialog::getExistingDirectory(
+        window(), QStringLiteral("Selecione a pasta onde serão salvas as gravações"), edit->text());
+    if (chosen.isEmpty()) return;
+    if (!chosen.endsWith(u'/')) chosen += u'/';
+    edit->setText(chosen);
+    pair->recordingOptions.BaseFolder = chosen;
+  });
+
+  auto* quality = new QGroupBox(QStringLiteral(" Qualidade da gravação mp3 "));
+  auto* q = new QGridLayout(quality);
+  for (int n = 1; n <= 2; ++n) {
+    auto* box = named(new QComboBox, QStringLiteral("cbBitRat") + QString::number(n));
+    for (int rate : {8, 16, 32, 64, 128}) box->addItem(QString::number(rate) + QStringLiteral(" Kbps"));
+    m_lines[n - 1]->cbBitRat = box;
+    q->addWidget(label(QStringLiteral("Qualidade mp3")), n - 1, 0);
+    q->addWidget(box, n - 1, 1);
+    // A minute of mono sound at the chosen rate.
+    auto* kb = named(label(QString()), QStringLiteral("lbKBTest") + QString::number(n));
+    q->addWidget(kb, n - 1, 2);
+    q->addWidget(label(QStringLiteral("KB por minuto")), n - 1, 3);
+    connect(box, &QComboBox::currentIndexChanged, this, [kb, changed](int index) {
+      static constexpr int rates[] = {8, 16, 32, 64, 128};
+      kb->setText(index >= 0 && index < 5 ? QString::number(rates[index] * 60 / 8) : QString());
+      changed();
+    });
+  }
+  v->addWidget(quality);
+  v->addStretch();
+}
+
+void RecordPage::controlsFromSettings(const LinePairSettings& s) {
+  RecordControls& c = m_c;
+  c.EditPasta->setText(s.EditPasta);
+  m_lines[0]->cbBitRat->setCurrentIndex(s.cbBitRat1);
+  m_lines[1]->cbBitRat->setCurrentIndex(s.cbBitRat2);
+  c.CheckAutoRec->setChecked(s.CheckAutoRec);
+  c.CheckOffRing->setChecked(s.CheckOffRing);
+  c.CheckOffTom->setChecked(s.CheckOffTom);
+  c.CheckOffDial->setChecked(s.CheckOffDial);
+  c.SpinPause->setValue(s.SpinPause);
+  c.SpinStop->setValue(s.SpinStop);
+  c.SpinMin->setValue(s.SpinMin);
+}
+
+void RecordPage::settingsFromControls(LinePairSettings& s) const {
+  const RecordControls& c = m_c;
+  s.cbBitRat1 = m_lines[0]->cbBitRat->currentIndex();
+  s.cbBitRat2 = m_lines[1]->cbBitRat->currentIndex();
+  s.CheckAutoRec = c.CheckAutoRec->isChecked();
+  s.CheckOffRing = c.CheckOffRing->isChecked();
+  s.CheckOffTom = c.CheckOffTom->isChecked();
+  s.CheckOffDial = c.CheckOffDial->isChecked();
+  s.SpinPause = c.SpinPause->value();
+  s.SpinStop = c.SpinStop->value();
+  s.SpinMin = c.SpinMin->value();
+  s.EditPasta = c.EditPasta->text();
+}

@@ -1,0 +1,226 @@
+#include "plugin-repeater/pages/RepeaterPage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/MessageBox.h"
+#include "plugin-repeater/EditAlinh.h"
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/Named.h"
+#include "plugin-repeater/RepeaterCommands.h"
+#include "plugin-repeater/pages/PairPage.h"
+
+RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line1, LineNetworkControls& line2,
+                           LinePair* pair, PairPageHost& host)
+    : PairPageOf(controls, line1, line2), m_pair(pair) {
+  RepeaterControls& c = m_c;
+  const auto changed = [&host] { host.setChanged(); };
+  setObjectName(QStringLiteral("TabREPEATER"));
+  auto* v = new QVBoxLayout(this);
+  auto* pairBox = new QHBoxLayout;
+  v->addLayout(pairBox);
+  for (int n = 1; n <= 2; ++n) {
+    LineNetworkControls& l = *m_lines[n - 1];
+    const QString s = QString::number(n);
+    auto* box = named(new QGroupBox(QStringLiteral(" Linha %1 ").arg(n)), QStringLiteral("GBLinha") + s);
+    auto* g = new QGridLayout(box);
+    l.ChBoxTCP = named(new QCheckBox(QStringLiteral("Ativar o envio por TCP/IP ")), QStringLiteral("ChBoxTCP") + s);
+    l.chkSameIP =
+        named(new QCheckBox(QStringLiteral("Usar somente o host local (127.0.0.1)")), QStringLiteral("chkSameIP") + s);
+    l.chkSameIP->setChecked(true);
+    g->addWidget(l.ChBoxTCP, 0, 0, 1, 2);
+    g->addWidget(l.chkSameIP, 1, 0, 1, 2);
+    g->addWidget(label(QStringLiteral("Recebe")), 2, 0);
+    g->addWidget(label(QStringLiteral("Receber pela porta local:")), 3, 0);
+    l.edPortLocal = named(new TEditAlinh, QStringLiteral("edPortLocal") + s);
+    l.edPortLocal->setAlinhamento(TEditAlinh::taRightJustify);
+    g->addWidget(l.edPortLocal, 3, 1);
+    g->addWidget(label(QStringLiteral("IP Local:")), 4, 0);
+    l.EditIPLocal = named(new QLineEdit, QStringLiteral("EditIPLocal") + s);
+    l.EditIPLocal->setEnabled(false);
+    g->addWidget(l.EditIPLocal, 4, 1);
+    g->addWidget(label(QStringLiteral("Enviar para: ")), 5, 0);
+    g->addWidget(label(QStringLiteral("Porta remota")), 6, 0);
+    l.edPortReceive = named(new TEditAlinh, QStringLiteral("edPortReceive") + s);
+    l.edPortReceive->setAlinhamento(TEditAlinh::taRightJustify);
+    g->addWidget(l.edPortReceive, 6, 1);
+    g->addWidget(label(QStringLiteral("IP remoto")), 7, 0);
+    l.edIPRemote = named(new QLineEdit, QStringLiteral("edIPRemote") + s);
+    g->addWidget(l.edIPRemote, 7, 1);
+    l.btPing = named(new QPushButton(QStringLiteral("Ping")), QStringLiteral("btPing") + s);
+    l.btPing->setAutoDefault(false);
+    l.edPing = named(new QLineEdit, QStringLiteral("edPing") + s);
+    l.edPing->setReadOnly(true);
+    g->addWidget(l.btPing, 8, 0);
+    g->addWidget(l.edPing, 8, 1);
+    l.chkPermiteReceive = named(new QCheckBox(QStringLiteral("Permitir receber comandos do Repeater")),
+                                QStringLiteral("chkPermiteReceive") + s);
+    g->addWidget(l.chkPermiteReceive, 9, 0, 1, 2);
+    g->addWidget(label(QStringLiteral("Recebido:")), 10, 0);
+    l.EditReceived = named(new QLineEdit, QStringLiteral("EditReceived") + s);
+    l.EditReceived->setReadOnly(true);
+    g->addWidget(l.EditReceived, 10, 1);
+    l.btIPAvanc = named(new QPushButton(QStringLiteral("Enviar para mais IP's (modo avançado)")),
+                        QStringLiteral("btIPAvanc") + s);
+    l.btIPAvanc->setAutoDefault(false);
+    g->addWidget(l.btIPAvanc, 11, 0, 1, 2);
+    l.PanelGerenciador = named(label(QStringLiteral("Desconectado")), QStringLiteral("PanelGerenciador") + s);
+    l.PanelGerenciador->setFrameShape(QFrame::Panel);
+    g->addWidget(l.PanelGerenciador, 12, 0, 1, 2);
+    pairBox->addWidget(box);
+
+    connect(l.ChBoxTCP, &QCheckBox::clicked, this, [this, n, &host](bool on) {
+      m_pair->lines[n - 1].sending = on;
+      host.settingsFromControls();
+      if (!m_pair->ChBoxTCPClick(n)) {
+        m_lines[n - 1]->ChBoxTCP->setChecked(false);
+        MessageBox::show(QStringLiteral("A portas de envio e recebimento não podem ser \"Zero\".\r\nReveja suas "
+                                        "configurações na tela \" Serviço Externo via IP\""),
+                         MessageBox::Critical, QStringLiteral("Erro na configuração"), window());
+      }
+      host.refresh();
+    });
+    connect(l.chkSameIP, &QCheckBox::clicked, this, [this, n, changed](bool on) {
+      LineNetworkControls& c = *m_lines[n - 1];
+      LinePair::Line& line = m_pair->lines[n - 1];
+      line.sameIp = on;
+      if (on) {
+        c.EditIPLocal->setText(QStringLiteral("127.0.0.1"));
+        c.edIPRemote->setText(QStringLiteral("127.0.0.1"));
+        line.localIp = QStringLiteral("127.0.0.1");
+        line.remoteIp = QStringLiteral("127.0.0.1");
+      }
+      changed();
+    });
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(l.edPortLocal), static_cast<QLineEdit*>(l.edPortReceive), l.edIPRemote})
+      connect(e, &QLineEdit::textChanged, this, changed);
+    connect(l.chkPermiteReceive, &QCheckBox::clicked, this, [this, n, changed](bool on) {
+      m_pair->commands()->lines[n - 1].permitReceive = on;
+      changed();
+    });
+    connect(l.btPing, &QPushButton::clicked, this, [this, n, &host] {
+      host.settingsFromControls();
+      m_pair->commands()->btPingClick(n);
+      host.refresh();
+    });
+  }
+
+  auto* events =
+      new QGroupBox(QStringLiteral(" Eventos a serem enviados aos Repeaters - válidos para ambas as linhas  "));
+  auto* ev = new QVBoxLayout(events);
+  c.chkSendDTMF = named(new QCheckBox(QStringLiteral("Teclas DTMF, digitadas e recebidas, em tempo real")),
+                        QStringLiteral("chkSendDTMF"));
+  c.chkSendFormatado =
+      named(new QCheckBox(QStringLiteral("Número identificado formatado -> tipo+ddd+fone: x(xx)xxxx-xxxx ")),
+            QStringLiteral("chkSendFormatado"));
+  c.chkNumeroDiscado =
+      named(new QCheckBox(QStringLiteral("Número chamado (chamadas efetuadas)")), QStringLiteral("chkNumeroDiscado"));
+  c.chkIndexPhone = named(new QCheckBox(QStringLiteral("DDD+Fone sem formatação (para pesquisa em base de dados)")),
+                          QStringLiteral("chkIndexPhone"));
+  c.chkRing = named(new QCheckBox(QStringLiteral("RING (toque da campainha) e DIALTONE (tom de discar) ")),
+                    QStringLiteral("chkRing"));
+  c.chkNameFile =
+      named(new QCheckBox(QStringLiteral("Nome do arquivo da gravação em curso (não será enviado o arquivo !)")),
+            QStringLiteral("chkNameFile"));
+  c.CheckTexto =
+      named(new QCheckBox(QStringLiteral("Gerar arquivo texto com o nº  identificado")), QStringLiteral("CheckTexto"));
+  for (QCheckBox* box : {c.chkSendDTMF, c.chkSendFormatado, c.chkNumeroDiscado, c.chkIndexPhone, c.chkRing,
+                         c.chkNameFile, c.CheckTexto}) {
+    ev->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, changed);
+  }
+  c.btGeraTexto = named(new QPushButton(QStringLiteral("Clique aquí para especificar o nome do arquivo")),
+                        QStringLiteral("btGeraTexto"));
+  c.btGeraTexto->setAutoDefault(false);
+  c.btGeraTexto->setEnabled(false);
+  ev->addWidget(c.btGeraTexto);
+  connect(c.CheckTexto, &QCheckBox::toggled, this, [this](bool on) {
+    m_c.btGeraTexto->setEnabled(on);
+    // The option takes effect at the next identification.
+    m_pair->settings.CheckTexto = on;
+  });
+  v->addWidget(events);
+  v->addStretch();
+}
+
+void RepeaterPage::controlsFromSettings(const LinePairSettings& s) {
+  RepeaterControls& c = m_c;
+  c.CheckTexto->setChecked(s.CheckTexto);
+  for (int n = 0; n < 2; ++n) {
+    const LinePair::Line& l = m_pair->lines[n];
+    LineNetworkControls& boxes = *m_lines[n];
+    boxes.EditIPLocal->setText(l.localIp);
+    boxes.edIPRemote->setText(l.remoteIp);
+    boxes.edPortLocal->setText(l.localPort);
+    boxes.edPortReceive->setText(l.remotePort);
+    boxes.chkSameIP->setChecked(l.sameIp);
+    boxes.ChBoxTCP->setChecked(l.sending);
+  }
+  m_lines[0]->chkPermiteReceive->setChecked(s.chkPermiteReceive1);
+  m_lines[1]->chkPermiteReceive->setChecked(s.chkPermiteReceive2);
+  m_pair->commands()->lines[0].permitReceive = s.chkPermiteReceive1;
+  m_pair->commands()->lines[1].permitReceive = s.chkPermiteReceive2;
+  m_pair->commands()->refreshPeers();
+  c.chkSendDTMF->setChecked(s.chkSendDTMF);
+  c.chkSendFormatado->setChecked(s.chkSendFormatado);
+  c.chkIndexPhone->setChecked(s.chkIndexPhone);
+  c.chkRing->setChecked(s.chkRing);
+  c.chkNumeroDiscado->setChecked(s.chkNumeroDiscado);
+  c.chkNameFile->setChecked(s.chkNameFile);
+}
+
+void RepeaterPage::settingsFromControls(LinePairSettings& s) const {
+  const RepeaterControls& c = m_c;
+  s.CheckTexto = c.CheckTexto->isChecked();
+  s.chkPermiteReceive1 = m_lines[0]->chkPermiteReceive->isChecked();
+  s.chkPermiteReceive2 = m_lines[1]->chkPermiteReceive->isChecked();
+  s.chkSendDTMF = c.chkSendDTMF->isChecked();
+  s.chkSendFormatado = c.chkSendFormatado->isChecked();
+  s.chkIndexPhone = c.chkIndexPhone->isChecked();
+  s.chkRing = c.chkRing->isChecked();
+  s.chkNumeroDiscado = c.chkNumeroDiscado->isChecked();
+  s.chkNameFile = c.chkNameFile->isChecked();
+  for (int n = 0; n < 2; ++n) {
+    LinePair::Line& l = m_pair->lines[n];
+    const LineNetworkControls& boxes = *m_lines[n];
+    l.localPort = boxes.edPortLocal->text();
+    l.remotePort = boxes.edPortReceive->text();
+    l.remoteIp = boxes.edIPRemote->text();
+    l.sameIp = boxes.chkSameIP->isChecked();
+    l.sending = boxes.ChBoxTCP->isChecked();
+  }
+}
+
+void RepeaterPage::refresh() {
+  const LinePair& p = *m_pair;
+  for (int n = 0; n < 2; ++n) m_lines[n]->ChBoxTCP->setChecked(p.lines[n].sending);
+  for (int n = 0; n < 2; ++n) {
+    const bool off = !p.lines[n].sending;
+    m_lines[n]->edPortLocal->setEnabled(off);
+    m_lines[n]->edPortReceive->setEnabled(off);
+    m_lines[n]->edIPRemote->setEnabled(off);
+  }
+}
+
+void RepeaterPage::showCommands(const RepeaterCommands& c) {
+  for (int n = 0; n < 2; ++n) {
+    LineNetworkControls& l = *m_lines[n];
+    const RepeaterCommands::Line& cl = c.lines[n];
+    l.EditReceived->setText(cl.received);
+    if (l.PanelGerenciador->text() != cl.manager) {
+      l.PanelGerenciador->setText(cl.manager);
+      l.PanelGerenciador->repaint();
+    }
+    l.edPing->setText(cl.ping);
+    l.btPing->setEnabled(c.pingEnabled);
+    // The address watch may have changed the line's own address.
+    l.EditIPLocal->setText(m_pair->lines[n].localIp);
+  }
+}
