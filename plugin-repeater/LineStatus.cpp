@@ -38,6 +38,11 @@ QString today() { return QLocale().toString(Clock::today(), QLocale::ShortFormat
 // for this long ends the ringing, and the next ring is a new call's first.
 constexpr int kRingGapMs = 6000;
 
+// Keys quieter than this are noise. The level is the one the window shows,
+// after the input's volume: a caller-ID adapter's keys at -25 dBFS a tone
+// (-22 dB for the two) stand at -34 dB after the default volume's -12 dB.
+constexpr double kKeyGateDb = -38;
+
 }  // namespace
 
 class LineStatus::LevelMeter : public AudioConsumer {
@@ -205,7 +210,7 @@ void LineStatus::identify(const QString& text, bool dtmf) {
 
 // --- DTMF keys and FSK records ------------------------------------------------------
 
-void LineStatus::PTDecoderDTMF(int key) {
+void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) {
   if (!active() || call().DialledOk) return;
   const QChar k(key);
   if (earlier()) {
@@ -237,7 +242,7 @@ void LineStatus::PTDecoderDTMF(int key) {
   recorder()->VoiceArmed = false;
   recorder()->TimerRecordStart.stop();
   recorder()->VoicePeaks = 0;
-  if (LevelDb < -20) return;
+  if (keyLevel.value_or(LevelDb) < kKeyGateDb) return;
 
   const LinePairSettings& o = options();
   if (k == u'A') {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "audio/WaveExCtrl.h"
 #include "plugin-repeater/CallRecorder.h"
@@ -48,7 +49,9 @@ class LineStatus : public QObject {
   static void FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber);
 
   // --- decoder and view events ------------------------------------------
-  void PTDecoderDTMF(int key);
+  // `keyLevel`: the level of the sound the key was found in (dB); without
+  // it the line's last level stands for it.
+  void PTDecoderDTMF(int key, std::optional<double> keyLevel = std::nullopt);
   void PTDecoderCallerID(const QString& name, const QString& callerNumber, const QString& dateTime);
   void PTDecoderToneDetected(int toneId);
   // A spectrum frame: the decoder's two peak frequencies.
