@@ -217,12 +217,15 @@ void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) {
     dtmfEarlier(k);
     return;
   }
-  if (k == u'A' && call().Identifying) {
+  // A second sequence's keys pass the same gate: a quiet one neither starts,
+  // fills nor ends it.
+  const bool heard = keyLevel.value_or(LevelDb) >= kKeyGateDb;
+  if (heard && k == u'A' && call().Identifying) {
     SpareSequence += u'A';
     CollectingSpare = true;
     return;
   }
-  if (CollectingSpare) {
+  if (heard && CollectingSpare) {
     SpareSequence += k;
     if (k == u'C') {
       CollectingSpare = false;
@@ -242,7 +245,7 @@ void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) {
   recorder()->VoiceArmed = false;
   recorder()->TimerRecordStart.stop();
   recorder()->VoicePeaks = 0;
-  if (keyLevel.value_or(LevelDb) < kKeyGateDb) return;
+  if (!heard) return;
 
   const LinePairSettings& o = options();
   if (k == u'A') {

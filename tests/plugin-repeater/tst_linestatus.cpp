@@ -573,6 +573,26 @@ class TstLineStatus : public QObject {
     QVERIFY(!s->CollectingSpare);
   }
 
+  // The keys of a second sequence pass the same level gate as any key: a
+  // quiet one (crosstalk, noise) neither starts, fills nor ends it, and the
+  // first identification stands.
+  void secondSequenceIsGated_data() {
+    QTest::addColumn<double>("level");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("quiet") << -50.0 << "1133334444";
+    QTest::newRow("at the gate") << -38.0 << "2122223333";
+  }
+  void secondSequenceIsGated() {
+    QFETCH(double, level);
+    QFETCH(QString, index);
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    for (QChar k : QStringLiteral("A11133334444C")) s->PTDecoderDTMF(k.unicode(), -10.0);
+    for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode(), level);
+    QCOMPARE(s->call().CallerIndex, index);
+    QVERIFY(!s->CollectingSpare);
+  }
+
   // An identified line that does not record is reset after 21 seconds.
   void identifiedLineWithoutRecordingIsReset() {
     LinePairRig rig;
