@@ -71,6 +71,7 @@ void PhoneToneDecoder::deliver(const std::vector<DecoderEvent>& events) {
   for (const DecoderEvent& e : events) {
     switch (e.kind) {
       case DecoderEvent::Dtmf:
+        m_keyLevel = e.levelDb;
         emit OnDTMF(e.key, e.position);
         break;
       case DecoderEvent::CallerId:

@@ -53,6 +53,9 @@ class PhoneToneDecoder : public QObject, public AudioConsumer {
   void GetPeakFrequencies(double& Freq1, double& Freq2) const;
   // The level of the latest spectrum in dB (0 and below).
   double lastLevel() const;
+  // The level of the sound the latest key was found in, in dB; read during
+  // OnDTMF.
+  double lastKeyLevel() const { return m_keyLevel; }
 
   void captureStarting(const AudioFormat& format) override;
   void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64 position) override;
@@ -76,5 +79,6 @@ class PhoneToneDecoder : public QObject, public AudioConsumer {
   double m_peak1 = 0;
   double m_peak2 = 0;
   double m_level = kSilenceDb;
+  double m_keyLevel = kSilenceDb;
   std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

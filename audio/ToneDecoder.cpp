@@ -1,5 +1,8 @@
 #include "audio/ToneDecoder.h"
 
+// The caller-ID receivers' FSK receiver is reached through their structure:
+// spandsp has no setter for its signal floor on the caller-ID receiver itself.
+#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include <spandsp.h>
 
 #include <algorithm>
@@ -30,6 +33,10 @@ constexpr int kRingDecimation = 16;
 constexpr int kSpectrumHop = 160;
 constexpr int kSpectrumWindow = 1024;
 constexpr int kFramesPerSpectrum = 4;
+// The FSK receivers' signal floor in dBm0, the DTMF receiver's own (spandsp's
+// default floor of -30 dBm0 drops a caller sent at -25 dBFS once the
+// input's volume has taken its 12 dB off).
+constexpr float kFskFloorDbm0 = -42;
 
 QString latin1(const uint8_t* body, int len) { return QString::fromLatin1(reinterpret_cast<const char*>(body), len); }
 
@@ -94,6 +101,10 @@ struct ToneDecoder::Receivers {
   adsi_rx_state_t* v23 = nullptr;
   std::vector<DecoderEvent>* out = nullptr;
   qint64 position = 0;
+  // The level of the piece before the one being decoded: a key is reported
+  // two of the receiver's 102-sample blocks after it began, so that piece is
+  // all key.
+  double keyLevel = kSilenceDb;
   // The two FSK receivers are close enough to both decode one record.
   QByteArray lastMessage;
   qint64 lastMessageAt = -1;
@@ -105,6 +116,7 @@ struct ToneDecoder::Receivers {
       e.kind = DecoderEvent::Dtmf;
       e.key = digits[i];
       e.position = r->position;
+      e.levelDb = r->keyLevel;
       r->out->push_back(e);
     }
   }
@@ -130,6 +142,8 @@ struct ToneDecoder::Receivers {
     dtmf = dtmf_rx_init(nullptr, onDigits, this);
     bell = adsi_rx_init(nullptr, ADSI_STANDARD_CLASS, onBell, this);
     v23 = adsi_rx_init(nullptr, ADSI_STANDARD_CLIP, onV23, this);
+    fsk_rx_signal_cutoff(&bell->fskrx, kFskFloorDbm0);
+    fsk_rx_signal_cutoff(&v23->fskrx, kFskFloorDbm0);
   }
   ~Receivers() {
     dtmf_rx_free(dtmf);
@@ -280,10 +294,14 @@ bool ToneDecoder::addCustomTone(const CustomTone& tone) {
 void ToneDecoder::decodeChunk(const int16_t* chunk, int n, std::vector<DecoderEvent>* out) {
   m_rx->out = out;
   m_rx->position = m_position + n;
+  const double level = levelDb(chunk, n, 1);
+  // The first piece after a reset has none before it.
+  if (m_position == 0) m_rx->keyLevel = level;
   // The receivers keep no pointer to the sound between calls.
   dtmf_rx(m_rx->dtmf, chunk, n);
   adsi_rx(m_rx->bell, chunk, n);
   adsi_rx(m_rx->v23, chunk, n);
+  m_rx->keyLevel = level;
   // The averaged sound of the ring tones, each sample with the sample of
   // the chunk that completes it.
   double low[kChunk], lowPower[kChunk];

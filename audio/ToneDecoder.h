@@ -51,6 +51,8 @@ struct DecoderEvent {
   CallerRecord caller;
   double peak1 = 0;  // Spectrum
   double peak2 = 0;
+  // Spectrum: the frame's level; Dtmf: the level of the sound the key was
+  // found in.
   double levelDb = kSilenceDb;
 };
 

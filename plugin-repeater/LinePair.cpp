@@ -74,7 +74,7 @@ void LinePair::wireLineStatus() {
   for (int i = 0; i < 2; ++i) {
     LineStatus* s = m_status[i] = new LineStatus(this, i + 1, this);
     PhoneToneDecoder* d = m_decoders[i];
-    connect(d, &PhoneToneDecoder::OnDTMF, s, [s](int key, qint64) { s->PTDecoderDTMF(key); });
+    connect(d, &PhoneToneDecoder::OnDTMF, s, [s, d](int key, qint64) { s->PTDecoderDTMF(key, d->lastKeyLevel()); });
     connect(d, &PhoneToneDecoder::OnCallerID, s,
             [s](const QString& name, const QString& number, const QString&, const QString& at, qint64) {
               s->PTDecoderCallerID(name, number, at);

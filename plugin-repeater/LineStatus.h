@@ -6,12 +6,17 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "audio/WaveExCtrl.h"
 #include "plugin-repeater/CallRecorder.h"
 
+class CallerIdAssembly;
+class HookLineDetector;
+class LineDetector;
 class LinePair;
 struct LinePairSettings;
+class SimpleLineDetector;
 
 // The hook adapter's flash: "Minha linha possui FLASH" and its time in ms.
 struct LineOptions {
@@ -19,14 +24,16 @@ struct LineOptions {
   int SpinFlash = 300;
 };
 
-// One telephone line of a line pair, free of widgets: the caller's number
-// from DTMF keys or an FSK record, the dialled number, and the line state
-// followed from levels, peak frequencies and the decoder's tones (ring,
-// dial tone, the hook adapter's lift, hang-up and flash). Every change is an
-// explicit step here; the window only shows the texts and sends nothing of
-// its own. The caller's and the dialled number's fields live in the line's
-// recording (which names its files after them); the line events reach the
-// recording through its event operations.
+// One telephone line of a line pair, free of widgets: the line's state and
+// the texts of its boxes, the caller's number from DTMF keys or an FSK record
+// and the dialled number (CallerIdAssembly), and the line state followed from
+// levels, peak frequencies and the decoder's tones by the detector of the
+// pair's adapter type (SimpleLineDetector: ring and dial tone;
+// HookLineDetector: the hook adapter's lift, hang-up and flash). Every change
+// is an explicit step of these parts; the window only shows the texts and
+// sends nothing of its own. The caller's and the dialled number's fields live
+// in the line's recording (which names its files after them); the line
+// events reach the recording through its event operations.
 class LineStatus : public QObject {
   Q_OBJECT
  public:
@@ -48,7 +55,9 @@ class LineStatus : public QObject {
   static void FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber);
 
   // --- decoder and view events ------------------------------------------
-  void PTDecoderDTMF(int key);
+  // `keyLevel`: the level of the sound the key was found in (dB); without
+  // it the line's last level stands for it.
+  void PTDecoderDTMF(int key, std::optional<double> keyLevel = std::nullopt);
   void PTDecoderCallerID(const QString& name, const QString& callerNumber, const QString& dateTime);
   void PTDecoderToneDetected(int toneId);
   // A spectrum frame: the decoder's two peak frequencies.
@@ -94,9 +103,7 @@ class LineStatus : public QObject {
 
   // --- caller identification (the rest is in call()) ------------------------
   bool CollectingSpare = false;
-  QString SpareSequence;
   bool SpecialPrefix = false;
-  int DigitTicks = 0;
   // Letter after "DATA_FILTER_ID_INIT->" of a received call's record.
   QString CallKind;
 
@@ -121,20 +128,9 @@ class LineStatus : public QObject {
   bool DialToneSeen = false;
   int DialToneWindow = 0;
   int NoRecordSeconds = 0;
-  bool BeepSeen = false, BeepSeenB = false;
-  int BeepPeaks = 0, BeepPeaksB = 0;
-  bool HighTone = false;
-  int HighTonePeaks = 0;
-  bool HookStartPending = false;
-  int HookStartPeaks = 0;
-  int FlashTicks = 0;
   // Windows of lines 3-6: a valid dialled number arms the re-arm tone (the
-  // dial tone heard again after the call); three of its events within 30
-  // peaks end the call.
+  // dial tone heard again after the call).
   bool RearmMark = false;
-  int RearmEvents = 0;
-  bool RearmWindow = false;
-  int RearmWindowPeaks = 0;
   // "_STATUS_OFF_HOOK" went out for the hum; sent again only after a ring,
   // a dial tone, a re-arm tone or the end of a recording.
   bool OffHookSent = false;
@@ -145,6 +141,11 @@ class LineStatus : public QObject {
   void changed();
 
  private:
+  friend class CallerIdAssembly;
+  friend class LineDetector;
+  friend class SimpleLineDetector;
+  friend class HookLineDetector;
+
   bool active() const;
   bool sending() const;
   void sendWord(const QString& suffix);
@@ -153,37 +154,30 @@ class LineStatus : public QObject {
   QString lineDigit() const;
   const LinePairSettings& options() const;
 
-  void identify(const QString& text, bool dtmf);
-  void checkPrivacy();
   void setStatus(const QString& text);
   void setEdRing(const QString& text);
   void setEditOffHook(const QString& text);
   void setEdDB(int level);
   void setFreq1(const QString& text);
-  void voice(bool usb);
-  void levelSimple(float value);
-  void levelHook(float value);
-  void identificationTimeOut(bool hook);
-  void toneSimple(int toneId);
   // A ring tone, or a burst of ring frames: the count goes up once a ring.
   void ringHeard();
   // No ring for longer than a cadence's pause, or the line lifted: the next
   // ring is counted as a new call's first.
   void ringingEnded();
-  void toneHook(int toneId);
-  void handsetLifted();
-  void hangUp();
   void EditFreqA1Change(int freq);
   bool earlier() const;
-  void dtmfEarlier(QChar key);
-  void dialledKeyByKey();
-  void rearmTone();
+  // The detector of the pair's adapter type, chosen at each event (the type
+  // changes with the adapter choice).
+  LineDetector& detector() const;
   void toneNormal();
   void noteRecording();
 
   class LevelMeter;
   LinePair* m_pair;
   int m_line;
+  std::unique_ptr<CallerIdAssembly> m_caller;
+  std::unique_ptr<SimpleLineDetector> m_simple;
+  std::unique_ptr<HookLineDetector> m_hook;
   QPointer<WaveExCtrl> m_capture;
   std::unique_ptr<LevelMeter> m_meter;
   bool m_wasRecording = false;

@@ -1,14 +1,16 @@
 #pragma once
 
 // Sounds of a telephone line made for the tests, at 8000 Hz: DTMF from the
-// plug-in's synthesis, FSK caller records from spandsp's transmitter, pure
-// tones from a plain sine.
+// plug-in's synthesis or from two plain sines, FSK caller records from
+// spandsp's transmitter or from a modulator of our own, pure tones from a
+// plain sine.
 #include <spandsp.h>
 
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "plugin-tonavi/DtmfSynth.h"
@@ -36,6 +38,62 @@ inline std::vector<int16_t> dtmf(const QString& keys, int toneMs = 70, int gapMs
   o.rate = kRate;
   o.levelDbfs = dbfs;
   return synthesizeDtmf(dtmfBurst(keys, toneMs, gapMs), o);
+}
+
+// DTMF made here from two sines, each at `dbfs` (the level of one tone),
+// apart from the plug-in's synthesis and the decoders.
+inline std::vector<int16_t> dtmfTones(const QString& keys, int toneMs, int gapMs, double dbfs) {
+  static const char layout[] = "123A456B789C*0#D";
+  static const double rows[] = {697, 770, 852, 941}, columns[] = {1209, 1336, 1477, 1633};
+  std::vector<int16_t> out;
+  for (QChar k : keys) {
+    const char* at = std::strchr(layout, k.toLatin1());
+    if (!at || !*at) continue;
+    const auto i = at - layout;
+    const std::vector<int16_t> key = tone(rows[i / 4], toneMs, dbfs, columns[i % 4]);
+    out.insert(out.end(), key.begin(), key.end());
+    out.insert(out.end(), size_t(gapMs) * kRate / 1000, 0);
+  }
+  return out;
+}
+
+// A caller message as the exchange frames it: type, length, body and the
+// checksum that makes the bytes sum to zero.
+inline QByteArray callerMessage(uint8_t type, const QByteArray& body) {
+  QByteArray m;
+  m += char(type);
+  m += char(body.size());
+  m += body;
+  int sum = 0;
+  for (char c : m) sum += uint8_t(c);
+  m += char(-sum & 0xFF);
+  return m;
+}
+
+// The message sent as FSK at 1200 baud, made here apart from spandsp: a
+// phase-continuous sine at `markHz` for a 1 and `spaceHz` for a 0, its peak
+// `dbfs` below full scale; 300 bits of channel seizure (0101...), 180 marks,
+// then each byte as a start bit, eight bits from the lowest and a stop bit,
+// and a few marks after. Bell 202: 1200/2200 Hz; V.23: 1300/2100 Hz.
+inline std::vector<int16_t> fskSent(const QByteArray& message, double markHz, double spaceHz, double dbfs) {
+  std::vector<bool> bits;
+  for (int i = 0; i < 300; ++i) bits.push_back(i % 2 == 1);
+  bits.insert(bits.end(), 180, true);
+  for (char c : message) {
+    bits.push_back(false);
+    for (int b = 0; b < 8; ++b) bits.push_back((uint8_t(c) >> b) & 1);
+    bits.push_back(true);
+  }
+  bits.insert(bits.end(), 10, true);
+  const double a = 32767.0 * std::pow(10.0, dbfs / 20.0);
+  const size_t n = bits.size() * kRate / 1200;
+  std::vector<int16_t> out(n);
+  double phase = 0;
+  for (size_t i = 0; i < n; ++i) {
+    phase += 2 * M_PI * (bits[i * 1200 / kRate] ? markHz : spaceHz) / kRate;
+    out[i] = int16_t(std::lround(a * std::sin(phase)));
+  }
+  return out;
 }
 
 struct Field {

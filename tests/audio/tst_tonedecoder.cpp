@@ -68,6 +68,26 @@ class TstToneDecoder : public QObject {
     QCOMPARE(keys(events), sent);
   }
 
+  // A key carries the level of its own sound: two tones at L dBFS each
+  // stand at L + 3 dB, whatever the silence around the key.
+  void keyLevel_data() {
+    QTest::addColumn<double>("dbfs");
+    QTest::addColumn<int>("toneMs");
+    for (double dbfs : {-6.0, -22.0, -37.0})
+      for (int toneMs : {50, 100}) QTest::addRow("%g dBFS a tone, %d ms", dbfs, toneMs) << dbfs << toneMs;
+  }
+  void keyLevel() {
+    QFETCH(double, dbfs);
+    QFETCH(int, toneMs);
+    const auto found =
+        only(decode(join({silence(230), dtmfTones(QStringLiteral("159"), toneMs, toneMs, dbfs), silence(200)})),
+             DecoderEvent::Dtmf);
+    QCOMPARE(keys(found), QStringLiteral("159"));
+    const double expected = dbfs + 10 * std::log10(2.0);
+    for (const DecoderEvent& e : found)
+      QVERIFY2(std::abs(e.levelDb - expected) < 0.5, qPrintable(QStringLiteral("%1 dB").arg(e.levelDb)));
+  }
+
   void fskCallerRecords_data() {
     QTest::addColumn<std::vector<int16_t>>("sound");
     QTest::addColumn<CallerRecord>("expected");
@@ -91,6 +111,17 @@ class TstToneDecoder : public QObject {
         << fsk(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
                {{CLIP_DATETIME, "01010000"}, {CLIP_ABSENCE1, "P"}, {CLIP_DIALED_NUMBER, "3233"}})
         << CallerRecord{QString(), QString(), QStringLiteral("3233"), QStringLiteral("01/01 00:00")};
+    // Made by the test's own modulator, as quiet as the decoder hears a
+    // caller sent at -25 dBFS through the default volume (-12 dB).
+    const CallerRecord quiet{QString(), QStringLiteral("33334444"), QString(), QStringLiteral("13/12 10:00")};
+    QTest::newRow("Bell 202, multiple data, at -37 dBFS")
+        << fskSent(callerMessage(CLASS_MDMF_CALLERID, QByteArray("\x01\x08"
+                                                                 "12131000\x02\x08"
+                                                                 "33334444")),
+                   1200, 2200, -37)
+        << quiet;
+    QTest::newRow("V.23, single data, at -37 dBFS")
+        << fskSent(callerMessage(CLASS_SDMF_CALLERID, "1213100033334444"), 1300, 2100, -37) << quiet;
   }
   void fskCallerRecords() {
     QFETCH(std::vector<int16_t>, sound);

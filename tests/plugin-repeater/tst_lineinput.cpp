@@ -280,6 +280,65 @@ class TstLineInput : public QObject {
     QVERIFY(hearsCallers(1000));
     rig.pair->BnStopClick();
   }
+
+  // Callers as quiet as exchanges send them, at the stored volume (25:
+  // -12 dB): a pair just started, then configured ("Aplicar"), then
+  // restarted identifies each. The sounds are made apart from the decoders:
+  // DTMF from two sines (the level is each tone's), FSK from a modulator of
+  // the test's own.
+  void quietCallersIdentified_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("dbfs");
+    for (const char* kind : {"DTMF", "Bell 202 MDMF", "V.23 SDMF"})
+      for (double dbfs : {-10.0, -15.0, -20.0, -25.0})
+        QTest::addRow("%s at %g dBFS", kind, dbfs) << QString::fromLatin1(kind) << dbfs;
+  }
+  void quietCallersIdentified() {
+    QFETCH(QString, kind);
+    QFETCH(double, dbfs);
+    ServerPair rig(0, QStringLiteral("Baixo %1").arg(QTest::currentDataTag()));
+    QVERIFY(rig.input.loaded());
+    QVERIFY(rig.start());
+
+    // Caller n has a number of its own; its index (area code and number)
+    // is worked out here from the number normalisation (local area code 11).
+    const auto identifies = [&](int n) {
+      const QByteArray number = "3333444" + QByteArray::number(n);
+      std::vector<int16_t> line1 = silence(300);
+      QByteArray index;
+      if (kind == QLatin1String("DTMF")) {
+        // Category 1, area code 21.
+        append(&line1, dtmfTones(QStringLiteral("A121") + QString::fromLatin1(number) + u'C', 100, 100, dbfs));
+        index = "21" + number;
+      } else {
+        const QByteArray when = "12131000";
+        const bool bell = kind.startsWith(QLatin1String("Bell"));
+        const QByteArray message = bell ? callerMessage(0x80, "\x01\x08" + when + "\x02" + char(number.size()) + number)
+                                        : callerMessage(0x04, when + number);
+        append(&line1, fskSent(message, bell ? 1200 : 1300, bell ? 2200 : 2100, dbfs));
+        index = "11" + number;
+      }
+      append(&line1, silence(1500));
+      rig.play(line1, {});
+      const QByteArray expected = word(1, "_INDEX_PHONE->" + index);
+      const QList<QByteArray> heard = rig.wordsUntil(expected);
+      if (heard.contains(expected)) return true;
+      qWarning() << heard.mid(2);
+      return false;
+    };
+    QVERIFY(identifies(1));
+
+    rig.form->btApply1->setEnabled(true);
+    rig.form->btApply1->click();
+    QVERIFY(identifies(2));
+
+    rig.form->BnStop->click();
+    QTRY_VERIFY(rig.form->BnStart->isEnabled());
+    rig.form->BnStart->click();
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QVERIFY(identifies(3));
+    rig.pair->BnStopClick();
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstLineInput)

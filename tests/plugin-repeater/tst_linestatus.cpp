@@ -536,6 +536,28 @@ class TstLineStatus : public QObject {
     QVERIFY(!s->TimerFlashSTOP.isActive());
   }
 
+  // A key is taken from -38 dB on, judged by the level of its own sound (a
+  // caller at -25 dBFS a tone after the default volume's -12 dB stands at
+  // -34 dB); a quieter one is noise.
+  void keyLevelGate_data() {
+    QTest::addColumn<double>("level");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("-34 dB") << -34.0 << true;
+    QTest::newRow("-38 dB") << -38.0 << true;
+    QTest::newRow("-39 dB") << -39.0 << false;
+  }
+  void keyLevelGate() {
+    QFETCH(double, level);
+    QFETCH(bool, taken);
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    // The line's last level says nothing of the key's.
+    s->WaveViewPeak(taken ? -60.f : -3.f);
+    s->PTDecoderDTMF('A', level);
+    QCOMPARE(s->LineState == 4, taken);
+    QCOMPARE(s->call().Identifying, taken);
+  }
+
   // A second "A" during an identification starts a sequence of its own;
   // its "C" replaces the first identification.
   void secondSequenceReplacesTheFirst() {
@@ -548,6 +570,26 @@ class TstLineStatus : public QObject {
     QCOMPARE(s->call().EdSeq, QStringLiteral("1(21)2222-3333"));
     QCOMPARE(s->LineState, 5);
     QVERIFY(s->call().Identifying);
+    QVERIFY(!s->CollectingSpare);
+  }
+
+  // The keys of a second sequence pass the same level gate as any key: a
+  // quiet one (crosstalk, noise) neither starts, fills nor ends it, and the
+  // first identification stands.
+  void secondSequenceIsGated_data() {
+    QTest::addColumn<double>("level");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("quiet") << -50.0 << "1133334444";
+    QTest::newRow("at the gate") << -38.0 << "2122223333";
+  }
+  void secondSequenceIsGated() {
+    QFETCH(double, level);
+    QFETCH(QString, index);
+    LinePairRig rig;
+    LineStatus* s = rig.pair->status(1);
+    for (QChar k : QStringLiteral("A11133334444C")) s->PTDecoderDTMF(k.unicode(), -10.0);
+    for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode(), level);
+    QCOMPARE(s->call().CallerIndex, index);
     QVERIFY(!s->CollectingSpare);
   }
 

@@ -1,0 +1,34 @@
+#include "plugin-repeater/LineDetector.h"
+
+#include <cmath>
+
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/LineStatus.h"
+
+void LineDetector::voice(bool usb) {
+  // Silence, resume and the start decision are the recording's; the line
+  // keeps its own counters.
+  m_s.recorder()->voicePeak(m_s.LevelDb, int(std::lround(m_s.FirstFreq)), int(std::lround(m_s.SecondFreq)));
+  if (m_s.LevelDb < -34) return;
+  if (usb ? m_s.m_line == 1 : m_s.m_line == 2) m_s.IdentifyingPeaks = 0;
+  if (m_s.FirstFreq > 350 || (m_s.SecondFreq > 350 && (usb || m_s.options().CheckAutoRec))) m_s.SilentPeaks = 0;
+}
+
+void LineDetector::identificationTimeOut(bool hook) {
+  if (m_s.LineState != 4 || ++m_s.IdentifyingPeaks <= 75) return;
+  m_s.IdentifyingPeaks = 0;
+  m_s.call().KeysText.clear();
+  m_s.call().Identifying = false;
+  m_s.LineState = 1;
+  if (m_s.m_line == 1) m_s.setStatus(QString());
+  m_s.call().EdSeq.clear();
+  m_s.call().CallerCategory.clear();
+  m_s.call().CallerDdd.clear();
+  m_s.call().CallerNumber.clear();
+  m_s.call().CallerIndex.clear();
+  if (hook) {
+    m_s.call().DialledOk = false;
+    m_s.CallKind.clear();
+  }
+  if (!m_s.earlier()) m_s.sendWord(QStringLiteral("_ID_CANCELED->"));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+class LineStatus;
+
+// Ring, hook and dial-tone detection of one line for one kind of adapter:
+// it follows the line's level events and the decoder's custom tones and
+// works on the line's state, which LineStatus keeps.
+class LineDetector {
+ public:
+  explicit LineDetector(LineStatus& line) : m_s(line) {}
+  virtual ~LineDetector() = default;
+  LineDetector(const LineDetector&) = delete;
+  LineDetector& operator=(const LineDetector&) = delete;
+
+  // A level event (dB, 0 and below).
+  virtual void level(float value) = 0;
+  // A custom tone the decoder heard.
+  virtual void tone(int toneId) = 0;
+
+ protected:
+  // Voice on the line, for the recording and the line's own counters.
+  void voice(bool usb);
+  // An identification that never got its end is cancelled.
+  void identificationTimeOut(bool hook);
+
+  LineStatus& m_s;
+};

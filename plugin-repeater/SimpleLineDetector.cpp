@@ -1,0 +1,145 @@
+#include "plugin-repeater/SimpleLineDetector.h"
+
+#include <cmath>
+
+#include "plugin-repeater/LinePair.h"
+#include "plugin-repeater/LineStatus.h"
+
+namespace {
+// Longer than the pause of any ring cadence (4 s in most countries): no ring
+// for this long ends the ringing, and the next ring is a new call's first.
+constexpr int kRingGapMs = 6000;
+}  // namespace
+
+void SimpleLineDetector::level(float v) {
+  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
+  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
+  int& rearmFactor = m_s.m_line == 1 ? m_s.m_pair->RearmFactor1 : m_s.m_pair->RearmFactor2;
+  const int waitLimit = m_s.m_line == 1 ? m_s.m_pair->WaitLimit1 : m_s.m_pair->WaitLimit2;
+
+  m_s.LevelDb = int(std::lround(v));
+  m_s.setEdDB(m_s.LevelDb);
+
+  ++autoPeaks;
+  if (autoPeaks > 100 && m_s.LevelDb >= -39) {
+    autoPeaks = 1001;
+    if (!autoDone) {
+      autoDone = true;
+      emit m_s.volumeDue();
+    }
+  }
+  if (m_s.DialToneSeen && ++m_s.DialToneWindow > 20) {
+    m_s.DialToneSeen = false;
+    m_s.DialToneHits = 0;
+    m_s.DialToneWindow = 0;
+  }
+  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
+  if (m_s.earlier()) {
+    m_s.SilenceLimit = (m_s.m_line == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
+    if (RearmWindow && ++RearmWindowPeaks > 30) {
+      RearmEvents = 0;
+      RearmWindow = false;
+      RearmWindowPeaks = 0;
+    }
+  } else if (m_s.LevelMargin > 30) {
+    m_s.SilenceLimit = m_s.LevelMargin / 13;
+    m_s.SilentPeaks = 0;
+  }
+  if (m_s.m_pair->usbCodec && m_s.LevelDb < (m_s.m_line == 1 ? -40 : -55)) rearmFactor = 2;
+  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
+  // The earlier windows compare the level itself with the line's off-hook
+  // level + 2 dB: quiet is below it.
+  const bool quiet = m_s.earlier()
+                         ? m_s.LevelDb < m_s.SilenceLimit
+                         : (!m_s.options().CheckOffHook || v > m_s.SilenceLimit) && m_s.LevelMargin < m_s.SilenceLimit;
+  if (quiet && !m_s.ToneRearmed) {
+    ++m_s.SilentPeaks;
+    if (2 * rearmFactor < m_s.SilentPeaks) {
+      m_s.ToneState = 2;
+      m_s.lbTom = QStringLiteral("Normal");
+      m_s.ToneRearmed = true;
+      m_s.RearmMark = false;
+      m_s.recorder()->VoicePeaks = 0;
+      // Line 4 of the window of lines 3-4 also restarts the silence count.
+      if (m_s.m_pair->lineNumber(m_s.m_line) == 4) m_s.recorder()->SilenceSeconds = 0;
+    }
+  }
+  voice(false);
+  m_s.LevelMargin = 50 - std::abs(m_s.LevelDb);
+
+  if (m_s.RingActive && ++m_s.PeaksSinceRing * m_s.m_levelEventMs > kRingGapMs) m_s.ringingEnded();
+  if (m_s.LineState == 3) ++m_s.RingingPeaks;
+  if (m_s.RingingPeaks > 20 && m_s.m_line == 1) m_s.setStatus(QString());
+  if (m_s.RingingPeaks > 100) {
+    // The call's count lives on until its ringing has ended: with short
+    // buffers 100 level events are shorter than a cadence's pause.
+    m_s.LineState = 5;
+    m_s.setEdRing(QStringLiteral("0"));
+  }
+  if (m_s.RingingPeaks > 60) m_s.setStatus(QString());
+
+  if (m_s.LineState == 0 && ++m_s.WaitingPeaks > waitLimit) {
+    m_s.LineState = 2;
+    m_s.WaitingPeaks = 0;
+    if (m_s.m_line == 1) m_s.setStatus(QString());
+  }
+  identificationTimeOut(false);
+}
+
+void SimpleLineDetector::tone(int toneId) {
+  if (m_s.ToneState != 2) return;
+  const LinePairSettings& o = m_s.options();
+  if (toneId == 1 && m_s.earlier() && m_s.RearmMark) {
+    rearmTone();
+    return;
+  }
+  if (toneId == 1) {
+    ++m_s.DialToneHits;
+    m_s.DialToneSeen = true;
+    if (m_s.DialToneHits < 2) return;
+    m_s.DialToneHits = 0;
+    m_s.DialToneSeen = false;
+    m_s.IdentifyingPeaks = 0;
+    m_s.setStatus(QStringLiteral("DIALTONE"));
+    m_s.call().ReservedNumber.clear();
+    if (m_s.m_line == 1) m_s.lbReservaBL.clear();
+    m_s.WaitingPeaks = 0;
+    m_s.call().EdSeq.clear();
+    m_s.recorder()->VoicePeaks = 0;
+    m_s.recorder()->VoiceTicks = 0;
+    // The line was lifted: whatever rang before belongs to another call.
+    m_s.ringingEnded();
+    m_s.call().KeysText.clear();
+    m_s.call().DialledDigits.clear();
+    m_s.call().DialledNumber.clear();
+    m_s.call().CallerNumber.clear();
+    m_s.call().ReservedDialled.clear();
+    m_s.lbReservaFL.clear();
+    m_s.OffHookSent = false;
+    m_s.LineState = 0;
+    m_s.recorder()->SilenceSeconds = 0;
+    m_s.ToneRearmed = false;
+    m_s.ToneState = 0;
+    m_s.recorder()->dialTone();
+    m_s.sendIf(o.chkRing, QStringLiteral("_STATUS_DIALTONE"));
+    m_s.setEditOffHook(QString());
+    return;
+  }
+  if (toneId == 3 || toneId == 4) m_s.ringHeard();
+}
+
+void SimpleLineDetector::rearmTone() {
+  RearmWindow = true;
+  if (++RearmEvents < 3) return;
+  RearmEvents = 0;
+  RearmWindow = false;
+  m_s.IdentifyingPeaks = 0;
+  m_s.setStatus(QStringLiteral("REARMADO"));
+  m_s.OffHookSent = false;
+  const RecordingOptions& ro = m_s.m_pair->recordingOptions;
+  if (m_s.recorder()->Recording) {
+    if (ro.CheckAutoRec && ro.CheckOffTom) m_s.recorder()->StopL(QStringLiteral("Tom de Rearme"));
+  } else {
+    m_s.LimpaTudo();
+  }
+}

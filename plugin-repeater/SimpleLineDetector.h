@@ -1,0 +1,23 @@
+#pragma once
+
+#include "plugin-repeater/LineDetector.h"
+
+// The simple adapters (one or two lines): rings from the ring tones, the
+// dial tone confirmed by two hearings, silence re-arming the tone detection,
+// waiting, and on the windows of lines 3-6 the re-arm tone after a dialled
+// call.
+class SimpleLineDetector : public LineDetector {
+ public:
+  using LineDetector::LineDetector;
+  void level(float value) override;
+  void tone(int toneId) override;
+
+ private:
+  void rearmTone();
+
+  // Windows of lines 3-6: three events of the re-arm tone within 30 peaks
+  // end the call.
+  int RearmEvents = 0;
+  bool RearmWindow = false;
+  int RearmWindowPeaks = 0;
+};
