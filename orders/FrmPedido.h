@@ -3,15 +3,8 @@
 #include "core/PedidoDados.h"
 #include "core/PedidoRascunho.h"
 #include "orders/OrderFinalisation.h"
+#include "orders/TelaPedido.h"
 #include "platform/Form.h"
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QTimer;
 
 namespace ConsultaTelefone {
 struct Cliente;
@@ -21,7 +14,7 @@ struct Cliente;
 // the items grid with the total, and the payment. The dialogs of the order
 // (flavour pickers, payment, discount, message, client registration) write
 // its controls through the global instance frmPedido().
-class FrmPedido : public Form, public OrderWindow {
+class FrmPedido : public Form, public OrderWindow, public TelaPedido {
   Q_OBJECT
  public:
   FrmPedido();
@@ -49,60 +42,6 @@ class FrmPedido : public Form, public OrderWindow {
   void btnProcurar_Click();
   void btnAdicionar_Click();
 
-  QLabel* Label4 = nullptr;
-  QGroupBox* Frame1 = nullptr;  // "Telefone"
-  QLineEdit* mskTelefone = nullptr;
-  QPushButton* btnProcurar = nullptr;
-  QPushButton* Command2 = nullptr;
-  QGroupBox* Frame6 = nullptr;  // "Numero do Pedido"
-  QLabel* lblPedido = nullptr;
-  QGroupBox* Frame7 = nullptr;  // "Data"
-  QLabel* lblData = nullptr;
-  QGroupBox* Frame2 = nullptr;  // "Usuário"
-  QLabel* lblUsuario = nullptr;
-  QLabel* lblUsu_Id = nullptr;
-  QLabel* imgLocalizaPedido = nullptr;
-
-  QLineEdit* txtNome = nullptr;
-  QLineEdit* txtTipo = nullptr;
-  QLineEdit* txtLogradouro = nullptr;
-  QLineEdit* txtNumero = nullptr;
-  QLineEdit* txtComplemento = nullptr;
-  QLineEdit* txtBairro = nullptr;
-  QLineEdit* txtCidade = nullptr;
-  QLineEdit* txtUF = nullptr;
-  QLineEdit* txtCep = nullptr;
-  QPlainTextEdit* txtObservacao = nullptr;
-
-  QPushButton* btnTrocar = nullptr;
-  QLineEdit* txtProduto = nullptr;
-  QLineEdit* txtPreco = nullptr;
-  QLineEdit* txtQuantidade = nullptr;
-  QLineEdit* txtPreco_Total = nullptr;
-  QPushButton* btnNovo = nullptr;
-  QPushButton* btnAdicionar = nullptr;
-
-  QLabel* Label29 = nullptr;
-  QPushButton* btnDesconto = nullptr;
-  QTableWidget* fgdPedido = nullptr;
-
-  QPushButton* btnPagamento = nullptr;
-  QPushButton* btnMensagem = nullptr;
-  QPushButton* btnFinalizar = nullptr;
-  QPushButton* btnLimpar = nullptr;
-  QLineEdit* txtFormaPagamento = nullptr;
-  QLineEdit* txtValorPago = nullptr;
-  QLineEdit* txtTroco = nullptr;
-  QLineEdit* txtTotal = nullptr;
-
-  QTimer* tmrBtnProcurar = nullptr;
-  // Hidden: the ticket's three slices of the client's remark, and a box
-  // that is only cleared and enabled.
-  QLineEdit* txtOBS1 = nullptr;
-  QLineEdit* txtOBS2 = nullptr;
-  QLineEdit* txtOBS3 = nullptr;
-  QLineEdit* txtAlergia = nullptr;
-
  protected:
   void Command1_Click() override;
   void imgClose_Click() override;
@@ -110,7 +49,8 @@ class FrmPedido : public Form, public OrderWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void montaTela();
+  // The controls' signals and events to the rules below.
+  void liga();
   void Form_Load();
   void Form_Unload();
   void fecha();
@@ -159,7 +99,6 @@ class FrmPedido : public Form, public OrderWindow {
   // The open message window belongs to the order on screen (the order
   // was not cleared since it opened).
   bool m_mensagemDoPedido = false;
-  int m_larguraColuna[6] = {};
 };
 
 // The global instance, loaded on first use.
