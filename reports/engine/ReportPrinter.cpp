@@ -7,6 +7,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "reports/engine/ReportText.h"
 
@@ -28,6 +31,18 @@ constexpr int kPagesPerStep = 20;
 
 enum class Job { Done, Failed, Stopped };
 
+// Qt's PDF engine (a printer's job too) compresses every page through
+// buffers of tens of megabytes that it takes and frees again. glibc hands
+// that memory back to the system each time and faults it in anew for the
+// next page: half the time of a long export. Keeping that much spare at the
+// top of the heap lets every page reuse it.
+void keepPageBuffers() {
+#ifdef __GLIBC__
+  static const int kept = mallopt(M_TOP_PAD, 64 << 20);
+  Q_UNUSED(kept);
+#endif
+}
+
 Job paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages, const ReportProgress& progress) {
   // Laid out to the end first, so that the count is known before the first
   // page is painted.
@@ -37,6 +52,7 @@ Job paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& 
   }
   const int total = pages.count();
   if (progress && !progress(0, total)) return Job::Stopped;
+  keepPageBuffers();
   QPainter painter;
   if (!painter.begin(device)) return Job::Failed;
   for (int i = 0; i < total; ++i) {
