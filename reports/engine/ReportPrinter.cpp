@@ -114,9 +114,16 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  // The clip in force (none when null): set again only when the next box
+  // has other sides, as each clip is a path written into a PDF page.
+  QRectF clip;
   const QList<PlacedItem> items = pages.page(index);
   for (const PlacedItem& it : items) {
     if (it.kind == PlacedItem::Kind::Rule) {
+      if (!clip.isNull()) {
+        painter.setClipping(false);
+        clip = QRectF();
+      }
       QPen pen(it.colour);
       pen.setWidthF(std::max(1.0, it.lineWidth * sy));
       pen.setCapStyle(Qt::FlatCap);
@@ -129,7 +136,11 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
     const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.room * sx, it.rect.height() * sy);
     painter.setPen(it.colour);
     // Nothing is drawn beside the box; a line may reach below a low box.
-    painter.setClipRect(QRectF(box.left(), 0, box.width(), pageHeight));
+    const QRectF sides(box.left(), 0, box.width(), pageHeight);
+    if (sides != clip) {
+      painter.setClipRect(sides);
+      clip = sides;
+    }
     // Every line sits on the baseline a line of the font's own size would
     // have, whatever size it is set in; lines go where the layout made room
     // for them, as the font put in place of the named one may space them
@@ -166,7 +177,6 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
         painter.drawText(QPointF(x, y), text);
       }
     }
-    painter.setClipping(false);
   }
   painter.restore();
 }
