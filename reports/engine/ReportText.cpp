@@ -2,12 +2,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,15 +36,21 @@ struct FonteTwips {
   std::array<double, 256> letras;
 };
 
+// Asked for by every field of every row: found by comparing the fonts
+// themselves, the last one asked for first.
 std::shared_ptr<FonteTwips> twipMetrics(const ReportFont& font) {
-  thread_local QHash<QString, std::shared_ptr<FonteTwips>> cache;
-  const QString key = font.family + u'|' + QString::number(font.pointSize) + (font.bold ? u'b' : u'r');
-  auto it = cache.constFind(key);
-  if (it == cache.constEnd()) {
-    if (cache.size() > 64) cache.clear();
-    it = cache.insert(key, std::make_shared<FonteTwips>(reportQFont(font, font.pointSize)));
-  }
-  return *it;
+  thread_local std::vector<std::pair<ReportFont, std::shared_ptr<FonteTwips>>> cache;
+  thread_local std::size_t last = 0;
+  if (last < cache.size() && cache[last].first == font) return cache[last].second;
+  for (std::size_t i = 0; i < cache.size(); ++i)
+    if (cache[i].first == font) {
+      last = i;
+      return cache[i].second;
+    }
+  if (cache.size() > 64) cache.clear();
+  cache.emplace_back(font, std::make_shared<FonteTwips>(reportQFont(font, font.pointSize)));
+  last = cache.size() - 1;
+  return cache.back().second;
 }
 
 }  // namespace
