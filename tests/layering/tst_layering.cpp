@@ -64,6 +64,7 @@ const Case kCases[] = {
     // Folders that include what they may not.
     {"platform->core", {"platform/Ini%1.cpp|#include \"core/Money.h\""}, "platform/Ini%1.cpp:1:"},
     {"audio->core", {"audio/Wave%1.cpp|#include \"core/Money.h\""}, "audio/Wave%1.cpp:1:"},
+    {"audio->platform", {"audio/Wave%1.cpp|#include \"platform/Clock.h\""}, "audio/Wave%1.cpp:1:"},
     {"audio->ui", {"audio/view/Spectrum%1.cpp|#include \"ui/Campos.h\""}, "audio/view/Spectrum%1.cpp:1:"},
     {"core->ui", {"core/Texto%1.cpp|#include \"ui/Campos.h\""}, "core/Texto%1.cpp:1:"},
     {"core->shell", {"core/Texto%1.cpp|#include \"shell/FrmLogin.h\""}, "core/Texto%1.cpp:1:"},
@@ -122,7 +123,6 @@ const Case kCases[] = {
      "plugin-repeater/Frames%1.cpp:1:"},
     {"tonavi logic <QLabel>", {"plugin-tonavi/Detector%1.cpp|#include <QLabel>"}, "plugin-tonavi/Detector%1.cpp:1:"},
     // What is allowed.
-    {"audio->platform", {"audio/Wave%1.cpp|#include \"platform/Clock.h\""}, ""},
     {"core->platform", {"core/Texto%1.cpp|#include \"platform/Clock.h\"\n#include \"core/Money.h\""}, ""},
     {"core Qt non-widget",
      {"core/Texto%1.cpp|#include <QString>\n#include <QtCore/QObject>\n#include <QSqlQuery>"},
@@ -281,6 +281,7 @@ class TstLayering : public QObject {
         {"frumento_audio", "plugin-repeater/Named.h", false},
         {"frumento_audio", "plugin-tonavi/Detector.h", false},
         {"frumento_audio", "core/Money.h", false},
+        {"frumento_audio", "platform/Clock.h", false},
         {"frumento_tonavi", "plugin-repeater/Named.h", false},
         {"frumento_tonavi", "core/Money.h", false},
         {"frumento_repeater", "plugin-tonavi/Detector.h", false},
