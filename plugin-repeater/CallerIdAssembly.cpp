@@ -127,7 +127,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (!m_s.active() || m_s.call().DialledOk) return;
   const QChar k(key);
   if (m_s.earlier()) {
-    keyEarlier(k);
+    keyEarlier(k, keyLevel);
     return;
   }
   // A second sequence's keys pass the same gate: a quiet one neither starts,
@@ -282,9 +282,11 @@ void CallerIdAssembly::digitTick() {
   m_s.recorder()->dialledNumberComplete();
 }
 
-void CallerIdAssembly::keyEarlier(QChar k) {
-  // The gate comes first, the start key included: quieter keys are crosstalk.
-  if (m_s.LevelDb < (m_s.m_line == 1 ? -15 : -10)) return;
+void CallerIdAssembly::keyEarlier(QChar k, std::optional<double> keyLevel) {
+  // The gate comes first, the start key included. It is the same on both
+  // lines as on the other windows: a gate on the level before the default
+  // volume's -12 dB left even loud callers unheard.
+  if (keyLevel.value_or(m_s.LevelDb) < kKeyGateDb) return;
   CallRecorder* r = m_s.recorder();
   CallRecorder::CallFields& c = m_s.call();
   // A key keeps the voice start armed; it only restarts its counts.

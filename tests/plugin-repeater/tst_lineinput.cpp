@@ -286,17 +286,25 @@ class TstLineInput : public QObject {
   // restarted identifies each. The sounds are made apart from the decoders:
   // DTMF from two sines (the level is each tone's), FSK from a modulator of
   // the test's own.
+  // The windows of lines 3 to 6 gate keys on each line of their own.
   void quietCallersIdentified_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<double>("dbfs");
+    QTest::addColumn<int>("pairIndex");
+    QTest::addColumn<int>("line");
     for (const char* kind : {"DTMF", "Bell 202 MDMF", "V.23 SDMF"})
       for (double dbfs : {-10.0, -15.0, -20.0, -25.0})
-        QTest::addRow("%s at %g dBFS", kind, dbfs) << QString::fromLatin1(kind) << dbfs;
+        QTest::addRow("%s at %g dBFS", kind, dbfs) << QString::fromLatin1(kind) << dbfs << 0 << 1;
+    for (int line : {1, 2})
+      for (double dbfs : {-10.0, -25.0})
+        QTest::addRow("DTMF at %g dBFS on line %d", dbfs, 2 + line) << QStringLiteral("DTMF") << dbfs << 1 << line;
   }
   void quietCallersIdentified() {
     QFETCH(QString, kind);
     QFETCH(double, dbfs);
-    ServerPair rig(0, QStringLiteral("Baixo %1").arg(QTest::currentDataTag()));
+    QFETCH(int, pairIndex);
+    QFETCH(int, line);
+    ServerPair rig(pairIndex, QStringLiteral("Baixo %1").arg(QTest::currentDataTag()));
     QVERIFY(rig.input.loaded());
     QVERIFY(rig.start());
 
@@ -319,8 +327,11 @@ class TstLineInput : public QObject {
         index = "11" + number;
       }
       append(&line1, silence(1500));
-      rig.play(line1, {});
-      const QByteArray expected = word(1, "_INDEX_PHONE->" + index);
+      if (line == 1)
+        rig.play(line1, {});
+      else
+        rig.play({}, line1);
+      const QByteArray expected = word(rig.firstLine + line - 1, "_INDEX_PHONE->" + index);
       const QList<QByteArray> heard = rig.wordsUntil(expected);
       if (heard.contains(expected)) return true;
       qWarning() << heard.mid(2);

@@ -118,16 +118,17 @@ class TstLineStatus36 : public QObject {
     if (!tail.isEmpty()) QCOMPARE(s->call().ReservedDialled, s->call().DialledNumber);
   }
 
-  // Keys are taken only from -15 dB on the first line and -10 dB on the
-  // second, the start key included; a key never disarms the voice start.
+  // Keys are taken only from -38 dB on either line (a caller at -25 dBFS a
+  // tone after the default volume), the start key included; a key never
+  // disarms the voice start.
   void keyLevelGate_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<float>("level");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("line 3 at -15") << 1 << -15.f << true;
-    QTest::newRow("line 3 at -16") << 1 << -16.f << false;
-    QTest::newRow("line 4 at -10") << 2 << -10.f << true;
-    QTest::newRow("line 4 at -11") << 2 << -11.f << false;
+    QTest::newRow("line 3 at -38") << 1 << -38.f << true;
+    QTest::newRow("line 3 at -39") << 1 << -39.f << false;
+    QTest::newRow("line 4 at -38") << 2 << -38.f << true;
+    QTest::newRow("line 4 at -39") << 2 << -39.f << false;
   }
   void keyLevelGate() {
     QFETCH(int, line);
