@@ -65,7 +65,10 @@ bool runWmScenario(QByteArray& output) {
     output += "\nthe scenario did not end";
     return false;
   }
-  return cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0;
+  const bool passou = cenario.exitStatus() == QProcess::NormalExit && cenario.exitCode() == 0;
+  // A failure message is cut short by the test library: the log gets it all.
+  if (!passou) std::fwrite(output.constData(), 1, size_t(output.size()), stderr);
+  return passou;
 }
 
 int finishTests(int qtestResult) {
