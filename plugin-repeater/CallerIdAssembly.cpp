@@ -126,13 +126,14 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
 void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (!m_s.active() || m_s.call().DialledOk) return;
   const QChar k(key);
+  // Judged by the key's own sound where the decoder measured it.
+  const bool heard = keyLevel.value_or(m_s.LevelDb) >= kKeyGateDb;
   if (m_s.earlier()) {
-    keyEarlier(k, keyLevel);
+    if (heard) keyEarlier(k);
     return;
   }
   // A second sequence's keys pass the same gate: a quiet one neither starts,
   // fills nor ends it.
-  const bool heard = keyLevel.value_or(m_s.LevelDb) >= kKeyGateDb;
   if (heard && k == u'A' && m_s.call().Identifying) {
     SpareSequence += u'A';
     m_s.CollectingSpare = true;
@@ -282,11 +283,9 @@ void CallerIdAssembly::digitTick() {
   m_s.recorder()->dialledNumberComplete();
 }
 
-void CallerIdAssembly::keyEarlier(QChar k, std::optional<double> keyLevel) {
-  // The gate comes first, the start key included. It is the same on both
-  // lines as on the other windows: a gate on the level before the default
-  // volume's -12 dB left even loud callers unheard.
-  if (keyLevel.value_or(m_s.LevelDb) < kKeyGateDb) return;
+// Only keys past the gate come here, the start key included: the same gate
+// on both lines as on the other windows.
+void CallerIdAssembly::keyEarlier(QChar k) {
   CallRecorder* r = m_s.recorder();
   CallRecorder::CallFields& c = m_s.call();
   // A key keeps the voice start armed; it only restarts its counts.

@@ -26,7 +26,7 @@ class CallerIdAssembly {
   void digitTick();
 
  private:
-  void keyEarlier(QChar key, std::optional<double> keyLevel);
+  void keyEarlier(QChar key);
   void dialledKeyByKey();
 
   LineStatus& m_s;
