@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,6 +186,13 @@ void Form::attachToChildArea() {
   // A system window keeps its title bar inside the frame too.
   m_sub = g_childArea->addSubWindow(this, m_chrome.frameless ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
   m_sub->setObjectName(objectName() + QStringLiteral("_Child"));
+  // The frame remembers how it last got the focus itself, and when that was
+  // by Tab it hands the focus to its first box on every later activation
+  // (the telephone of the order, its number selected) instead of back to
+  // where it was. The Tab round skips the frame, and the focus-in that a
+  // dialog's show sends it while the frame has no keyboard is dropped.
+  m_sub->setFocusPolicy(Qt::ClickFocus);
+  m_sub->installEventFilter(this);
   if (m_chrome.frameless) {
     m_sub->setContentsMargins(0, 0, 0, 0);
     m_sub->resize(size);
@@ -397,6 +405,10 @@ void Form::resizeEvent(QResizeEvent* e) {
 bool Form::eventFilter(QObject* watched, QEvent* e) {
   const bool picture = watched == imgClose_Over || watched == imgClose || watched == imgMax_Over || watched == imgMax ||
                        watched == imgMin_Over || watched == imgMin;
+  if (watched == m_sub && m_sub && e->type() == QEvent::FocusIn && !m_sub->hasFocus()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  }
   if (!picture) return QDialog::eventFilter(watched, e);
   if (e->type() == QEvent::MouseMove) {
     auto hover = [this](QLabel* rest, QLabel* lit) {

@@ -72,53 +72,49 @@ class CenarioWm : public QObject {
     QTest::addColumn<QString>("caminho");
     QTest::addColumn<QString>("foco");
     QTest::addColumn<QString>("padrao");
-    QTest::newRow("message, Enter") << "mensagem enter"
-                                    << "btnFinalizar"
-                                    << "btnFinalizar";
-    QTest::newRow("message, Esc") << "mensagem esc"
-                                  << "btnFinalizar"
-                                  << "btnFinalizar";
-    QTest::newRow("message, close picture") << "mensagem imagem"
-                                            << "btnFinalizar"
-                                            << "btnFinalizar";
-    QTest::newRow("payment, card") << "pagamento cartao"
-                                   << "btnPagamento"
-                                   << "btnNovo";
-    QTest::newRow("payment, money") << "pagamento dinheiro"
-                                    << "btnPagamento"
-                                    << "btnNovo";
-    QTest::newRow("payment, Esc") << "pagamento esc"
-                                  << "btnPagamento"
-                                  << "btnNovo";
-    QTest::newRow("discount, value") << "desconto valor"
-                                     << "btnAdicionar"
-                                     << "btnAdicionar";
-    QTest::newRow("discount, Esc") << "desconto esc"
-                                   << "btnDesconto"
-                                   << "btnNovo";
-    QTest::newRow("price list closed") << "tabela"
-                                       << "btnNovo"
-                                       << "btnNovo";
-    QTest::newRow("picker, product chosen") << "sabor"
-                                            << "txtQuantidade"
-                                            << "btnAdicionar";
-    QTest::newRow("picker, closed without a choice") << "sabor fechado"
-                                                     << "btnNovo"
-                                                     << "btnNovo";
-    QTest::newRow("client registration, saved") << "cadastro"
-                                                << "btnNovo"
-                                                << "btnNovo";
-    QTest::newRow("client registration, Esc") << "cadastro esc"
-                                              << "mskTelefone"
-                                              << "btnProcurar";
-    QTest::newRow("message box, order not finalised") << "caixa"
-                                                      << "btnFinalizar"
-                                                      << "btnNovo";
+    // The operator may first have gone round the whole window with Tab.
+    QTest::addColumn<bool>("volta");
+    struct Caso {
+      const char* nome;
+      const char* caminho;
+      const char* foco;
+      const char* padrao;
+    };
+    const Caso casos[] = {
+        {"message, Enter", "mensagem enter", "btnFinalizar", "btnFinalizar"},
+        {"message, Esc", "mensagem esc", "btnFinalizar", "btnFinalizar"},
+        {"message, close picture", "mensagem imagem", "btnFinalizar", "btnFinalizar"},
+        {"payment, card", "pagamento cartao", "btnPagamento", "btnNovo"},
+        {"payment, money", "pagamento dinheiro", "btnPagamento", "btnNovo"},
+        {"payment, Esc", "pagamento esc", "btnPagamento", "btnNovo"},
+        {"discount, value", "desconto valor", "btnAdicionar", "btnAdicionar"},
+        {"discount, Esc", "desconto esc", "btnDesconto", "btnNovo"},
+        {"price list closed", "tabela", "btnNovo", "btnNovo"},
+        {"price list closed, order clicked", "tabela clique", "btnNovo", "btnNovo"},
+        {"picker, product chosen", "sabor", "txtQuantidade", "btnAdicionar"},
+        {"picker, closed without a choice", "sabor fechado", "btnNovo", "btnNovo"},
+        {"client registration, saved", "cadastro", "btnNovo", "btnNovo"},
+        {"client registration, Esc", "cadastro esc", "mskTelefone", "btnProcurar"},
+        {"message box, order not finalised", "caixa", "btnFinalizar", "btnNovo"},
+    };
+    for (const bool volta : {false, true})
+      for (const Caso& c : casos) {
+        const QString caminho = QString::fromLatin1(c.caminho);
+        // The registration comes before the order window has a client.
+        if (volta && caminho.startsWith(QLatin1String("cadastro"))) continue;
+        // The round passes the telephone, whose focus makes Procurar the
+        // default; Novo's stays only where nothing on the way back sets one.
+        QString padrao = QString::fromLatin1(c.padrao);
+        if (volta && padrao == QLatin1String("btnNovo")) padrao = QStringLiteral("btnProcurar");
+        QTest::newRow(volta ? qPrintable(QStringLiteral("%1, after a Tab round").arg(QLatin1String(c.nome))) : c.nome)
+            << caminho << QString::fromLatin1(c.foco) << padrao << volta;
+      }
   }
   void focusOnEveryWayBack() {
     QFETCH(QString, caminho);
     QFETCH(QString, foco);
     QFETCH(QString, padrao);
+    QFETCH(bool, volta);
     MdiPrincipal* frame = principal();
     QVERIFY(frame->isActiveWindow());
     FrmPedido* w = nullptr;
@@ -159,6 +155,11 @@ class CenarioWm : public QObject {
         QCOMPARE(w->fgdPedido->rowCount(), 1);
         QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
       }
+      for (int i = 0; volta && i < 60; ++i) {
+        tecla(Qt::Key_Tab);
+        if (focado() == QLatin1String("btnNovo")) break;
+      }
+      QCOMPARE(focado(), QStringLiteral("btnNovo"));
     }
     if (caminho.startsWith(QLatin1String("mensagem"))) {
       tecla(Qt::Key_M, Qt::AltModifier);
@@ -204,15 +205,16 @@ class CenarioWm : public QObject {
         tecla(Qt::Key_Escape);
       }
       QTRY_VERIFY(!FormRegistry::find(WindowName::frmDesconto));
-    } else if (caminho == QLatin1String("tabela")) {
+    } else if (caminho.startsWith(QLatin1String("tabela"))) {
       tecla(Qt::Key_F12);
       auto* t = qobject_cast<Form*>(FormRegistry::find(WindowName::frmTabela_Preco));
       QVERIFY(t);
       QTRY_COMPARE(frame->mdiArea->activeSubWindow(), t->subWindow());
       fechaPelaImagem(t);
       QTRY_VERIFY(!FormRegistry::find(WindowName::frmTabela_Preco));
-      // Back by a click on the order window's frame, as an operator would.
-      QTest::mouseClick(w->subWindow(), Qt::LeftButton, {}, QPoint(4, 4));
+      // Back by itself, or by a click on the order window's frame.
+      if (caminho.endsWith(QLatin1String("clique")))
+        QTest::mouseClick(w->subWindow(), Qt::LeftButton, {}, QPoint(4, 4));
     } else if (caminho.startsWith(QLatin1String("sabor"))) {
       if (caminho.endsWith(QLatin1String("fechado")))
         naJanela<FrmSelecionar_Sabor>(this, QStringLiteral("frmSelecionar_Sabor"),
@@ -270,7 +272,7 @@ class TstPedidoTecladoWm : public QObject {
     QVERIFY2(runWmScenario(saida), saida.constData());
     // Both orders were taken there, not skipped, and every way back tried.
     QCOMPARE(saida.count("PASS   : CenarioWm::keyboardComesBackAfterTheFlavourPickers("), 2);
-    QCOMPARE(saida.count("PASS   : CenarioWm::focusOnEveryWayBack("), 14);
+    QCOMPARE(saida.count("PASS   : CenarioWm::focusOnEveryWayBack("), 28);
   }
 };
 

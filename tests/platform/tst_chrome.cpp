@@ -1,6 +1,9 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
@@ -15,6 +18,25 @@ class RefusingForm : public Form {
 
  protected:
   bool queryUnload() override { return !refuse; }
+};
+
+// A child window of the frame with three boxes in a column.
+class Boxes : public Form {
+ public:
+  explicit Boxes(const QString& name) : Form(name) {
+    Chrome c;
+    c.child = true;
+    setChrome(c);
+    auto* l = new QVBoxLayout(this);
+    for (QLineEdit** e : {&first, &second, &third}) {
+      *e = new QLineEdit(QStringLiteral("1234-5678"), this);
+      l->addWidget(*e);
+    }
+    resize(240, 160);
+  }
+  QLineEdit* first = nullptr;
+  QLineEdit* second = nullptr;
+  QLineEdit* third = nullptr;
 };
 }  // namespace
 
@@ -163,6 +185,51 @@ class TstChrome : public QObject {
     QTRY_VERIFY(f->imgClose_Over->isVisible());
     QVERIFY(!f->imgClose->isVisible());
     f->unload();
+  }
+
+  // A child window comes back to the box it was left in, however the
+  // frame around it last got the focus: were it by Tab, Qt would put the
+  // focus in the first box with its whole text selected.
+  void childWindowComesBackToItsLastBox_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("Tab round") << "tab";
+    QTest::newRow("Shift+Tab round") << "backtab";
+    QTest::newRow("focus-in sent for show only") << "show";
+  }
+  void childWindowComesBackToItsLastBox() {
+    QFETCH(QString, before);
+    QWidget frame;
+    auto* area = new QMdiArea(&frame);
+    (new QVBoxLayout(&frame))->addWidget(area);
+    frame.resize(800, 600);
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    Form::setChildArea(area);
+    auto* order = new Boxes(QStringLiteral("frmA"));
+    order->show();
+    QVERIFY(order->subWindow());
+    order->second->setFocus();
+    QTRY_VERIFY(order->second->hasFocus());
+    if (before == QLatin1String("show")) {
+      QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(order->subWindow(), &e);
+    } else if (!before.isEmpty()) {
+      const auto key = before == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Backtab;
+      for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), key);
+      // Round the three boxes and back, never leaving the window.
+      QCOMPARE(QApplication::focusWidget(), order->second);
+    }
+    auto* other = new Boxes(QStringLiteral("frmB"));
+    other->show();
+    QTRY_COMPARE(area->activeSubWindow(), other->subWindow());
+    QTRY_VERIFY(other->isAncestorOf(QApplication::focusWidget()));
+    area->setActiveSubWindow(order->subWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), order->second);
+    for (QLineEdit* e : {order->first, order->second, order->third}) QVERIFY(!e->hasSelectedText());
+    other->unload();
+    order->unload();
   }
 
   void fixedPlaces() {
