@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -266,11 +267,12 @@ struct ReportPdf::Font {
   QString key;
   QByteArray name;
   double unitsPerEm = 1000;
-  QHash<quint32, quint16> cids;      // glyph index: number in the PDF
-  QList<quint32> glyphs;             // by number
-  QList<double> widths;              // by number, thousandths of the em as written
-  QList<QString> characters;         // by number
-  QHash<quint32, char32_t> reverse;  // glyph: first character the font maps to it
+  QHash<quint32, quint16> cids;          // glyph index: number in the PDF
+  QList<quint32> glyphs;                 // by number
+  QList<double> widths;                  // by number, thousandths of the em as written
+  QList<std::pair<double, double>> ink;  // by number: left and right of the outline, the same
+  QList<QString> characters;             // by number
+  QHash<quint32, char32_t> reverse;      // glyph: first character the font maps to it
   bool reverseMade = false;
   int object = 0;
 
@@ -282,6 +284,11 @@ struct ReportPdf::Font {
     glyphs.append(glyph);
     const QList<QPointF> advance = design.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
     widths.append(std::round(advance.value(0).x() * 1000.0 / unitsPerEm * 1000.0) / 1000.0);
+    const QRectF box = design.boundingRect(glyph);
+    if (box.isEmpty())
+      ink.append({std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()});
+    else
+      ink.append({box.left() * 1000.0 / unitsPerEm, box.right() * 1000.0 / unitsPerEm});
     characters.append(charactersOf(glyph, raw, text));
     return cid;
   }
@@ -437,6 +444,8 @@ void ReportPdf::clip(const QRectF& rect) {
   out += "re W n\n";
 }
 
+QRectF ReportPdf::clipRect() const { return m_page ? m_page->clip : QRectF(); }
+
 ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& characters) {
   Text t;
   for (const QGlyphRun& run : runs) {
@@ -484,6 +493,11 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
         out->show += byte;
       }
       pen += font.widths[cid] * size / 1000.0;
+      const auto [left, right] = font.ink[cid];
+      if (left <= right) {
+        t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0);
+        t.inkRight = std::max(t.inkRight, p.x() + right * size / 1000.0);
+      }
     }
     if (out) out->show += open ? ")]" : "]";
   }

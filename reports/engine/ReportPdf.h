@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ class ReportPdf {
       QByteArray show;  // the glyphs and the moves between them
     };
     QList<Run> runs;
+    // How far its glyphs' outlines reach, from the left of the point it is
+    // drawn at (left above right when it draws nothing).
+    double inkLeft = std::numeric_limits<double>::max();
+    double inkRight = std::numeric_limits<double>::lowest();
   };
   // The glyph runs of a laid-out text (their positions from the point the
   // layout is drawn at), taken in once.
@@ -51,6 +56,7 @@ class ReportPdf {
   void line(const QPointF& from, const QPointF& to, double width, const QColor& colour);
   // Nothing drawn outside rect from now on; a null rect lifts the clip.
   void clip(const QRectF& rect);
+  QRectF clipRect() const;
   void draw(const Text& text, const QPointF& at, const QColor& colour);
   // Writes the fonts and the index. False when any writing failed.
   bool finish(const QString& title, const QString& creator);

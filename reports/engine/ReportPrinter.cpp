@@ -247,7 +247,12 @@ class PdfCanvas : public Canvas {
   void rule(const QPointF& from, const QPointF& to, double width, const QColor& colour) override {
     m_pdf.line(from, to, width, colour);
   }
-  void clip(const QRectF& sides) override { m_pdf.clip(sides); }
+  // A clip in a PDF is a path of the page, and ends the text and state in
+  // force: one is set only for a text whose glyphs reach past the sides.
+  void clip(const QRectF& sides) override {
+    m_sides = sides;
+    if (sides.isNull()) m_pdf.clip(sides);
+  }
   void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
     if (!text.pdf) text.pdf = m_pdf.text(text.layout.glyphRuns(), text.layout.text());
     draw(*text.pdf, at, colour);
@@ -261,8 +266,18 @@ class PdfCanvas : public Canvas {
   bool newPage() override { return m_pdf.newPage(); }
 
  private:
-  void draw(const ReportPdf::Text& text, const QPointF& at, const QColor& colour) { m_pdf.draw(text, at, colour); }
+  void draw(const ReportPdf::Text& text, const QPointF& at, const QColor& colour) {
+    // A dot of room for the outlines as the PDF has them.
+    const bool inside = m_sides.isNull() ||
+                        (at.x() + text.inkLeft >= m_sides.left() + 1 && at.x() + text.inkRight <= m_sides.right() - 1);
+    if (!inside)
+      m_pdf.clip(m_sides);
+    else if (m_pdf.clipRect() != m_sides)
+      m_pdf.clip(QRectF());
+    m_pdf.draw(text, at, colour);
+  }
   ReportPdf m_pdf;
+  QRectF m_sides;
 };
 
 void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
