@@ -259,6 +259,18 @@ QByteArray sfnt(QList<std::pair<QByteArray, QByteArray>> tables) {
   return font;
 }
 
+// Whether Qt makes the face bold itself: bold asked for, and the face not
+// bold by its own account (OS/2 selection, else the head table's style, else
+// its name).
+bool madeBold(const QRawFont& raw) {
+  if (raw.weight() < QFont::Bold) return false;
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() >= 64) return !(quint8(os2[63]) & 0x20);
+  const QByteArray head = raw.fontTable("head");
+  if (head.size() >= 46) return !(quint8(head[45]) & 0x01);
+  return !raw.styleName().contains(QLatin1String("Bold")) && !raw.styleName().contains(QLatin1String("Black"));
+}
+
 }  // namespace
 
 // A font as embedded: the glyphs used, renumbered from 1 (0 is .notdef).
@@ -272,6 +284,7 @@ struct ReportPdf::Font {
   QList<double> widths;                  // by number, thousandths of the em as written
   QList<std::pair<double, double>> ink;  // by number: left and right of the outline, the same
   QList<QString> characters;             // by number
+  bool bolder = false;                   // bold asked of a face that is not
   QHash<quint32, char32_t> reverse;      // glyph: first character the font maps to it
   bool reverseMade = false;
   int object = 0;
@@ -456,6 +469,7 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
     const int f = fontOf(run);
     Font& font = *m_fonts[f];
     const double size = raw.pixelSize();
+    const qsizetype first = t.runs.size();
     Text::Run* out = nullptr;
     double pen = 0;  // where the viewer's pen stands after the last glyph, from the run's start
     bool open = false;
@@ -500,6 +514,15 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
       }
     }
     if (out) out->show += open ? ")]" : "]";
+    if (m_fonts[f]->bolder) {
+      const qsizetype last = t.runs.size();
+      for (qsizetype i = first; i < last; ++i) {
+        Text::Run again = t.runs[i];
+        again.start.rx() -= 0.5 * raw.lineThickness();
+        again.bolder = true;
+        t.runs.append(again);
+      }
+    }
   }
   return t;
 }
@@ -524,6 +547,7 @@ int ReportPdf::fontOfFace(const QRawFont& raw) {
   font->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
   font->design = raw;
   font->design.setPixelSize(font->unitsPerEm);
+  font->bolder = madeBold(raw);
   // Six capitals mark a font of which only some glyphs are embedded.
   QByteArray tag;
   for (int n = int(m_fonts.size()), k = 0; k < 6; ++k, n /= 26) tag += char('A' + n % 26);
@@ -560,8 +584,9 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     numbers(out, {p.x() - m_page->lineStart.x(), m_page->lineStart.y() - p.y()});
     out += "Td ";
     m_page->lineStart = p;
+    if (r.bolder) out += "/Span << /ActualText () >> BDC ";
     out += r.show;
-    out += "TJ\n";
+    out += r.bolder ? "TJ EMC\n" : "TJ\n";
   }
 }
 

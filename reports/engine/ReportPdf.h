@@ -40,6 +40,9 @@ class ReportPdf {
       double size = 0;
       QPointF start;    // the first glyph's origin, from the text's
       QByteArray show;  // the glyphs and the moves between them
+      // Drawn again beside the glyphs of a font made bold by Qt, as Qt's
+      // engine does; not part of the text.
+      bool bolder = false;
     };
     QList<Run> runs;
     // How far its glyphs' outlines reach, from the left of the point it is

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -300,6 +301,10 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
   r.reportHeader.label("Label5", "Confirmação fiável WAVE", {45, 800, 3000, 300}, {"Tahoma", 12});
   // Its first letter reaches left of the box, where it is cut.
   r.reportHeader.label("Label6", "jjj", {4000, 0, 2000, 1400}, {"Tahoma", 72});
+  // Bold asked of a family with no bold face (fonts-dejavu-extra): made
+  // bold by Qt.
+  QVERIFY(QFontDatabase::hasFamily(QStringLiteral("DejaVu Math TeX Gyre")));
+  r.reportHeader.label("Label7", "Negrito sintético", {0, 1300, 3000, 400}, {"DejaVu Math TeX Gyre", 14, true});
   r.reportHeader.rule("Shape1", 0, 1750, 7200).color(QColor(31, 58, 147));
   r.pageHeader.height = 400;
   r.pageHeader.label("Label3", "Valor Pedido", {0, 50, 1600, 255}, {"Tahoma", 11.25}).color(QColor(31, 58, 147));
@@ -341,10 +346,10 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
   }
 
   const QString text = pdfText(exported);
-  for (const QString& s :
-       {QStringLiteral("Relatório de Pedidos"), QStringLiteral("sábado, 12 de dezembro de 2026"),
-        QStringLiteral("Confirmação fiável WAVE"), QStringLiteral("jjj"), QStringLiteral("Valor Pedido"),
-        QStringLiteral("Forma Pgto."), QStringLiteral("Vale Refeição"), QStringLiteral("R$ 451,00")})
+  for (const QString& s : {QStringLiteral("Relatório de Pedidos"), QStringLiteral("sábado, 12 de dezembro de 2026"),
+                           QStringLiteral("Confirmação fiável WAVE"), QStringLiteral("jjj"),
+                           QStringLiteral("Negrito sintético"), QStringLiteral("Valor Pedido"),
+                           QStringLiteral("Forma Pgto."), QStringLiteral("Vale Refeição"), QStringLiteral("R$ 451,00")})
     QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
   QCOMPARE(pdfText(exported, pages, pages).count(QStringLiteral("Valor Pedido")), 1);
 
