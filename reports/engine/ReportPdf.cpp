@@ -533,6 +533,9 @@ int ReportPdf::fontOf(const QGlyphRun& run) {
   for (const auto& [seen, index] : m_rawFonts)
     if (seen == raw) return index;
   const int index = fontOfFace(raw);
+  // Lines set smaller to fit bring sizes without end; each holds Qt's font
+  // at that size.
+  if (m_rawFonts.size() >= 64) m_rawFonts.clear();
   m_rawFonts.emplace_back(raw, index);
   return index;
 }
