@@ -2,19 +2,22 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include "reports/engine/ReportPdf.h"
 #include "reports/engine/ReportText.h"
 
 namespace {
@@ -28,6 +31,27 @@ QSize paperTwips(const QPageLayout& layout) {
 
 QPageLayout::Orientation orientationOf(const ReportLayout& r) {
   return r.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Lays text out on one line from the point it is drawn at, however long,
+// as a painter's drawText does; any line a break would start goes on
+// beside the last.
+void layOutOnOneLine(QTextLayout& layout, const QString& text, const QFont& font, Qt::LayoutDirection direction) {
+  layout.setText(text);
+  layout.setFont(font);
+  QTextOption o(Qt::AlignLeft | Qt::AlignAbsolute);
+  o.setWrapMode(QTextOption::NoWrap);
+  o.setTextDirection(direction);
+  layout.setTextOption(o);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  double x = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(x, 0));
+    x += line.horizontalAdvance();
+  }
+  layout.endLayout();
 }
 
 // The texts of a job as the device sets them. A long report prints the
@@ -55,13 +79,15 @@ class PaintCache {
   }
 
   // A line of text: its one-line layout and its width, as
-  // QFontMetricsF::horizontalAdvance gives it. Null for a text a layout
+  // QFontMetricsF::horizontalAdvance gives it, and the same glyphs as a PDF
+  // of our own sets them, once one is written. Null for a text a layout
   // would not keep on one line (breaks, tabs): that is drawn as it comes.
   struct Text {
     QTextLayout layout;
     double width = 0;
+    std::optional<ReportPdf::Text> pdf;
   };
-  const Text* text(const Font& font, const QString& s) {
+  Text* text(const Font& font, const QString& s) {
     for (const QChar c : s)
       if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return nullptr;
     // Most texts of a report come again; a number of each order does not.
@@ -69,21 +95,13 @@ class PaintCache {
     auto [it, added] = m_texts.try_emplace(Key{&font, s});
     Text& t = it->second;
     if (added) {
-      t.layout.setText(s);
-      t.layout.setFont(font.qfont);
-      QTextOption o(Qt::AlignLeft | Qt::AlignAbsolute);
-      o.setWrapMode(QTextOption::NoWrap);
-      o.setTextDirection(m_direction);
-      t.layout.setTextOption(o);
-      t.layout.setCacheEnabled(true);
-      t.layout.beginLayout();
-      QTextLine line = t.layout.createLine();
-      line.setLineWidth(1e6);
-      t.layout.endLayout();
-      t.width = line.horizontalAdvance();
+      layOutOnOneLine(t.layout, s, font.qfont, m_direction);
+      t.width = t.layout.lineAt(0).horizontalAdvance();
     }
     return &t;
   }
+  QPaintDevice* device() const { return m_device; }
+  Qt::LayoutDirection direction() const { return m_direction; }
 
  private:
   void clear() {
@@ -106,14 +124,169 @@ class PaintCache {
   std::unordered_map<Key, Text, KeyHash> m_texts;
 };
 
-void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCache& cache) {
-  QPaintDevice* device = painter.device();
+// What pages are painted on: a painter (the screen's page pictures, a
+// printer) or a PDF file of our own. Coordinates are the device's dots.
+class Canvas {
+ public:
+  Canvas(QPaintDevice* device, Qt::LayoutDirection direction) : cache(device, direction) {}
+  virtual ~Canvas() = default;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  PaintCache cache;
+
+  virtual void beginPage() {}
+  virtual void endPage() {}
+  virtual void rule(const QPointF& from, const QPointF& to, double width, const QColor& colour) = 0;
+  // Nothing painted outside sides from now on; a null rect lifts the clip.
+  virtual void clip(const QRectF& sides) = 0;
+  // A text of the cache, its layout's top-left corner at at.
+  virtual void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) = 0;
+  // Any other text, its baseline starting at at.
+  virtual void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) = 0;
+
+  // A job of many pages: begun, a new page before each but the first, then
+  // ended or stopped.
+  virtual bool begin() { return true; }
+  virtual bool newPage() { return true; }
+  virtual void stop() {}
+  virtual bool end() { return true; }
+};
+
+class PainterCanvas : public Canvas {
+ public:
+  // The painter may begin on device later (a job's).
+  PainterCanvas(QPainter& painter, QPaintDevice* device, Qt::LayoutDirection direction)
+      : Canvas(device, direction), m_painter(painter) {}
+  explicit PainterCanvas(QPainter& painter) : PainterCanvas(painter, painter.device(), painter.layoutDirection()) {}
+
+  void beginPage() override {
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::TextAntialiasing);
+    m_penColour = QColor();
+  }
+  void endPage() override { m_painter.restore(); }
+  void rule(const QPointF& from, const QPointF& to, double width, const QColor& colour) override {
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
+    m_penColour = QColor();
+    m_painter.drawLine(from, to);
+  }
+  void clip(const QRectF& sides) override {
+    if (sides.isNull())
+      m_painter.setClipping(false);
+    else
+      m_painter.setClipRect(sides);
+  }
+  void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
+    penFor(colour);
+    text.layout.lineAt(0).draw(&m_painter, at);
+  }
+  void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) override {
+    penFor(colour);
+    m_painter.setFont(font.qfont);
+    m_painter.drawText(at, text);
+  }
+
+ protected:
+  QPainter& m_painter;
+
+ private:
+  void penFor(const QColor& colour) {
+    if (colour == m_penColour) return;
+    m_painter.setPen(colour);
+    m_penColour = colour;
+  }
+  QColor m_penColour;
+};
+
+// Qt's PDF engine (a printer's job too) compresses every page through
+// buffers of tens of megabytes that it takes and frees again. glibc hands
+// that memory back to the system each time and faults it in anew for the
+// next page: half the time of a long print. Keeping that much spare at the
+// top of the heap lets every page reuse it.
+void keepPageBuffers() {
+#ifdef __GLIBC__
+  static const int kept = mallopt(M_TOP_PAD, 64 << 20);
+  Q_UNUSED(kept);
+#endif
+}
+
+class PrinterCanvas : public PainterCanvas {
+ public:
+  explicit PrinterCanvas(QPrinter* printer)
+      : PainterCanvas(m_own, printer, QGuiApplication::layoutDirection()), m_printer(printer) {}
+  bool begin() override {
+    keepPageBuffers();
+    return m_painter.begin(m_printer);
+  }
+  bool newPage() override { return m_printer->newPage(); }
+  void stop() override {
+    m_printer->abort();
+    m_painter.end();
+  }
+  bool end() override { return m_painter.end(); }
+
+ private:
+  QPainter m_own;
+  QPrinter* m_printer;
+};
+
+// The export's own PDF. Texts are shaped for a device of Qt's PDF writer's
+// resolution, so that they come out as they did from Qt's engine.
+constexpr int kPdfDpi = 1200;
+
+class PdfCanvas : public Canvas {
+ public:
+  PdfCanvas(QIODevice* out, const QSizeF& pagePoints)
+      : Canvas(reportMetricDevice(kPdfDpi), QGuiApplication::layoutDirection()), m_pdf(out, pagePoints, kPdfDpi) {}
+  ReportPdf& pdf() { return m_pdf; }
+
+  void rule(const QPointF& from, const QPointF& to, double width, const QColor& colour) override {
+    m_pdf.line(from, to, width, colour);
+  }
+  // A clip in a PDF is a path of the page, and ends the text and state in
+  // force: one is set only for a text whose glyphs reach past the sides.
+  void clip(const QRectF& sides) override {
+    m_sides = sides;
+    if (sides.isNull()) m_pdf.clip(sides);
+  }
+  void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
+    if (!text.pdf) text.pdf = m_pdf.text(text.layout.glyphRuns(), text.layout.text());
+    draw(*text.pdf, at, colour);
+  }
+  void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) override {
+    QTextLayout layout;
+    layOutOnOneLine(layout, text, font.qfont, cache.direction());
+    draw(m_pdf.text(layout.glyphRuns(), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
+  }
+  bool begin() override { return m_pdf.newPage(); }
+  bool newPage() override { return m_pdf.newPage(); }
+
+ private:
+  void draw(const ReportPdf::Text& text, const QPointF& at, const QColor& colour) {
+    // A dot of room for the outlines as the PDF has them.
+    const bool inside = m_sides.isNull() ||
+                        (at.x() + text.inkLeft >= m_sides.left() + 1 && at.x() + text.inkRight <= m_sides.right() - 1);
+    if (!inside)
+      m_pdf.clip(m_sides);
+    else if (m_pdf.clipRect() != m_sides)
+      m_pdf.clip(QRectF());
+    m_pdf.draw(text, at, colour);
+  }
+  ReportPdf m_pdf;
+  QRectF m_sides;
+};
+
+void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
+  QPaintDevice* device = canvas.cache.device();
+  PaintCache& cache = canvas.cache;
   const double sx = device->logicalDpiX() / kTwipsPerInch;
   const double sy = device->logicalDpiY() / kTwipsPerInch;
   const double pageHeight = pages.paperSize().height() * sy;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
+  canvas.beginPage();
   // The clip in force (none when null): set again only when the next box
   // has other sides, as each clip is a path written into a PDF page.
   QRectF clip;
@@ -121,24 +294,20 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
   for (const PlacedItem& it : items) {
     if (it.kind == PlacedItem::Kind::Rule) {
       if (!clip.isNull()) {
-        painter.setClipping(false);
+        canvas.clip(QRectF());
         clip = QRectF();
       }
-      QPen pen(it.colour);
-      pen.setWidthF(std::max(1.0, it.lineWidth * sy));
-      pen.setCapStyle(Qt::FlatCap);
-      painter.setPen(pen);
       const double y = it.rect.top() * sy;
-      painter.drawLine(QPointF(it.rect.left() * sx, y), QPointF(it.rect.right() * sx + sx, y));
+      canvas.rule(QPointF(it.rect.left() * sx, y), QPointF(it.rect.right() * sx + sx, y),
+                  std::max(1.0, it.lineWidth * sy), it.colour);
       continue;
     }
     if (it.text.isEmpty()) continue;
     const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.room * sx, it.rect.height() * sy);
-    painter.setPen(it.colour);
     // Nothing is drawn beside the box; a line may reach below a low box.
     const QRectF sides(box.left(), 0, box.width(), pageHeight);
     if (sides != clip) {
-      painter.setClipRect(sides);
+      canvas.clip(sides);
       clip = sides;
     }
     // Every line sits on the baseline a line of the font's own size would
@@ -151,7 +320,7 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
       double size = it.lines[l].pointSize;
       const QString& text = it.lines[l].text;
       const PaintCache::Font* font = &cache.font(it.font, size);
-      const PaintCache::Text* shaped = cache.text(*font, text);
+      PaintCache::Text* shaped = cache.text(*font, text);
       const auto widthOf = [&] {
         return shaped ? shaped->width : QFontMetricsF(font->qfont, device).horizontalAdvance(text);
       };
@@ -169,16 +338,13 @@ void paintWith(QPainter& painter, const ReportPages& pages, int index, PaintCach
       if (it.alignment == ReportAlign::Right) x = box.right() - width;
       if (it.alignment == ReportAlign::Center) x = box.left() + (box.width() - width) / 2;
       const double y = box.top() + l * pitch + baseline;
-      if (shaped) {
-        const QTextLine line = shaped->layout.lineAt(0);
-        line.draw(&painter, QPointF(x, y - line.ascent()));
-      } else {
-        painter.setFont(font->qfont);
-        painter.drawText(QPointF(x, y), text);
-      }
+      if (shaped)
+        canvas.text(*shaped, QPointF(x, y - shaped->layout.lineAt(0).ascent()), it.colour);
+      else
+        canvas.text(*font, text, QPointF(x, y), it.colour);
     }
   }
-  painter.restore();
+  canvas.endPage();
 }
 
 // Pages laid out between two words to progress: a few milliseconds' work.
@@ -186,19 +352,7 @@ constexpr int kPagesPerStep = 20;
 
 enum class Job { Done, Failed, Stopped };
 
-// Qt's PDF engine (a printer's job too) compresses every page through
-// buffers of tens of megabytes that it takes and frees again. glibc hands
-// that memory back to the system each time and faults it in anew for the
-// next page: half the time of a long export. Keeping that much spare at the
-// top of the heap lets every page reuse it.
-void keepPageBuffers() {
-#ifdef __GLIBC__
-  static const int kept = mallopt(M_TOP_PAD, 64 << 20);
-  Q_UNUSED(kept);
-#endif
-}
-
-Job paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& pages, const ReportProgress& progress) {
+Job paintAll(Canvas& canvas, const ReportPages& pages, const ReportProgress& progress) {
   // Laid out to the end first, so that the count is known before the first
   // page is painted.
   if (progress) {
@@ -207,30 +361,26 @@ Job paintAll(QPaintDevice* device, QPagedPaintDevice* paged, const ReportPages& 
   }
   const int total = pages.count();
   if (progress && !progress(0, total)) return Job::Stopped;
-  keepPageBuffers();
-  QPainter painter;
-  if (!painter.begin(device)) return Job::Failed;
-  PaintCache cache(device, painter.layoutDirection());
+  if (!canvas.begin()) return Job::Failed;
   for (int i = 0; i < total; ++i) {
-    if (i > 0 && !paged->newPage()) {
-      painter.end();
+    if (i > 0 && !canvas.newPage()) {
+      canvas.end();
       return Job::Failed;
     }
-    paintWith(painter, pages, i, cache);
+    paintWith(canvas, pages, i);
     if (progress && !progress(i + 1, total)) {
-      if (auto* printer = dynamic_cast<QPrinter*>(device)) printer->abort();
-      painter.end();
+      canvas.stop();
       return Job::Stopped;
     }
   }
-  return painter.end() ? Job::Done : Job::Failed;
+  return canvas.end() ? Job::Done : Job::Failed;
 }
 }  // namespace
 
 void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int index) {
   if (!painter.device()) return;
-  PaintCache cache(painter.device(), painter.layoutDirection());
-  paintWith(painter, pages, index, cache);
+  PainterCanvas canvas(painter);
+  paintWith(canvas, pages, index);
 }
 
 QImage ReportPrinter::pageImage(const ReportPages& pages, int index, int dpi) {
@@ -251,22 +401,19 @@ bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer, const R
   printer->setPageOrientation(orientationOf(report));
   printer->setFullPage(true);
   const ReportPages pages(report, paperTwips(printer->pageLayout()));
-  return paintAll(printer, printer, pages, progress) == Job::Done;
+  PrinterCanvas canvas(printer);
+  return paintAll(canvas, pages, progress) == Job::Done;
 }
 
 bool ReportPrinter::writePdf(const ReportLayout& report, const QString& file, const ReportProgress& progress) {
   // Written beside the file and put in its place only when whole.
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return false;
-  Job job = Job::Failed;
-  {
-    QPdfWriter writer(&out);
-    writer.setCreator(QStringLiteral("Frumento"));
-    writer.setTitle(report.caption);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0)));
-    const ReportPages pages(report, paperTwips(writer.pageLayout()));
-    job = paintAll(&writer, &writer, pages, progress);
-  }
+  const QPageLayout a4(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0));
+  const ReportPages pages(report, paperTwips(a4));
+  PdfCanvas canvas(&out, a4.fullRectPoints().size());
+  Job job = paintAll(canvas, pages, progress);
+  if (job == Job::Done && !canvas.pdf().finish(report.caption, QStringLiteral("Frumento"))) job = Job::Failed;
   if (job != Job::Done) {
     out.cancelWriting();
     return false;

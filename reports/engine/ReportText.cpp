@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,16 +18,7 @@ namespace {
 // moves no glyph by a visible amount.
 constexpr int kTwipsPerInch = 1440;
 
-const QPaintDevice* twipDevice() {
-  static const QImage device = [] {
-    QImage i(1, 1, QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(kTwipsPerInch / 0.0254);
-    i.setDotsPerMeterX(dotsPerMeter);
-    i.setDotsPerMeterY(dotsPerMeter);
-    return i;
-  }();
-  return &device;
-}
+const QPaintDevice* twipDevice() { return reportMetricDevice(kTwipsPerInch); }
 
 // A font measured in twips, with the widths of its Latin-1 letters as they
 // are asked for. Metrics are costly to make and a report uses a handful of
@@ -54,6 +47,19 @@ std::shared_ptr<FonteTwips> twipMetrics(const ReportFont& font) {
 }
 
 }  // namespace
+
+QPaintDevice* reportMetricDevice(int dpi) {
+  static std::mutex lock;
+  static std::map<int, QImage> devices;
+  const std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = devices.try_emplace(dpi, 1, 1, QImage::Format_RGB32);
+  if (added) {
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    it->second.setDotsPerMeterX(dotsPerMeter);
+    it->second.setDotsPerMeterY(dotsPerMeter);
+  }
+  return &it->second;
+}
 
 QFont reportQFont(const ReportFont& font, double pointSize) {
   QFont f(font.family);

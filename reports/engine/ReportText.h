@@ -33,6 +33,9 @@ struct ReportLine {
   bool operator==(const ReportLine&) const = default;
 };
 
+// A device that only measures text, at dpi dots per inch; kept for good.
+QPaintDevice* reportMetricDevice(int dpi);
+
 // The font of a report text, as painted.
 QFont reportQFont(const ReportFont& font, double pointSize);
 

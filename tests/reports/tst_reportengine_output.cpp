@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -101,6 +102,27 @@ QSize pdfPageSize(const QString& file) {
   return QSize(qRound(parts[0].toDouble()), qRound(parts[2].toDouble()));
 }
 
+// pdffonts' lines of the fonts of a PDF: name, type, encoding, embedded,
+// subset, with a map to characters.
+QStringList pdfFonts(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("pdffonts"), {file});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
+}
+
+// A page of a PDF as poppler draws it, in grey at dpi.
+QImage pdfPage(const QString& file, int page, int dpi) {
+  const QString prefix = file + QStringLiteral("-page");
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+           QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+           QStringLiteral("-singlefile"), file, prefix});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
 bool isWhite(const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); }
 
 // The smallest rectangle holding every pixel that is not white between
@@ -134,6 +156,7 @@ class TstReportEngineOutput : public QObject {
   void pdfShowsFiguresAndPeriod();
   void pdfOfManyPages();
   void pdfToAFolderThatIsNotThere();
+  void pdfShowsWhatPrintingDoes();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
   void previewOfTheSameReportIsReused();
@@ -261,6 +284,110 @@ void TstReportEngineOutput::pdfToAFolderThatIsNotThere() {
   const QString file = dir.filePath(QStringLiteral("nada/r.pdf"));
   QVERIFY(!ReportPrinter::writePdf(longList(QStringLiteral("x"), 3), file));
   QVERIFY(!QFile::exists(file));
+}
+
+// The export writes its PDF itself; printing goes through Qt's own PDF
+// engine. Drawn by the same reader, their pages are the same picture: the
+// same glyphs where printing puts them (kerned, set smaller to fit, cut at
+// the side of a box), rules and colours; the text reads back as written,
+// letters joined in one glyph as their letters.
+void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
+  ReportLayout r(QStringLiteral("igual"));
+  r.caption = QStringLiteral("Pedidos do mês");
+  r.reportHeader.height = 1800;
+  r.reportHeader.label("Label2", "Relatório de Pedidos", {45, 0, 6075, 435}, {"Calibri", 18});
+  r.reportHeader.label("Label1", "%i", {45, 435, 6090, 300}, {"Calibri", 12, true}).color(QColor(139, 26, 26));
+  // Wider than its box at its size: set smaller.
+  r.reportHeader.label("Label5", "Confirmação fiável WAVE", {45, 800, 3000, 300}, {"Tahoma", 12});
+  // Its first letter reaches left of the box, where it is cut.
+  r.reportHeader.label("Label6", "jjj", {4000, 0, 2000, 1400}, {"Tahoma", 72});
+  // Bold asked of a family with no bold face (fonts-dejavu-extra): made
+  // bold by Qt.
+  QVERIFY(QFontDatabase::hasFamily(QStringLiteral("DejaVu Math TeX Gyre")));
+  r.reportHeader.label("Label7", "Negrito sintético", {0, 1300, 3000, 400}, {"DejaVu Math TeX Gyre", 14, true});
+  r.reportHeader.rule("Shape1", 0, 1750, 7200).color(QColor(31, 58, 147));
+  r.pageHeader.height = 400;
+  r.pageHeader.label("Label3", "Valor Pedido", {0, 50, 1600, 255}, {"Tahoma", 11.25}).color(QColor(31, 58, 147));
+  r.pageHeader.label("Label4", "Forma Pgto.", {2000, 50, 1800, 255}, {"Tahoma", 11.25}).align(ReportAlign::Center);
+  r.detail.height = 315;
+  r.detail.field("Text1", "ped_Ono", {0, 50, 900, 225}, {"Arial", 9.75});
+  r.detail.field("Text2", "ped_Total", {900, 50, 1500, 225}, {"Arial", 9.75}, ReportFormat::Currency)
+      .align(ReportAlign::Right);
+  r.detail.field("Text3", "ped_Forma", {2500, 50, 2500, 225}, {"Tahoma", 9.75});
+  ReportData d({"ped_Ono", "ped_Total", "ped_Forma"}, {});
+  const QStringList formas{QStringLiteral("Cartão Visa"), QStringLiteral("Vale Refeição"),
+                           QStringLiteral("Outros - PIX"), QStringLiteral("Dinheiro")};
+  for (int i = 1; i <= 60; ++i) d.append({i, 10 + i * 7.35, formas[i % formas.size()]});
+  r.setDataSource(d);
+  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
+
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(printed);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  QVERIFY(ReportPrinter::print(r, &printer));
+
+  const int pages = pdfInfo(printed, QStringLiteral("Pages")).toInt();
+  QVERIFY(pages >= 2);
+  QCOMPARE(pdfInfo(exported, QStringLiteral("Pages")).toInt(), pages);
+  QCOMPARE(pdfInfo(exported, QStringLiteral("Title")), r.caption);
+  QCOMPARE(pdfPageSize(exported), QSize(595, 842));
+
+  // Every font embedded, each with its map back to characters.
+  const QStringList fonts = pdfFonts(exported);
+  QVERIFY(fonts.size() >= 2);
+  for (const QString& f : fonts) {
+    const QStringList cols = f.split(u' ', Qt::SkipEmptyParts);
+    QVERIFY2(cols.size() >= 7 && cols[cols.size() - 5] == u"yes" && cols[cols.size() - 3] == u"yes", qPrintable(f));
+  }
+
+  const QString text = pdfText(exported);
+  for (const QString& s : {QStringLiteral("Relatório de Pedidos"), QStringLiteral("sábado, 12 de dezembro de 2026"),
+                           QStringLiteral("Confirmação fiável WAVE"), QStringLiteral("jjj"),
+                           QStringLiteral("Negrito sintético"), QStringLiteral("Valor Pedido"),
+                           QStringLiteral("Forma Pgto."), QStringLiteral("Vale Refeição"), QStringLiteral("R$ 451,00")})
+    QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
+  QCOMPARE(pdfText(exported, pages, pages).count(QStringLiteral("Valor Pedido")), 1);
+
+  // Pixels that differ by more than half the scale, against the pixels
+  // inked at all: the edges of glyphs smoothed a little otherwise are
+  // allowed, a glyph out of place by a pixel is not.
+  const int dpi = 200;
+  const auto dots = [&](int twips) { return twips * dpi / 1440; };
+  for (int p = 1; p <= pages; ++p) {
+    const QImage a = pdfPage(exported, p, dpi), b = pdfPage(printed, p, dpi);
+    QVERIFY(!a.isNull() && a.size() == b.size());
+    qint64 inked = 0, apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      const uchar* la = a.constScanLine(y);
+      const uchar* lb = b.constScanLine(y);
+      for (int x = 0; x < a.width(); ++x) {
+        inked += la[x] < 250 || lb[x] < 250;
+        apart += std::abs(la[x] - lb[x]) > 128;
+      }
+    }
+    QVERIFY(inked > 1000);
+    QVERIFY2(apart * 1000 < inked,
+             qPrintable(QStringLiteral("page %1: %2 of %3 pixels apart").arg(p).arg(apart).arg(inked)));
+    if (p > 1) continue;
+    // Nothing beside the box of "jjj" (left margin 720), where its glyphs
+    // reach inside it.
+    const QRect beside(dots(720 + 4000) - dpi / 5, dots(720), dpi / 5 - 1, dots(1700));
+    const QRect inside(dots(720 + 4000) + 1, dots(720), dpi / 5, dots(1700));
+    const auto ink = [](const QImage& i, const QRect& r) {
+      int n = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += i.pixel(x, y) != qRgb(255, 255, 255);
+      return n;
+    };
+    QVERIFY(ink(a, inside) > 0);
+    QCOMPARE(ink(a, beside), 0);
+    QCOMPARE(ink(b, beside), 0);
+  }
 }
 
 void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {

@@ -1,0 +1,762 @@
+#include "reports/engine/ReportPdf.h"
+
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QHash>
+#include <QIODevice>
+#include <QPainterPath>
+#include <QRawFont>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Numbers as PDF writes them: at most `decimals` decimals, no exponent.
+// Pages are mostly numbers: written straight, without a format.
+void number(QByteArray& out, double v, int decimals = 2) {
+  static constexpr std::array<long long, 4> scale{1, 10, 100, 1000};
+  long long n = std::llround(v * double(scale[decimals]));
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  const bool negative = n < 0;
+  if (negative) n = -n;
+  long long part = n % scale[decimals];
+  long long whole = n / scale[decimals];
+  if (part != 0) {
+    int places = decimals;
+    while (part % 10 == 0) {
+      part /= 10;
+      --places;
+    }
+    for (; places > 0; --places, part /= 10) *--p = char('0' + part % 10);
+    *--p = '.';
+  }
+  do {
+    *--p = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (negative) *--p = '-';
+  out.append(p, end - p);
+}
+
+void numbers(QByteArray& out, std::initializer_list<double> values) {
+  for (const double v : values) {
+    number(out, v);
+    out += ' ';
+  }
+}
+
+void colour(QByteArray& out, const QColor& c, const char* op) {
+  number(out, c.redF(), 3);
+  out += ' ';
+  number(out, c.greenF(), 3);
+  out += ' ';
+  number(out, c.blueF(), 3);
+  out += ' ';
+  out += op;
+  out += '\n';
+}
+
+// A text string of a PDF file: UTF-16 with its byte-order mark, in hex.
+QByteArray textString(const QString& s) {
+  QByteArray out = "<FEFF";
+  for (const QChar c : s) out += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
+  return out + '>';
+}
+
+// A name of a PDF file: letters and digits only.
+QByteArray pdfName(const QString& s) {
+  QByteArray out;
+  for (const QChar c : s)
+    if (c.unicode() < 128 && c.isLetterOrNumber()) out += char(c.unicode());
+  return out.isEmpty() ? QByteArray("Font") : out;
+}
+
+// ---- TrueType made from outlines.
+
+void u16(QByteArray& b, int v) {
+  b += char((v >> 8) & 0xff);
+  b += char(v & 0xff);
+}
+void u32(QByteArray& b, quint32 v) {
+  u16(b, int(v >> 16));
+  u16(b, int(v & 0xffff));
+}
+
+quint32 checksum(const QByteArray& data) {
+  quint32 sum = 0;
+  for (qsizetype i = 0; i < data.size(); i += 4) {
+    quint32 word = 0;
+    for (int k = 0; k < 4; ++k) word = (word << 8) | (i + k < data.size() ? quint32(quint8(data[i + k])) : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+struct Point {
+  int x;
+  int y;
+  bool on;
+};
+
+// A cubic Bézier as quadratic ones within tolerance font units (TrueType
+// has no cubics): halved until one quadratic is close enough.
+template <typename Add>
+void quadratics(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance, int depth, const Add& add) {
+  const QPointF d = p3 - 3 * p2 + 3 * p1 - p0;
+  if (std::sqrt(3.0) / 36 * std::hypot(d.x(), d.y()) <= tolerance || depth >= 8) {
+    add((3 * (p1 + p2) - (p0 + p3)) / 4, p3);
+    return;
+  }
+  const QPointF p01 = (p0 + p1) / 2, p12 = (p1 + p2) / 2, p23 = (p2 + p3) / 2;
+  const QPointF p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2;
+  const QPointF mid = (p012 + p123) / 2;
+  quadratics(p0, p01, p012, mid, tolerance, depth + 1, add);
+  quadratics(mid, p123, p23, p3, tolerance, depth + 1, add);
+}
+
+// The contours of a glyph's outline in font units, y up.
+QList<QList<Point>> contoursOf(const QPainterPath& path, double tolerance) {
+  QList<QList<Point>> out;
+  const auto point = [](const QPointF& p, bool on) {
+    return Point{int(std::lround(p.x())), int(std::lround(-p.y())), on};
+  };
+  const auto close = [&] {
+    if (out.isEmpty()) return;
+    QList<Point>& c = out.last();
+    if (c.size() > 1 && c.first().on && c.last().on && c.first().x == c.last().x && c.first().y == c.last().y)
+      c.removeLast();
+    if (c.size() < 2) out.removeLast();
+  };
+  QPointF at;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    switch (e.type) {
+      case QPainterPath::MoveToElement:
+        close();
+        out.append({point(e, true)});
+        break;
+      case QPainterPath::LineToElement:
+        if (out.isEmpty()) out.append(QList<Point>());
+        out.last().append(point(e, true));
+        break;
+      case QPainterPath::CurveToElement: {
+        if (out.isEmpty() || i + 2 >= path.elementCount()) break;
+        const QPointF c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+        quadratics(at, e, c2, end, tolerance, 0, [&](const QPointF& control, const QPointF& to) {
+          out.last().append(point(control, false));
+          out.last().append(point(to, true));
+        });
+        i += 2;
+        at = end;
+        continue;
+      }
+      case QPainterPath::CurveToDataElement:
+        break;
+    }
+    at = e;
+  }
+  close();
+  return out;
+}
+
+struct Box {
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool empty = true;
+  void add(int x, int y) {
+    if (empty) {
+      xMin = xMax = x;
+      yMin = yMax = y;
+      empty = false;
+      return;
+    }
+    xMin = std::min(xMin, x);
+    xMax = std::max(xMax, x);
+    yMin = std::min(yMin, y);
+    yMax = std::max(yMax, y);
+  }
+};
+
+// A simple glyph of the glyf table, its box and number of points.
+QByteArray glyphData(const QList<QList<Point>>& contours, Box& box, int& points) {
+  if (contours.isEmpty()) return {};
+  points = 0;
+  for (const auto& c : contours)
+    for (const Point& p : c) {
+      box.add(p.x, p.y);
+      ++points;
+    }
+  QByteArray b;
+  u16(b, int(contours.size()));
+  u16(b, box.xMin);
+  u16(b, box.yMin);
+  u16(b, box.xMax);
+  u16(b, box.yMax);
+  int end = -1;
+  for (const auto& c : contours) u16(b, end += int(c.size()));
+  u16(b, 0);  // no instructions
+  QByteArray flags, xs, ys;
+  // A move along one axis: none, a byte and its sign in the flags, or two
+  // bytes; shortBit and sameBit are the axis' flags.
+  const auto move = [](int d, quint8 shortBit, quint8 sameBit, QByteArray& out) -> quint8 {
+    if (d == 0) return sameBit;
+    if (std::abs(d) < 256) {
+      out += char(std::abs(d));
+      return shortBit | (d > 0 ? sameBit : 0);
+    }
+    u16(out, d);
+    return 0;
+  };
+  int x = 0, y = 0;
+  for (const auto& c : contours)
+    for (const Point& p : c) {
+      const quint8 f = (p.on ? 0x01 : 0x00) | move(p.x - x, 0x02, 0x10, xs) | move(p.y - y, 0x04, 0x20, ys);
+      flags += char(f);
+      x = p.x;
+      y = p.y;
+    }
+  b += flags + xs + ys;
+  while (b.size() % 4) b += '\0';
+  return b;
+}
+
+// An sfnt file of the given tables (tag and data), sorted by tag.
+QByteArray sfnt(QList<std::pair<QByteArray, QByteArray>> tables) {
+  std::sort(tables.begin(), tables.end());
+  const int n = int(tables.size());
+  int power = 1, log = 0;
+  while (power * 2 <= n) {
+    power *= 2;
+    ++log;
+  }
+  QByteArray font;
+  u32(font, 0x00010000);
+  u16(font, n);
+  u16(font, power * 16);
+  u16(font, log);
+  u16(font, n * 16 - power * 16);
+  quint32 offset = quint32(12 + 16 * n);
+  qsizetype headAt = -1;
+  for (const auto& [tag, data] : tables) {
+    font += tag;
+    u32(font, checksum(data));
+    u32(font, offset);
+    u32(font, quint32(data.size()));
+    if (tag == "head") headAt = offset;
+    offset += quint32((data.size() + 3) & ~3);
+  }
+  for (const auto& [tag, data] : tables) {
+    font += data;
+    while (font.size() % 4) font += '\0';
+  }
+  if (headAt >= 0) {
+    const quint32 adjust = 0xB1B0AFBA - checksum(font);
+    for (int k = 0; k < 4; ++k) font[headAt + 8 + k] = char((adjust >> (24 - 8 * k)) & 0xff);
+  }
+  return font;
+}
+
+// Whether Qt makes the face bold itself: bold asked for, and the face not
+// bold by its own account (OS/2 selection, else the head table's style, else
+// its name).
+bool madeBold(const QRawFont& raw) {
+  if (raw.weight() < QFont::Bold) return false;
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() >= 64) return !(quint8(os2[63]) & 0x20);
+  const QByteArray head = raw.fontTable("head");
+  if (head.size() >= 46) return !(quint8(head[45]) & 0x01);
+  return !raw.styleName().contains(QLatin1String("Bold")) && !raw.styleName().contains(QLatin1String("Black"));
+}
+
+}  // namespace
+
+// A font as embedded: the glyphs used, renumbered from 1 (0 is .notdef).
+struct ReportPdf::Font {
+  QRawFont design;  // at a pixel a font unit
+  QString key;
+  QByteArray name;
+  double unitsPerEm = 1000;
+  QHash<quint32, quint16> cids;          // glyph index: number in the PDF
+  QList<quint32> glyphs;                 // by number
+  QList<double> widths;                  // by number, thousandths of the em as written
+  QList<std::pair<double, double>> ink;  // by number: left and right of the outline, the same
+  QList<QString> characters;             // by number
+  bool bolder = false;                   // bold asked of a face that is not
+  QHash<quint32, char32_t> reverse;      // glyph: first character the font maps to it
+  bool reverseMade = false;
+  int object = 0;
+
+  quint16 cidOf(quint32 glyph, const QRawFont& raw, const QString& text) {
+    const auto it = cids.constFind(glyph);
+    if (it != cids.constEnd()) return *it;
+    const quint16 cid = quint16(glyphs.size());
+    cids.insert(glyph, cid);
+    glyphs.append(glyph);
+    const QList<QPointF> advance = design.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+    widths.append(std::round(advance.value(0).x() * 1000.0 / unitsPerEm * 1000.0) / 1000.0);
+    const QRectF box = design.boundingRect(glyph);
+    if (box.isEmpty())
+      ink.append({std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()});
+    else
+      ink.append({box.left() * 1000.0 / unitsPerEm, box.right() * 1000.0 / unitsPerEm});
+    characters.append(charactersOf(glyph, raw, text));
+    return cid;
+  }
+
+  // What a glyph stands for: the character of the text the font maps to it;
+  // else (a ligature, say) the first character the font maps to it, a
+  // ligature of letters as its letters.
+  QString charactersOf(quint32 glyph, const QRawFont& raw, const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    for (const uint c : codes) {
+      const char32_t one = c;
+      if (raw.glyphIndexesForString(QString::fromUcs4(&one, 1)).value(0) == glyph) return QString::fromUcs4(&one, 1);
+    }
+    if (!reverseMade) {
+      reverseMade = true;
+      QString all;
+      for (char16_t c = 0x20; c < 0xd800; ++c) all += QChar(c);
+      for (char16_t c = 0xe000; c < 0xfffe; ++c) all += QChar(c);
+      const QList<quint32> mapped = raw.glyphIndexesForString(all);
+      for (qsizetype i = 0; i < mapped.size() && i < all.size(); ++i)
+        if (mapped[i] != 0 && !reverse.contains(mapped[i])) reverse.insert(mapped[i], all[i].unicode());
+    }
+    const auto it = reverse.constFind(glyph);
+    if (it == reverse.constEnd()) return {};
+    const char32_t c = *it;
+    QString s = QString::fromUcs4(&c, 1);
+    if (c >= 0xfb00 && c <= 0xfb06) s = s.normalized(QString::NormalizationForm_KD);
+    return s;
+  }
+};
+
+// The page being written: its content, and the state the content has left
+// in force, so that nothing is set twice.
+struct ReportPdf::Page {
+  QByteArray content;
+  bool inText = false;
+  QPointF lineStart;  // of the text line, in dots
+  int font = -1;
+  double size = 0;
+  QColor fill = Qt::black;
+  QColor stroke = Qt::black;
+  double lineWidth = 1;
+  QRectF clip;
+  void forgetState() {
+    font = -1;
+    fill = stroke = QColor();
+    lineWidth = -1;
+  }
+};
+
+ReportPdf::ReportPdf(QIODevice* out, const QSizeF& pagePoints, int dpi)
+    : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi) {
+  write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+  m_offsets = {-1, -1, -1};  // catalog, pages, resources: written at the end
+  m_pagesObject = 2;
+  m_resourcesObject = 3;
+}
+
+ReportPdf::~ReportPdf() = default;
+
+void ReportPdf::write(const QByteArray& bytes) {
+  if (m_failed) return;
+  if (m_out->write(bytes) != bytes.size()) m_failed = true;
+  m_written += bytes.size();
+}
+
+int ReportPdf::beginObject() {
+  m_offsets.append(m_written);
+  const int object = int(m_offsets.size());
+  write(QByteArray::number(object) + " 0 obj\n");
+  return object;
+}
+
+void ReportPdf::writeStream(int object, const QByteArray& data, const QByteArray& dictionary) {
+  // Fast compression: the pages of a long report are many, and the text
+  // commands shrink well enough at the lowest level.
+  const QByteArray packed = qCompress(data, 1);
+  const QByteArray body = QByteArray::fromRawData(packed.constData() + 4, std::max<qsizetype>(0, packed.size() - 4));
+  if (m_offsets.size() >= object) m_offsets[object - 1] = m_written;
+  write(QByteArray::number(object) + " 0 obj\n<< /Length " + QByteArray::number(body.size()) +
+        " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
+  write(body);
+  write("\nendstream\nendobj\n");
+}
+
+bool ReportPdf::newPage() {
+  endPage();
+  m_page = std::make_unique<Page>();
+  m_page->content.reserve(m_contentSize);
+  // Dots from the top-left corner to points from the bottom-left one.
+  const double scale = 72.0 / m_dpi;
+  numbers(m_page->content, {scale, 0, 0, -scale, 0, m_pagePoints.height()});
+  m_page->content += "cm\n";
+  return !m_failed;
+}
+
+void ReportPdf::endText() {
+  if (!m_page || !m_page->inText) return;
+  m_page->content += "ET\n";
+  m_page->inText = false;
+}
+
+void ReportPdf::endPage() {
+  if (!m_page) return;
+  endText();
+  if (!m_page->clip.isNull()) m_page->content += "Q\n";
+  m_offsets.append(-1);
+  const int contents = int(m_offsets.size());
+  m_contentSize = std::max(m_contentSize, m_page->content.size());
+  writeStream(contents, m_page->content);
+  const int page = beginObject();
+  QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(m_pagesObject) + " 0 R /Resources " +
+                    QByteArray::number(m_resourcesObject) + " 0 R /MediaBox [0 0 ";
+  numbers(dict, {m_pagePoints.width(), m_pagePoints.height()});
+  dict += "] /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n";
+  write(dict);
+  m_pages.append(page);
+  m_page.reset();
+}
+
+void ReportPdf::line(const QPointF& from, const QPointF& to, double width, const QColor& c) {
+  if (!m_page) return;
+  endText();
+  QByteArray& out = m_page->content;
+  if (c != m_page->stroke) {
+    colour(out, c, "RG");
+    m_page->stroke = c;
+  }
+  if (width != m_page->lineWidth) {
+    number(out, width);
+    out += " w\n";
+    m_page->lineWidth = width;
+  }
+  numbers(out, {from.x(), from.y()});
+  out += "m ";
+  numbers(out, {to.x(), to.y()});
+  out += "l S\n";
+}
+
+void ReportPdf::clip(const QRectF& rect) {
+  if (!m_page || rect == m_page->clip) return;
+  endText();
+  QByteArray& out = m_page->content;
+  // A clip only narrows: the one in force goes with the state saved before it.
+  if (!m_page->clip.isNull()) {
+    out += "Q\n";
+    m_page->forgetState();
+  }
+  m_page->clip = rect;
+  if (rect.isNull()) return;
+  out += "q ";
+  numbers(out, {rect.x(), rect.y(), rect.width(), rect.height()});
+  out += "re W n\n";
+}
+
+QRectF ReportPdf::clipRect() const { return m_page ? m_page->clip : QRectF(); }
+
+ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& characters) {
+  Text t;
+  for (const QGlyphRun& run : runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (glyphs.isEmpty() || positions.size() != glyphs.size()) continue;
+    const QRawFont raw = run.rawFont();
+    const int f = fontOf(run);
+    Font& font = *m_fonts[f];
+    const double size = raw.pixelSize();
+    const qsizetype first = t.runs.size();
+    Text::Run* out = nullptr;
+    double pen = 0;  // where the viewer's pen stands after the last glyph, from the run's start
+    bool open = false;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QPointF& p = positions[i];
+      // Glyphs on another baseline (marks set above a letter) start a run.
+      if (!out || std::abs(p.y() - out->start.y()) > 1e-3) {
+        if (out) out->show += open ? ")]" : "]";
+        t.runs.append({f, size, p, "["});
+        out = &t.runs.last();
+        pen = 0;
+        open = false;
+      }
+      // The move from where the viewer would put the glyph to where the
+      // layout did, in thousandths of the font's size.
+      const double x = p.x() - out->start.x();
+      const long long move = std::llround((pen - x) * 1000.0 / size);
+      if (move != 0) {
+        if (open) out->show += ')';
+        out->show += QByteArray::number(move);
+        open = false;
+        pen -= double(move) * size / 1000.0;
+      }
+      if (!open) {
+        out->show += '(';
+        open = true;
+      }
+      const quint16 cid = font.cidOf(glyphs[i], raw, characters);
+      for (const char byte : {char(cid >> 8), char(cid & 0xff)}) {
+        if (byte == '(' || byte == ')' || byte == '\\') out->show += '\\';
+        if (byte == '\r') {
+          out->show += "\\r";
+          continue;
+        }
+        out->show += byte;
+      }
+      pen += font.widths[cid] * size / 1000.0;
+      const auto [left, right] = font.ink[cid];
+      if (left <= right) {
+        t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0);
+        t.inkRight = std::max(t.inkRight, p.x() + right * size / 1000.0);
+      }
+    }
+    if (out) out->show += open ? ")]" : "]";
+    if (m_fonts[f]->bolder) {
+      const qsizetype last = t.runs.size();
+      for (qsizetype i = first; i < last; ++i) {
+        Text::Run again = t.runs[i];
+        again.start.rx() -= 0.5 * raw.lineThickness();
+        again.bolder = true;
+        t.runs.append(again);
+      }
+    }
+  }
+  return t;
+}
+
+int ReportPdf::fontOf(const QGlyphRun& run) {
+  const QRawFont raw = run.rawFont();
+  // Each size of a font is a font of Qt's own.
+  for (const auto& [seen, index] : m_rawFonts)
+    if (seen == raw) return index;
+  const int index = fontOfFace(raw);
+  // Lines set smaller to fit bring sizes without end; each holds Qt's font
+  // at that size.
+  if (m_rawFonts.size() >= 64) m_rawFonts.clear();
+  m_rawFonts.emplace_back(raw, index);
+  return index;
+}
+
+int ReportPdf::fontOfFace(const QRawFont& raw) {
+  const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n' +
+                      QString::number(int(raw.style())) + u'\n' + QString::number(raw.unitsPerEm());
+  for (std::size_t i = 0; i < m_fonts.size(); ++i)
+    if (m_fonts[i]->key == key) return int(i);
+  auto font = std::make_unique<Font>();
+  font->key = key;
+  font->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+  font->design = raw;
+  font->design.setPixelSize(font->unitsPerEm);
+  font->bolder = madeBold(raw);
+  // Six capitals mark a font of which only some glyphs are embedded.
+  QByteArray tag;
+  for (int n = int(m_fonts.size()), k = 0; k < 6; ++k, n /= 26) tag += char('A' + n % 26);
+  font->name = tag + '+' + pdfName(raw.familyName()) + '-' + pdfName(raw.styleName());
+  font->cidOf(0, raw, {});  // .notdef comes first
+  m_fonts.push_back(std::move(font));
+  return int(m_fonts.size()) - 1;
+}
+
+void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
+  if (!m_page || text.runs.isEmpty()) return;
+  QByteArray& out = m_page->content;
+  if (!m_page->inText) {
+    out += "BT\n";
+    m_page->inText = true;
+    m_page->lineStart = QPointF();
+    // Text upright on the page turned upside down by the dots.
+    out += "1 0 0 -1 0 0 Tm\n";
+  }
+  if (c != m_page->fill) {
+    colour(out, c, "rg");
+    m_page->fill = c;
+  }
+  for (const Text::Run& r : text.runs) {
+    if (r.font != m_page->font || r.size != m_page->size) {
+      out += "/F" + QByteArray::number(r.font) + ' ';
+      number(out, r.size, 3);
+      out += " Tf\n";
+      m_page->font = r.font;
+      m_page->size = r.size;
+    }
+    const QPointF p = at + r.start;
+    // Moves go from the last line's start, upwards on the text's own axes.
+    numbers(out, {p.x() - m_page->lineStart.x(), m_page->lineStart.y() - p.y()});
+    out += "Td ";
+    m_page->lineStart = p;
+    if (r.bolder) out += "/Span << /ActualText () >> BDC ";
+    out += r.show;
+    out += r.bolder ? "TJ EMC\n" : "TJ\n";
+  }
+}
+
+void ReportPdf::writeFont(Font& font) {
+  const double tolerance = font.unitsPerEm / 2000.0;
+  QByteArray glyf, loca, hmtx;
+  Box box;
+  int maxPoints = 0, maxContours = 0, widest = 0;
+  const int n = int(font.glyphs.size());
+  for (int cid = 0; cid < n; ++cid) {
+    u32(loca, quint32(glyf.size()));
+    const QList<QList<Point>> contours = contoursOf(font.design.pathForGlyph(font.glyphs[cid]), tolerance);
+    int points = 0;
+    Box own;
+    const QByteArray data = glyphData(contours, own, points);
+    if (!own.empty) {
+      box.add(own.xMin, own.yMin);
+      box.add(own.xMax, own.yMax);
+    }
+    glyf += data;
+    maxPoints = std::max(maxPoints, points);
+    maxContours = std::max(maxContours, int(contours.size()));
+    const int advance = int(std::lround(font.widths[cid] * font.unitsPerEm / 1000.0));
+    widest = std::max(widest, advance);
+    u16(hmtx, advance);
+    u16(hmtx, own.empty ? 0 : own.xMin);
+  }
+  u32(loca, quint32(glyf.size()));
+  const int upem = int(std::lround(font.unitsPerEm));
+  QByteArray head;
+  u32(head, 0x00010000);
+  u32(head, 0x00010000);
+  u32(head, 0);  // checksum adjustment, set with the whole file
+  u32(head, 0x5F0F3CF5);
+  u16(head, 0x000B);
+  u16(head, upem);
+  for (int k = 0; k < 4; ++k) u32(head, 0);  // created, modified
+  for (const int v : {box.xMin, box.yMin, box.xMax, box.yMax}) u16(head, v);
+  u16(head, 0);  // style
+  u16(head, 8);  // smallest readable size
+  u16(head, 2);
+  u16(head, 1);  // long offsets
+  u16(head, 0);
+  const int ascent = int(std::lround(font.design.ascent()));
+  const int descent = int(std::lround(font.design.descent()));
+  QByteArray hhea;
+  u32(hhea, 0x00010000);
+  u16(hhea, ascent);
+  u16(hhea, -descent);
+  u16(hhea, int(std::lround(font.design.leading())));
+  u16(hhea, widest);
+  u16(hhea, box.xMin);
+  u16(hhea, 0);
+  u16(hhea, box.xMax);
+  u16(hhea, 1);  // upright
+  for (int k = 0; k < 7; ++k) u16(hhea, 0);
+  u16(hhea, n);
+  QByteArray maxp;
+  u32(maxp, 0x00010000);
+  u16(maxp, n);
+  u16(maxp, maxPoints);
+  u16(maxp, maxContours);
+  u16(maxp, 0);
+  u16(maxp, 0);
+  u16(maxp, 2);
+  for (int k = 0; k < 8; ++k) u16(maxp, 0);
+  QByteArray post;
+  u32(post, 0x00030000);  // no glyph names
+  for (int k = 0; k < 7; ++k) u32(post, 0);
+  // A character map that maps nothing: the PDF numbers glyphs itself.
+  QByteArray cmap;
+  for (const int v : {0, 1, 3, 1, 0, 12, 4, 24, 0, 2, 2, 0, 0, 0xffff, 0, 0xffff, 1, 0}) u16(cmap, v);
+  const QByteArray file = sfnt({{"cmap", cmap},
+                                {"glyf", glyf},
+                                {"head", head},
+                                {"hhea", hhea},
+                                {"hmtx", hmtx},
+                                {"loca", loca},
+                                {"maxp", maxp},
+                                {"post", post}});
+
+  const auto em = [&](double units) { return units * 1000.0 / font.unitsPerEm; };
+  m_offsets.append(-1);
+  const int fileObject = int(m_offsets.size());
+  writeStream(fileObject, file, "/Length1 " + QByteArray::number(file.size()) + ' ');
+
+  const int descriptor = beginObject();
+  QByteArray d = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
+  numbers(d, {em(box.xMin), em(box.yMin), em(box.xMax), em(box.yMax)});
+  d += "] /ItalicAngle 0 /Ascent ";
+  number(d, em(ascent));
+  d += " /Descent ";
+  number(d, -em(descent));
+  d += " /CapHeight ";
+  number(d, em(ascent));
+  d += " /StemV 80 /FontFile2 " + QByteArray::number(fileObject) + " 0 R >>\nendobj\n";
+  write(d);
+
+  const int cidFont = beginObject();
+  QByteArray c = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + font.name +
+                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                 QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W [0 [";
+  for (const double w : font.widths) {
+    number(c, w, 3);
+    c += ' ';
+  }
+  c += "]] >>\nendobj\n";
+  write(c);
+
+  // Glyphs back to characters, a hundred to a block.
+  QByteArray map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  QList<int> mapped;
+  for (int cid = 1; cid < n; ++cid)
+    if (!font.characters[cid].isEmpty()) mapped.append(cid);
+  for (qsizetype i = 0; i < mapped.size(); i += 100) {
+    const qsizetype count = std::min<qsizetype>(100, mapped.size() - i);
+    map += QByteArray::number(count) + " beginbfchar\n";
+    for (qsizetype k = i; k < i + count; ++k) {
+      const int cid = mapped[k];
+      map += '<' + QByteArray::number(cid | 0x10000, 16).mid(1) + "> <";
+      for (const QChar ch : font.characters[cid]) map += QByteArray::number(ch.unicode() | 0x10000, 16).mid(1);
+      map += ">\n";
+    }
+    map += "endbfchar\n";
+  }
+  map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  m_offsets.append(-1);
+  const int toUnicode = int(m_offsets.size());
+  writeStream(toUnicode, map);
+
+  font.object = beginObject();
+  write("<< /Type /Font /Subtype /Type0 /BaseFont /" + font.name + " /Encoding /Identity-H /DescendantFonts [" +
+        QByteArray::number(cidFont) + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>\nendobj\n");
+}
+
+bool ReportPdf::finish(const QString& title, const QString& creator) {
+  endPage();
+  for (auto& f : m_fonts) writeFont(*f);
+
+  m_offsets[m_resourcesObject - 1] = m_written;
+  QByteArray resources = QByteArray::number(m_resourcesObject) + " 0 obj\n<< /ProcSet [/PDF /Text] /Font <<";
+  for (std::size_t i = 0; i < m_fonts.size(); ++i)
+    resources += " /F" + QByteArray::number(qulonglong(i)) + ' ' + QByteArray::number(m_fonts[i]->object) + " 0 R";
+  write(resources + " >> >>\nendobj\n");
+
+  m_offsets[m_pagesObject - 1] = m_written;
+  QByteArray pages = QByteArray::number(m_pagesObject) + " 0 obj\n<< /Type /Pages /Count " +
+                     QByteArray::number(m_pages.size()) + " /Kids [";
+  for (const int p : m_pages) pages += QByteArray::number(p) + " 0 R ";
+  write(pages + "] >>\nendobj\n");
+
+  m_offsets[0] = m_written;
+  write("1 0 obj\n<< /Type /Catalog /Pages " + QByteArray::number(m_pagesObject) + " 0 R >>\nendobj\n");
+
+  const int info = beginObject();
+  write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>\nendobj\n");
+
+  const qint64 xref = m_written;
+  QByteArray index = "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const qint64 at : m_offsets) index += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+  index += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root 1 0 R /Info " +
+           QByteArray::number(info) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  write(index);
+  return !m_failed;
+}
