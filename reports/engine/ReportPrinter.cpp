@@ -164,6 +164,7 @@ class PainterCanvas : public Canvas {
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::TextAntialiasing);
     m_penColour = QColor();
+    m_clip = QRectF();
   }
   void endPage() override { m_painter.restore(); }
   void rule(const QPointF& from, const QPointF& to, double width, const QColor& colour) override {
@@ -174,7 +175,11 @@ class PainterCanvas : public Canvas {
     m_penColour = QColor();
     m_painter.drawLine(from, to);
   }
+  // Boxes side by side share their sides: the clip is set only when they
+  // change.
   void clip(const QRectF& sides) override {
+    if (sides == m_clip) return;
+    m_clip = sides;
     if (sides.isNull())
       m_painter.setClipping(false);
     else
@@ -200,6 +205,7 @@ class PainterCanvas : public Canvas {
     m_penColour = colour;
   }
   QColor m_penColour;
+  QRectF m_clip;  // none when null
 };
 
 // Qt's PDF engine (a printer's job too) compresses every page through
@@ -287,16 +293,10 @@ void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
   const double sy = device->logicalDpiY() / kTwipsPerInch;
   const double pageHeight = pages.paperSize().height() * sy;
   canvas.beginPage();
-  // The clip in force (none when null): set again only when the next box
-  // has other sides, as each clip is a path written into a PDF page.
-  QRectF clip;
   const QList<PlacedItem> items = pages.page(index);
   for (const PlacedItem& it : items) {
     if (it.kind == PlacedItem::Kind::Rule) {
-      if (!clip.isNull()) {
-        canvas.clip(QRectF());
-        clip = QRectF();
-      }
+      canvas.clip(QRectF());
       const double y = it.rect.top() * sy;
       canvas.rule(QPointF(it.rect.left() * sx, y), QPointF(it.rect.right() * sx + sx, y),
                   std::max(1.0, it.lineWidth * sy), it.colour);
@@ -305,11 +305,7 @@ void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
     if (it.text.isEmpty()) continue;
     const QRectF box(it.rect.left() * sx, it.rect.top() * sy, it.room * sx, it.rect.height() * sy);
     // Nothing is drawn beside the box; a line may reach below a low box.
-    const QRectF sides(box.left(), 0, box.width(), pageHeight);
-    if (sides != clip) {
-      canvas.clip(sides);
-      clip = sides;
-    }
+    canvas.clip(QRectF(box.left(), 0, box.width(), pageHeight));
     // Every line sits on the baseline a line of the font's own size would
     // have, whatever size it is set in; lines go where the layout made room
     // for them, as the font put in place of the named one may space them
