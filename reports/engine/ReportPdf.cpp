@@ -308,8 +308,9 @@ struct ReportPdf::Font {
 
   // What a glyph stands for: the character of the text the font maps to it;
   // else (a ligature, say) the first character the font maps to it, a
-  // ligature of letters as its letters.
+  // ligature of letters as its letters. .notdef stands for none.
   QString charactersOf(quint32 glyph, const QRawFont& raw, const QString& text) {
+    if (glyph == 0) return {};
     const QList<uint> codes = text.toUcs4();
     for (const uint c : codes) {
       const char32_t one = c;
