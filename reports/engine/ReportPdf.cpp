@@ -471,6 +471,8 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
     Font& font = *m_fonts[f];
     const double size = raw.pixelSize();
     const qsizetype first = t.runs.size();
+    // The bold copy (below) is drawn that much further left.
+    const double bolderLeft = font.bolder ? 0.5 * raw.lineThickness() : 0;
     Text::Run* out = nullptr;
     double pen = 0;  // where the viewer's pen stands after the last glyph, from the run's start
     bool open = false;
@@ -510,16 +512,16 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
       pen += font.widths[cid] * size / 1000.0;
       const auto [left, right] = font.ink[cid];
       if (left <= right) {
-        t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0);
+        t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0 - bolderLeft);
         t.inkRight = std::max(t.inkRight, p.x() + right * size / 1000.0);
       }
     }
     if (out) out->show += open ? ")]" : "]";
-    if (m_fonts[f]->bolder) {
+    if (font.bolder) {
       const qsizetype last = t.runs.size();
       for (qsizetype i = first; i < last; ++i) {
         Text::Run again = t.runs[i];
-        again.start.rx() -= 0.5 * raw.lineThickness();
+        again.start.rx() -= bolderLeft;
         again.bolder = true;
         t.runs.append(again);
       }

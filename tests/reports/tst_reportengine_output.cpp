@@ -157,6 +157,7 @@ class TstReportEngineOutput : public QObject {
   void pdfOfManyPages();
   void pdfToAFolderThatIsNotThere();
   void pdfShowsWhatPrintingDoes();
+  void pdfCutsTheBoldQtMakesAtTheBoxSide();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
   void previewOfTheSameReportIsReused();
@@ -388,6 +389,29 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
     QCOMPARE(ink(a, beside), 0);
     QCOMPARE(ink(b, beside), 0);
   }
+}
+
+// Qt makes bold a face that has none by drawing its glyphs again a little
+// to the left: that copy too stays inside the box. The "T" of this face
+// starts a hundredth of its size right of its origin, less than the copy
+// moves.
+void TstReportEngineOutput::pdfCutsTheBoldQtMakesAtTheBoxSide() {
+  ReportLayout r(QStringLiteral("negrito"));
+  r.reportHeader.height = 1400;
+  QVERIFY(QFontDatabase::hasFamily(QStringLiteral("DejaVu Math TeX Gyre")));
+  r.reportHeader.label("Label1", "T", {4000, 0, 2000, 1400}, {"DejaVu Math TeX Gyre", 72, true});
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("negrito.pdf"));
+  QVERIFY(ReportPrinter::writePdf(r, file));
+  const int dpi = 200;
+  const QImage page = pdfPage(file, 1, dpi);
+  QVERIFY(!page.isNull());
+  // The box's left side, past the left margin of 720 twips.
+  const int side = (720 + 4000) * dpi / 1440;
+  const QImage beside = page.copy(side - dpi / 5, 0, dpi / 5 - 1, page.height());
+  const QImage inside = page.copy(side + 1, 0, dpi / 5, page.height());
+  QVERIFY(!inkBox(inside, 0, inside.height()).isNull());
+  QCOMPARE(inkBox(beside, 0, beside.height()), QRect());
 }
 
 void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
