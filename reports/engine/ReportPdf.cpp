@@ -42,6 +42,9 @@ void number(QByteArray& out, double v, int decimals = 2) {
   out.append(p, end - p);
 }
 
+// A number as number() writes it with two decimals.
+double asWritten(double v) { return double(std::llround(v * 100.0)) / 100.0; }
+
 void numbers(QByteArray& out, std::initializer_list<double> values) {
   for (const double v : values) {
     number(out, v);
@@ -586,10 +589,14 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
       m_page->size = r.size;
     }
     const QPointF p = at + r.start;
-    // Moves go from the last line's start, upwards on the text's own axes.
-    numbers(out, {p.x() - m_page->lineStart.x(), m_page->lineStart.y() - p.y()});
+    // Moves go from the last line's start, upwards on the text's own axes;
+    // the start is where the move as written puts it, so that the rounding
+    // of one move is made good by the next.
+    const double dx = asWritten(p.x() - m_page->lineStart.x());
+    const double dy = asWritten(m_page->lineStart.y() - p.y());
+    numbers(out, {dx, dy});
     out += "Td ";
-    m_page->lineStart = p;
+    m_page->lineStart += QPointF(dx, -dy);
     if (r.bolder) out += "/Span << /ActualText () >> BDC ";
     out += r.show;
     out += r.bolder ? "TJ EMC\n" : "TJ\n";
