@@ -360,8 +360,6 @@ ReportPdf::ReportPdf(QIODevice* out, const QSizeF& pagePoints, int dpi)
     : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi) {
   write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
   m_offsets = {-1, -1, -1};  // catalog, pages, resources: written at the end
-  m_pagesObject = 2;
-  m_resourcesObject = 3;
 }
 
 ReportPdf::~ReportPdf() = default;
@@ -373,22 +371,27 @@ void ReportPdf::write(const QByteArray& bytes) {
 }
 
 int ReportPdf::beginObject() {
-  m_offsets.append(m_written);
+  m_offsets.append(-1);
   const int object = int(m_offsets.size());
-  write(QByteArray::number(object) + " 0 obj\n");
+  beginObject(object);
   return object;
 }
 
-void ReportPdf::writeStream(int object, const QByteArray& data, const QByteArray& dictionary) {
+void ReportPdf::beginObject(int object) {
+  m_offsets[object - 1] = m_written;
+  write(QByteArray::number(object) + " 0 obj\n");
+}
+
+int ReportPdf::writeStream(const QByteArray& data, const QByteArray& dictionary) {
   // Fast compression: the pages of a long report are many, and the text
   // commands shrink well enough at the lowest level.
   const QByteArray packed = qCompress(data, 1);
   const QByteArray body = QByteArray::fromRawData(packed.constData() + 4, std::max<qsizetype>(0, packed.size() - 4));
-  if (m_offsets.size() >= object) m_offsets[object - 1] = m_written;
-  write(QByteArray::number(object) + " 0 obj\n<< /Length " + QByteArray::number(body.size()) +
-        " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
+  const int object = beginObject();
+  write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
   write(body);
   write("\nendstream\nendobj\n");
+  return object;
 }
 
 bool ReportPdf::newPage() {
@@ -412,13 +415,11 @@ void ReportPdf::endPage() {
   if (!m_page) return;
   endText();
   if (!m_page->clip.isNull()) m_page->content += "Q\n";
-  m_offsets.append(-1);
-  const int contents = int(m_offsets.size());
   m_contentSize = std::max(m_contentSize, m_page->content.size());
-  writeStream(contents, m_page->content);
+  const int contents = writeStream(m_page->content);
   const int page = beginObject();
-  QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(m_pagesObject) + " 0 R /Resources " +
-                    QByteArray::number(m_resourcesObject) + " 0 R /MediaBox [0 0 ";
+  QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(kPagesObject) + " 0 R /Resources " +
+                    QByteArray::number(kResourcesObject) + " 0 R /MediaBox [0 0 ";
   numbers(dict, {m_pagePoints.width(), m_pagePoints.height()});
   dict += "] /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n";
   write(dict);
@@ -682,9 +683,7 @@ void ReportPdf::writeFont(Font& font) {
                                 {"post", post}});
 
   const auto em = [&](double units) { return units * 1000.0 / font.unitsPerEm; };
-  m_offsets.append(-1);
-  const int fileObject = int(m_offsets.size());
-  writeStream(fileObject, file, "/Length1 " + QByteArray::number(file.size()) + ' ');
+  const int fileObject = writeStream(file, "/Length1 " + QByteArray::number(file.size()) + ' ');
 
   const int descriptor = beginObject();
   QByteArray d = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
@@ -730,9 +729,7 @@ void ReportPdf::writeFont(Font& font) {
     map += "endbfchar\n";
   }
   map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  m_offsets.append(-1);
-  const int toUnicode = int(m_offsets.size());
-  writeStream(toUnicode, map);
+  const int toUnicode = writeStream(map);
 
   font.object = beginObject();
   write("<< /Type /Font /Subtype /Type0 /BaseFont /" + font.name + " /Encoding /Identity-H /DescendantFonts [" +
@@ -743,20 +740,19 @@ bool ReportPdf::finish(const QString& title, const QString& creator) {
   endPage();
   for (auto& f : m_fonts) writeFont(*f);
 
-  m_offsets[m_resourcesObject - 1] = m_written;
-  QByteArray resources = QByteArray::number(m_resourcesObject) + " 0 obj\n<< /ProcSet [/PDF /Text] /Font <<";
+  beginObject(kResourcesObject);
+  QByteArray resources = "<< /ProcSet [/PDF /Text] /Font <<";
   for (std::size_t i = 0; i < m_fonts.size(); ++i)
     resources += " /F" + QByteArray::number(qulonglong(i)) + ' ' + QByteArray::number(m_fonts[i]->object) + " 0 R";
   write(resources + " >> >>\nendobj\n");
 
-  m_offsets[m_pagesObject - 1] = m_written;
-  QByteArray pages = QByteArray::number(m_pagesObject) + " 0 obj\n<< /Type /Pages /Count " +
-                     QByteArray::number(m_pages.size()) + " /Kids [";
+  beginObject(kPagesObject);
+  QByteArray pages = "<< /Type /Pages /Count " + QByteArray::number(m_pages.size()) + " /Kids [";
   for (const int p : m_pages) pages += QByteArray::number(p) + " 0 R ";
   write(pages + "] >>\nendobj\n");
 
-  m_offsets[0] = m_written;
-  write("1 0 obj\n<< /Type /Catalog /Pages " + QByteArray::number(m_pagesObject) + " 0 R >>\nendobj\n");
+  beginObject(kCatalogObject);
+  write("<< /Type /Catalog /Pages " + QByteArray::number(kPagesObject) + " 0 R >>\nendobj\n");
 
   const int info = beginObject();
   write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" +
@@ -765,8 +761,9 @@ bool ReportPdf::finish(const QString& title, const QString& creator) {
   const qint64 xref = m_written;
   QByteArray index = "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
   for (const qint64 at : m_offsets) index += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-  index += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root 1 0 R /Info " +
-           QByteArray::number(info) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  index += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root " +
+           QByteArray::number(kCatalogObject) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
   write(index);
   return !m_failed;
 }

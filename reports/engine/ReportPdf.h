@@ -67,13 +67,20 @@ class ReportPdf {
  private:
   struct Font;
   struct Page;
+  // Written at the end, when the pages and fonts are known.
+  static constexpr int kCatalogObject = 1;
+  static constexpr int kPagesObject = 2;
+  static constexpr int kResourcesObject = 3;
   int fontOf(const QGlyphRun& run);
   int fontOfFace(const QRawFont& raw);
   void endPage();
   void endText();
+  // Starts the next object, or one of the three written at the end.
   int beginObject();
+  void beginObject(int object);
   void write(const QByteArray& bytes);
-  void writeStream(int object, const QByteArray& data, const QByteArray& dictionary = {});
+  // Writes the next object, a stream; returns its number.
+  int writeStream(const QByteArray& data, const QByteArray& dictionary = {});
   void writeFont(Font& font);
 
   QIODevice* m_out;
@@ -84,8 +91,6 @@ class ReportPdf {
   qsizetype m_contentSize = 1 << 16;  // the largest page so far
   QList<qint64> m_offsets;            // per object from 1
   QList<int> m_pages;                 // page objects
-  int m_pagesObject;
-  int m_resourcesObject;
   std::unique_ptr<Page> m_page;
   std::vector<std::unique_ptr<Font>> m_fonts;
   std::vector<std::pair<QRawFont, int>> m_rawFonts;
