@@ -63,12 +63,16 @@ void colour(QByteArray& out, const QColor& c, const char* op) {
   out += '\n';
 }
 
-// A text string of a PDF file: UTF-16 with its byte-order mark, in hex.
-QByteArray textString(const QString& s) {
-  QByteArray out = "<FEFF";
-  for (const QChar c : s) out += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
-  return out + '>';
+// UTF-16 in hex, four digits a code unit.
+QByteArray hex16(const QString& s) {
+  QByteArray out;
+  out.reserve(4 * s.size());
+  for (const QChar c : s) out += QByteArray::number(c.unicode() | 0x10000, 16).mid(1);
+  return out;
 }
+
+// A text string of a PDF file: UTF-16 with its byte-order mark, in hex.
+QByteArray textString(const QString& s) { return "<FEFF" + hex16(s).toUpper() + '>'; }
 
 // A name of a PDF file: letters and digits only.
 QByteArray pdfName(const QString& s) {
@@ -722,9 +726,7 @@ void ReportPdf::writeFont(Font& font) {
     map += QByteArray::number(count) + " beginbfchar\n";
     for (qsizetype k = i; k < i + count; ++k) {
       const int cid = mapped[k];
-      map += '<' + QByteArray::number(cid | 0x10000, 16).mid(1) + "> <";
-      for (const QChar ch : font.characters[cid]) map += QByteArray::number(ch.unicode() | 0x10000, 16).mid(1);
-      map += ">\n";
+      map += '<' + hex16(QChar(char16_t(cid))) + "> <" + hex16(font.characters[cid]) + ">\n";
     }
     map += "endbfchar\n";
   }
