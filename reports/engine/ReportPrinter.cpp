@@ -381,11 +381,8 @@ void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int i
 
 QImage ReportPrinter::pageImage(const ReportPages& pages, int index, int dpi) {
   const QSize paper = pages.paperSize();
-  QImage image(qRound(paper.width() * dpi / kTwipsPerInch), qRound(paper.height() * dpi / kTwipsPerInch),
-               QImage::Format_RGB32);
-  const int dotsPerMeter = qRound(dpi / 0.0254);
-  image.setDotsPerMeterX(dotsPerMeter);
-  image.setDotsPerMeterY(dotsPerMeter);
+  QImage image = reportImage(
+      QSize(qRound(paper.width() * dpi / kTwipsPerInch), qRound(paper.height() * dpi / kTwipsPerInch)), dpi);
   image.fill(Qt::white);
   QPainter painter(&image);
   paintPage(painter, pages, index);

@@ -18,13 +18,11 @@ namespace {
 // moves no glyph by a visible amount.
 constexpr int kTwipsPerInch = 1440;
 
-const QPaintDevice* twipDevice() { return reportMetricDevice(kTwipsPerInch); }
-
 // A font measured in twips, with the widths of its Latin-1 letters as they
 // are asked for. Metrics are costly to make and a report uses a handful of
 // fonts.
 struct FonteTwips {
-  explicit FonteTwips(const QFont& f) : fm(f, const_cast<QPaintDevice*>(twipDevice())) { letras.fill(-1); }
+  explicit FonteTwips(const QFont& f) : fm(f, reportMetricDevice(kTwipsPerInch)) { letras.fill(-1); }
   QFontMetricsF fm;
   std::array<double, 256> letras;
 };
@@ -52,13 +50,17 @@ QPaintDevice* reportMetricDevice(int dpi) {
   static std::mutex lock;
   static std::map<int, QImage> devices;
   const std::lock_guard<std::mutex> hold(lock);
-  auto [it, added] = devices.try_emplace(dpi, 1, 1, QImage::Format_RGB32);
-  if (added) {
-    const int dotsPerMeter = qRound(dpi / 0.0254);
-    it->second.setDotsPerMeterX(dotsPerMeter);
-    it->second.setDotsPerMeterY(dotsPerMeter);
-  }
+  auto it = devices.find(dpi);
+  if (it == devices.end()) it = devices.emplace(dpi, reportImage(QSize(1, 1), dpi)).first;
   return &it->second;
+}
+
+QImage reportImage(const QSize& dots, int dpi) {
+  QImage image(dots, QImage::Format_RGB32);
+  const int dotsPerMeter = qRound(dpi / 0.0254);
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  return image;
 }
 
 QFont reportQFont(const ReportFont& font, double pointSize) {

@@ -6,6 +6,8 @@
 #include "reports/engine/ReportLayout.h"
 
 class QFont;
+class QImage;
+class QSize;
 class QPaintDevice;
 
 // How a field's text is set in its box. The system puts its own font in
@@ -35,6 +37,8 @@ struct ReportLine {
 
 // A device that only measures text, at dpi dots per inch; kept for good.
 QPaintDevice* reportMetricDevice(int dpi);
+// An image of that many dots at dpi dots per inch, not filled.
+QImage reportImage(const QSize& dots, int dpi);
 
 // The font of a report text, as painted.
 QFont reportQFont(const ReportFont& font, double pointSize);
