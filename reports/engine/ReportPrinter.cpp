@@ -268,7 +268,8 @@ class PdfCanvas : public Canvas {
     layOutOnOneLine(layout, text, font.qfont, cache.direction());
     draw(m_pdf.text(layout.glyphRuns(), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
   }
-  bool begin() override { return m_pdf.newPage(); }
+  // The first page is begun as every other.
+  bool begin() override { return newPage(); }
   bool newPage() override { return m_pdf.newPage(); }
 
  private:

@@ -9,13 +9,13 @@
 class QPainter;
 class QPrinter;
 
-// Paints laid-out pages with QPainter: on the screen's page pictures, on a
-// printer, and into a PDF file.
 // Hears how a print or export goes: while the pages are laid out, total is
 // -1 and done the pages laid out so far; then done counts the pages
 // painted of total. Returning false stops the job.
 using ReportProgress = std::function<bool(int done, int total)>;
 
+// Paints laid-out pages with QPainter, on the screen's page pictures and on
+// a printer, and writes them to a PDF file of its own (ReportPdf).
 class ReportPrinter {
  public:
   // Paints one page on a painter whose device is the paper, at the
