@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 #include "core/Dados.h"
 #include "platform/FileDialog.h"
@@ -73,24 +74,28 @@ ReportLayout longList(const QString& name, int rows) {
   return r;
 }
 
-// pdftotext's text of a PDF (pages first..last, 0 for all), or why not.
+// What a tool prints, or none when it fails (its errors go to the log).
+std::optional<QString> toolOutput(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    qWarning().noquote() << tool << "failed:" << QString::fromLocal8Bit(p.readAllStandardError());
+    return std::nullopt;
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdftotext's text of a PDF (pages first..last, 0 for all).
 QString pdfText(const QString& file, int first = 0, int last = 0) {
   QStringList args{QStringLiteral("-layout")};
   if (first) args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
   args << file << QStringLiteral("-");
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), args);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0)
-    return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
-  return QString::fromUtf8(p.readAllStandardOutput());
+  return toolOutput(QStringLiteral("pdftotext"), args).value_or(QStringLiteral("<pdftotext failed>"));
 }
 
 // pdfinfo's value of a key ("Pages", "Page size").
 QString pdfInfo(const QString& file, const QString& key) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {file});
-  if (!p.waitForFinished(60000)) return {};
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+  for (const QString& line : toolOutput(QStringLiteral("pdfinfo"), {file}).value_or(QString()).split(u'\n'))
     if (line.startsWith(key + u':')) return line.mid(key.size() + 1).trimmed();
   return {};
 }
@@ -105,21 +110,19 @@ QSize pdfPageSize(const QString& file) {
 // pdffonts' lines of the fonts of a PDF: name, type, encoding, embedded,
 // subset, with a map to characters.
 QStringList pdfFonts(const QString& file) {
-  QProcess p;
-  p.start(QStringLiteral("pdffonts"), {file});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
+  const std::optional<QString> out = toolOutput(QStringLiteral("pdffonts"), {file});
+  if (!out) return {};
+  return out->split(u'\n', Qt::SkipEmptyParts).mid(2);
 }
 
 // A page of a PDF as poppler draws it, in grey at dpi.
 QImage pdfPage(const QString& file, int page, int dpi) {
   const QString prefix = file + QStringLiteral("-page");
-  QProcess p;
-  p.start(QStringLiteral("pdftoppm"),
-          {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-           QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-           QStringLiteral("-singlefile"), file, prefix});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  if (!toolOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), file, prefix}))
+    return {};
   return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -382,7 +385,7 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
     const auto ink = [](const QImage& i, const QRect& r) {
       int n = 0;
       for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) n += i.pixel(x, y) != qRgb(255, 255, 255);
+        for (int x = r.left(); x <= r.right(); ++x) n += !isWhite(i, x, y);
       return n;
     };
     QVERIFY(ink(a, inside) > 0);
