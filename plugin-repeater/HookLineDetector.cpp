@@ -6,9 +6,6 @@
 #include "plugin-repeater/LineStatus.h"
 
 void HookLineDetector::level(float v) {
-  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
-  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
-
   if (BeepSeen && ++BeepPeaks > 5) {
     BeepSeen = false;
     BeepPeaks = 0;
@@ -27,18 +24,7 @@ void HookLineDetector::level(float v) {
     HighTonePeaks = 0;
   }
 
-  m_s.LevelDb = int(std::lround(v));
-  m_s.setEdDB(m_s.LevelDb);
-  if (autoPeaks < 1000) ++autoPeaks;
-  if (autoPeaks > 100 && m_s.LevelDb >= -44) {
-    autoPeaks = 1001;
-    if (!autoDone) {
-      autoDone = true;
-      emit m_s.volumeDue();
-    }
-  }
-  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
-  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
+  takeLevel(v, -44);
   voice(true);
   m_s.LevelMargin = (m_s.m_line == 1 ? 60 : 50) - std::abs(m_s.LevelDb);
   identificationTimeOut(true);

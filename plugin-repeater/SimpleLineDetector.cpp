@@ -12,28 +12,15 @@ constexpr int kRingGapMs = 6000;
 }  // namespace
 
 void SimpleLineDetector::level(float v) {
-  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
-  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
   int& rearmFactor = m_s.m_line == 1 ? m_s.m_pair->RearmFactor1 : m_s.m_pair->RearmFactor2;
   const int waitLimit = m_s.m_line == 1 ? m_s.m_pair->WaitLimit1 : m_s.m_pair->WaitLimit2;
 
-  m_s.LevelDb = int(std::lround(v));
-  m_s.setEdDB(m_s.LevelDb);
-
-  ++autoPeaks;
-  if (autoPeaks > 100 && m_s.LevelDb >= -39) {
-    autoPeaks = 1001;
-    if (!autoDone) {
-      autoDone = true;
-      emit m_s.volumeDue();
-    }
-  }
+  takeLevel(v, -39);
   if (m_s.DialToneSeen && ++m_s.DialToneWindow > 20) {
     m_s.DialToneSeen = false;
     m_s.DialToneHits = 0;
     m_s.DialToneWindow = 0;
   }
-  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
   if (m_s.earlier()) {
     m_s.SilenceLimit = (m_s.m_line == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
     if (RearmWindow && ++RearmWindowPeaks > 30) {
@@ -46,7 +33,6 @@ void SimpleLineDetector::level(float v) {
     m_s.SilentPeaks = 0;
   }
   if (m_s.m_pair->usbCodec && m_s.LevelDb < (m_s.m_line == 1 ? -40 : -55)) rearmFactor = 2;
-  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
   // The earlier windows compare the level itself with the line's off-hook
   // level + 2 dB: quiet is below it.
   const bool quiet = m_s.earlier()
