@@ -84,11 +84,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.call().EdFskFone = display;
   m_s.call().KeysText = display;
   m_s.call().SeqForName = m_s.call().EdSeq;
-  if (m_s.m_line == 1) {
-    m_s.call().ReservedNumber = m_s.call().CallerNumber;
-    m_s.lbReservaBL = m_s.call().ReservedNumber;
-  }
-  m_s.lbNomeFile = index;
+  if (m_s.m_line == 1) m_s.call().ReservedNumber = m_s.call().CallerNumber;
   m_s.call().DialledDigits.clear();
   m_s.RingFrames = 0;
   // The privacy decision comes before anything leaves, so that a failed
@@ -382,9 +378,7 @@ void CallerIdAssembly::dialledKeyByKey() {
   c.EdSeq = number;
   r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(index));
   c.ReservedDialled = number;
-  m_s.lbReservaFL = number;
   c.ReservedNumber.clear();
-  if (m_s.m_line == 1) m_s.lbReservaBL.clear();
 
   if (m_s.sending() && o.chkNumeroDiscado) {
     const QString start =

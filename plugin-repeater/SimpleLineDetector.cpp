@@ -16,10 +16,10 @@ void SimpleLineDetector::level(float v) {
   const int waitLimit = m_s.m_line == 1 ? m_s.m_pair->WaitLimit1 : m_s.m_pair->WaitLimit2;
 
   takeLevel(v, -39);
-  if (m_s.DialToneSeen && ++m_s.DialToneWindow > 20) {
+  if (m_s.DialToneSeen && ++DialToneWindow > 20) {
     m_s.DialToneSeen = false;
-    m_s.DialToneHits = 0;
-    m_s.DialToneWindow = 0;
+    DialToneHits = 0;
+    DialToneWindow = 0;
   }
   if (m_s.earlier()) {
     m_s.SilenceLimit = (m_s.m_line == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
@@ -64,9 +64,9 @@ void SimpleLineDetector::level(float v) {
   }
   if (m_s.RingingPeaks > 60) m_s.setStatus(QString());
 
-  if (m_s.LineState == 0 && ++m_s.WaitingPeaks > waitLimit) {
+  if (m_s.LineState == 0 && ++WaitingPeaks > waitLimit) {
     m_s.LineState = 2;
-    m_s.WaitingPeaks = 0;
+    WaitingPeaks = 0;
     if (m_s.m_line == 1) m_s.setStatus(QString());
   }
   identificationTimeOut(false);
@@ -80,16 +80,15 @@ void SimpleLineDetector::tone(int toneId) {
     return;
   }
   if (toneId == 1) {
-    ++m_s.DialToneHits;
+    ++DialToneHits;
     m_s.DialToneSeen = true;
-    if (m_s.DialToneHits < 2) return;
-    m_s.DialToneHits = 0;
+    if (DialToneHits < 2) return;
+    DialToneHits = 0;
     m_s.DialToneSeen = false;
     m_s.IdentifyingPeaks = 0;
     m_s.setStatus(QStringLiteral("DIALTONE"));
     m_s.call().ReservedNumber.clear();
-    if (m_s.m_line == 1) m_s.lbReservaBL.clear();
-    m_s.WaitingPeaks = 0;
+    WaitingPeaks = 0;
     m_s.call().EdSeq.clear();
     m_s.recorder()->VoicePeaks = 0;
     m_s.recorder()->VoiceTicks = 0;
@@ -100,7 +99,6 @@ void SimpleLineDetector::tone(int toneId) {
     m_s.call().DialledNumber.clear();
     m_s.call().CallerNumber.clear();
     m_s.call().ReservedDialled.clear();
-    m_s.lbReservaFL.clear();
     m_s.OffHookSent = false;
     m_s.LineState = 0;
     m_s.recorder()->SilenceSeconds = 0;
