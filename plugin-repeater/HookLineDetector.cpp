@@ -14,11 +14,6 @@ void HookLineDetector::level(float v) {
     BeepSeenB = false;
     BeepPeaksB = 0;
   }
-  if (HookStartPending && ++HookStartPeaks > 10) {
-    HookStartPending = false;
-    HookStartPeaks = 0;
-    // The recording makes its own further start attempt after a lift.
-  }
   if (HighTone && ++HighTonePeaks > 2) {
     HighTone = false;
     HighTonePeaks = 0;
@@ -60,7 +55,8 @@ void HookLineDetector::tone(int toneId) {
       break;
     case 3:
     case 5:
-      if (HighTone && HighTonePeaks < 4) {
+      // The high tone lasts at most three level events.
+      if (HighTone) {
         m_s.TimerFlashSTOP.start();
         m_s.recorder()->TimerRecordStart.stop();
         m_s.recorder()->VoiceTicks = -5;
@@ -75,8 +71,6 @@ void HookLineDetector::tone(int toneId) {
 void HookLineDetector::handsetLifted() {
   FlashTicks = 0;
   m_s.TimerFlashSTOP.stop();
-  HookStartPending = true;
-  HookStartPeaks = 0;
   BeepSeen = BeepSeenB = false;
   BeepPeaks = BeepPeaksB = 0;
   m_s.recorder()->VoiceTicks = -5;
