@@ -144,7 +144,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
       m_s.LineState = 5;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
-      LineStatus::FormatBina(m_s.m_pair, m_s.call().EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+      identify(m_s.call().EdSeq, true);
       m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
       SpareSequence.clear();
       emit m_s.changed();
@@ -190,7 +190,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (k == u'C' && m_s.call().EdSeq.size() >= 8) {
     m_s.LineState = 5;
     m_s.call().Identifying = true;
-    LineStatus::FormatBina(m_s.m_pair, m_s.call().EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+    identify(m_s.call().EdSeq, true);
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
     emit m_s.changed();
     return;
@@ -215,7 +215,7 @@ void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumbe
   m_s.call().EdFskFone = callerNumber;
   m_s.EdfskData = dateTime;
   if (m_s.m_line == 2) m_s.call().EdSeq = QStringLiteral("A");
-  LineStatus::FormatBina(m_s.m_pair, m_s.call().EdFskFone, QStringLiteral("Fsk"), m_s.m_line);
+  identify(m_s.call().EdFskFone, false);
   m_s.call().Identifying = true;
   emit m_s.changed();
 }
@@ -319,7 +319,7 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     m_s.LineState = 5;
     c.Identifying = true;
     r->setPrivateMark(false);
-    LineStatus::FormatBina(m_s.m_pair, c.EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+    identify(c.EdSeq, true);
     r->SilenceSeconds = 0;
     emit m_s.changed();
     return;

@@ -48,8 +48,6 @@ class LineStatus : public QObject {
 
   int line() const { return m_line; }
 
-  // Category digit + area code + number; other lengths unchanged.
-  static QString FormatFone(const QString& digits, bool noCategory, const QString& localAreaCode);
   // The identification of `lineNumber` (1 or 2) of the pair; any other
   // number shows and sends nothing but still runs the privacy check.
   static void FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber);
