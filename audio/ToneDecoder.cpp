@@ -295,8 +295,6 @@ void ToneDecoder::decodeChunk(const int16_t* chunk, int n, std::vector<DecoderEv
   m_rx->out = out;
   m_rx->position = m_position + n;
   const double level = levelDb(chunk, n, 1);
-  // The first piece after a reset has none before it.
-  if (m_position == 0) m_rx->keyLevel = level;
   // The receivers keep no pointer to the sound between calls.
   dtmf_rx(m_rx->dtmf, chunk, n);
   adsi_rx(m_rx->bell, chunk, n);

@@ -84,11 +84,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.call().EdFskFone = display;
   m_s.call().KeysText = display;
   m_s.call().SeqForName = m_s.call().EdSeq;
-  if (m_s.m_line == 1) {
-    m_s.call().ReservedNumber = m_s.call().CallerNumber;
-    m_s.lbReservaBL = m_s.call().ReservedNumber;
-  }
-  m_s.lbNomeFile = index;
+  if (m_s.m_line == 1) m_s.call().ReservedNumber = m_s.call().CallerNumber;
   m_s.call().DialledDigits.clear();
   m_s.RingFrames = 0;
   // The privacy decision comes before anything leaves, so that a failed
@@ -109,17 +105,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.sendIf(o.chkIndexPhone, QStringLiteral("_DETECT_PHONE->") + category + ddd + number);
   }
   if (m_s.sending() && o.chkNumeroDiscado) {
-    const QString start = m_s.recorder()->RecordStart.isValid()
-                              ? m_s.recorder()->RecordStart.toString(QStringLiteral("HH:mm:ss"))
-                              : QStringLiteral("00:00:00");
-    m_s.sendRecord({QStringLiteral("DATA_FILTER_ID_INIT->") + m_s.CallKind,
-                    QStringLiteral("DATA_CHANNEL->") + m_s.lineDigit(), QStringLiteral("DATA_DATE->") + today(),
-                    QStringLiteral("DATA_OPR->00"), QStringLiteral("DATA_CODAREA->") + ddd,
-                    QStringLiteral("DATA_PHONE->") + number, QStringLiteral("DATA_NAME->") + nameOf(index),
-                    QStringLiteral("DATA_CITY->Não cadastrada"), QStringLiteral("DATA_COUNTRY->??"),
-                    QStringLiteral("DATA_TIME_INIT->") + start, QStringLiteral("DATA_TIME_END->"),
-                    QStringLiteral("DATA_TIME_DURACTION->"), QStringLiteral("DATA_CEP->"),
-                    QStringLiteral("DATA_EMAIL->"), QStringLiteral("DATA_FILTER_ID_END->Recebida")});
+    sendCallRecord(m_s.CallKind, m_s.lineDigit(), QStringLiteral("00"), ddd, number, index, QStringLiteral("Recebida"));
   }
 }
 
@@ -148,7 +134,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
       m_s.LineState = 5;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
-      LineStatus::FormatBina(m_s.m_pair, m_s.call().EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+      identify(m_s.call().EdSeq, true);
       m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
       SpareSequence.clear();
       emit m_s.changed();
@@ -194,7 +180,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (k == u'C' && m_s.call().EdSeq.size() >= 8) {
     m_s.LineState = 5;
     m_s.call().Identifying = true;
-    LineStatus::FormatBina(m_s.m_pair, m_s.call().EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+    identify(m_s.call().EdSeq, true);
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
     emit m_s.changed();
     return;
@@ -219,7 +205,7 @@ void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumbe
   m_s.call().EdFskFone = callerNumber;
   m_s.EdfskData = dateTime;
   if (m_s.m_line == 2) m_s.call().EdSeq = QStringLiteral("A");
-  LineStatus::FormatBina(m_s.m_pair, m_s.call().EdFskFone, QStringLiteral("Fsk"), m_s.m_line);
+  identify(m_s.call().EdFskFone, false);
   m_s.call().Identifying = true;
   emit m_s.changed();
 }
@@ -264,18 +250,8 @@ void CallerIdAssembly::digitTick() {
   const LinePairSettings& o = m_s.options();
   const QString op = m_s.call().DialledOperator == QLatin1String("00") ? QString() : m_s.call().DialledOperator;
   if (m_s.m_line == 2 && m_s.sending()) {
-    const QString start = m_s.recorder()->RecordStart.isValid()
-                              ? m_s.recorder()->RecordStart.toString(QStringLiteral("HH:mm:ss"))
-                              : QStringLiteral("00:00:00");
-    m_s.sendRecord({QStringLiteral("DATA_FILTER_ID_INIT->E"), QStringLiteral("DATA_CHANNEL->2"),
-                    QStringLiteral("DATA_DATE->") + today(), QStringLiteral("DATA_OPR->") + m_s.call().DialledOperator,
-                    QStringLiteral("DATA_CODAREA->") + m_s.call().DialledDdd,
-                    QStringLiteral("DATA_PHONE->") + m_s.call().DialledNumber,
-                    QStringLiteral("DATA_NAME->") + nameOf(m_s.call().DialledIndex),
-                    QStringLiteral("DATA_CITY->Não cadastrada"), QStringLiteral("DATA_COUNTRY->??"),
-                    QStringLiteral("DATA_TIME_INIT->") + start, QStringLiteral("DATA_TIME_END->"),
-                    QStringLiteral("DATA_TIME_DURACTION->"), QStringLiteral("DATA_CEP->"),
-                    QStringLiteral("DATA_EMAIL->"), QStringLiteral("DATA_FILTER_ID_END->Efetuada")});
+    sendCallRecord(QStringLiteral("E"), QStringLiteral("2"), m_s.call().DialledOperator, m_s.call().DialledDdd,
+                   m_s.call().DialledNumber, m_s.call().DialledIndex, QStringLiteral("Efetuada"));
     m_s.sendIf(o.chkSendDTMF, QStringLiteral("_STATUS_DIALLING->"));
   }
   m_s.sendIf(o.chkSendFormatado, QStringLiteral("_NUMBER_FORMAT_DTMF->") + op + u'(' + m_s.call().DialledDdd + u')' +
@@ -323,7 +299,7 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     m_s.LineState = 5;
     c.Identifying = true;
     r->setPrivateMark(false);
-    LineStatus::FormatBina(m_s.m_pair, c.EdSeq, QStringLiteral("Dtmf"), m_s.m_line);
+    identify(c.EdSeq, true);
     r->SilenceSeconds = 0;
     emit m_s.changed();
     return;
@@ -382,23 +358,27 @@ void CallerIdAssembly::dialledKeyByKey() {
   c.EdSeq = number;
   r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(index));
   c.ReservedDialled = number;
-  m_s.lbReservaFL = number;
   c.ReservedNumber.clear();
-  if (m_s.m_line == 1) m_s.lbReservaBL.clear();
 
   if (m_s.sending() && o.chkNumeroDiscado) {
-    const QString start =
-        r->RecordStart.isValid() ? r->RecordStart.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("00:00:00");
-    m_s.sendRecord({QStringLiteral("DATA_FILTER_ID_INIT->"), QStringLiteral("DATA_CHANNEL->") + m_s.lineDigit(),
-                    QStringLiteral("DATA_DATE->") + today(), QStringLiteral("DATA_OPR->") + op,
-                    QStringLiteral("DATA_CODAREA->") + ddd, QStringLiteral("DATA_PHONE->") + number,
-                    QStringLiteral("DATA_NAME->") + nameOf(index), QStringLiteral("DATA_CITY->Não cadastrada"),
-                    QStringLiteral("DATA_COUNTRY->??"), QStringLiteral("DATA_TIME_INIT->") + start,
-                    QStringLiteral("DATA_TIME_END->"), QStringLiteral("DATA_TIME_DURACTION->"),
-                    QStringLiteral("DATA_CEP->"), QStringLiteral("DATA_EMAIL->"),
-                    QStringLiteral("DATA_FILTER_ID_END->Efetuada")});
+    sendCallRecord(QString(), m_s.lineDigit(), op, ddd, number, index, QStringLiteral("Efetuada"));
   }
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_STATUS_DIALLING->"));
   m_s.sendIf(o.chkSendFormatado, QStringLiteral("_NUMBER_FORMAT_DTMF->") +
                                      (op == QLatin1String("00") ? QString() : op) + u'(' + ddd + u')' + number);
+}
+
+void CallerIdAssembly::sendCallRecord(const QString& kind, const QString& channel, const QString& op,
+                                      const QString& ddd, const QString& number, const QString& index,
+                                      const QString& direction) {
+  const QDateTime& started = m_s.recorder()->RecordStart;
+  const QString start = started.isValid() ? started.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("00:00:00");
+  m_s.sendRecord({QStringLiteral("DATA_FILTER_ID_INIT->") + kind, QStringLiteral("DATA_CHANNEL->") + channel,
+                  QStringLiteral("DATA_DATE->") + today(), QStringLiteral("DATA_OPR->") + op,
+                  QStringLiteral("DATA_CODAREA->") + ddd, QStringLiteral("DATA_PHONE->") + number,
+                  QStringLiteral("DATA_NAME->") + nameOf(index), QStringLiteral("DATA_CITY->Não cadastrada"),
+                  QStringLiteral("DATA_COUNTRY->??"), QStringLiteral("DATA_TIME_INIT->") + start,
+                  QStringLiteral("DATA_TIME_END->"), QStringLiteral("DATA_TIME_DURACTION->"),
+                  QStringLiteral("DATA_CEP->"), QStringLiteral("DATA_EMAIL->"),
+                  QStringLiteral("DATA_FILTER_ID_END->") + direction});
 }

@@ -28,6 +28,10 @@ class CallerIdAssembly {
  private:
   void keyEarlier(QChar key);
   void dialledKeyByKey();
+  // The call's record ("DATA_FILTER_ID_INIT->" + kind ... "DATA_FILTER_ID_END->"
+  // + direction), started at the recording's start or 00:00:00.
+  void sendCallRecord(const QString& kind, const QString& channel, const QString& op, const QString& ddd,
+                      const QString& number, const QString& index, const QString& direction);
 
   LineStatus& m_s;
   // The keys of a second sequence that began while one was in progress.

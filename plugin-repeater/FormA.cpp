@@ -28,7 +28,6 @@
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/Named.h"
 #include "plugin-repeater/RepeaterCommands.h"
-#include "plugin-repeater/ZeltoRepeater.h"
 
 namespace {
 

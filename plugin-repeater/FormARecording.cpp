@@ -25,7 +25,6 @@
 #include "audio/view/SpectrumView.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/Named.h"
-#include "plugin-repeater/RepeaterCommands.h"
 
 namespace {
 // The amplifier slider's position as its label shows it.
@@ -112,9 +111,6 @@ void TFormA::refreshRecording() {
 }
 
 void TFormA::buildEarlierDesign() {
-  // The earlier design's slower command and handshake timers.
-  m_pair->commands()->TimerCMD.setInterval(m_traits->commandInterval);
-  m_pair->commands()->TimerTCPInit.setInterval(m_traits->connectInterval);
   // A plain line count in place of the adapter type.
   if (auto* adapter = findChild<QGroupBox*>(QStringLiteral("GBTipoAdp"))) adapter->hide();
   if (auto* hook = findChild<QGroupBox*>(QStringLiteral("PanelGancho"))) hook->hide();

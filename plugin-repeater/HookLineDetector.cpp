@@ -6,9 +6,6 @@
 #include "plugin-repeater/LineStatus.h"
 
 void HookLineDetector::level(float v) {
-  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
-  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
-
   if (BeepSeen && ++BeepPeaks > 5) {
     BeepSeen = false;
     BeepPeaks = 0;
@@ -17,28 +14,12 @@ void HookLineDetector::level(float v) {
     BeepSeenB = false;
     BeepPeaksB = 0;
   }
-  if (HookStartPending && ++HookStartPeaks > 10) {
-    HookStartPending = false;
-    HookStartPeaks = 0;
-    // The recording makes its own further start attempt after a lift.
-  }
   if (HighTone && ++HighTonePeaks > 2) {
     HighTone = false;
     HighTonePeaks = 0;
   }
 
-  m_s.LevelDb = int(std::lround(v));
-  m_s.setEdDB(m_s.LevelDb);
-  if (autoPeaks < 1000) ++autoPeaks;
-  if (autoPeaks > 100 && m_s.LevelDb >= -44) {
-    autoPeaks = 1001;
-    if (!autoDone) {
-      autoDone = true;
-      emit m_s.volumeDue();
-    }
-  }
-  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
-  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
+  takeLevel(v, -44);
   voice(true);
   m_s.LevelMargin = (m_s.m_line == 1 ? 60 : 50) - std::abs(m_s.LevelDb);
   identificationTimeOut(true);
@@ -74,7 +55,8 @@ void HookLineDetector::tone(int toneId) {
       break;
     case 3:
     case 5:
-      if (HighTone && HighTonePeaks < 4) {
+      // The high tone lasts at most three level events.
+      if (HighTone) {
         m_s.TimerFlashSTOP.start();
         m_s.recorder()->TimerRecordStart.stop();
         m_s.recorder()->VoiceTicks = -5;
@@ -89,8 +71,6 @@ void HookLineDetector::tone(int toneId) {
 void HookLineDetector::handsetLifted() {
   FlashTicks = 0;
   m_s.TimerFlashSTOP.stop();
-  HookStartPending = true;
-  HookStartPeaks = 0;
   BeepSeen = BeepSeenB = false;
   BeepPeaks = BeepPeaksB = 0;
   m_s.recorder()->VoiceTicks = -5;

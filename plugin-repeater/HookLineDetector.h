@@ -24,7 +24,5 @@ class HookLineDetector : public LineDetector {
   // The high tone of a put-down, waiting for its low tone.
   bool HighTone = false;
   int HighTonePeaks = 0;
-  bool HookStartPending = false;
-  int HookStartPeaks = 0;
   int FlashTicks = 0;
 };

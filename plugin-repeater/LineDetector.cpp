@@ -5,6 +5,25 @@
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/LineStatus.h"
 
+void LineDetector::takeLevel(float v, int autoVolumeFloorDb) {
+  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
+  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
+
+  m_s.LevelDb = int(std::lround(v));
+  m_s.setEdDB(m_s.LevelDb);
+  // Only "more than 100 events" is asked of the count: it stops at 1000.
+  if (autoPeaks < 1000) ++autoPeaks;
+  if (autoPeaks > 100 && m_s.LevelDb >= autoVolumeFloorDb) {
+    autoPeaks = 1001;
+    if (!autoDone) {
+      autoDone = true;
+      emit m_s.volumeDue();
+    }
+  }
+  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
+  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
+}
+
 void LineDetector::voice(bool usb) {
   // Silence, resume and the start decision are the recording's; the line
   // keeps its own counters.

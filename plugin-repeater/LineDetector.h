@@ -18,6 +18,11 @@ class LineDetector {
   virtual void tone(int toneId) = 0;
 
  protected:
+  // The level steps both adapters share: the line's level and its box, the
+  // automatic volume once the line is loud enough (at `autoVolumeFloorDb` or
+  // above after 100 events), the voice ticks restarted by the 400-450 Hz tone
+  // and the silence count restarted by a loud line on a sound card.
+  void takeLevel(float v, int autoVolumeFloorDb);
   // Voice on the line, for the recording and the line's own counters.
   void voice(bool usb);
   // An identification that never got its end is cancelled.

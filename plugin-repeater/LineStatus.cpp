@@ -91,10 +91,6 @@ void LineStatus::sendRecord(const QStringList& tagsAndValues) {
 
 // --- caller identification ------------------------------------------------------
 
-QString LineStatus::FormatFone(const QString& d, bool noCategory, const QString& lac) {
-  return CallerIdAssembly::FormatFone(d, noCategory, lac);
-}
-
 void LineStatus::FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber) {
   if (lineNumber == 1 || lineNumber == 2) {
     pair->status(lineNumber)->m_caller->identify(text, kind == QLatin1String("Dtmf"));

@@ -48,8 +48,6 @@ class LineStatus : public QObject {
 
   int line() const { return m_line; }
 
-  // Category digit + area code + number; other lengths unchanged.
-  static QString FormatFone(const QString& digits, bool noCategory, const QString& localAreaCode);
   // The identification of `lineNumber` (1 or 2) of the pair; any other
   // number shows and sends nothing but still runs the privacy check.
   static void FormatBina(LinePair* pair, const QString& text, const QString& kind, int lineNumber);
@@ -94,12 +92,8 @@ class LineStatus : public QObject {
   QString EditFreq1, EditFreq2;
   QString edDBMestre;
   QString lbTom = QStringLiteral("Normal");
-  QString lbNomeFile;
-  QString lbReservaBL;
-  // Windows of lines 3-6: the hum's frequencies and level ("60:0:-20") and
-  // the reserved copy of the last dialled number.
+  // Windows of lines 3-6: the hum's frequencies and level ("60:0:-20").
   QString edStopHook;
-  QString lbReservaFL;
 
   // --- caller identification (the rest is in call()) ------------------------
   bool CollectingSpare = false;
@@ -117,16 +111,13 @@ class LineStatus : public QObject {
   int PeaksSinceRing = 0;
   int RingingPeaks = 0;
   int RingFrames = 0;
-  int WaitingPeaks = 0;
   int IdentifyingPeaks = 0;
   int ToneState = 2;
   bool ToneRearmed = false;
   int SilentPeaks = 0;
   int LevelMargin = 0;
   int SilenceLimit = 0;
-  int DialToneHits = 0;
   bool DialToneSeen = false;
-  int DialToneWindow = 0;
   int NoRecordSeconds = 0;
   // Windows of lines 3-6: a valid dialled number arms the re-arm tone (the
   // dial tone heard again after the call).

@@ -12,28 +12,15 @@ constexpr int kRingGapMs = 6000;
 }  // namespace
 
 void SimpleLineDetector::level(float v) {
-  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
-  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
   int& rearmFactor = m_s.m_line == 1 ? m_s.m_pair->RearmFactor1 : m_s.m_pair->RearmFactor2;
   const int waitLimit = m_s.m_line == 1 ? m_s.m_pair->WaitLimit1 : m_s.m_pair->WaitLimit2;
 
-  m_s.LevelDb = int(std::lround(v));
-  m_s.setEdDB(m_s.LevelDb);
-
-  ++autoPeaks;
-  if (autoPeaks > 100 && m_s.LevelDb >= -39) {
-    autoPeaks = 1001;
-    if (!autoDone) {
-      autoDone = true;
-      emit m_s.volumeDue();
-    }
-  }
-  if (m_s.DialToneSeen && ++m_s.DialToneWindow > 20) {
+  takeLevel(v, -39);
+  if (m_s.DialToneSeen && ++DialToneWindow > 20) {
     m_s.DialToneSeen = false;
-    m_s.DialToneHits = 0;
-    m_s.DialToneWindow = 0;
+    DialToneHits = 0;
+    DialToneWindow = 0;
   }
-  if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
   if (m_s.earlier()) {
     m_s.SilenceLimit = (m_s.m_line == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
     if (RearmWindow && ++RearmWindowPeaks > 30) {
@@ -46,7 +33,6 @@ void SimpleLineDetector::level(float v) {
     m_s.SilentPeaks = 0;
   }
   if (m_s.m_pair->usbCodec && m_s.LevelDb < (m_s.m_line == 1 ? -40 : -55)) rearmFactor = 2;
-  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
   // The earlier windows compare the level itself with the line's off-hook
   // level + 2 dB: quiet is below it.
   const bool quiet = m_s.earlier()
@@ -78,9 +64,9 @@ void SimpleLineDetector::level(float v) {
   }
   if (m_s.RingingPeaks > 60) m_s.setStatus(QString());
 
-  if (m_s.LineState == 0 && ++m_s.WaitingPeaks > waitLimit) {
+  if (m_s.LineState == 0 && ++WaitingPeaks > waitLimit) {
     m_s.LineState = 2;
-    m_s.WaitingPeaks = 0;
+    WaitingPeaks = 0;
     if (m_s.m_line == 1) m_s.setStatus(QString());
   }
   identificationTimeOut(false);
@@ -94,16 +80,15 @@ void SimpleLineDetector::tone(int toneId) {
     return;
   }
   if (toneId == 1) {
-    ++m_s.DialToneHits;
+    ++DialToneHits;
     m_s.DialToneSeen = true;
-    if (m_s.DialToneHits < 2) return;
-    m_s.DialToneHits = 0;
+    if (DialToneHits < 2) return;
+    DialToneHits = 0;
     m_s.DialToneSeen = false;
     m_s.IdentifyingPeaks = 0;
     m_s.setStatus(QStringLiteral("DIALTONE"));
     m_s.call().ReservedNumber.clear();
-    if (m_s.m_line == 1) m_s.lbReservaBL.clear();
-    m_s.WaitingPeaks = 0;
+    WaitingPeaks = 0;
     m_s.call().EdSeq.clear();
     m_s.recorder()->VoicePeaks = 0;
     m_s.recorder()->VoiceTicks = 0;
@@ -114,7 +99,6 @@ void SimpleLineDetector::tone(int toneId) {
     m_s.call().DialledNumber.clear();
     m_s.call().CallerNumber.clear();
     m_s.call().ReservedDialled.clear();
-    m_s.lbReservaFL.clear();
     m_s.OffHookSent = false;
     m_s.LineState = 0;
     m_s.recorder()->SilenceSeconds = 0;

@@ -15,6 +15,11 @@ class SimpleLineDetector : public LineDetector {
  private:
   void rearmTone();
 
+  // The dial tone counts when heard twice within 20 level events.
+  int DialToneHits = 0;
+  int DialToneWindow = 0;
+  // Level events in the dial-tone state before the line counts as waiting.
+  int WaitingPeaks = 0;
   // Windows of lines 3-6: three events of the re-arm tone within 30 peaks
   // end the call.
   int RearmEvents = 0;

@@ -81,9 +81,10 @@ LineBox::LineBox(int n, LineBoxControls& controls, LinePair* pair, PairPageHost&
   l.EditOffHook->setVisible(false);
   g->addWidget(l.EditOffHook, 9, 0);
 
-  connect(l.edNomeCanal, &QLineEdit::textChanged, this, [&host] { host.setChanged(); });
-  connect(l.SpinLimiteRing, &QSpinBox::valueChanged, this, [&host] { host.setChanged(); });
-  connect(l.chkTipoL, &QCheckBox::clicked, this, [&host] { host.setChanged(); });
+  const auto changed = [&host] { host.setChanged(); };
+  connect(l.edNomeCanal, &QLineEdit::textChanged, this, changed);
+  connect(l.SpinLimiteRing, &QSpinBox::valueChanged, this, changed);
+  connect(l.chkTipoL, &QCheckBox::clicked, this, changed);
   connect(l.btClearResult, &QPushButton::clicked, this, [this, n, pair] {
     clearNumbers();
     (n == 1 ? pair->EdSeq1 : pair->EdSeq2).clear();

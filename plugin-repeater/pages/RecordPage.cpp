@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "audio/Mp3Writer.h"
 #include "platform/FileDialog.h"
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/Named.h"
@@ -88,7 +89,7 @@ RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, Line
   auto* q = new QGridLayout(quality);
   for (int n = 1; n <= 2; ++n) {
     auto* box = named(new QComboBox, QStringLiteral("cbBitRat") + QString::number(n));
-    for (int rate : {8, 16, 32, 64, 128}) box->addItem(QString::number(rate) + QStringLiteral(" Kbps"));
+    for (int rate : Mp3Writer::kBitRates) box->addItem(QString::number(rate) + QStringLiteral(" Kbps"));
     m_lines[n - 1]->cbBitRat = box;
     q->addWidget(label(QStringLiteral("Qualidade mp3")), n - 1, 0);
     q->addWidget(box, n - 1, 1);
@@ -97,8 +98,8 @@ RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, Line
     q->addWidget(kb, n - 1, 2);
     q->addWidget(label(QStringLiteral("KB por minuto")), n - 1, 3);
     connect(box, &QComboBox::currentIndexChanged, this, [kb, changed](int index) {
-      static constexpr int rates[] = {8, 16, 32, 64, 128};
-      kb->setText(index >= 0 && index < 5 ? QString::number(rates[index] * 60 / 8) : QString());
+      constexpr auto& rates = Mp3Writer::kBitRates;
+      kb->setText(index >= 0 && index < int(rates.size()) ? QString::number(rates[size_t(index)] * 60 / 8) : QString());
       changed();
     });
   }

@@ -38,18 +38,21 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
     g->addWidget(l.chkSameIP, 1, 0, 1, 2);
     g->addWidget(label(QStringLiteral("Recebe")), 2, 0);
     g->addWidget(label(QStringLiteral("Receber pela porta local:")), 3, 0);
-    l.edPortLocal = named(new TEditAlinh, QStringLiteral("edPortLocal") + s);
-    l.edPortLocal->setAlinhamento(TEditAlinh::taRightJustify);
-    g->addWidget(l.edPortLocal, 3, 1);
+    // The port boxes hold numbers: right-justified.
+    const auto portEdit = [&g, &s](const QString& name, int row) {
+      auto* edit = named(new TEditAlinh, name + s);
+      edit->setAlinhamento(TEditAlinh::taRightJustify);
+      g->addWidget(edit, row, 1);
+      return edit;
+    };
+    l.edPortLocal = portEdit(QStringLiteral("edPortLocal"), 3);
     g->addWidget(label(QStringLiteral("IP Local:")), 4, 0);
     l.EditIPLocal = named(new QLineEdit, QStringLiteral("EditIPLocal") + s);
     l.EditIPLocal->setEnabled(false);
     g->addWidget(l.EditIPLocal, 4, 1);
     g->addWidget(label(QStringLiteral("Enviar para: ")), 5, 0);
     g->addWidget(label(QStringLiteral("Porta remota")), 6, 0);
-    l.edPortReceive = named(new TEditAlinh, QStringLiteral("edPortReceive") + s);
-    l.edPortReceive->setAlinhamento(TEditAlinh::taRightJustify);
-    g->addWidget(l.edPortReceive, 6, 1);
+    l.edPortReceive = portEdit(QStringLiteral("edPortReceive"), 6);
     g->addWidget(label(QStringLiteral("IP remoto")), 7, 0);
     l.edIPRemote = named(new QLineEdit, QStringLiteral("edIPRemote") + s);
     g->addWidget(l.edIPRemote, 7, 1);
@@ -200,8 +203,8 @@ void RepeaterPage::settingsFromControls(LinePairSettings& s) const {
 
 void RepeaterPage::refresh() {
   const LinePair& p = *m_pair;
-  for (int n = 0; n < 2; ++n) m_lines[n]->ChBoxTCP->setChecked(p.lines[n].sending);
   for (int n = 0; n < 2; ++n) {
+    m_lines[n]->ChBoxTCP->setChecked(p.lines[n].sending);
     const bool off = !p.lines[n].sending;
     m_lines[n]->edPortLocal->setEnabled(off);
     m_lines[n]->edPortReceive->setEnabled(off);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "plugin-repeater/CallerIdAssembly.h"
 #include "plugin-repeater/LineStatus.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
@@ -134,7 +135,7 @@ class TstLineStatus : public QObject {
     QFETCH(QString, digits);
     QFETCH(bool, noCategory);
     QFETCH(QString, expected);
-    QCOMPARE(LineStatus::FormatFone(digits, noCategory, QStringLiteral("21")), expected);
+    QCOMPARE(CallerIdAssembly::FormatFone(digits, noCategory, QStringLiteral("21")), expected);
   }
 
   // A DTMF caller burst on the first line: every key, then the identified
