@@ -29,6 +29,7 @@
 #include "core/AppError.h"
 #include "core/Dados.h"
 #include "core/SqliteFunctions.h"
+#include "platform/OwnerOnly.h"
 
 namespace {
 constexpr qint32 kArquivoNaoEncontrado = 53;
@@ -349,7 +350,7 @@ void copiaConteudo(const QString& origem, const QString& destino, const CopiaBan
 
 // A copy of the database holds every client and the users' password hashes:
 // nobody else may read it, whatever the umask or the database's own mode.
-constexpr QFileDevice::Permissions kSoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kSoDono = OwnerOnly::kFile;
 
 QFileDevice::Permissions permissoesDe(const QString& file) {
   const QFileDevice::Permissions p = QFileInfo(file).permissions();

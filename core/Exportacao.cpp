@@ -12,6 +12,7 @@
 
 #include "core/CopiaBanco.h"
 #include "core/PastaFixa.h"
+#include "platform/OwnerOnly.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
     return r;
   }
 
-  if (!QDir().mkpath(pasta))
+  // Workbooks hold clients' names, addresses and telephones.
+  if (!criaPastaPrivada(pasta))
     throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a pasta %1").arg(pasta),
                    QStringLiteral("exportaPlanilha"));
   // Hidden while it is written; removed when anything fails, and at the
@@ -209,7 +211,7 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
     throw AppError(kErroBanco,
                    QStringLiteral("Não foi possível gravar na pasta %1: %2").arg(pasta, temporario.errorString()),
                    QStringLiteral("exportaPlanilha"));
-  temporario.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  OwnerOnly::restrict(temporario);
   const QString nomeTemporario = temporario.fileName();
   temporario.close();
 

@@ -21,6 +21,7 @@
 #include "reports/FrmExportaDados.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/Umask.h"
 
 namespace {
 
@@ -419,6 +420,27 @@ class TstExportacao : public QObject {
     QCOMPARE(linhas(s).size(), n + 1);
     QCOMPARE(fillDaLinha(s, n), kFaixa2);
     QCOMPARE(celula(s, n, 2).value("v").toString(), QStringLiteral("CLIENTE NÚMERO %1").arg(n));
+  }
+
+  // Workbooks list clients' names, addresses and telephones: they and the
+  // folder made for them are for their owner alone, whatever the umask.
+  void workbookAndItsFolderForTheirOwnerOnly_data() { umaskRows(); }
+  void workbookAndItsFolderForTheirOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    TestProgram p;
+    p.openDatabase();
+    linhaCliente("3333-1111", "ANA").insere();
+    if (anterior >= 0) {
+      QVERIFY(QDir().mkpath(m_pasta));
+      fileBefore(m_pasta + "/Cliente.xlsx", anterior);
+    }
+    const UmaskScope comMascara{mode_t(mascara)};
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
+    QCOMPARE(exporta(f).title, QStringLiteral("Exporta Dados Cliente"));
+    QCOMPARE(linhas(lePlanilha(m_pasta + "/Cliente.xlsx")).size(), 2);
+    QCOMPARE(modoDe(m_pasta + "/Cliente.xlsx"), 0600);
+    if (anterior < 0) QCOMPARE(modoDe(m_pasta), 0700);
   }
 
   // Rows past a sheet's last row go on in further sheets under the header
