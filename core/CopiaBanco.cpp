@@ -48,7 +48,7 @@ const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Z
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
 AppError falhaSqlite(int rc, const QString& message) {
-  return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, message);
+  return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, textoErroSqlite(rc, message));
 }
 
 // A raw connection, closed when it goes out of scope.
