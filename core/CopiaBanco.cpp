@@ -29,12 +29,16 @@
 #include "core/AppError.h"
 #include "core/Dados.h"
 #include "core/SqliteFunctions.h"
+#include "platform/OwnerOnly.h"
 
 namespace {
 constexpr qint32 kArquivoNaoEncontrado = 53;
 constexpr qint32 kErroAcesso = 75;
 constexpr qint32 kCaminhoNaoEncontrado = 76;
 const QString kFonte = QStringLiteral("CopiaBanco");
+// Pages the restore writes into the live file between two reports of its
+// progress: about 1 MB with SQLite's usual pages.
+constexpr int kPaginasPorPasso = 256;
 
 const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB_Usuario",
                               "TB_Entregador", "TB_Pedido",  "TB_Item"};
@@ -47,7 +51,7 @@ const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Z
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
 
 AppError falhaSqlite(int rc, const QString& message) {
-  return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, message);
+  return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, textoErroSqlite(rc, message));
 }
 
 // A raw connection, closed when it goes out of scope.
@@ -349,7 +353,7 @@ void copiaConteudo(const QString& origem, const QString& destino, const CopiaBan
 
 // A copy of the database holds every client and the users' password hashes:
 // nobody else may read it, whatever the umask or the database's own mode.
-constexpr QFileDevice::Permissions kSoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kSoDono = OwnerOnly::kFile;
 
 QFileDevice::Permissions permissoesDe(const QString& file) {
   const QFileDevice::Permissions p = QFileInfo(file).permissions();
@@ -450,15 +454,25 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
   });
   Conexao de(backup, SQLITE_OPEN_READONLY);
   Conexao para(banco, SQLITE_OPEN_READWRITE);
-  // All pages in one step: one write transaction of the live file, through
-  // its journal, so a crash leaves the old database and every other
-  // connection sees the new one at its next read.
+  // One write transaction of the live file, through its journal, so a crash
+  // leaves the old database and every other connection sees the new one at
+  // its next read: the backup keeps the live file's write lock from its
+  // first step until it is done, so the pages go a few at a time, and the
+  // bar moves, without another connection ever seeing a part.
   Backup b{sqlite3_backup_init(para.db(), "main", de.db(), "main")};
   if (!b.b) throw falhaSqlite(sqlite3_errcode(para.db()), para.mensagem());
+  const qint64 antes = QFileInfo(banco).size();
   QDeadlineTimer espera(busyTimeout());
   int rc;
   for (;;) {
-    rc = sqlite3_backup_step(b.b, -1);
+    rc = sqlite3_backup_step(b.b, kPaginasPorPasso);
+    if (rc == SQLITE_OK) {
+      const qint64 paginas = sqlite3_backup_pagecount(b.b);
+      const qint64 feitas = paginas - sqlite3_backup_remaining(b.b);
+      if (andamento && paginas > 0) andamento(std::min(antes + (total - antes) * feitas / paginas, total - 1), total);
+      continue;
+    }
+    // Only the first step waits for the lock: it is then ours until the end.
     if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !espera.hasExpired()) {
       QThread::msleep(10);
       continue;

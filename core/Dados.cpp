@@ -111,13 +111,30 @@ QSqlDatabase conexaoAberta(const QString& name) {
   return db;
 }
 
+QString textoErroSqlite(int code, const QString& text) {
+  const QString nl = QStringLiteral("\r\n");
+  // Not the program's fault: the user is told what to do, in Portuguese.
+  switch (code & 0xFF) {
+    case SQLITE_FULL:
+      return QStringLiteral("Disco cheio: não há espaço para gravar no banco de dados. Nada foi gravado.") + nl +
+             QStringLiteral("Libere espaço no disco e tente novamente.");
+    case SQLITE_READONLY:
+      return QStringLiteral("O banco de dados está protegido contra gravação. Nada foi gravado.") + nl +
+             QStringLiteral(
+                 "Peça ao Administrador do sistema permissão de gravação na pasta do banco de dados "
+                 "e tente novamente.");
+    default:
+      return text;
+  }
+}
+
 AppError dbError(const QSqlError& error, const QString& source) {
   bool ok = false;
   const int code = error.nativeErrorCode().toInt(&ok);
   const qint32 number = ok ? numeroErroSqlite(code) : kErroBanco;
   QString text = error.databaseText();
   if (text.isEmpty()) text = error.driverText();
-  return AppError(number, text, source);
+  return AppError(number, ok ? textoErroSqlite(code, text) : text, source);
 }
 
 QSqlDatabase openSqlite(const QString& name, const QString& file, bool create) {

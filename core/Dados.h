@@ -62,6 +62,10 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& file, bool
 // The error number of an SQLite result code (primary or extended): locked
 // or busy, a unique key refused, or any other database failure.
 qint32 numeroErroSqlite(int code);
+// The description of a failure with an SQLite result code: for a full disk
+// or a database that cannot be written, what happened and what to do, in
+// Portuguese; otherwise `text`, SQLite's own.
+QString textoErroSqlite(int code, const QString& text);
 // The error of a statement sent over a connection that is not open.
 AppError conexaoFechada(const QString& connection);
 // An open connection by name. Throws conexaoFechada when it is not open.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -12,6 +13,7 @@
 
 #include "core/CopiaBanco.h"
 #include "core/PastaFixa.h"
+#include "platform/OwnerOnly.h"
 
 namespace {
 
@@ -164,8 +166,11 @@ const DefinicaoExportacao& exportacaoPedido() {
         QStringLiteral("TB_Pedido INNER JOIN TB_Item ON TB_Pedido.ped_Ono = TB_Item.ite_Ono"
                        " LEFT JOIN TB_Usuario ON TB_Usuario.usu_ID = TB_Pedido.ped_usu_id"),
         QStringLiteral("TB_Pedido.ped_Data BETWEEN ? AND ?"),
-        // The items of an order in the order they were stored.
-        QStringLiteral("TB_Pedido.ped_Ono, TB_Item.rowid"),
+        // The orders by date, then number, as the date index holds them, and
+        // the items of an order in the order they were stored, as the index
+        // of their order number holds them: the rows come from the first one
+        // on, with no sort of the whole period before it.
+        QStringLiteral("TB_Pedido.ped_Data, TB_Pedido.ped_Ono, TB_Item.rowid"),
         colunas,
         indice(colunas, QStringLiteral("ite_Ono")),
         true,
@@ -199,7 +204,8 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
     return r;
   }
 
-  if (!QDir().mkpath(pasta))
+  // Workbooks hold clients' names, addresses and telephones.
+  if (!criaPastaPrivada(pasta))
     throw AppError(kErroBanco, QStringLiteral("Não foi possível criar a pasta %1").arg(pasta),
                    QStringLiteral("exportaPlanilha"));
   // Hidden while it is written; removed when anything fails, and at the
@@ -209,7 +215,7 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
     throw AppError(kErroBanco,
                    QStringLiteral("Não foi possível gravar na pasta %1: %2").arg(pasta, temporario.errorString()),
                    QStringLiteral("exportaPlanilha"));
-  temporario.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  OwnerOnly::restrict(temporario);
   const QString nomeTemporario = temporario.fileName();
   temporario.close();
 
@@ -243,22 +249,34 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
   return r;
 }
 
+namespace {
+std::atomic<int> g_conexoes{0};
+
+// What `f` returns over a connection of its own to the database file, closed
+// and removed whatever happens.
+template <class F>
+auto comConexaoPropria(const QString& arquivoBanco, F&& f) {
+  const QString conexao = QStringLiteral("exportacao_%1").arg(++g_conexoes);
+  const auto fecha = qScopeGuard([&conexao] {
+    QSqlDatabase::database(conexao, false).close();
+    QSqlDatabase::removeDatabase(conexao);
+  });
+  openSqlite(conexao, arquivoBanco);
+  return f(conexao);
+}
+}  // namespace
+
+qint64 contaExportacaoDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
+                                const QString& arquivoBanco) {
+  return comConexaoPropria(arquivoBanco,
+                           [&](const QString& conexao) { return contaExportacao(d, parametros, conexao); });
+}
+
 ResultadoExportacao exportaPlanilhaDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
                                              const QString& arquivoBanco, const QString& pasta,
                                              std::atomic<qint64>* progresso, const std::atomic<bool>* cancelar,
                                              int linhasPorFolha) {
-  static std::atomic<int> contador{0};
-  const QString conexao = QStringLiteral("exportacao_%1").arg(++contador);
-  ResultadoExportacao r;
-  try {
-    openSqlite(conexao, arquivoBanco);
-    r = exportaPlanilha(d, parametros, conexao, pasta, progresso, cancelar, linhasPorFolha);
-  } catch (...) {
-    QSqlDatabase::database(conexao, false).close();
-    QSqlDatabase::removeDatabase(conexao);
-    throw;
-  }
-  QSqlDatabase::database(conexao, false).close();
-  QSqlDatabase::removeDatabase(conexao);
-  return r;
+  return comConexaoPropria(arquivoBanco, [&](const QString& conexao) {
+    return exportaPlanilha(d, parametros, conexao, pasta, progresso, cancelar, linhasPorFolha);
+  });
 }

@@ -50,6 +50,11 @@ QString pastaExportacao();
 // The rows an export would write. Throws AppError.
 qint64 contaExportacao(const DefinicaoExportacao& d, const QVariantList& parametros, const QString& conexao = kCnBanco);
 
+// The same over a connection of its own to the database file, opened and
+// closed in the calling thread. Throws AppError.
+qint64 contaExportacaoDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
+                                const QString& arquivoBanco);
+
 struct ResultadoExportacao {
   bool gravado = false;  // false: the selection had no row, nothing written
   QString arquivo;       // the full file name

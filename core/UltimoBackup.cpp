@@ -1,14 +1,17 @@
 #include "core/UltimoBackup.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "core/AppError.h"
+#include "core/CopiaBanco.h"
 #include "core/LojaUsuario.h"
 
 namespace {
 const QString kPath = QStringLiteral("Settings/BackupPath");
 const QString kDate = QStringLiteral("Settings/BackupDate");
 const QString kTime = QStringLiteral("Settings/BackupTime");
+const QString kEmCurso = QStringLiteral("Settings/BackupEmCurso");
 }  // namespace
 
 UltimoBackup UltimoBackup::le() {
@@ -38,4 +41,23 @@ QString UltimoBackup::formataData(const QDate& date) {
 
 QString UltimoBackup::formataHora(const QTime& time) {
   return QLocale::c().toString(time, QStringLiteral("hh:mm:ss AP"));
+}
+
+BackupEmCurso::BackupEmCurso(const QString& pasta) {
+  removeInterrompido();
+  const auto s = lojaUsuario();
+  s->setValue(kEmCurso, pasta);
+  s->sync();
+}
+
+BackupEmCurso::~BackupEmCurso() { lojaUsuario()->remove(kEmCurso); }
+
+void BackupEmCurso::removeInterrompido() {
+  const auto s = lojaUsuario();
+  const QString pasta = s->value(kEmCurso).toString();
+  if (pasta.isEmpty()) return;
+  // A removable disk that is not there now keeps its turn.
+  if (!QFileInfo(pasta).isDir()) return;
+  CopiaBanco::removeTemporariosAbandonados(pasta);
+  s->remove(kEmCurso);
 }

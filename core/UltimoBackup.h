@@ -21,3 +21,18 @@ struct UltimoBackup {
   // "03:04:05 PM": 12-hour clock.
   static QString formataHora(const QTime& time);
 };
+
+// A backup of the backup window under way. Its folder, which the user may
+// change each time, is remembered while it runs, so that the temporary of a
+// backup killed midway (as large as the database, hidden in that folder) is
+// removed at the next start, or before the next backup, wherever it is.
+class BackupEmCurso {
+ public:
+  explicit BackupEmCurso(const QString& pasta);
+  ~BackupEmCurso();
+  BackupEmCurso(const BackupEmCurso&) = delete;
+  BackupEmCurso& operator=(const BackupEmCurso&) = delete;
+
+  // Removes what a backup killed midway left in the folder remembered.
+  static void removeInterrompido();
+};

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/OwnerOnly.h"
+
 namespace {
 
 int g_deviceTimeoutMs = 10000;
@@ -27,7 +29,8 @@ QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 // Written aside and renamed: the file always holds one whole ticket.
 Result toFile(const QString& file, const QByteArray& bytes) {
   QSaveFile f(file);
-  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return {};
+  // A ticket holds the client's name, address and telephone.
+  if (f.open(QIODevice::WriteOnly) && OwnerOnly::restrict(f) && f.write(bytes) == bytes.size() && f.commit()) return {};
   return failure(
       TicketPrinter::AccessError,
       QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "platform/Cp1252.h"
+#include "platform/OwnerOnly.h"
 
 namespace CallerTextFile {
 
@@ -18,7 +19,8 @@ QString fileName(const SettingsFile& global, const QString& section, int lineInP
 bool write(const QString& fileName, const QString& callerIndex) {
   if (fileName.trimmed().isEmpty()) return false;
   QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  // The callers' numbers are nobody else's business.
+  if (!f.open(QIODevice::WriteOnly) || !OwnerOnly::restrict(f)) return false;
   const QByteArray bytes = Cp1252::encode(callerIndex) + "\r\n";
   if (f.write(bytes) != bytes.size()) {
     f.cancelWriting();

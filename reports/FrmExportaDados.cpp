@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/Dados.h"
 #include "platform/MessageBox.h"
@@ -88,6 +89,10 @@ FrmExportaDados::~FrmExportaDados() {
     m_trabalho->wait();
     delete m_trabalho;
   }
+  if (m_contagem) {
+    m_contagem->wait();
+    delete m_contagem;
+  }
 }
 
 bool FrmExportaDados::queryUnload() { return !m_trabalho; }
@@ -110,7 +115,7 @@ std::optional<QDate> FrmExportaDados::confereData(QLineEdit* caixa, const QStrin
 }
 
 void FrmExportaDados::ExportaExcel() {
-  if (m_trabalho) return;
+  if (m_trabalho || m_contagem) return;
   pb1->setRange(0, 100);
   pb1->setValue(0);
   lblReg->setText(QString());
@@ -126,26 +131,39 @@ void FrmExportaDados::ExportaExcel() {
     parametros = parametrosPeriodo(*inicio, *fim);
   }
 
-  qint64 total = 0;
   QString arquivoBanco;
   const bool ok = trapErrors(m_definicao.janela + QStringLiteral(".ExportaExcel"), [&] {
     AbreConexao();
-    total = contaExportacao(m_definicao, parametros);
     arquivoBanco = caminhoArquivoBanco();
   });
   if (!ok) return;
-  if (total == 0) {
-    MessageBox::show(m_definicao.mensagemVazio, MessageBox::Information, m_definicao.tituloVazio, this);
-    return;
-  }
-  pb1->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+
+  // The count, a read of every row, goes on beside the export: until it is
+  // known the bar only shows that the export runs. An empty selection is
+  // told when the export finds no row.
+  m_total = -1;
+  pb1->setRange(0, 0);
+  const DefinicaoExportacao* definicao = &m_definicao;
+  m_contagem = QThread::create([this, definicao, parametros, arquivoBanco] {
+    try {
+      m_total = contaExportacaoDoArquivo(*definicao, parametros, arquivoBanco);
+    } catch (const std::exception&) {
+      // The bar goes on showing only that the export runs; the export
+      // reports its own failure.
+    }
+  });
+  connect(m_contagem, &QThread::finished, this, [this] {
+    m_contagem->deleteLater();
+    m_contagem = nullptr;
+    if (m_trabalho) atualizaProgresso();
+  });
+  m_contagem->start();
 
   m_progresso = 0;
   m_cancelar = false;
   m_erro.reset();
   m_resultado = {};
   const QString pasta = pastaExportacao();
-  const DefinicaoExportacao* definicao = &m_definicao;
   m_trabalho = QThread::create([this, definicao, parametros, arquivoBanco, pasta] {
     try {
       m_resultado = exportaPlanilhaDoArquivo(*definicao, parametros, arquivoBanco, pasta, &m_progresso, &m_cancelar);
@@ -164,8 +182,9 @@ void FrmExportaDados::ExportaExcel() {
 
 void FrmExportaDados::atualizaProgresso() {
   const qint64 n = m_progresso.load(std::memory_order_relaxed);
-  if (n > pb1->maximum()) pb1->setMaximum(int(std::min<qint64>(n, INT_MAX)));
-  pb1->setValue(int(std::min<qint64>(n, INT_MAX)));
+  const qint64 total = m_total.load(std::memory_order_relaxed);
+  if (total >= 0) pb1->setMaximum(int(std::min<qint64>(std::max(total, n), INT_MAX)));
+  if (pb1->maximum() > 0) pb1->setValue(int(std::min<qint64>(n, INT_MAX)));
   const QString texto = QString::number(n) + QStringLiteral(" Registros");
   if (lblReg->text() != texto) lblReg->setText(texto);
 }
@@ -175,6 +194,11 @@ void FrmExportaDados::terminou() {
   atualizaProgresso();
   m_trabalho->deleteLater();
   m_trabalho = nullptr;
+  // Not counted yet: the bar stops showing that the export runs.
+  if (pb1->maximum() == 0) {
+    pb1->setRange(0, int(std::clamp<qint64>(m_resultado.linhas, 1, INT_MAX)));
+    pb1->setValue(int(std::min<qint64>(m_resultado.linhas, INT_MAX)));
+  }
   btnExportar->setEnabled(true);
   if (Frame1) Frame1->setEnabled(true);
   if (m_erro) {
@@ -184,7 +208,8 @@ void FrmExportaDados::terminou() {
     return;
   }
   if (!m_resultado.gravado) {
-    // The rows went between the count and the export.
+    // The selection holds no row: the window is as before the click.
+    lblReg->setText(QString());
     MessageBox::show(m_definicao.mensagemVazio, MessageBox::Information, m_definicao.tituloVazio, this);
     return;
   }

@@ -18,8 +18,10 @@ class QTimer;
 
 // The window of one spreadsheet export: a button that writes the workbook,
 // a progress bar and the count of rows written; the order export adds the
-// period. The rows are written outside the user interface's thread, so the
-// window keeps drawing its progress; it cannot be closed until they are.
+// period. The rows are written, and counted for the bar, outside the user
+// interface's thread, both at once, so the window answers from the click on
+// and its count moves from the first row; it cannot be closed until the rows
+// are written.
 class FrmExportaDados : public Form {
   Q_OBJECT
  public:
@@ -53,6 +55,8 @@ class FrmExportaDados : public Form {
 
   const DefinicaoExportacao& m_definicao;
   QThread* m_trabalho = nullptr;
+  QThread* m_contagem = nullptr;
+  std::atomic<qint64> m_total{-1};  // the rows to write; -1 until counted
   QTimer* m_relogio = nullptr;
   std::atomic<qint64> m_progresso{0};
   std::atomic<bool> m_cancelar{false};

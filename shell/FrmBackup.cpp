@@ -158,6 +158,7 @@ void FrmBackup::btnSalvar_Click() {
       throw AppError(76, QStringLiteral("Caminho não encontrado: %1").arg(Dir1->text()));
     const QString destino = QDir(pasta).filePath(kArquivo);
     const QString origem = caminhoArquivoBanco();
+    BackupEmCurso emCurso(pasta);
     copiaComJanela(QStringLiteral("frmCopiaBackup"),
                    QStringLiteral("Copiando o banco de dados para a pasta escolhida. Aguarde..."),
                    [&](const CopiaBanco::Andamento& andamento) { CopiaBanco::copia(origem, destino, andamento); });

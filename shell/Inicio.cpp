@@ -18,6 +18,7 @@
 #include "core/Exportacao.h"
 #include "core/PastaFixa.h"
 #include "core/ServidorConfig.h"
+#include "core/UltimoBackup.h"
 #include "platform/MessageBox.h"
 #include "platform/SignalPipe.h"
 #include "shell/ExitSequence.h"
@@ -81,10 +82,11 @@ bool Main() {
   if (criaPastaPrivada(pessoal) && QFileInfo(pessoal).ownerId() == ::getuid())
     QFile::setPermissions(pessoal, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // What a copy, a restore or an export killed midway left beside the
-  // database, the exit copy and the exports: each as large as its file.
+  // database, the exit copy, the exports and a backup: each as large as its file.
   for (const QString& pasta :
        {QFileInfo(caminhoArquivoBanco()).absolutePath(), ExitSequence::pastaBackup(), pastaExportacao()})
     if (QFileInfo(pasta).isDir()) CopiaBanco::removeTemporariosAbandonados(pasta);
+  BackupEmCurso::removeInterrompido();
   // 7.
   if (g_loginOpener) g_loginOpener();
   return true;

@@ -17,6 +17,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/OwnerOnly.h"
 #include "reports/engine/ReportPdf.h"
 #include "reports/engine/ReportText.h"
 
@@ -392,6 +393,9 @@ QImage ReportPrinter::pageImage(const ReportPages& pages, int index, int dpi) {
 
 bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer, const ReportProgress& progress) {
   if (!printer) return false;
+  // Printed to a file from the print dialog: a report, as one saved from the
+  // preview, is for its owner alone.
+  if (!printer->outputFileName().isEmpty() && !OwnerOnly::prepare(printer->outputFileName())) return false;
   printer->setPageOrientation(orientationOf(report));
   printer->setFullPage(true);
   const ReportPages pages(report, paperTwips(printer->pageLayout()));
@@ -402,7 +406,7 @@ bool ReportPrinter::print(const ReportLayout& report, QPrinter* printer, const R
 bool ReportPrinter::writePdf(const ReportLayout& report, const QString& file, const ReportProgress& progress) {
   // Written beside the file and put in its place only when whole.
   QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!out.open(QIODevice::WriteOnly) || !OwnerOnly::restrict(out)) return false;
   const QPageLayout a4(QPageSize(QPageSize::A4), orientationOf(report), QMarginsF(0, 0, 0, 0));
   const ReportPages pages(report, paperTwips(a4));
   PdfCanvas canvas(&out, a4.fullRectPoints().size());

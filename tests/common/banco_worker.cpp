@@ -7,6 +7,7 @@
 //   trava        takes the write lock and keeps it; solta lets it go
 //   grava N MS   N categories, one every MS milliseconds; "fim <slowest ms>"
 //   copia DEST N copies the database to DEST N times
+//   backup PASTA N  N backups into PASTA as the backup window makes them
 //   diario MODO  sets the journal mode (WAL, PERSIST); answers the mode
 // Each answer is one line; a failure answers "erro <number> <description>".
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 
 #include "core/CopiaBanco.h"
 #include "core/Dados.h"
+#include "core/UltimoBackup.h"
 
 namespace {
 void responde(const QString& linha) {
@@ -79,6 +81,12 @@ int main(int argc, char** argv) {
           QThread::msleep(ms);
         }
         responde(QStringLiteral("fim %1").arg(maisLenta));
+      } else if (cmd[0] == QStringLiteral("backup")) {
+        for (int i = 0; i < cmd.value(2).toInt(); ++i) {
+          BackupEmCurso emCurso(cmd.value(1));
+          CopiaBanco::copia(QString::fromLocal8Bit(argv[1]), cmd.value(1) + QStringLiteral("/Frumento.mdb"));
+        }
+        responde(QStringLiteral("ok"));
       } else if (cmd[0] == QStringLiteral("diario")) {
         const QString modo = cmd.value(1) == QStringLiteral("WAL") ? QStringLiteral("WAL") : QStringLiteral("PERSIST");
         responde(ValorUnico(QStringLiteral("PRAGMA journal_mode=") + modo, {}, kCnAuxiliar).toString());

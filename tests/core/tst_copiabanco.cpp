@@ -85,6 +85,31 @@ class TstCopiaBanco : public QObject {
     QCOMPARE(CopiaBanco::verifica(p.databaseFile()), QString());
   }
 
+  // The live file is written a part at a time: the bar moves while it is,
+  // not only once it is done.
+  void restoreReportsProgressWhileWritingTheDatabase() {
+    TestProgram p;
+    QTemporaryDir dir;
+    lastro(p.databaseFile(), 8);
+    const QString backup = copiaAntesDeDepois(p, dir);
+    const qint64 antes = QFileInfo(p.databaseFile()).size();
+    const qint64 total = antes + QFileInfo(backup).size();
+    QList<qint64> durante;  // reports between the safety copy's end and the restore's
+    qint64 ultimo = 0;
+    bool emOrdem = true;
+    CopiaBanco::restaura(backup, p.databaseFile(), p.folder() + QStringLiteral("/DB/anterior.mdb"),
+                         [&](qint64 feitos, qint64 de) {
+                           emOrdem = emOrdem && de == total && feitos >= ultimo;
+                           ultimo = feitos;
+                           if (feitos > antes && feitos < total) durante << feitos;
+                         });
+    QVERIFY(emOrdem);
+    QCOMPARE(ultimo, total);
+    QVERIFY2(durante.size() >= 4, qPrintable(QString::number(durante.size())));
+    QCOMPARE(categorias(p.databaseFile()), QStringLiteral("ANTES"));
+    QCOMPARE(CopiaBanco::verifica(p.databaseFile()), QString());
+  }
+
   // A restore that cannot have the database says so and changes nothing.
   void restoreWhileAnotherCounterHoldsTheLock() {
     TestProgram p;

@@ -6,6 +6,7 @@
 
 #include "platform/TicketPrinter.h"
 #include "tests/common/TestProgram.h"
+#include "tests/common/Umask.h"
 #include "tests/orders/Pty.h"
 
 namespace {
@@ -48,6 +49,20 @@ class TstImpressao : public QObject {
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(readFile(file), allBytes());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Cupom.txt"});
+  }
+
+  // A ticket holds the client's name, address and telephone.
+  void cupomIsForItsOwnerOnly_data() { umaskRows(); }
+  void cupomIsForItsOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/Cupom.txt";
+    fileBefore(file, anterior);
+    const UmaskScope comMascara{mode_t(mascara)};
+    QVERIFY(TicketPrinter::print("CUPOM", allBytes(), folder.path()).ok());
+    QCOMPARE(readFile(file), allBytes());
+    QCOMPARE(modoDe(file), 0600);
   }
 
   void deviceReceivesTheBytesUnchanged_data() {

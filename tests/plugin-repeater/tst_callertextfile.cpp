@@ -14,6 +14,7 @@
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/FormConfigTexto.h"
 #include "tests/common/TestBase.h"
+#include "tests/common/Umask.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
 namespace {
@@ -59,6 +60,20 @@ class TstCallerTextFile : public QObject {
     QCOMPARE(bytesOf(file), QByteArray("11987654321\r\n"));
     QVERIFY(CallerTextFile::write(file, "São"));
     QCOMPARE(bytesOf(file), QByteArray("S\xe3o\r\n"));
+  }
+
+  // Which line called and when is nobody else's business.
+  void forItsOwnerOnly_data() { umaskRows(); }
+  void forItsOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("BinaLinha4.txt");
+    fileBefore(file, anterior);
+    const UmaskScope comMascara{mode_t(mascara)};
+    QVERIFY(CallerTextFile::write(file, "2112345678"));
+    QCOMPARE(bytesOf(file), QByteArray("2112345678\r\n"));
+    QCOMPARE(modoDe(file), 0600);
   }
 
   void folderMissing() {

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "core/Dados.h"
@@ -19,8 +21,10 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "reports/FrmExportaDados.h"
+#include "tests/common/CopiaTeste.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/Umask.h"
 
 namespace {
 
@@ -282,13 +286,14 @@ class TstExportacao : public QObject {
     }
     QPointer<FrmExportaDados> f = abre(janela);
     if (f->mskData_Inicio) periodo(f, "01032024", "31032024");
-    QTest::mouseClick(f->btnExportar, Qt::LeftButton);
-    const auto boxes = MessageBox::takeShown();
+    const auto boxes = QList<MessageBox::Shown>{exporta(f)};
     QCOMPARE(textos(boxes), QStringList{mensagem});
     QCOMPARE(boxes[0].style, 64);
     QCOMPARE(boxes[0].title, titulo);
     QVERIFY(f && f->isVisible());
     QVERIFY(!f->exportando());
+    QCOMPARE(f->lblReg->text(), QString());
+    QVERIFY(f->btnExportar->isEnabled());
     QVERIFY(!QFileInfo::exists(m_pasta));
   }
 
@@ -400,12 +405,15 @@ class TstExportacao : public QObject {
     QSet<int> valores;
     connect(f->pb1, &QProgressBar::valueChanged, this, [&](int v) { valores << v; });
     int batidas = 0;
+    QSet<int> maximos;
     QTimer relogio;
-    connect(&relogio, &QTimer::timeout, this, [&] { batidas += f && f->exportando(); });
+    connect(&relogio, &QTimer::timeout, this, [&] {
+      batidas += f && f->exportando();
+      if (f) maximos << f->pb1->maximum();
+    });
     relogio.start(5);
     QTest::mouseClick(f->btnExportar, Qt::LeftButton);
     QVERIFY(f->exportando());
-    QCOMPARE(f->pb1->maximum(), n);
     QVERIFY(!f->btnExportar->isEnabled());
     // The window refuses to close while the rows are written.
     QVERIFY(!f->unload());
@@ -415,10 +423,75 @@ class TstExportacao : public QObject {
     QVERIFY2(batidas >= 3, qPrintable(QString::number(batidas)));
     QVERIFY2(valores.size() >= 3, qPrintable(QString::number(valores.size())));
     QVERIFY(valores.contains(n));
+    QVERIFY(maximos.contains(n));
     const QJsonObject s = lePlanilha(m_pasta + "/Cliente.xlsx");
     QCOMPARE(linhas(s).size(), n + 1);
     QCOMPARE(fillDaLinha(s, n), kFaixa2);
     QCOMPARE(celula(s, n, 2).value("v").toString(), QStringLiteral("CLIENTE NÚMERO %1").arg(n));
+  }
+
+  // The click answers at once: the rows are counted and read outside the
+  // window's thread, so a database that another counter holds for a while
+  // leaves the window drawing and answering, and the export goes on once
+  // it is let go.
+  void answersWhileTheDatabaseIsHeld() {
+    TestProgram p;
+    p.openDatabase();
+    for (int i = 1; i <= 3; ++i) linhaCliente(QStringLiteral("3333-000%1").arg(i), "ANA").com("cli_ID", i).insere();
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
+    BancoPreso preso(p.databaseFile(), 120000);
+    QVERIFY(preso.preso());
+    QTest::mouseClick(f->btnExportar, Qt::LeftButton);
+    QVERIFY(f->exportando());
+    QVERIFY(MessageBox::shown().isEmpty());
+    int batidas = 0;
+    QTimer relogio;
+    connect(&relogio, &QTimer::timeout, this, [&] { ++batidas; });
+    relogio.start(5);
+    QTRY_VERIFY(batidas >= 5);
+    QTRY_COMPARE(f->lblReg->text(), QStringLiteral("0 Registros"));
+    QVERIFY(f->exportando());
+    preso.solta();
+    QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::shown().isEmpty(), 60000);
+    QCOMPARE(MessageBox::takeShown().value(0).title, QStringLiteral("Exporta Dados Cliente"));
+    QCOMPARE(g_rotuloNaMensagem, QStringLiteral("3 Registros"));
+    QCOMPARE(linhas(lePlanilha(m_pasta + "/Cliente.xlsx")).size(), 4);
+  }
+
+  // The order rows are read in the workbook's order as they are stored, so
+  // the first comes at once: no sort of every row of the period before it.
+  void orderRowsComeWithoutSortingThePeriod() {
+    TestProgram p;
+    p.openDatabase();
+    QSqlQuery q(cnBanco());
+    QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + exportacaoPedido().sqlLinhas()));
+    for (const QVariant& v : parametrosPeriodo(QDate(2024, 3, 5), QDate(2024, 3, 20))) q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QStringList plano;
+    while (q.next()) plano << q.value(3).toString();
+    QVERIFY(!plano.isEmpty());
+    QVERIFY2(plano.filter(QStringLiteral("TEMP B-TREE")).isEmpty(), qPrintable(plano.join(u'\n')));
+  }
+
+  // Workbooks list clients' names, addresses and telephones: they and the
+  // folder made for them are for their owner alone, whatever the umask.
+  void workbookAndItsFolderForTheirOwnerOnly_data() { umaskRows(); }
+  void workbookAndItsFolderForTheirOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    TestProgram p;
+    p.openDatabase();
+    linhaCliente("3333-1111", "ANA").insere();
+    if (anterior >= 0) {
+      QVERIFY(QDir().mkpath(m_pasta));
+      fileBefore(m_pasta + "/Cliente.xlsx", anterior);
+    }
+    const UmaskScope comMascara{mode_t(mascara)};
+    QPointer<FrmExportaDados> f = abre(WindowName::frmExporta_Dados_Cliente);
+    QCOMPARE(exporta(f).title, QStringLiteral("Exporta Dados Cliente"));
+    QCOMPARE(linhas(lePlanilha(m_pasta + "/Cliente.xlsx")).size(), 2);
+    QCOMPARE(modoDe(m_pasta + "/Cliente.xlsx"), 0600);
+    if (anterior < 0) QCOMPARE(modoDe(m_pasta), 0700);
   }
 
   // Rows past a sheet's last row go on in further sheets under the header

@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "reports/engine/ReportPreview.h"
 #include "tests/common/TestBase.h"
+#include "tests/common/Umask.h"
 #include "ui/Formularios.h"
 
 // What the engine puts on paper and on screen: page pictures, PDF files
@@ -159,6 +160,8 @@ class TstReportEngineOutput : public QObject {
   void pdfShowsFiguresAndPeriod();
   void pdfOfManyPages();
   void pdfToAFolderThatIsNotThere();
+  void pdfsAreForTheirOwnerOnly_data();
+  void pdfsAreForTheirOwnerOnly();
   void pdfShowsWhatPrintingDoes();
   void pdfCutsTheBoldQtMakesAtTheBoxSide();
   void printsTurnedToTheReportsOrientation();
@@ -288,6 +291,31 @@ void TstReportEngineOutput::pdfToAFolderThatIsNotThere() {
   const QString file = dir.filePath(QStringLiteral("nada/r.pdf"));
   QVERIFY(!ReportPrinter::writePdf(longList(QStringLiteral("x"), 3), file));
   QVERIFY(!QFile::exists(file));
+}
+
+// Reports list clients and takings: saved from the preview or printed to a
+// file from the print dialog, they are for their owner alone.
+void TstReportEngineOutput::pdfsAreForTheirOwnerOnly_data() { umaskRows(); }
+
+void TstReportEngineOutput::pdfsAreForTheirOwnerOnly() {
+  QFETCH(int, mascara);
+  QFETCH(int, anterior);
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  fileBefore(exported, anterior);
+  fileBefore(printed, anterior);
+  const UmaskScope comMascara{mode_t(mascara)};
+  const ReportLayout r = longList(QStringLiteral("clientes"), 3);
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(printed);
+  QVERIFY(ReportPrinter::print(r, &printer));
+  for (const QString& file : {exported, printed}) {
+    QCOMPARE(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("1"));
+    QCOMPARE(modoDe(file), 0600);
+  }
 }
 
 // The export writes its PDF itself; printing goes through Qt's own PDF

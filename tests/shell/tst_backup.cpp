@@ -7,9 +7,11 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
 
@@ -60,6 +62,30 @@ class TstBackup : public QObject {
     QCOMPARE(f->lbl_ultimaHora->text(), QStringLiteral(" "));
     QCOMPARE(f->lbl_Status->text(),
              QString::fromUtf8("Selecione o caminho de destino e pressione o botão : Inicia Backup"));
+  }
+
+  // A backup killed midway leaves its temporary, as large as the database,
+  // hidden in the folder the user chose: the next start removes it.
+  void startRemovesWhatAKilledBackupLeft() {
+    TestProgram p;
+    lastro(p.databaseFile(), 150);
+    QTemporaryDir escolhida;
+    const auto ocultos = [&] {
+      return QDir(escolhida.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    };
+    QStringList restos;
+    for (int tentativa = 0; tentativa < 5 && restos.isEmpty(); ++tentativa) {
+      Balcao outro(p.databaseFile(), 2000);
+      outro.envia(QStringLiteral("backup ") + escolhida.path() + QStringLiteral(" 50"));
+      // Killed while a copy is being written (unless it just ended: then again).
+      QTRY_VERIFY_WITH_TIMEOUT(!ocultos().isEmpty(), 30000);
+      outro.processo().kill();
+      outro.processo().waitForFinished();
+      restos = ocultos();
+    }
+    QVERIFY(!restos.isEmpty());
+    QVERIFY(p.runMain());
+    QCOMPARE(ocultos(), QStringList());
   }
 
   void backupAndRestoreRoundTrip_data() {

@@ -200,6 +200,47 @@ class TstDados : public QObject {
     QCOMPARE(ValorUnico("SELECT cat_Categoria FROM TB_Categoria").toString(), QStringLiteral("PIZZAS"));
   }
 
+  // A full disk and a database that cannot be written (SQLite refuses the
+  // write the same way for a read-only folder or mount): the box says what
+  // happened and what to do, and nothing is written.
+  void fullDiskOrReadOnlyDatabaseIsExplained_data() {
+    QTest::addColumn<QString>("limite");  // the pragma that makes the write fail
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("sqlite");  // SQLite's own text, not shown
+    QTest::newRow("disk full") << "max_page_count = %1"
+                               << "Disco cheio: não há espaço para gravar no banco de dados. Nada foi gravado.\r\n"
+                                  "Libere espaço no disco e tente novamente."
+                               << "database or disk is full";
+    QTest::newRow("read-only") << "query_only = 1"
+                               << "O banco de dados está protegido contra gravação. Nada foi gravado.\r\n"
+                                  "Peça ao Administrador do sistema permissão de gravação na pasta do banco de "
+                                  "dados e tente novamente."
+                               << "attempt to write a readonly database";
+  }
+  void fullDiskOrReadOnlyDatabaseIsExplained() {
+    QFETCH(QString, limite);
+    QFETCH(QString, texto);
+    QFETCH(QString, sqlite);
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
+    const int paginas = ValorUnico("PRAGMA page_count", {}, kCnAuxiliar).toInt();
+    ValorUnico(QStringLiteral("PRAGMA ") + limite.arg(paginas), {}, kCnAuxiliar);
+    MessageBox::clear();
+    const bool ok = trapErrors(QStringLiteral("frmCadastro_Categoria.cmdSalvar_Click"), [] {
+      Transaction t;
+      Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (2, ?)", {QString(200000, u'X')});
+      t.commit();
+    });
+    QVERIFY(!ok);
+    const auto boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("\r\n\r\n") + texto + QStringLiteral("\r\n\r\n")),
+             qPrintable(boxes[0].text));
+    QVERIFY(!boxes[0].text.contains(sqlite));
+    QCOMPARE(ValorUnico("SELECT group_concat(cat_Categoria) FROM TB_Categoria").toString(), QStringLiteral("PIZZAS"));
+  }
+
   void retornaFormulario() {
     TestProgram p;
     QCOMPARE(RetornaFormulario(WindowName::frmPedido), nullptr);
