@@ -1,8 +1,5 @@
 #include "audio/ToneDecoder.h"
 
-// The caller-ID receivers' FSK receiver is reached through their structure:
-// spandsp has no setter for its signal floor on the caller-ID receiver itself.
-#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include <spandsp.h>
 
 #include <algorithm>
@@ -33,10 +30,12 @@ constexpr int kRingDecimation = 16;
 constexpr int kSpectrumHop = 160;
 constexpr int kSpectrumWindow = 1024;
 constexpr int kFramesPerSpectrum = 4;
-// The FSK receivers' signal floor in dBm0, the DTMF receiver's own (spandsp's
-// default floor of -30 dBm0 drops a caller sent at -25 dBFS once the
-// input's volume has taken its 12 dB off).
-constexpr float kFskFloorDbm0 = -42;
+// The caller-ID receivers hear the sound this many times louder (+12 dB),
+// clipped at full scale: their fixed signal floor (-30 dBm0) would drop a
+// caller sent at -25 dBFS once the input's volume has taken its 12 dB off,
+// and spandsp has no call that lowers it. FSK keeps its frequencies when
+// clipped, so loud callers lose nothing.
+constexpr int kFskGain = 4;
 
 QString latin1(const uint8_t* body, int len) { return QString::fromLatin1(reinterpret_cast<const char*>(body), len); }
 
@@ -142,8 +141,6 @@ struct ToneDecoder::Receivers {
     dtmf = dtmf_rx_init(nullptr, onDigits, this);
     bell = adsi_rx_init(nullptr, ADSI_STANDARD_CLASS, onBell, this);
     v23 = adsi_rx_init(nullptr, ADSI_STANDARD_CLIP, onV23, this);
-    fsk_rx_signal_cutoff(&bell->fskrx, kFskFloorDbm0);
-    fsk_rx_signal_cutoff(&v23->fskrx, kFskFloorDbm0);
   }
   ~Receivers() {
     dtmf_rx_free(dtmf);
@@ -297,8 +294,10 @@ void ToneDecoder::decodeChunk(const int16_t* chunk, int n, std::vector<DecoderEv
   const double level = levelDb(chunk, n, 1);
   // The receivers keep no pointer to the sound between calls.
   dtmf_rx(m_rx->dtmf, chunk, n);
-  adsi_rx(m_rx->bell, chunk, n);
-  adsi_rx(m_rx->v23, chunk, n);
+  int16_t louder[kChunk];
+  for (int i = 0; i < n; ++i) louder[i] = int16_t(std::clamp(kFskGain * int(chunk[i]), -32768, 32767));
+  adsi_rx(m_rx->bell, louder, n);
+  adsi_rx(m_rx->v23, louder, n);
   m_rx->keyLevel = level;
   // The averaged sound of the ring tones, each sample with the sample of
   // the chunk that completes it.

@@ -56,9 +56,13 @@ QString CallerIdAssembly::FormatFone(const QString& d, bool noCategory, const QS
 void CallerIdAssembly::checkPrivacy() {
   const QStringList& list = lineMonitor().ListaPrivacidade;
   if (list.isEmpty()) return;
-  for (int line = 1; line <= 2; ++line)
+  for (int line = 1; line <= 2; ++line) {
+    // A line whose next caller's sequence has begun is done with the caller
+    // its index still names.
+    if (m_s.m_pair->status(line)->CollectingSpare) continue;
     for (const QString& entry : list)
       if (entry == m_s.m_pair->recorder(line)->call.CallerIndex) m_s.m_pair->recorder(line)->setPrivateMark(true);
+  }
 }
 
 void CallerIdAssembly::identify(const QString& text, bool dtmf) {
@@ -123,6 +127,9 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (heard && k == u'A' && m_s.call().Identifying) {
     SpareSequence += u'A';
     m_s.CollectingSpare = true;
+    // The next caller's sequence begins: a listed caller's mark must not
+    // keep that call from being recorded.
+    m_s.recorder()->setPrivateMark(false);
     return;
   }
   if (heard && m_s.CollectingSpare) {

@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "audio/SoundOptions.h"
 #include "audio/WaveExCtrl.h"
@@ -120,6 +121,8 @@ QFrame* TFormA::leftButton(const QString& name, const QString& labelName, const 
 
 void TFormA::build() {
   auto* root = new QHBoxLayout(this);
+  // Narrow margins: the window fits a 1024x768 screen.
+  root->setContentsMargins(6, 6, 6, 6);
   auto* left = new QVBoxLayout;
   root->addLayout(left);
   PanelAudio = leftButton(QStringLiteral("PanelAudio"), QStringLiteral("lbPanelAudio"), QStringLiteral("Áudio"),
@@ -132,13 +135,18 @@ void TFormA::build() {
                          QStringLiteral("Shape4"));
   for (QFrame* f : {PanelAudio, PanelTCP, PanelRecord, PanelHelp}) left->addWidget(f);
 
-  auto* hook = named(new QGroupBox(QStringLiteral("Controle de gancho")), QStringLiteral("PanelGancho"));
+  // Its caption wraps, so the column of page buttons stays narrow.
+  auto* hook = named(new QGroupBox, QStringLiteral("PanelGancho"));
   auto* hookLayout = new QVBoxLayout(hook);
+  auto* hookCaption = label(QStringLiteral("Controle de gancho"));
+  hookCaption->setWordWrap(true);
+  hookLayout->addWidget(hookCaption);
   Memo3 = named(new QPlainTextEdit, QStringLiteral("Memo3"));
   Memo4 = named(new QPlainTextEdit, QStringLiteral("Memo4"));
   for (QPlainTextEdit* m : {Memo3, Memo4}) {
     m->setReadOnly(true);
     m->setMaximumHeight(60);
+    m->setMinimumWidth(60);
     hookLayout->addWidget(m);
   }
   auto* clear = named(new QPushButton(QStringLiteral("Limpa")), QStringLiteral("Button5"));
@@ -459,11 +467,19 @@ bool TFormA::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormA::centre() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    adjustSize();
-    const QRect area = screen->availableGeometry();
-    move(area.center() - rect().center());
-  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) centreIn(screen->availableGeometry());
+}
+
+void TFormA::centreIn(const QRect& area) {
+  adjustSize();
+  // With its title bar and borders, once the window manager has drawn them.
+  const QSize whole = size() + (frameGeometry().size() - geometry().size());
+  QPoint at = area.center() - QPoint(whole.width() / 2, whole.height() / 2);
+  // Never off the top or the left: the title bar and the page buttons stay
+  // within reach even on a screen smaller than the window.
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - whole.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - whole.height())));
+  move(at);
 }
 
 void TFormA::showFromTray() {

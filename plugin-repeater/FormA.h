@@ -59,6 +59,8 @@ class TFormA : public QDialog,
   // The tray menu's entry: centred, audio page, modal.
   void showFromTray();
   void centre();
+  // Centred in `area` (a screen's free part), never past its top or left.
+  void centreIn(const QRect& area);
   void SetaControles();
   // The busy-port case of the exception handler: the line's sending is
   // switched off and the network page shows the port box.

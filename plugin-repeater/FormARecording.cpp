@@ -142,7 +142,14 @@ void TFormA::buildEarlierDesign() {
   CheckOffHook->setText(QStringLiteral("Finalizar gravação ao colocar o fone no gancho"));
   CheckOffDial->setText(QStringLiteral("Ao iniciar uma chamada, finalizar gravação em curso"));
   auto* record = qobject_cast<QVBoxLayout*>(TabRecord->layout());
-  record->insertWidget(1, CheckOffHook);
+  auto* hookRow = new QHBoxLayout;
+  hookRow->addWidget(CheckOffHook);
+  hookRow->addStretch();
+  auto* privacy =
+      named(new QPushButton(QStringLiteral("Não gravar os seguintes telefones...")), QStringLiteral("btPrivate"));
+  privacy->setAutoDefault(false);
+  hookRow->addWidget(privacy);
+  record->insertLayout(1, hookRow);
 
   auto* pairBox = new QHBoxLayout;
   for (int n = 1; n <= 2; ++n) {
@@ -167,23 +174,25 @@ void TFormA::buildEarlierDesign() {
     e.SpinOffHook->setRange(-100, 10);
     e.SpinOffHook->setValue(-55);
     e.SpinOffHook->hide();
-    g->addWidget(e.CheckAmp, 0, 0, 1, 2);
-    g->addWidget(e.TrackBarAmp, 1, 0);
-    g->addWidget(e.lbPercent, 1, 1);
-    g->addWidget(e.CHKSpectrum, 2, 0, 1, 2);
-    g->addWidget(e.chkEuropa, 3, 0, 1, 2);
-    g->addWidget(e.btRecTest, 4, 0);
-    g->addWidget(e.bsStopTestRec, 4, 1);
-    g->addWidget(e.SpinOffHook, 5, 0);
+    // Three rows: the amplifier, the view and FSK options, the test.
+    g->addWidget(e.CheckAmp, 0, 0);
+    g->addWidget(e.TrackBarAmp, 0, 1);
+    g->addWidget(e.lbPercent, 0, 2);
+    g->addWidget(e.CHKSpectrum, 1, 0);
+    g->addWidget(e.chkEuropa, 1, 1, 1, 2);
+    g->addWidget(e.btRecTest, 2, 0, 1, 2);
+    g->addWidget(e.bsStopTestRec, 2, 2);
+    g->addWidget(e.SpinOffHook, 3, 0);
     pairBox->addWidget(e.group);
     for (QPushButton* b : {e.btRecTest, e.bsStopTestRec}) b->setAutoDefault(false);
 
-    // The off-hook hum's frequencies and level, under the line's diagnostics.
+    // The off-hook hum's frequencies and level, in the place of the ring
+    // limit these windows do not have.
     if (auto* box = qobject_cast<QGridLayout*>(line[n - 1].EdSeq->parentWidget()->layout())) {
-      box->addWidget(new QLabel(QStringLiteral("Freq. Off Hook")), 10, 0);
+      box->addWidget(new QLabel(QStringLiteral("Freq. Off Hook")), 6, 0);
       e.edStopHook = named(new QLineEdit, QStringLiteral("edStopHook") + s);
       e.edStopHook->setReadOnly(true);
-      box->addWidget(e.edStopHook, 10, 1);
+      box->addWidget(e.edStopHook, 6, 1);
     }
 
     connect(e.TrackBarAmp, &QSlider::valueChanged, this, [this, n](int position) {
@@ -229,10 +238,6 @@ void TFormA::buildEarlierDesign() {
   t->addWidget(Button3);
   t->addWidget(Label35);
   record->insertWidget(record->count() - 1, tests);
-  auto* privacy =
-      named(new QPushButton(QStringLiteral("Não gravar os seguintes telefones...")), QStringLiteral("btPrivate"));
-  privacy->setAutoDefault(false);
-  record->insertWidget(record->count() - 1, privacy);
 
   connect(CBFileTestOut, &QComboBox::activated, this, &TFormA::CBFileTestOutChange);
   connect(Button3, &QPushButton::clicked, this, &TFormA::Button3Click);

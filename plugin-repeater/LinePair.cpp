@@ -20,7 +20,9 @@ struct ToneRow {
 };
 
 // The tones the decoders watch for, by adapter kind.
-constexpr ToneRow kSimpleTones[] = {{1, 400, 0, 420, 420, -20}, {3, 200, 0, 20, 0, -9}, {4, 200, 0, 0, 20, -9}};
+constexpr ToneRow kSimpleTones[] = {{1, 400, 0, 420, 420, -20},
+                                    {3, 200, 0, 20, 0, LineStatus::kRingFloorDb},
+                                    {4, 200, 0, 0, 20, LineStatus::kRingFloorDb}};
 constexpr ToneRow kHookTones[] = {{1, 40, 40, 484, 0, -12}};
 constexpr ToneRow kHookTonesOld[] = {{4, 100, 0, 2906, 0, -12}, {5, 60, 0, 2609, 0, -12}};
 constexpr ToneRow kHookTonesNew[] = {{2, 100, 0, 2969, 0, -12}, {3, 60, 0, 2656, 0, -12}};

@@ -143,7 +143,7 @@ void LineStatus::setEdDB(int level) {
   if (edDB == text) return;
   edDB = text;
   m_pair->resetWatchdog();
-  if (level < -30) RingFrames = 0;
+  if (level < kRingPauseDb) RingFrames = 0;
 }
 
 void LineStatus::setFreq1(const QString& text) {
@@ -191,7 +191,7 @@ void LineStatus::PTDecoderSpectrumData(double freq1, double freq2) {
 
 void LineStatus::EditFreqA1Change(int f) {
   const int level = edDB.toInt();
-  if (f > 25 && f < 80 && level >= -9) {
+  if (f > 25 && f < 80 && level >= kRingFloorDb) {
     setFreq1(QString());
     ++RingFrames;
     LineState = 3;

@@ -37,6 +37,13 @@ struct LineOptions {
 class LineStatus : public QObject {
   Q_OBJECT
  public:
+  // Rings, on the level the window shows (after the input's volume): one
+  // at -20 dBFS peak reads -32 dB at the stored volume (25, -12 dB). A ring
+  // tone or ring frame counts from kRingFloorDb up; a level below
+  // kRingPauseDb between ring frames is the pause between two rings.
+  static constexpr int kRingFloorDb = -36;
+  static constexpr int kRingPauseDb = -48;
+
   // `line` is 1 or 2 within the pair.
   LineStatus(LinePair* pair, int line, QObject* parent = nullptr);
   ~LineStatus() override;

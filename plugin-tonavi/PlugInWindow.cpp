@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/MessageBox.h"
 #include "plugin-tonavi/TonaviSettings.h"
@@ -30,9 +31,10 @@ W* place(W* w, const char* name, int x, int y, int width, int height) {
   return w;
 }
 
+// A caption; a width of 0 is the width of its text.
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int width) {
   auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, width, 16);
+  l->setGeometry(x, y, width > 0 ? width : l->fontMetrics().horizontalAdvance(text) + 2, 16);
   return l;
 }
 }  // namespace
@@ -74,22 +76,33 @@ PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* pa
 
   label(this, QStringLiteral("Driver de áudio:"), 10, 8, 150);
   m_devices = place(new QComboBox(this), "cboDriver", 10, 26, 300, 22);
-  label(this, QStringLiteral("Sensibilidade"), 10, 56, 80);
-  m_sensitivity = place(new QLineEdit(this), "txtSensibilidade", 10, 74, 50, 22);
+  // The captions over the row of boxes each take the width of their text
+  // and stand a space apart, whatever the font: each box starts under its
+  // caption, the status box takes what is left of the row.
+  const int space = fontMetrics().horizontalAdvance(QStringLiteral("  "));
+  int x = 10;
+  const auto column = [&](const QString& caption, int boxes) {
+    const int at = x;
+    const int width = label(this, caption, at, 56, 0)->width();
+    x = at + std::max(width, boxes) + space;
+    return at;
+  };
+  int at = column(QStringLiteral("Sensibilidade"), 68);
+  m_sensitivity = place(new QLineEdit(this), "txtSensibilidade", at, 74, 50, 22);
   m_sensitivity->setEnabled(false);
   m_sensitivity->setAlignment(Qt::AlignCenter);
-  m_sensitivityBar = place(new QScrollBar(Qt::Vertical, this), "vsbSensibilidade", 62, 74, 16, 22);
+  m_sensitivityBar = place(new QScrollBar(Qt::Vertical, this), "vsbSensibilidade", at + 52, 74, 16, 22);
   m_sensitivityBar->setRange(0, 2);
   m_sensitivityBar->setValue(1);
-  label(this, QStringLiteral("Dígito"), 90, 56, 50);
-  m_digit = place(new QLineEdit(this), "txtDigito", 90, 74, 40, 22);
+  at = column(QStringLiteral("Dígito"), 40);
+  m_digit = place(new QLineEdit(this), "txtDigito", at, 74, 40, 22);
   m_digit->setReadOnly(true);
   m_digit->setAlignment(Qt::AlignCenter);
-  label(this, QStringLiteral("Nível"), 140, 56, 50);
-  m_level = place(new QLineEdit(this), "txtNivel", 140, 74, 50, 22);
+  at = column(QStringLiteral("Nível"), 50);
+  m_level = place(new QLineEdit(this), "txtNivel", at, 74, 50, 22);
   m_level->setReadOnly(true);
   m_level->setAlignment(Qt::AlignRight);
-  m_status = place(new QLineEdit(this), "txtStatus", 200, 74, 110, 22);
+  m_status = place(new QLineEdit(this), "txtStatus", x, 74, 310 - x, 22);
   m_spectrum = place(new SpectrumView(this), "fraEspectro", 10, 104, 300, 56);
   label(this, QStringLiteral("Sequencia enviada"), 10, 164, 150);
   m_sequence = place(new QLineEdit(this), "txtSequencia", 10, 180, 300, 22);

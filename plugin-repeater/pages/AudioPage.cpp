@@ -28,28 +28,33 @@ AudioPage::AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxCon
   AudioControls& c = m_c;
   setObjectName(QStringLiteral("TabAudio"));
   auto* v = new QVBoxLayout(this);
-  auto* top = new QGridLayout;
+  // Narrow margins, and every row kept short: the window fits a 1024x768
+  // screen.
+  v->setContentsMargins(4, 4, 4, 4);
+  auto* top = new QHBoxLayout;
   v->addLayout(top);
-  top->addWidget(label(QStringLiteral("Selecione um dispositivo de áudio")), 0, 0);
+  top->addWidget(label(QStringLiteral("Selecione um dispositivo de áudio")));
   c.CbDevices = named(new QComboBox, QStringLiteral("CbDevices"));
-  top->addWidget(c.CbDevices, 1, 0);
+  top->addWidget(c.CbDevices, 1);
   c.lbCBList = named(label(QStringLiteral("Entrada de gravação")), QStringLiteral("lbCBList"));
-  top->addWidget(c.lbCBList, 0, 1);
+  top->addWidget(c.lbCBList);
   c.CBList = named(new QComboBox, QStringLiteral("CBList"));
-  top->addWidget(c.CBList, 1, 1);
+  top->addWidget(c.CBList, 1);
   c.lbID = named(label(QStringLiteral("ID: ")), QStringLiteral("lbID"));
-  top->addWidget(c.lbID, 0, 2);
+  top->addWidget(c.lbID);
   c.CheckAutoConfig = named(new QCheckBox(QStringLiteral("Auto-Config Windows")), QStringLiteral("CheckAutoConfig"));
-  top->addWidget(c.CheckAutoConfig, 1, 2);
+  top->addWidget(c.CheckAutoConfig);
   const bool oldMixer = lineMonitor().NivelSistemaOperacional < 6;
   c.lbCBList->setVisible(oldMixer);
   c.CBList->setVisible(oldMixer);
 
   auto* adapter = named(new QGroupBox(QStringLiteral(" Selecione o tipo de Adaptador ")), QStringLiteral("GBTipoAdp"));
   auto* av = new QVBoxLayout(adapter);
+  auto* adapterRow = new QHBoxLayout;
+  av->addLayout(adapterRow);
   c.CBTipoAdp = named(new QComboBox, QStringLiteral("CBTipoAdp"));
   c.CBTipoAdp->addItems(LinePair::adapterTypes());
-  av->addWidget(c.CBTipoAdp);
+  adapterRow->addWidget(c.CBTipoAdp, 0, Qt::AlignTop);
   c.lbInfQTDLinha1 = named(label(QStringLiteral("Tipo do adaptador: 1 Linha simples. Neste caso, use o conector "
                                                 "\"Microfone\" da placa de som. Para 2 Linhas simples, use o "
                                                 "conector \"Line In\", \"Entrada\" ou \"Entrada de linha\" da placa "
@@ -62,46 +67,52 @@ AudioPage::AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxCon
     av->addWidget(l);
     l->setVisible(false);
   }
+  // The hook adapter's options beside its choice: the start option above
+  // the flash ones.
   c.FlashPanel = named(new QWidget, QStringLiteral("FlashPanel"));
-  auto* fh = new QHBoxLayout(c.FlashPanel);
-  fh->setContentsMargins(0, 0, 0, 0);
+  auto* fg = new QGridLayout(c.FlashPanel);
+  fg->setContentsMargins(0, 0, 0, 0);
   c.CheckOffHook = named(new QCheckBox(QStringLiteral("Iniciar a gravação ao retirar o fone do gancho")),
                          QStringLiteral("CheckOffHook"));
   c.chkFlash1 = named(new QCheckBox(QStringLiteral("Minha linha possui FLASH ->")), QStringLiteral("chkFlash1"));
   c.SpinFlash = named(new QSpinBox, QStringLiteral("SpinFlash"));
   c.SpinFlash->setRange(50, 5000);
   c.SpinFlash->setValue(300);
-  fh->addWidget(c.CheckOffHook);
-  fh->addWidget(c.chkFlash1);
-  fh->addWidget(label(QStringLiteral("Tempo Flash")));
-  fh->addWidget(c.SpinFlash);
+  fg->addWidget(c.CheckOffHook, 0, 0, 1, 4);
+  fg->addWidget(c.chkFlash1, 1, 0);
+  fg->addWidget(label(QStringLiteral("Tempo Flash")), 1, 1);
+  fg->addWidget(c.SpinFlash, 1, 2);
   // The hook adapter's hang-up decision reads these as they stand.
   connect(c.chkFlash1, &QCheckBox::toggled, this, [pair](bool on) { pair->lineOptions.chkFlash1 = on; });
   connect(c.SpinFlash, &QSpinBox::valueChanged, this, [pair](int ms) { pair->lineOptions.SpinFlash = ms; });
-  fh->addWidget(label(QStringLiteral("ms (não finalizar chamada com o Flash)")));
-  fh->addStretch();
-  av->addWidget(c.FlashPanel);
+  fg->addWidget(label(QStringLiteral("ms (não finalizar chamada com o Flash)")), 1, 3);
+  fg->setColumnStretch(4, 1);
+  adapterRow->addWidget(c.FlashPanel, 1);
   v->addWidget(adapter);
 
   c.PanelCODEC = named(new QFrame, QStringLiteral("PanelCODEC"));
-  auto* ch = new QHBoxLayout(c.PanelCODEC);
-  ch->addWidget(label(QStringLiteral("Volume:")));
+  auto* ch = new QVBoxLayout(c.PanelCODEC);
+  auto* volumeRow = new QHBoxLayout;
+  ch->addLayout(volumeRow);
+  volumeRow->addWidget(label(QStringLiteral("Volume:")));
   c.Track1 = named(new QSlider(Qt::Horizontal), QStringLiteral("Track1"));
   c.Track1->setRange(0, 100);
-  ch->addWidget(c.Track1, 1);
+  volumeRow->addWidget(c.Track1, 1);
   c.lbVol = named(label(QStringLiteral("0%")), QStringLiteral("lbVol"));
-  ch->addWidget(c.lbVol);
-  ch->addWidget(label(QStringLiteral(" -> Ideal: Durante o tom de discar, este valor ->")));
+  volumeRow->addWidget(c.lbVol);
+  auto* idealRow = new QHBoxLayout;
+  ch->addLayout(idealRow);
+  idealRow->addWidget(label(QStringLiteral(" -> Ideal: Durante o tom de discar, este valor ->")));
   c.edDBMestre = named(new QLineEdit, QStringLiteral("edDBMestre"));
   c.edDBMestre->setReadOnly(true);
   c.edDBMestre->setMaximumWidth(60);
-  ch->addWidget(c.edDBMestre);
-  ch->addWidget(label(QStringLiteral("deve ficar entre -10 e -15")));
+  idealRow->addWidget(c.edDBMestre);
+  idealRow->addWidget(label(QStringLiteral("deve ficar entre -10 e -15")));
+  idealRow->addStretch();
   v->addWidget(c.PanelCODEC);
   c.chkAutoVol =
       named(new QCheckBox(QStringLiteral("Para ajustar automático: marque e tire o fone do gancho (linha 1)")),
             QStringLiteral("chkAutoVol"));
-  v->addWidget(c.chkAutoVol);
   c.PanelCODECDETECTADO = named(new QFrame, QStringLiteral("PanelCODECDETECTADO"));
   auto* cd = new QHBoxLayout(c.PanelCODECDETECTADO);
   cd->addWidget(
@@ -119,11 +130,12 @@ AudioPage::AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxCon
   v->addWidget(c.PanelPlacaJaEmUso);
 
   auto* row = new QHBoxLayout;
+  row->addWidget(c.chkAutoVol);
+  row->addStretch();
   c.btRemover = named(new QPushButton(QStringLiteral("Remover linhas")), QStringLiteral("btRemover"));
   c.btRemover->setEnabled(false);
   c.btRemover->setAutoDefault(false);
   row->addWidget(c.btRemover);
-  row->addStretch();
   row->addWidget(label(QStringLiteral("DDDLocal")));
   c.EditDDDLocal = named(new QLineEdit, QStringLiteral("EditDDDLocal"));
   c.EditDDDLocal->setMaximumWidth(50);
@@ -139,9 +151,11 @@ AudioPage::AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxCon
   c.GBDiaginL1 = named(new QGroupBox, QStringLiteral("GBDiaginL1"));
   c.GBDiaginL2 = named(new QGroupBox, QStringLiteral("GBDiaginL2"));
   auto* b1 = new QVBoxLayout(c.GBDiaginL1);
+  b1->setContentsMargins(4, 4, 4, 4);
   m_boxes[0] = new LineBox(1, line1, pair, host);
   b1->addWidget(m_boxes[0]);
   auto* b2 = new QVBoxLayout(c.GBDiaginL2);
+  b2->setContentsMargins(4, 4, 4, 4);
   c.PanelLinha2 = named(new QFrame, QStringLiteral("PanelLinha2"));
   auto* p2 = new QVBoxLayout(c.PanelLinha2);
   p2->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,8 @@ LineBox::LineBox(int n, LineBoxControls& controls, LinePair* pair, PairPageHost&
   const QString s = QString::number(n);
   auto* g = new QGridLayout(this);
   g->setContentsMargins(0, 0, 0, 0);
+  // Two boxes side by side fit a 1024-pixel screen.
+  g->setHorizontalSpacing(3);
   l.lbNomeCanal = named(label(QStringLiteral("Nome da linha")), QStringLiteral("lbNomeCanal") + s);
   l.edNomeCanal = named(new QLineEdit, QStringLiteral("edNomeCanal") + s);
   l.edNomeCanal->setMaxLength(9);
@@ -63,23 +66,27 @@ LineBox::LineBox(int n, LineBoxControls& controls, LinePair* pair, PairPageHost&
   l.EditFreqB->setReadOnly(true);
   g->addWidget(l.EditFreqB, 5, 3);
   l.edDB = field(6, 2, QStringLiteral("dB"), QStringLiteral("edDB") + s);
-  g->addWidget(label(QStringLiteral("Status da linha:")), 6, 0);
+  // Beside the name and under the frequencies, so that the box stays short.
+  auto* reading = new QHBoxLayout;
+  reading->setSpacing(6);
+  reading->addWidget(label(QStringLiteral("Status da linha:")));
   l.lbStatusCH = named(label(QStringLiteral("Lendo")), QStringLiteral("lbStatusCH") + s);
-  g->addWidget(l.lbStatusCH, 6, 1);
+  reading->addWidget(l.lbStatusCH, 1);
+  g->addLayout(reading, 0, 2, 1, 2);
   l.lbLimiteRing = named(label(QStringLiteral("Frequencia RING")), QStringLiteral("lbLimiteRing") + s);
-  g->addWidget(l.lbLimiteRing, 7, 0);
+  g->addWidget(l.lbLimiteRing, 6, 0);
   l.SpinLimiteRing = named(new QSpinBox, QStringLiteral("SpinLimiteRing") + s);
   l.SpinLimiteRing->setRange(5, 100);
-  g->addWidget(l.SpinLimiteRing, 7, 1);
+  g->addWidget(l.SpinLimiteRing, 6, 1);
   l.btClearResult = named(new QPushButton(QStringLiteral("Limpar")), QStringLiteral("btClearResult") + s);
   l.btClearResult->setAutoDefault(false);
   g->addWidget(l.btClearResult, 7, 3);
   l.chkTipoL = named(new QCheckBox(QStringLiteral("Não detectar o tipo de chamada nesta linha")),
                      QStringLiteral("chkTipoL") + s);
-  g->addWidget(l.chkTipoL, 8, 0, 1, 4);
+  g->addWidget(l.chkTipoL, 7, 0, 1, 3);
   l.EditOffHook = named(new QLineEdit, QStringLiteral("EditOffHook") + s);
   l.EditOffHook->setVisible(false);
-  g->addWidget(l.EditOffHook, 9, 0);
+  g->addWidget(l.EditOffHook, 8, 0);
 
   const auto changed = [&host] { host.setChanged(); };
   connect(l.edNomeCanal, &QLineEdit::textChanged, this, changed);

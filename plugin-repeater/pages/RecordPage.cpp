@@ -64,9 +64,9 @@ RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, Line
                    QStringLiteral("SpinMin"), 5, 100, 5);
   v->addWidget(options);
 
-  v->addWidget(
-      label(QStringLiteral("Salvar arquivos de gravações em (neste PC ou numa pasta compartilhada na rede local)")));
   auto* folder = new QHBoxLayout;
+  folder->addWidget(
+      label(QStringLiteral("Salvar arquivos de gravações em (neste PC ou numa pasta compartilhada na rede local)")));
   c.EditPasta = named(new QLineEdit, QStringLiteral("EditPasta"));
   auto* choose = named(new QPushButton(QStringLiteral("...")), QStringLiteral("btSelePasta"));
   choose->setAutoDefault(false);
@@ -91,12 +91,14 @@ RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, Line
     auto* box = named(new QComboBox, QStringLiteral("cbBitRat") + QString::number(n));
     for (int rate : Mp3Writer::kBitRates) box->addItem(QString::number(rate) + QStringLiteral(" Kbps"));
     m_lines[n - 1]->cbBitRat = box;
-    q->addWidget(label(QStringLiteral("Qualidade mp3")), n - 1, 0);
-    q->addWidget(box, n - 1, 1);
+    // The two lines side by side.
+    const int at = 4 * (n - 1);
+    q->addWidget(label(QStringLiteral("Qualidade mp3")), 0, at);
+    q->addWidget(box, 0, at + 1);
     // A minute of mono sound at the chosen rate.
     auto* kb = named(label(QString()), QStringLiteral("lbKBTest") + QString::number(n));
-    q->addWidget(kb, n - 1, 2);
-    q->addWidget(label(QStringLiteral("KB por minuto")), n - 1, 3);
+    q->addWidget(kb, 0, at + 2);
+    q->addWidget(label(QStringLiteral("KB por minuto")), 0, at + 3);
     connect(box, &QComboBox::currentIndexChanged, this, [kb, changed](int index) {
       constexpr auto& rates = Mp3Writer::kBitRates;
       kb->setText(index >= 0 && index < int(rates.size()) ? QString::number(rates[size_t(index)] * 60 / 8) : QString());

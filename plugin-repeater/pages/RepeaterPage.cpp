@@ -34,9 +34,11 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
     l.chkSameIP =
         named(new QCheckBox(QStringLiteral("Usar somente o host local (127.0.0.1)")), QStringLiteral("chkSameIP") + s);
     l.chkSameIP->setChecked(true);
-    g->addWidget(l.ChBoxTCP, 0, 0, 1, 2);
-    g->addWidget(l.chkSameIP, 1, 0, 1, 2);
-    g->addWidget(label(QStringLiteral("Recebe")), 2, 0);
+    // Port and address of each direction on one row, so that the page is
+    // short enough for a 768-pixel screen.
+    g->addWidget(l.ChBoxTCP, 0, 0, 1, 4);
+    g->addWidget(l.chkSameIP, 1, 0, 1, 4);
+    g->addWidget(label(QStringLiteral("Recebe")), 2, 0, 1, 4);
     g->addWidget(label(QStringLiteral("Receber pela porta local:")), 3, 0);
     // The port boxes hold numbers: right-justified.
     const auto portEdit = [&g, &s](const QString& name, int row) {
@@ -46,36 +48,39 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
       return edit;
     };
     l.edPortLocal = portEdit(QStringLiteral("edPortLocal"), 3);
-    g->addWidget(label(QStringLiteral("IP Local:")), 4, 0);
+    g->addWidget(label(QStringLiteral("IP Local:")), 3, 2);
     l.EditIPLocal = named(new QLineEdit, QStringLiteral("EditIPLocal") + s);
     l.EditIPLocal->setEnabled(false);
-    g->addWidget(l.EditIPLocal, 4, 1);
-    g->addWidget(label(QStringLiteral("Enviar para: ")), 5, 0);
-    g->addWidget(label(QStringLiteral("Porta remota")), 6, 0);
-    l.edPortReceive = portEdit(QStringLiteral("edPortReceive"), 6);
-    g->addWidget(label(QStringLiteral("IP remoto")), 7, 0);
+    g->addWidget(l.EditIPLocal, 3, 3);
+    g->addWidget(label(QStringLiteral("Enviar para: ")), 4, 0, 1, 4);
+    g->addWidget(label(QStringLiteral("Porta remota")), 5, 0);
+    l.edPortReceive = portEdit(QStringLiteral("edPortReceive"), 5);
+    g->addWidget(label(QStringLiteral("IP remoto")), 5, 2);
     l.edIPRemote = named(new QLineEdit, QStringLiteral("edIPRemote") + s);
-    g->addWidget(l.edIPRemote, 7, 1);
+    g->addWidget(l.edIPRemote, 5, 3);
+    for (QLineEdit* port : {static_cast<QLineEdit*>(l.edPortLocal), static_cast<QLineEdit*>(l.edPortReceive)})
+      port->setMaximumWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     l.btPing = named(new QPushButton(QStringLiteral("Ping")), QStringLiteral("btPing") + s);
     l.btPing->setAutoDefault(false);
     l.edPing = named(new QLineEdit, QStringLiteral("edPing") + s);
     l.edPing->setReadOnly(true);
-    g->addWidget(l.btPing, 8, 0);
-    g->addWidget(l.edPing, 8, 1);
+    g->addWidget(l.btPing, 6, 0);
+    g->addWidget(l.edPing, 6, 1, 1, 3);
     l.chkPermiteReceive = named(new QCheckBox(QStringLiteral("Permitir receber comandos do Repeater")),
                                 QStringLiteral("chkPermiteReceive") + s);
-    g->addWidget(l.chkPermiteReceive, 9, 0, 1, 2);
-    g->addWidget(label(QStringLiteral("Recebido:")), 10, 0);
+    g->addWidget(l.chkPermiteReceive, 7, 0, 1, 4);
+    g->addWidget(label(QStringLiteral("Recebido:")), 8, 0);
     l.EditReceived = named(new QLineEdit, QStringLiteral("EditReceived") + s);
     l.EditReceived->setReadOnly(true);
-    g->addWidget(l.EditReceived, 10, 1);
+    g->addWidget(l.EditReceived, 8, 1, 1, 3);
     l.btIPAvanc = named(new QPushButton(QStringLiteral("Enviar para mais IP's (modo avançado)")),
                         QStringLiteral("btIPAvanc") + s);
     l.btIPAvanc->setAutoDefault(false);
-    g->addWidget(l.btIPAvanc, 11, 0, 1, 2);
+    g->addWidget(l.btIPAvanc, 9, 0, 1, 4);
     l.PanelGerenciador = named(label(QStringLiteral("Desconectado")), QStringLiteral("PanelGerenciador") + s);
     l.PanelGerenciador->setFrameShape(QFrame::Panel);
-    g->addWidget(l.PanelGerenciador, 12, 0, 1, 2);
+    g->addWidget(l.PanelGerenciador, 10, 0, 1, 4);
+    g->setColumnStretch(3, 1);
     pairBox->addWidget(box);
 
     connect(l.ChBoxTCP, &QCheckBox::clicked, this, [this, n, &host](bool on) {
@@ -117,7 +122,8 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
 
   auto* events =
       new QGroupBox(QStringLiteral(" Eventos a serem enviados aos Repeaters - válidos para ambas as linhas  "));
-  auto* ev = new QVBoxLayout(events);
+  // Two columns of options.
+  auto* ev = new QGridLayout(events);
   c.chkSendDTMF = named(new QCheckBox(QStringLiteral("Teclas DTMF, digitadas e recebidas, em tempo real")),
                         QStringLiteral("chkSendDTMF"));
   c.chkSendFormatado =
@@ -134,16 +140,18 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
             QStringLiteral("chkNameFile"));
   c.CheckTexto =
       named(new QCheckBox(QStringLiteral("Gerar arquivo texto com o nº  identificado")), QStringLiteral("CheckTexto"));
-  for (QCheckBox* box : {c.chkSendDTMF, c.chkSendFormatado, c.chkNumeroDiscado, c.chkIndexPhone, c.chkRing,
-                         c.chkNameFile, c.CheckTexto}) {
-    ev->addWidget(box);
+  int at = 0;
+  for (QCheckBox* box : {c.chkSendDTMF, c.chkSendFormatado, c.chkIndexPhone, c.chkNameFile, c.chkNumeroDiscado,
+                         c.chkRing, c.CheckTexto}) {
+    ev->addWidget(box, at % 4, at / 4);
+    ++at;
     connect(box, &QCheckBox::clicked, this, changed);
   }
   c.btGeraTexto = named(new QPushButton(QStringLiteral("Clique aquí para especificar o nome do arquivo")),
                         QStringLiteral("btGeraTexto"));
   c.btGeraTexto->setAutoDefault(false);
   c.btGeraTexto->setEnabled(false);
-  ev->addWidget(c.btGeraTexto);
+  ev->addWidget(c.btGeraTexto, 3, 1);
   connect(c.CheckTexto, &QCheckBox::toggled, this, [this](bool on) {
     m_c.btGeraTexto->setEnabled(on);
     // The option takes effect at the next identification.

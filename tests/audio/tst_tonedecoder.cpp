@@ -122,6 +122,15 @@ class TstToneDecoder : public QObject {
         << quiet;
     QTest::newRow("V.23, single data, at -37 dBFS")
         << fskSent(callerMessage(CLASS_SDMF_CALLERID, "1213100033334444"), 1300, 2100, -37) << quiet;
+    // As loud as an input takes: clipped on its way to the receivers.
+    QTest::newRow("Bell 202, multiple data, at -1 dBFS")
+        << fskSent(callerMessage(CLASS_MDMF_CALLERID, QByteArray("\x01\x08"
+                                                                 "12131000\x02\x08"
+                                                                 "33334444")),
+                   1200, 2200, -1)
+        << quiet;
+    QTest::newRow("V.23, single data, at -1 dBFS")
+        << fskSent(callerMessage(CLASS_SDMF_CALLERID, "1213100033334444"), 1300, 2100, -1) << quiet;
   }
   void fskCallerRecords() {
     QFETCH(std::vector<int16_t>, sound);

@@ -195,6 +195,46 @@ class TstCallerSequence : public QObject {
     QCOMPARE(countOf(words, "DATA_FILTER_ID_END->Efetuada"), 0);
     for (int line = 1; line <= 2; ++line) QCOMPARE(rig.pair->status(line)->call().DialledDigits, QString());
   }
+
+  // A caller on the privacy list, then, four seconds later and so while the
+  // line still counts as identified, the next caller: the next caller's
+  // start key lifts the mark on both lines, so the next call is recorded.
+  // Alone, the listed caller's mark still refuses a recording.
+  void nextCallerAfterPrivateIsRecorded_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("nextCaller");
+    for (int index = 0; index < 3; ++index)
+      for (bool next : {false, true})
+        QTest::newRow(qPrintable(QStringLiteral("lines %1-%2, %3")
+                                     .arg(2 * index + 1)
+                                     .arg(2 * index + 2)
+                                     .arg(next ? "next caller" : "listed caller alone")))
+            << index << next;
+  }
+  void nextCallerAfterPrivateIsRecorded() {
+    QFETCH(int, index);
+    QFETCH(bool, nextCaller);
+    // Category 1, area code 11, number 98765-0088.
+    lineMonitor().ListaPrivacidade = {QStringLiteral("11987650088")};
+    SequenceRig rig(index, false);
+    rig.pair->recordingOptions.RecordBlock = false;
+    std::vector<int16_t> sound = ls::silence(300);
+    ls::append(&sound, ls::dtmf(QStringLiteral("A111987650088C"), 100, 100, -6));
+    if (nextCaller) {
+      ls::append(&sound, ls::silence(4000));
+      ls::append(&sound, ls::dtmf(QStringLiteral("A11132321010C"), 100, 100, -6));
+    }
+    ls::append(&sound, ls::silence(1500));
+    rig.play(sound);
+    const QList<QByteArray> words = rig.run();
+
+    for (int line = 1; line <= 2; ++line) {
+      const QByteArray l = "L" + QByteArray::number(rig.firstLine + line - 1);
+      QCOMPARE(countOf(words, l + "_INDEX_PHONE->11987650088"), 1);
+      QCOMPARE(countOf(words, l + "_INDEX_PHONE->1132321010"), nextCaller ? 1 : 0);
+      QVERIFY2(rig.pair->recorder(line)->StartL() == nextCaller, l.constData());
+    }
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstCallerSequence)

@@ -5,6 +5,7 @@
 // server itself.
 
 #include <QLabel>
+#include <QPointF>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -348,6 +349,95 @@ class TstLineInput : public QObject {
     rig.form->BnStart->click();
     QVERIFY(rig.pair->capture()->IsRecording());
     QVERIFY(identifies(3));
+    rig.pair->BnStopClick();
+  }
+
+  // Rings at the stored volume (25: -12 dB), on both lines of each pair:
+  // three one-second bursts four seconds apart count 1, 2 and 3 on each
+  // line, right after the start, after "Aplicar" and after a restart, at the
+  // usual ring frequencies and from as loud as an input takes down to
+  // -20 dBFS peak. Speech and a dial tone as loud count none; the dial tone
+  // is recognised once, as the line's status says it. Each sound
+  // ends in more silence than a cadence's pause (the call's ringing is
+  // over) and a key on each line that marks the end of what it heard.
+  void ringsCountedAtTheStoredVolume_data() {
+    QTest::addColumn<int>("pairIndex");
+    QTest::addColumn<QString>("sound");
+    // Per phase (start, "Aplicar", restart): frequency (Hz) and peak (dBFS).
+    QTest::addColumn<QList<QPointF>>("phases");
+    QTest::addColumn<int>("rings");
+    QTest::addColumn<int>("dialTones");
+    const QList<QPointF> rings[] = {
+        {{25, -1}, {16, -20}, {50, -10}}, {{20, -20}, {50, -1}, {25, -10}}, {{50, -20}, {20, -1}, {16, -10}}};
+    for (int index = 0; index < 3; ++index) {
+      const int first = pairTraits(index).firstLine;
+      QTest::addRow("rings, lines %d-%d", first, first + 1) << index << "ring" << rings[index] << 3 << 0;
+    }
+    const QList<QPointF> loud{{0, -1}, {0, -6}, {0, -10}};
+    QTest::newRow("speech, lines 1-2") << 0 << "speech" << loud << 0 << 0;
+    QTest::newRow("dial tone, lines 3-4") << 1 << "dial tone" << loud << 0 << 1;
+  }
+  void ringsCountedAtTheStoredVolume() {
+    QFETCH(int, pairIndex);
+    QFETCH(QString, sound);
+    QFETCH(QList<QPointF>, phases);
+    QFETCH(int, rings);
+    QFETCH(int, dialTones);
+    ServerPair rig(pairIndex, QStringLiteral("Toque %1").arg(QTest::currentDataTag()));
+    QVERIFY(rig.input.loaded());
+    QVERIFY(rig.start());
+
+    const auto counts = [&](const QPointF& phase) {
+      std::vector<int16_t> line = silence(300);
+      if (sound == QLatin1String("ring")) {
+        for (int burst = 0; burst < 3; ++burst) {
+          if (burst > 0) append(&line, silence(4000));
+          append(&line, tone(phase.x(), 1000, phase.y()));
+        }
+      } else if (sound == QLatin1String("speech")) {
+        append(&line, voice(11000, phase.y()));
+      } else {
+        append(&line, tone(425, 11000, phase.y()));
+      }
+      append(&line, silence(7000));
+      append(&line, dtmf(QStringLiteral("5"), 100, 100, -10));
+      append(&line, silence(300));
+      rig.play(line, line);
+      QList<QByteArray> expected[2];
+      for (int n = 1; n <= rings; ++n)
+        for (int l = 0; l < 2; ++l) expected[l] << word(rig.firstLine + l, "_RING_COUNT->" + QByteArray::number(n));
+      for (int n = 0; n < dialTones; ++n)
+        for (int l = 0; l < 2; ++l) expected[l] << word(rig.firstLine + l, "_STATUS_DIALTONE");
+      QList<QByteArray> heard[2];
+      bool ended[2] = {false, false};
+      while (!(ended[0] && ended[1])) {
+        const QByteArray d = rig.client.next(20000);
+        if (d.isEmpty()) break;
+        for (int l = 0; l < 2; ++l) {
+          if (d == word(rig.firstLine + l, "_DMTFKEY->5")) ended[l] = true;
+          if (d.startsWith("&&L" + QByteArray::number(rig.firstLine + l) + "_RING_COUNT->") ||
+              d == word(rig.firstLine + l, "_STATUS_DIALTONE"))
+            heard[l] << d;
+        }
+      }
+      for (int l = 0; l < 2; ++l)
+        if (!ended[l] || heard[l] != expected[l]) {
+          qWarning() << phase << "line" << rig.firstLine + l << heard[l] << (ended[l] ? "" : "(its key never came)");
+          return false;
+        }
+      return true;
+    };
+    QVERIFY(counts(phases[0]));
+
+    rig.form->btApply1->setEnabled(true);
+    rig.form->btApply1->click();
+    QVERIFY(counts(phases[1]));
+
+    rig.form->BnStop->click();
+    QTRY_VERIFY(rig.form->BnStart->isEnabled());
+    rig.form->BnStart->click();
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QVERIFY(counts(phases[2]));
     rig.pair->BnStopClick();
   }
 };

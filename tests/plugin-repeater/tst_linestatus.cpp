@@ -454,7 +454,7 @@ class TstLineStatus : public QObject {
   }
 
   // Ring-band peaks counted in spectrum frames: one more than the limit
-  // counts a ring; a level below -30 dB in between starts the count again.
+  // counts a ring; a level below -48 dB in between starts the count again.
   void ringFrames_data() {
     QTest::addColumn<bool>("quietBetween");
     QTest::newRow("uninterrupted") << false;
@@ -472,7 +472,7 @@ class TstLineStatus : public QObject {
     s->WaveViewPeak(-5);
     for (int frame = 1; frame <= 31; ++frame) {
       if (quietBetween && frame == 16) {
-        s->WaveViewPeak(-40);
+        s->WaveViewPeak(-49);
         s->WaveViewPeak(-5);
       }
       s->PTDecoderSpectrumData(30, 0);

@@ -215,16 +215,16 @@ class TstLineStatus36 : public QObject {
              european ? QStringLiteral("+351211234567") : QStringLiteral("3(51)21123-4567"));
   }
 
-  // The off-hook hum sends its status word once, until a ring allows it
-  // again, and shows its frequencies and level.
+  // The off-hook hum (quieter than a ring) sends its status word once,
+  // until a ring allows it again, and shows its frequencies and level.
   void offHookWordOnce() {
     EarlierPair rig(1);
     rig.pair->settings.CheckOffHook = true;
     LineStatus* s = rig.pair->status(1);
-    s->WaveViewPeak(-20);
+    s->WaveViewPeak(-40);
     s->PTDecoderSpectrumData(60, 0);
     s->PTDecoderSpectrumData(61, 0);
-    QCOMPARE(s->edStopHook, QStringLiteral("61:0:-20"));
+    QCOMPARE(s->edStopHook, QStringLiteral("61:0:-40"));
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
     s->PTDecoderToneDetected(3);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_RING_COUNT->1")});

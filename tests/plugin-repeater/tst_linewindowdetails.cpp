@@ -5,14 +5,17 @@
 // change, the pair named by "Remover linhas", the volume after its automatic
 // adjustment, the tab bar after the recordings page and the microphone hints
 // of the line count.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -100,6 +103,59 @@ class TstLineWindowDetails : public QObject {
     QTest::newRow("lines 1-2") << 0;
     QTest::newRow("lines 3-4") << 1;
     QTest::newRow("lines 5-6") << 2;
+  }
+
+  // Each pair's window fits a 1024x768 screen under a 32-pixel panel, with
+  // room for a title bar and borders, on every page and with either kind of
+  // line choice, and opens whole on it: every button shown lies within the
+  // window. On a screen smaller than the window its title bar and its left
+  // side stay on the screen.
+  void windowFitsTheScreen_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("adapter");
+    for (int index = 0; index < 3; ++index)
+      for (int adapter : {0, 1, 2}) {
+        if (index > 0 && adapter == 2) continue;  // only lines 1-2 take the hook adapter
+        QTest::addRow("lines %d-%d, adapter %d", 2 * index + 1, 2 * index + 2, adapter) << index << adapter;
+      }
+  }
+  void windowFitsTheScreen() {
+    QFETCH(int, index);
+    QFETCH(int, adapter);
+    // Every page, the diagnostics too.
+    lineMonitor().diagnostics = true;
+    const auto restore = qScopeGuard([] { lineMonitor().diagnostics = false; });
+    PairRig r(index);
+    TFormA& f = *r.form;
+    if (index == 0) {
+      f.CBTipoAdp->setCurrentIndex(adapter);
+      emit f.CBTipoAdp->activated(adapter);
+    } else {
+      f.findChild<QGroupBox*>(QStringLiteral("CBChannel"))->findChildren<QRadioButton*>().at(adapter)->click();
+    }
+    const QRect screen(0, 32, 1024, 768 - 32);
+    const QSize titleAndBorders(2 * 4, 32 + 4);
+    f.show();
+    for (int page = 0; page < f.PageControl1->count(); ++page) {
+      f.PageControl1->setTabVisible(page, true);
+      f.PageControl1->setCurrentIndex(page);
+      f.centreIn(screen);
+      QCoreApplication::processEvents();
+      const QString where = f.PageControl1->tabText(page);
+      QVERIFY2(f.width() + titleAndBorders.width() <= screen.width() &&
+                   f.height() + titleAndBorders.height() <= screen.height(),
+               qPrintable(QStringLiteral("%1: %2x%3").arg(where).arg(f.width()).arg(f.height())));
+      QVERIFY2(screen.contains(QRect(f.pos(), f.size() + titleAndBorders)), qPrintable(where));
+      for (QAbstractButton* b : f.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&f) || !b->isVisible()) continue;
+        const QRect at(b->mapTo(&f, QPoint()), b->size());
+        QVERIFY2(f.rect().contains(at), qPrintable(where + u' ' + b->objectName() + u' ' + b->text()));
+      }
+    }
+    // A smaller screen: the window's top left corner stays on it.
+    f.centreIn(QRect(0, 0, 640, 480));
+    QCOMPARE(f.pos(), QPoint(0, 0));
+    f.hide();
   }
 
   // A window opens with nothing to apply, whatever was enabled in hiding.

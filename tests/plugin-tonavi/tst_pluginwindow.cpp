@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -295,6 +296,39 @@ class TstPlugInWindow : public QObject {
   }
 
   // A second start of the program ends at once, showing and printing nothing.
+  // The captions over the row of boxes are whole, each stands a space apart
+  // from the next, and each box starts under its own caption.
+  void captionsStandApart() {
+    m_window = std::make_unique<PlugInWindow>(m_backend.get(), m_ticks.get());
+    const struct {
+      const char* caption;
+      const char* box;
+    } row[] = {{"Sensibilidade", "txtSensibilidade"}, {"Dígito", "txtDigito"}, {"Nível", "txtNivel"}};
+    const QList<QLabel*> labels = m_window->findChildren<QLabel*>();
+    const auto caption = [&labels](const char* text) -> QLabel* {
+      for (QLabel* l : labels)
+        if (l->text() == QString::fromUtf8(text)) return l;
+      return nullptr;
+    };
+    const int space = m_window->fontMetrics().horizontalAdvance(u' ');
+    for (size_t i = 0; i < std::size(row); ++i) {
+      QLabel* l = caption(row[i].caption);
+      QVERIFY2(l, row[i].caption);
+      const int textEnd = l->x() + l->fontMetrics().horizontalAdvance(l->text());
+      QVERIFY2(textEnd <= l->geometry().right() + 1, row[i].caption);
+      QCOMPARE(child<QWidget>(m_window.get(), row[i].box)->x(), l->x());
+      if (i + 1 < std::size(row)) {
+        QLabel* next = caption(row[i + 1].caption);
+        QVERIFY2(next, row[i + 1].caption);
+        QVERIFY2(textEnd + space <= next->x(), qPrintable(QStringLiteral("%1 ends at %2, %3 starts at %4")
+                                                              .arg(QString::fromUtf8(row[i].caption))
+                                                              .arg(textEnd)
+                                                              .arg(QString::fromUtf8(row[i + 1].caption))
+                                                              .arg(next->x())));
+      }
+    }
+  }
+
   void secondInstanceEndsAtOnce() {
     const QString program = testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
