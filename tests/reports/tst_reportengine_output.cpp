@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -138,6 +139,44 @@ QRect inkBox(const QImage& image, int from, int to) {
   return box;
 }
 
+// The words of a PDF with their boxes in points, as pdftotext -bbox finds
+// them, page by page in its reading order.
+struct PdfWord {
+  int page;
+  QString text;
+  QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& file) {
+  QList<PdfWord> out;
+  const QString html =
+      toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).value_or(QString());
+  static const QRegularExpression tag(
+      QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                     "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+  int page = 0;
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    out.append({page, m.captured(5),
+                QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+  }
+  return out;
+}
+
+// A report printed to a PDF through Qt's engine, as the print dialog's
+// "print to file" does.
+bool printToPdf(const ReportLayout& r, const QString& file) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  return ReportPrinter::print(r, &printer);
+}
+
 // The preview of that name after closing it with the answer given.
 ReportPreview* closePreviewAnswering(ReportPreview* preview, int answer) {
   const QString name = preview->objectName();
@@ -161,6 +200,7 @@ class TstReportEngineOutput : public QObject {
   void pdfToAFolderThatIsNotThere();
   void pdfShowsWhatPrintingDoes();
   void pdfCutsTheBoldQtMakesAtTheBoxSide();
+  void pdfWordsLieWherePrintingPutsThem();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
   void previewOfTheSameReportIsReused();
@@ -415,6 +455,31 @@ void TstReportEngineOutput::pdfCutsTheBoldQtMakesAtTheBoxSide() {
   const QImage inside = page.copy(side + 1, 0, dpi / 5, page.height());
   QVERIFY(!inkBox(inside, 0, inside.height()).isNull());
   QCOMPARE(inkBox(beside, 0, beside.height()), QRect());
+}
+
+// What a reader highlights or copies of a word is its box: in the export
+// each word's box is where printing puts it, whatever the face's ascent,
+// descent and line gap (the titles' 18 and 12 points most of all).
+void TstReportEngineOutput::pdfWordsLieWherePrintingPutsThem() {
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  ReportLayout r = paymentReport({{"DINHEIRO", 25.0}, {"VISA", 25.5}});
+  r.detail.field("Text3", "ped_Forma_Pagamento", {4400, 45, 2000, 225}, {"DejaVu Sans", 9.75});
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QVERIFY(printToPdf(r, printed));
+  const QList<PdfWord> a = pdfWords(exported), b = pdfWords(printed);
+  QVERIFY(a.size() > 15);
+  QCOMPARE(a.size(), b.size());
+  for (const PdfWord& w : a) {
+    double nearest = 1e9;
+    for (const PdfWord& v : b)
+      if (v.page == w.page && v.text == w.text)
+        nearest = std::min(
+            nearest, std::max({std::abs(v.box.left() - w.box.left()), std::abs(v.box.top() - w.box.top()),
+                               std::abs(v.box.right() - w.box.right()), std::abs(v.box.bottom() - w.box.bottom())}));
+    QVERIFY2(nearest < 0.05, qPrintable(QStringLiteral("%1: %2 pt off").arg(w.text).arg(nearest)));
+  }
 }
 
 void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
