@@ -54,6 +54,14 @@ QString readSecretLine() {
   return line;
 }
 
+// What the login boxes make of a text: a to z in capitals, the rest as
+// typed.
+QString asTheLoginBoxesTakeIt(QString text) {
+  for (QChar& c : text)
+    if (c >= u'a' && c <= u'z') c = QChar(char16_t(c.unicode() - 32));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +99,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  QString user, password;
+  if (cli.isSet(support)) {
+    user = asTheLoginBoxesTakeIt(cli.value(support));
+    password = asTheLoginBoxesTakeIt(readSecretLine());
+    // A login longer than its box could never be typed.
+    if (user.isEmpty() || password.isEmpty() || user.size() > 12 || password.size() > 8) {
+      err << "frumento-config: the support login needs a user name of 1 to 12 characters and a password of 1 to 8\n";
+      return 1;
+    }
+  }
+
   QList<QPair<QString, QString>> values;
   for (const Key& k : kKeys) {
     const QString option = QString::fromLatin1(k.option);
@@ -118,13 +137,6 @@ int main(int argc, char** argv) {
   }
 
   if (cli.isSet(support)) {
-    // The login boxes turn what is typed into capitals.
-    const QString user = cli.value(support).toUpper();
-    const QString password = readSecretLine().toUpper();
-    if (user.isEmpty() || password.isEmpty()) {
-      err << "frumento-config: the support login needs a user name and a password\n";
-      return 1;
-    }
     const QString suporte = QStringLiteral("Suporte");
     if (!ProfileIni::write(Ajustes::arquivo(), suporte, QStringLiteral("Usuario"), Senha::hash(user)) ||
         !ProfileIni::write(Ajustes::arquivo(), suporte, QStringLiteral("Senha"), Senha::hash(password))) {

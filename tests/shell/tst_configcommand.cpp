@@ -152,6 +152,12 @@ class TstConfigCommand : public QObject {
   void supportLoginIsReplaced() {
     TestProgram p;
     QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("52MORVATIK"), QStringLiteral("PLOVEK")));
+    // The password box takes eight characters: nine could never be typed.
+    const Run tooLong =
+        command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
+                "segredo12\n");
+    QVERIFY(tooLong.exitCode > 0);
+    QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")));
     const Run r =
         command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
                 "segredo\n");
