@@ -42,8 +42,8 @@ void number(QByteArray& out, double v, int decimals = 2) {
   out.append(p, end - p);
 }
 
-// A number as number() writes it with two decimals.
-double asWritten(double v) { return double(std::llround(v * 100.0)) / 100.0; }
+// A number as number() writes it with three decimals.
+double asWritten(double v) { return double(std::llround(v * 1000.0)) / 1000.0; }
 
 void numbers(QByteArray& out, std::initializer_list<double> values) {
   for (const double v : values) {
@@ -644,11 +644,15 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     const QPointF p = at + r.start;
     // Moves go from the last line's start, upwards on the text's own axes;
     // the start is where the move as written puts it, so that the rounding
-    // of one move is made good by the next.
+    // of one move is made good by the next. Three decimals keep each line
+    // where Qt's layout (a 64th of a dot) put it: readers order blocks of
+    // text by their exact edges, and copy in the order printing gives.
     const double dx = asWritten(p.x() - m_page->lineStart.x());
     const double dy = asWritten(m_page->lineStart.y() - p.y());
-    numbers(out, {dx, dy});
-    out += "Td ";
+    number(out, dx, 3);
+    out += ' ';
+    number(out, dy, 3);
+    out += " Td ";
     m_page->lineStart += QPointF(dx, -dy);
     if (r.bolder) out += "/Span << /ActualText () >> BDC ";
     out += r.show;

@@ -21,6 +21,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPreview.h"
 #include "tests/common/TestBase.h"
 #include "ui/Formularios.h"
@@ -177,6 +178,24 @@ bool printToPdf(const ReportLayout& r, const QString& file) {
   return ReportPrinter::print(r, &printer);
 }
 
+// The category-sales report of a few categories, flavour names long enough
+// to take two lines, over more than one page.
+ReportLayout categorySales() {
+  ReportLayout r = drpRel_Venda_Categoria();
+  ReportData d({"ite_cat", "ite_Nome", "Quantidade", "Total"}, {});
+  for (int c = 1; c <= 6; ++c)
+    for (int i = 1; i <= 14; ++i)
+      d.append({QStringLiteral("CATEGORIA %1").arg(c),
+                i % 3 ? QStringLiteral("PRODUTO %1.%2").arg(c).arg(i)
+                      : QStringLiteral("1/2 CALABRESA ACEBOLADA / 1/2 QUATRO QUEIJOS COM BORDA DE CATUPIRY %1").arg(i),
+                i, 10.5 * i});
+  r.setDataSource(d);
+  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblCategoria"), QStringLiteral("Categoria : TODOS"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"), QStringLiteral("Período: Todos"));
+  return r;
+}
+
 // The preview of that name after closing it with the answer given.
 ReportPreview* closePreviewAnswering(ReportPreview* preview, int answer) {
   const QString name = preview->objectName();
@@ -201,6 +220,7 @@ class TstReportEngineOutput : public QObject {
   void pdfShowsWhatPrintingDoes();
   void pdfCutsTheBoldQtMakesAtTheBoxSide();
   void pdfWordsLieWherePrintingPutsThem();
+  void pdfReadsInTheOrderOfPrinting();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
   void previewOfTheSameReportIsReused();
@@ -480,6 +500,26 @@ void TstReportEngineOutput::pdfWordsLieWherePrintingPutsThem() {
                                std::abs(v.box.right() - w.box.right()), std::abs(v.box.bottom() - w.box.bottom())}));
     QVERIFY2(nearest < 0.05, qPrintable(QStringLiteral("%1: %2 pt off").arg(w.text).arg(nearest)));
   }
+}
+
+// A reader copying the text of the category-sales report gets it in the
+// same order from the export as from a printed PDF: each category's caption
+// over its products, its total under them.
+void TstReportEngineOutput::pdfReadsInTheOrderOfPrinting() {
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  const ReportLayout r = categorySales();
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QVERIFY(printToPdf(r, printed));
+  const auto texts = [](const QList<PdfWord>& words) {
+    QStringList out;
+    for (const PdfWord& w : words) out << w.text;
+    return out;
+  };
+  const QStringList a = texts(pdfWords(exported)), b = texts(pdfWords(printed));
+  QVERIFY(a.contains(QStringLiteral("CATUPIRY")));
+  QCOMPARE(a, b);
 }
 
 void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
