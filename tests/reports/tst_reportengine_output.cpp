@@ -389,11 +389,7 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
   const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
   const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
   QVERIFY(ReportPrinter::writePdf(r, exported));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(printed);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  QVERIFY(ReportPrinter::print(r, &printer));
+  QVERIFY(printToPdf(r, printed));
 
   const int pages = pdfInfo(printed, QStringLiteral("Pages")).toInt();
   QVERIFY(pages >= 2);
@@ -527,11 +523,7 @@ void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
   const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
   ReportLayout r = longList(QStringLiteral("paisagem"), 100);
   QVERIFY(r.setOrientation(2));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(file);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  QVERIFY(ReportPrinter::print(r, &printer));
+  QVERIFY(printToPdf(r, file));
   QCOMPARE(pdfPageSize(file), QSize(842, 595));
   // Laid out again for the landscape paper: fewer rows to a page.
   QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), ReportPages(r, QSize(16838, 11906)).count());
