@@ -5,10 +5,13 @@
 #include "core/Configuracao.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "reports/engine/ReportPrinter.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/Inicio.h"
 
 int main(int argc, char** argv) {
+  // Before any thread: the heap policy of a program that prints reports.
+  ReportPrinter::keepPageBuffers();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Frumento"));
   QApplication::setApplicationName(QStringLiteral("Frumento"));

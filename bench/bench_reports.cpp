@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -130,6 +131,9 @@ bool prepara(Banco& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's heap policy, as Frumento sets it; BENCH_REPORTS_NO_TOP_PAD
+  // runs without it, to see what printing gains by it.
+  if (!qEnvironmentVariableIsSet("BENCH_REPORTS_NO_TOP_PAD")) ReportPrinter::keepPageBuffers();
   // No display needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -266,6 +270,24 @@ int main(int argc, char** argv) {
                                  }
                                  s.counters["pages"] = paginas;
                                  s.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+                                 s.counters["peak_rss_mb"] = picoMemoriaMb();
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  // The same report printed, as a print queue gets it: Qt's own PDF engine.
+  const QString impresso = dir.filePath(QStringLiteral("impresso.pdf"));
+  benchmark::RegisterBenchmark("reports/orders_all_year/print_pdf",
+                               [&](benchmark::State& s) {
+                                 preparaTodos();
+                                 for (auto _ : s) {
+                                   QPrinter printer(QPrinter::HighResolution);
+                                   printer.setOutputFormat(QPrinter::PdfFormat);
+                                   printer.setOutputFileName(impresso);
+                                   printer.setPageSize(QPageSize(QPageSize::A4));
+                                   if (!ReportPrinter::print(todos, &printer)) s.SkipWithError("nothing was printed");
+                                 }
+                                 s.counters["pdf_mb"] = double(QFileInfo(impresso).size()) / 1e6;
                                  s.counters["peak_rss_mb"] = picoMemoriaMb();
                                })
       ->Unit(benchmark::kMillisecond)

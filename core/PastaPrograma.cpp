@@ -35,6 +35,15 @@ QList<QPair<QString, QString>> PastaPrograma::configuracaoPadrao() {
   return out;
 }
 
+QList<QPair<QString, QString>> PastaPrograma::leConfiguracao(const QString& file) {
+  QList<QPair<QString, QString>> out;
+  for (const QString& k : kKeys) {
+    const QString stored = LeINI(QStringLiteral("Geral"), k, file);
+    out.append({k, plainKey(k) ? stored : DecodificaValor(stored)});
+  }
+  return out;
+}
+
 bool PastaPrograma::escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain,
                                         QString* erro) {
   QDir().mkpath(QFileInfo(file).absolutePath());

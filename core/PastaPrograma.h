@@ -19,5 +19,8 @@ struct PastaPrograma {
   // as written (line breaks or blanks at its ends).
   static bool escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain,
                                   QString* erro = nullptr);
+  // The keys the program reads, in order, as it reads them: unscrambled
+  // where they are stored scrambled.
+  static QList<QPair<QString, QString>> leConfiguracao(const QString& file);
   static QList<QPair<QString, QString>> configuracaoPadrao();
 };

@@ -42,8 +42,8 @@ void number(QByteArray& out, double v, int decimals = 2) {
   out.append(p, end - p);
 }
 
-// A number as number() writes it with two decimals.
-double asWritten(double v) { return double(std::llround(v * 100.0)) / 100.0; }
+// A number as number() writes it with three decimals.
+double asWritten(double v) { return double(std::llround(v * 1000.0)) / 1000.0; }
 
 void numbers(QByteArray& out, std::initializer_list<double> values) {
   for (const double v : values) {
@@ -278,6 +278,52 @@ bool madeBold(const QRawFont& raw) {
   return !raw.styleName().contains(QLatin1String("Bold")) && !raw.styleName().contains(QLatin1String("Black"));
 }
 
+// How far a face reaches above and below its baseline, its line gap and
+// the height of its capitals, in font units, as the face states them: hhea,
+// else OS/2's typographic values, else its Windows ones (as FreeType reads
+// them). A reader takes a word's box from these. Qt lays text out with the
+// Windows values, which reach higher: a title's box would stand above the
+// one printing gives it.
+struct FaceMetrics {
+  int ascent = 0, descent = 0, lineGap = 0, capHeight = 0;
+};
+
+qint16 s16(const QByteArray& table, int at) {
+  return qint16(quint16((quint8(table[at]) << 8) | quint8(table[at + 1])));
+}
+
+FaceMetrics faceMetrics(const QRawFont& design) {
+  FaceMetrics m;
+  const QByteArray hhea = design.fontTable("hhea");
+  const QByteArray os2 = design.fontTable("OS/2");
+  if (hhea.size() >= 10) {
+    m.ascent = s16(hhea, 4);
+    m.descent = -s16(hhea, 6);
+    m.lineGap = s16(hhea, 8);
+  }
+  if (m.ascent == 0 && m.descent == 0 && os2.size() >= 78) {
+    if (s16(os2, 68) != 0 || s16(os2, 70) != 0) {
+      m.ascent = s16(os2, 68);
+      m.descent = -s16(os2, 70);
+      m.lineGap = s16(os2, 72);
+    } else {
+      m.ascent = quint16(s16(os2, 74));
+      m.descent = quint16(s16(os2, 76));
+    }
+  }
+  if (m.ascent == 0 && m.descent == 0) {
+    // A face with neither table: what Qt makes of it (design is at a pixel
+    // a font unit).
+    m.ascent = int(std::lround(design.ascent()));
+    m.descent = int(std::lround(design.descent()));
+    m.lineGap = int(std::lround(design.leading()));
+  }
+  // OS/2 from version 2, else Qt's measure of the capitals.
+  if (os2.size() >= 90 && s16(os2, 0) >= 2) m.capHeight = s16(os2, 88);
+  if (m.capHeight <= 0) m.capHeight = int(std::lround(design.capHeight()));
+  return m;
+}
+
 }  // namespace
 
 // A font as embedded: the glyphs used, renumbered from 1 (0 is .notdef).
@@ -286,6 +332,7 @@ struct ReportPdf::Font {
   QString key;
   QByteArray name;
   double unitsPerEm = 1000;
+  FaceMetrics metrics;
   QHash<quint32, quint16> cids;          // glyph index: number in the PDF
   QList<quint32> glyphs;                 // by number
   QList<double> widths;                  // by number, thousandths of the em as written
@@ -561,6 +608,7 @@ int ReportPdf::fontOfFace(const QRawFont& raw) {
   font->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
   font->design = raw;
   font->design.setPixelSize(font->unitsPerEm);
+  font->metrics = faceMetrics(font->design);
   font->bolder = madeBold(raw);
   // Six capitals mark a font of which only some glyphs are embedded.
   QByteArray tag;
@@ -596,11 +644,15 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     const QPointF p = at + r.start;
     // Moves go from the last line's start, upwards on the text's own axes;
     // the start is where the move as written puts it, so that the rounding
-    // of one move is made good by the next.
+    // of one move is made good by the next. Three decimals keep each line
+    // where Qt's layout (a 64th of a dot) put it: readers order blocks of
+    // text by their exact edges, and copy in the order printing gives.
     const double dx = asWritten(p.x() - m_page->lineStart.x());
     const double dy = asWritten(m_page->lineStart.y() - p.y());
-    numbers(out, {dx, dy});
-    out += "Td ";
+    number(out, dx, 3);
+    out += ' ';
+    number(out, dy, 3);
+    out += " Td ";
     m_page->lineStart += QPointF(dx, -dy);
     if (r.bolder) out += "/Span << /ActualText () >> BDC ";
     out += r.show;
@@ -648,13 +700,12 @@ void ReportPdf::writeFont(Font& font) {
   u16(head, 2);
   u16(head, 1);  // long offsets
   u16(head, 0);
-  const int ascent = int(std::lround(font.design.ascent()));
-  const int descent = int(std::lround(font.design.descent()));
+  const FaceMetrics& metrics = font.metrics;
   QByteArray hhea;
   u32(hhea, 0x00010000);
-  u16(hhea, ascent);
-  u16(hhea, -descent);
-  u16(hhea, int(std::lround(font.design.leading())));
+  u16(hhea, metrics.ascent);
+  u16(hhea, -metrics.descent);
+  u16(hhea, metrics.lineGap);
   u16(hhea, widest);
   u16(hhea, box.xMin);
   u16(hhea, 0);
@@ -693,11 +744,11 @@ void ReportPdf::writeFont(Font& font) {
   QByteArray d = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
   numbers(d, {em(box.xMin), em(box.yMin), em(box.xMax), em(box.yMax)});
   d += "] /ItalicAngle 0 /Ascent ";
-  number(d, em(ascent));
+  number(d, em(metrics.ascent));
   d += " /Descent ";
-  number(d, -em(descent));
+  number(d, -em(metrics.descent));
   d += " /CapHeight ";
-  number(d, em(ascent));
+  number(d, em(metrics.capHeight));
   d += " /StemV 80 /FontFile2 " + QByteArray::number(fileObject) + " 0 R >>\nendobj\n";
   write(d);
 

@@ -209,26 +209,11 @@ class PainterCanvas : public Canvas {
   QRectF m_clip;  // none when null
 };
 
-// Qt's PDF engine (a printer's job too) compresses every page through
-// buffers of tens of megabytes that it takes and frees again. glibc hands
-// that memory back to the system each time and faults it in anew for the
-// next page: half the time of a long print. Keeping that much spare at the
-// top of the heap lets every page reuse it.
-void keepPageBuffers() {
-#ifdef __GLIBC__
-  static const int kept = mallopt(M_TOP_PAD, 64 << 20);
-  Q_UNUSED(kept);
-#endif
-}
-
 class PrinterCanvas : public PainterCanvas {
  public:
   explicit PrinterCanvas(QPrinter* printer)
       : PainterCanvas(m_own, printer, QGuiApplication::layoutDirection()), m_printer(printer) {}
-  bool begin() override {
-    keepPageBuffers();
-    return m_painter.begin(m_printer);
-  }
+  bool begin() override { return m_painter.begin(m_printer); }
   bool newPage() override { return m_printer->newPage(); }
   void stop() override {
     m_printer->abort();
@@ -374,6 +359,13 @@ Job paintAll(Canvas& canvas, const ReportPages& pages, const ReportProgress& pro
   return canvas.end() ? Job::Done : Job::Failed;
 }
 }  // namespace
+
+void ReportPrinter::keepPageBuffers() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
 
 void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int index) {
   if (!painter.device()) return;

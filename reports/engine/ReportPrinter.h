@@ -18,6 +18,16 @@ using ReportProgress = std::function<bool(int done, int total)>;
 // a printer, and writes them to a PDF file of its own (ReportPdf).
 class ReportPrinter {
  public:
+  // The heap policy of a program that prints, set once at its start
+  // (before any thread). Qt's PDF engine, which a print job goes through,
+  // compresses every page through buffers of megabytes that it takes and
+  // frees again. By default glibc maps such blocks apart, or hands them back
+  // from the top of the heap, and faults them in anew for the next page:
+  // ten times the page faults and twice the time of a long print. Blocks up
+  // to 32 MB come from the heap, and 64 MB are kept spare at its top, for
+  // the whole run (glibc no longer moves its mapping threshold itself).
+  static void keepPageBuffers();
+
   // Paints one page on a painter whose device is the paper, at the
   // device's own resolution (the painter's origin is the paper's corner).
   static void paintPage(QPainter& painter, const ReportPages& pages, int index);

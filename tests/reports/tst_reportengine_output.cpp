@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "reports/FrmRelatorioLayouts.h"
 #include "reports/engine/ReportPreview.h"
 #include "tests/common/TestBase.h"
 #include "tests/common/Umask.h"
@@ -139,6 +141,62 @@ QRect inkBox(const QImage& image, int from, int to) {
   return box;
 }
 
+// The words of a PDF with their boxes in points, as pdftotext -bbox finds
+// them, page by page in its reading order.
+struct PdfWord {
+  int page;
+  QString text;
+  QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& file) {
+  QList<PdfWord> out;
+  const QString html =
+      toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).value_or(QString());
+  static const QRegularExpression tag(
+      QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                     "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+  int page = 0;
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+      ++page;
+      continue;
+    }
+    out.append({page, m.captured(5),
+                QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+  }
+  return out;
+}
+
+// A report printed to a PDF through Qt's engine, as the print dialog's
+// "print to file" does.
+bool printToPdf(const ReportLayout& r, const QString& file) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  return ReportPrinter::print(r, &printer);
+}
+
+// The category-sales report of a few categories, flavour names long enough
+// to take two lines, over more than one page.
+ReportLayout categorySales() {
+  ReportLayout r = drpRel_Venda_Categoria();
+  ReportData d({"ite_cat", "ite_Nome", "Quantidade", "Total"}, {});
+  for (int c = 1; c <= 6; ++c)
+    for (int i = 1; i <= 14; ++i)
+      d.append({QStringLiteral("CATEGORIA %1").arg(c),
+                i % 3 ? QStringLiteral("PRODUTO %1.%2").arg(c).arg(i)
+                      : QStringLiteral("1/2 CALABRESA ACEBOLADA / 1/2 QUATRO QUEIJOS COM BORDA DE CATUPIRY %1").arg(i),
+                i, 10.5 * i});
+  r.setDataSource(d);
+  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblCategoria"), QStringLiteral("Categoria : TODOS"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"), QStringLiteral("Período: Todos"));
+  return r;
+}
+
 // The preview of that name after closing it with the answer given.
 ReportPreview* closePreviewAnswering(ReportPreview* preview, int answer) {
   const QString name = preview->objectName();
@@ -164,6 +222,8 @@ class TstReportEngineOutput : public QObject {
   void pdfsAreForTheirOwnerOnly();
   void pdfShowsWhatPrintingDoes();
   void pdfCutsTheBoldQtMakesAtTheBoxSide();
+  void pdfWordsLieWherePrintingPutsThem();
+  void pdfReadsInTheOrderOfPrinting();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
   void previewOfTheSameReportIsReused();
@@ -357,11 +417,7 @@ void TstReportEngineOutput::pdfShowsWhatPrintingDoes() {
   const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
   const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
   QVERIFY(ReportPrinter::writePdf(r, exported));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(printed);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  QVERIFY(ReportPrinter::print(r, &printer));
+  QVERIFY(printToPdf(r, printed));
 
   const int pages = pdfInfo(printed, QStringLiteral("Pages")).toInt();
   QVERIFY(pages >= 2);
@@ -445,16 +501,57 @@ void TstReportEngineOutput::pdfCutsTheBoldQtMakesAtTheBoxSide() {
   QCOMPARE(inkBox(beside, 0, beside.height()), QRect());
 }
 
+// What a reader highlights or copies of a word is its box: in the export
+// each word's box is where printing puts it, whatever the face's ascent,
+// descent and line gap (the titles' 18 and 12 points most of all).
+void TstReportEngineOutput::pdfWordsLieWherePrintingPutsThem() {
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  ReportLayout r = paymentReport({{"DINHEIRO", 25.0}, {"VISA", 25.5}});
+  r.detail.field("Text3", "ped_Forma_Pagamento", {4400, 45, 2000, 225}, {"DejaVu Sans", 9.75});
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QVERIFY(printToPdf(r, printed));
+  const QList<PdfWord> a = pdfWords(exported), b = pdfWords(printed);
+  QVERIFY(a.size() > 15);
+  QCOMPARE(a.size(), b.size());
+  for (const PdfWord& w : a) {
+    double nearest = 1e9;
+    for (const PdfWord& v : b)
+      if (v.page == w.page && v.text == w.text)
+        nearest = std::min(
+            nearest, std::max({std::abs(v.box.left() - w.box.left()), std::abs(v.box.top() - w.box.top()),
+                               std::abs(v.box.right() - w.box.right()), std::abs(v.box.bottom() - w.box.bottom())}));
+    QVERIFY2(nearest < 0.05, qPrintable(QStringLiteral("%1: %2 pt off").arg(w.text).arg(nearest)));
+  }
+}
+
+// A reader copying the text of the category-sales report gets it in the
+// same order from the export as from a printed PDF: each category's caption
+// over its products, its total under them.
+void TstReportEngineOutput::pdfReadsInTheOrderOfPrinting() {
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
+  const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+  const ReportLayout r = categorySales();
+  QVERIFY(ReportPrinter::writePdf(r, exported));
+  QVERIFY(printToPdf(r, printed));
+  const auto texts = [](const QList<PdfWord>& words) {
+    QStringList out;
+    for (const PdfWord& w : words) out << w.text;
+    return out;
+  };
+  const QStringList a = texts(pdfWords(exported)), b = texts(pdfWords(printed));
+  QVERIFY(a.contains(QStringLiteral("CATUPIRY")));
+  QCOMPARE(a, b);
+}
+
 void TstReportEngineOutput::printsTurnedToTheReportsOrientation() {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("impresso.pdf"));
   ReportLayout r = longList(QStringLiteral("paisagem"), 100);
   QVERIFY(r.setOrientation(2));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(file);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  QVERIFY(ReportPrinter::print(r, &printer));
+  QVERIFY(printToPdf(r, file));
   QCOMPARE(pdfPageSize(file), QSize(842, 595));
   // Laid out again for the landscape paper: fewer rows to a page.
   QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), ReportPages(r, QSize(16838, 11906)).count());

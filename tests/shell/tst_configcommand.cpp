@@ -1,0 +1,173 @@
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "core/Autoridade.h"
+#include "core/Globals.h"
+#include "orders/OrderFinalisation.h"
+#include "platform/Cp1252.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileIni.h"
+#include "shell/Inicio.h"
+#include "tests/common/TestSupport.h"
+
+// The command laid out beside the programs that writes a program folder's
+// configuration, run as a shop runs it; the program then reads the folder.
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Run command(const QStringList& args, const QByteArray& input = {}) {
+  QProcess p;
+  p.start(testBinaryDir() + QStringLiteral("/Frumento/frumento-config"), args);
+  if (!p.waitForStarted(60000)) return {-1, {}, p.errorString()};
+  p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    return {-1, {}, QStringLiteral("did not end")};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The scrambled form as the configuration file stores it: each character's
+// Windows-1252 code combined by exclusive-or with its position from 1.
+QString scrambled(const QString& plain) {
+  const QByteArray codes = Cp1252::encode(plain);
+  QString out;
+  for (qsizetype i = 0; i < codes.size(); ++i) out += Cp1252::decodeByte(quint8(codes[i]) ^ quint8(i + 1));
+  return out;
+}
+
+QString fileText(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+}  // namespace
+
+class TstConfigCommand : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    MessageBox::clear();
+    setLoginOpener([] {});
+  }
+
+  // A shop's own details and caller ID switched on: the program reads them
+  // back, the command prints them plain, and the next ticket carries them.
+  void writtenKeysAreReadByTheProgram() {
+    TestProgram p;
+    const QList<std::pair<QString, QString>> keys{{"owner", "Élia Souza"},
+                                                  {"company", "PIZZARIA DONA ÉLIA"},
+                                                  {"telephone", "(21) 2555-0101"},
+                                                  {"street", "AV. ATLÂNTICA, 1500"},
+                                                  {"database", "servidor"},
+                                                  {"header", "1"},
+                                                  {"background", "Noite.svg"},
+                                                  {"caller-id", "S"},
+                                                  {"company-id", "42"},
+                                                  {"online-copy", "S"},
+                                                  {"state", "RJ"}};
+    QStringList args{QStringLiteral("--folder"), p.folder()};
+    for (const auto& [option, value] : keys) args << QStringLiteral("--") + option << value;
+    const Run r = command(args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    // Stored scrambled but for the header flag, which is plain.
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "2"), scrambled(QStringLiteral("PIZZARIA DONA ÉLIA")));
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "13"), scrambled(QStringLiteral("S")));
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "8"), QStringLiteral("1"));
+
+    // Printed back plain, every key the program reads; the printer as it was.
+    QHash<QString, QString> printed;
+    for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\d+ ([a-z-]+)=(.*)$")).match(line);
+      QVERIFY2(m.hasMatch(), qPrintable(line));
+      printed.insert(m.captured(1), m.captured(2));
+    }
+    QCOMPARE(printed.size(), 12);
+    QCOMPARE(printed.value(QStringLiteral("printer")), QStringLiteral("CUPOM"));
+    for (const auto& [option, value] : keys) QCOMPARE(printed.value(option), value);
+
+    QVERIFY(p.runMain());
+    QCOMPARE(strNomeRegistro, QStringLiteral("Élia Souza"));
+    QCOMPARE(strEmpresa, QStringLiteral("PIZZARIA DONA ÉLIA"));
+    QCOMPARE(strTelefoneEmpresa, QStringLiteral("(21) 2555-0101"));
+    QCOMPARE(strEnderecoEmpresa, QStringLiteral("AV. ATLÂNTICA, 1500"));
+    QCOMPARE(strCaminhoBanco, p.folder() + QStringLiteral("/DB/"));
+    QVERIFY(blnCabecalhoCupom);
+    QCOMPARE(strImagemFundo, QStringLiteral("Noite.svg"));
+    QCOMPARE(strBina, QStringLiteral("S"));
+    QCOMPARE(strIdEmpresa, QStringLiteral("42"));
+    QCOMPARE(strBackupOnline, QStringLiteral("S"));
+    QCOMPARE(strUF, QStringLiteral("RJ"));
+
+    PedidoDados pedido;
+    pedido.numero = QStringLiteral("1");
+    pedido.nome = QStringLiteral("JOANA");
+    QVERIFY(ImprimeCupom(pedido));
+    const QString cupom = fileText(p.folder() + QStringLiteral("/Cupom.txt"));
+    // The header block's company, street and telephone lines, in Windows-1252.
+    const QString header = QStringLiteral(
+        "\x1b"
+        "E\r\n\x1b"
+        "EPIZZARIA DONA \u00c9LIA\x1b"
+        "F\r\n"
+        "RUA: AV. ATL\u00c2NTICA, 1500\r\nTel: (21) 2555-0101\r\n");
+    QVERIFY2(cupom.contains(header), qPrintable(cupom));
+    QVERIFY(!cupom.contains(QStringLiteral("FRUMENTO")));
+  }
+
+  void refusesWhatTheProgramCouldNotRead_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("inTheFolder");  // the folder given is the test's
+    QTest::newRow("no configuration there") << QStringList{"--company", "X"} << false;
+    QTest::newRow("database folder without /") << QStringList{"--database", "/srv/pizzaria"} << true;
+    // "A" at position 75 scrambles to a line feed.
+    QTest::newRow("unscramblable") << QStringList{"--street", QString(74, u'x') + u'A'} << true;
+    QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true;
+  }
+  void refusesWhatTheProgramCouldNotRead() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, inTheFolder);
+    TestProgram p;
+    const QString before = fileText(p.configFile());
+    const QString folder = inTheFolder ? p.folder() : p.folder() + QStringLiteral("/Configuracao");
+    const Run r = command(QStringList{QStringLiteral("--folder"), folder} + args);
+    QVERIFY(r.exitCode > 0);
+    QVERIFY(!r.err.isEmpty());
+    QCOMPARE(fileText(p.configFile()), before);
+    QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Configuracao/Configuracao.ini")));
+  }
+
+  // The password comes on the standard input, in capitals as the login
+  // boxes type it; the built-in login no longer opens.
+  void supportLoginIsReplaced() {
+    TestProgram p;
+    QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("52MORVATIK"), QStringLiteral("PLOVEK")));
+    // The password box takes eight characters: nine could never be typed.
+    const Run tooLong =
+        command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
+                "segredo12\n");
+    QVERIFY(tooLong.exitCode > 0);
+    QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")));
+    const Run r =
+        command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
+                "segredo\n");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(!r.out.contains(QStringLiteral("segredo"), Qt::CaseInsensitive));
+    QVERIFY(!fileText(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")).contains(QStringLiteral("SEGREDO")));
+    QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("SEGREDO")));
+    QVERIFY(!Autoridade::ehLoginSuporte(QStringLiteral("52MORVATIK"), QStringLiteral("PLOVEK")));
+  }
+};
+
+FRUMENTO_TEST_MAIN(TstConfigCommand)
+#include "tst_configcommand.moc"
