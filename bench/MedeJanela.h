@@ -9,19 +9,24 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
-#include "app/Janelas.h"
 #include "bench/DemoData.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "platform/Clock.h"
 #include "ui/ListaSql.h"
 
 // The process's peak memory so far, in MB (its resident high-water mark).
@@ -61,16 +66,117 @@ inline bool usaBancoDemo(const char* variavel, DemoOptions& opcoes, const QTempo
   strCaminhoBanco = pasta.path() + u'/';
   AbreConexao();
   AbreConexaoAuxiliar();
-  registraJanelas();
   return true;
 }
 
-// Lets the window do what it has queued and paints the list: its first
-// rows are then on screen. False when it shows none.
+// One of the demo databases a benchmark measures on, made or found as
+// usaBancoDemo does.
+struct BancoDemo {
+  QString nome;          // in the names of its benchmarks: "200k"
+  const char* variavel;  // names a kept one
+  DemoOptions opcoes;
+  std::shared_ptr<QTemporaryDir> pasta = std::make_shared<QTemporaryDir>();
+};
+
+inline bool preparaBanco(BancoDemo& b) { return usaBancoDemo(b.variavel, b.opcoes, *b.pasta); }
+
+// Makes b the program's database, its day the clock's; the windows open
+// their connections to it.
+inline void usaBanco(const BancoDemo& b) {
+  Clock::setFixed(QDateTime(b.opcoes.today, QTime(20, 0)));
+  const QString caminho = b.pasta->path() + u'/';
+  if (strCaminhoBanco == caminho) return;
+  FechaConexao();
+  strCaminhoBanco = caminho;
+  AbreConexao();
+  AbreConexaoAuxiliar();
+}
+
+// What the search benchmarks measure on: a large pizzeria (200,000 clients,
+// 2,000,000 orders; BENCH_SEARCH_DB) and a busy one's year (the same
+// clients, 200,000 orders; BENCH_SEARCH_DB_200K), where a search that
+// narrows by an index on the one may walk the table on the other. The
+// large one is the program's database afterwards.
+struct BancosDeBusca {
+  BancoDemo grande{QStringLiteral("2M"), "BENCH_SEARCH_DB", {200'000, 2'000'000}};
+  BancoDemo ano{QStringLiteral("200k"), "BENCH_SEARCH_DB_200K", {200'000, 200'000}};
+  bool prepara() {
+    if (!preparaBanco(ano) || !preparaBanco(grande)) return false;
+    usaBanco(grande);
+    return true;
+  }
+};
+
+// A benchmark through a window: a few runs of a slow step.
+inline void registraNaJanela(const QString& nome, std::function<void(benchmark::State&)> fn) {
+  benchmark::RegisterBenchmark(nome.toUtf8().constData(), std::move(fn))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
+}
+
+// fn(state, args...) through a window.
+template <class F, class... A>
+void registraNaJanela(const QString& nome, F fn, A... args) {
+  registraNaJanela(nome,
+                   std::function<void(benchmark::State&)>([fn, args...](benchmark::State& s) { fn(s, args...); }));
+}
+
+// Each keystroke of texto as an operator types it into a box: grupo/caixa
+// "what it held" to "what it holds", digita(state, before, after) measuring
+// one.
+inline void registraTeclas(const QString& grupo, const char* caixa, const QString& texto,
+                           const std::function<void(benchmark::State&, QString, QString)>& digita) {
+  for (qsizetype n = 1; n <= texto.size(); ++n)
+    registraNaJanela(
+        QStringLiteral("%1/%2 \"%3\" to \"%4\"").arg(grupo, QLatin1String(caixa), texto.left(n - 1), texto.left(n)),
+        [digita, antes = texto.left(n - 1), depois = texto.left(n)](benchmark::State& s) { digita(s, antes, depois); });
+}
+
+// Lets the window do what it has queued, waits while its list reads a
+// search away from the screen, and paints the list: the search's answer
+// (its first rows, or none) is then on screen. False when it shows none.
 inline bool linhasNaTela(QAbstractItemView* lista) {
   QCoreApplication::processEvents();
+  auto* modelo = qobject_cast<ListaSql*>(lista->model());
+  while (modelo && modelo->lendo()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   lista->viewport()->repaint();
   return lista->model()->rowCount() > 0;
+}
+
+// The longest the window goes without answering: the time between two
+// turns of its event loop, read by a timer that fires at each turn.
+class Batimento {
+ public:
+  Batimento() {
+    m_ultimo.start();
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { marca(); });
+    m_timer.start();
+  }
+  // In ms, up to now.
+  double maiorMs() {
+    marca();
+    return m_maior;
+  }
+
+ private:
+  void marca() {
+    m_maior = std::max(m_maior, double(m_ultimo.nsecsElapsed()) / 1e6);
+    m_ultimo.restart();
+  }
+  QTimer m_timer;
+  QElapsedTimer m_ultimo;
+  double m_maior = 0;
+};
+
+// The keystroke counters: the rows of the answer, and the longest the
+// window went without answering in any run (the typed text drawn first).
+inline void contaResposta(benchmark::State& state, int linhas, double maiorMs) {
+  state.counters["rows_read"] = linhas;
+  state.counters["longest_unanswered_ms"] = maiorMs;
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
 // Closes a window and lets it go.
@@ -100,31 +206,33 @@ inline void medeAbertura(benchmark::State& state, const std::function<QAbstractI
 }
 
 // The box holding antes, then depois typed into it (or the box emptied),
-// until the list's first rows are painted.
+// the typed text drawn, until the list's answer is painted.
 inline void medeDigitacao(benchmark::State& state, QAbstractItemView* lista, QLineEdit* caixa, const QString& antes,
                           const QString& depois) {
   int linhas = 0;
+  double maior = 0;
   for (auto _ : state) {
     state.PauseTiming();
     caixa->setText(antes);
     linhasNaTela(lista);
     state.ResumeTiming();
+    Batimento b;
     caixa->setText(depois);
-    if (!linhasNaTela(lista)) {
-      state.SkipWithError("no rows");
-      break;
-    }
+    caixa->repaint();
+    linhasNaTela(lista);
+    maior = std::max(maior, b.maiorMs());
     linhas = lista->model()->rowCount();
   }
   fechaJanela(lista->window());
-  state.counters["rows_read"] = linhas;
-  state.counters["peak_rss_mb"] = picoMemoriaMb();
+  contaResposta(state, linhas, maior);
 }
 
 // A list shown at its first row, then Ctrl+End (or its scroll bar dragged to
 // its end), until its last row is painted with its text. The list is counted
-// first, as it is once typing pauses; or, with lista (its search typed again
-// before each run), Ctrl+End comes before the count and waits for it.
+// first, as it is once typing pauses; or, with digita (its search typed
+// again before each run, its first rows painted), Ctrl+End comes before the
+// count, as soon as an operator could press it, and the list goes to its
+// end once counted.
 inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bool barra,
                            const std::function<void()>& digita = {}) {
   const auto tecla = [lista](Qt::Key k) {
@@ -135,27 +243,34 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
   if (modelo && !digita) modelo->contaAgora();
   lista->setFocus();
   int linhas = 0;
+  double maior = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (digita) digita();
     tecla(Qt::Key_Home);
     linhasNaTela(lista);
     state.ResumeTiming();
+    Batimento b;
     if (barra)
       lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
     else
       tecla(Qt::Key_End);
     QAbstractItemModel* m = lista->model();
-    linhas = m->rowCount();
-    for (int vez = 0; vez < 1000 && m->index(linhas - 1, 0).data().toString().isEmpty(); ++vez)
-      QCoreApplication::processEvents();
+    const auto falta = [&] {
+      return (modelo && modelo->aContar()) || m->index(m->rowCount() - 1, 0).data().toString().isEmpty();
+    };
+    QDeadlineTimer limite(60'000);
+    while (falta() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lista->viewport()->repaint();
-    if (m->index(m->rowCount() - 1, 0).data().toString().isEmpty()) {
+    maior = std::max(maior, b.maiorMs());
+    linhas = m->rowCount();
+    if (falta()) {
       state.SkipWithError("last row not shown");
       break;
     }
   }
   state.counters["rows"] = linhas;
   if (modelo) state.counters["rows_in_memory"] = modelo->linhasEmMemoria();
+  state.counters["longest_unanswered_ms"] = maior;
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }

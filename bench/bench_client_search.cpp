@@ -6,7 +6,11 @@
 // since the set-up (these run first). Then the list queries read in full, with each
 // client's order statistics, by telephone, name and street prefix, beside
 // the same filter's plain row count, and the whole list (every client with
-// statistics). BENCH_SEARCH_DB names a demo database kept between runs.
+// statistics). The keystrokes of searches that begin with a wildcard are
+// measured on a busy pizzeria's year (200,000 orders) as well. A
+// keystroke's longest_unanswered_ms is the longest its dialog went without
+// answering. BENCH_SEARCH_DB and BENCH_SEARCH_DB_200K name demo databases
+// kept between runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,9 +31,6 @@
 
 namespace {
 
-constexpr int kClientes = 200'000;
-constexpr int kPedidos = 2'000'000;
-
 struct Busca {
   const char* nome;
   Cliente::Busca busca;
@@ -38,7 +39,8 @@ struct Busca {
 };
 
 // The rows the dialog would list, read as it reads them.
-void BM_Search(benchmark::State& state, QString conexao, Busca b) {
+void BM_Search(benchmark::State& state, const BancoDemo* banco, QString conexao, Busca b) {
+  usaBanco(*banco);
   Cliente::Lista opcoes{true, true};
   opcoes.resumo = Cliente::temResumo(conexao);
   opcoes.limite = b.limite;
@@ -52,7 +54,8 @@ void BM_Search(benchmark::State& state, QString conexao, Busca b) {
   state.counters["rows"] = linhas;
 }
 
-void BM_Count(benchmark::State& state, QString conexao, Busca b) {
+void BM_Count(benchmark::State& state, const BancoDemo* banco, QString conexao, Busca b) {
+  usaBanco(*banco);
   const Localizar::Sql sql = Cliente::contagem(b.busca, b.prefixo);
   int linhas = 0;
   for (auto _ : state) linhas = ValorUnico(sql.texto, sql.valores, conexao).toInt();
@@ -77,12 +80,14 @@ BuscaCliente* abreDialogo(bool escolha) {
 }
 
 // The dialog opened (the whole table listed).
-void BM_Abre(benchmark::State& state, bool escolha) {
+void BM_Abre(benchmark::State& state, const BancoDemo* banco, bool escolha) {
+  usaBanco(*banco);
   medeAbertura(state, [&] { return abreDialogo(escolha)->lstLista; });
 }
 
 // A box of the find dialog.
-void BM_Digita(benchmark::State& state, Cliente::Busca busca, QString antes, QString depois) {
+void BM_Digita(benchmark::State& state, const BancoDemo* banco, Cliente::Busca busca, QString antes, QString depois) {
+  usaBanco(*banco);
   BuscaCliente* d = abreDialogo(false);
   linhasNaTela(d->lstLista);
   QLineEdit* caixa = d->mskTelefone;
@@ -98,7 +103,8 @@ void BM_Digita(benchmark::State& state, Cliente::Busca busca, QString antes, QSt
 
 // The dialog opened on every client, then its end reached; logo: at once
 // after the name box is emptied, before the list is counted.
-void BM_FimDaLista(benchmark::State& state, bool escolha, bool barra, bool logo) {
+void BM_FimDaLista(benchmark::State& state, const BancoDemo* banco, bool escolha, bool barra, bool logo) {
+  usaBanco(*banco);
   BuscaCliente* d = abreDialogo(escolha);
   linhasNaTela(d->lstLista);
   const auto digita = [d] {
@@ -111,27 +117,23 @@ void BM_FimDaLista(benchmark::State& state, bool escolha, bool barra, bool logo)
 
 // Each keystroke of searches that begin with a wildcard, as an operator
 // types them: digits anywhere in a telephone, a surname anywhere in a name,
-// a word anywhere in a street.
-void registraCuringaNoInicio() {
+// a word anywhere in a street, a letter no name holds, and several pieces
+// anywhere in a name.
+void registraCuringaNoInicio(const QString& grupo, const BancoDemo* banco) {
   const struct {
     const char* caixa;
     Cliente::Busca busca;
     const char* texto;
   } buscas[] = {{"telephone", Cliente::Busca::Telefone, "%0014"},
                 {"name", Cliente::Busca::Nome, "%SILVA"},
-                {"street", Cliente::Busca::Endereco, "%VARGAS"}};
-  for (const auto& b : buscas) {
-    const QString texto = QString::fromUtf8(b.texto);
-    for (qsizetype n = 1; n <= texto.size(); ++n)
-      benchmark::RegisterBenchmark(QStringLiteral("client_search_window/%1 \"%2\" to \"%3\"")
-                                       .arg(QLatin1String(b.caixa), texto.left(n - 1), texto.left(n))
-                                       .toUtf8(),
-                                   BM_Digita, b.busca, texto.left(n - 1), texto.left(n))
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(5)
-          ->Repetitions(3)
-          ->ReportAggregatesOnly(true);
-  }
+                {"street", Cliente::Busca::Endereco, "%VARGAS"},
+                {"name", Cliente::Busca::Nome, "%Q"},
+                {"name", Cliente::Busca::Nome, "%a%e%i%o%u%"}};
+  for (const auto& b : buscas)
+    registraTeclas(grupo, b.caixa, QString::fromUtf8(b.texto),
+                   [banco, busca = b.busca](benchmark::State& s, QString antes, QString depois) {
+                     BM_Digita(s, banco, busca, antes, depois);
+                   });
 }
 
 }  // namespace
@@ -141,38 +143,34 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  DemoOptions o;
-  o.clients = kClientes;
-  o.orders = kPedidos;
-  if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  BancosDeBusca bancos;
+  if (!bancos.prepara()) return 1;
   zeraPicoMemoria();
+  const BancoDemo& grande = bancos.grande;
+  const DemoOptions& o = grande.opcoes;
   const QString conexao = QString(kCnAuxiliar);
-  Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
   // Through the dialogs: these first, before the whole lists below swell
   // the process.
-  const auto janela = [](const QString& nome, auto&& fn, auto&&... args) {
-    benchmark::RegisterBenchmark(("client_search_window/" + nome).toUtf8(), fn, args...)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
+  const BancoDemo* g = &grande;
+  const auto janela = [](const QString& nome, auto fn, auto... args) {
+    registraNaJanela(QStringLiteral("client_search_window/") + nome, fn, args...);
   };
   using B = Cliente::Busca;
-  janela(QStringLiteral("open find dialog"), BM_Abre, false);
-  janela(QStringLiteral("open pick dialog"), BM_Abre, true);
-  janela(QStringLiteral("telephone \"9\""), BM_Digita, B::Telefone, QString(), QStringLiteral("9"));
-  janela(QStringLiteral("telephone emptied"), BM_Digita, B::Telefone, QStringLiteral("9"), QString());
-  janela(QStringLiteral("name \"M\""), BM_Digita, B::Nome, QString(), QStringLiteral("M"));
-  janela(QStringLiteral("name \"MA\""), BM_Digita, B::Nome, QStringLiteral("M"), QStringLiteral("MA"));
-  janela(QStringLiteral("name emptied"), BM_Digita, B::Nome, QStringLiteral("M"), QString());
-  janela(QStringLiteral("street \"T\""), BM_Digita, B::Endereco, QString(), QStringLiteral("T"));
-  janela(QStringLiteral("find dialog, Ctrl+End"), BM_FimDaLista, false, false, false);
-  janela(QStringLiteral("pick dialog, Ctrl+End"), BM_FimDaLista, true, false, false);
-  janela(QStringLiteral("find dialog, scroll bar to its end"), BM_FimDaLista, false, true, false);
-  janela(QStringLiteral("find dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
-  janela(QStringLiteral("pick dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, true, false, true);
-  registraCuringaNoInicio();
+  janela(QStringLiteral("open find dialog"), BM_Abre, g, false);
+  janela(QStringLiteral("open pick dialog"), BM_Abre, g, true);
+  janela(QStringLiteral("telephone \"9\""), BM_Digita, g, B::Telefone, QString(), QStringLiteral("9"));
+  janela(QStringLiteral("telephone emptied"), BM_Digita, g, B::Telefone, QStringLiteral("9"), QString());
+  janela(QStringLiteral("name \"M\""), BM_Digita, g, B::Nome, QString(), QStringLiteral("M"));
+  janela(QStringLiteral("name \"MA\""), BM_Digita, g, B::Nome, QStringLiteral("M"), QStringLiteral("MA"));
+  janela(QStringLiteral("name emptied"), BM_Digita, g, B::Nome, QStringLiteral("M"), QString());
+  janela(QStringLiteral("street \"T\""), BM_Digita, g, B::Endereco, QString(), QStringLiteral("T"));
+  janela(QStringLiteral("find dialog, Ctrl+End"), BM_FimDaLista, g, false, false, false);
+  janela(QStringLiteral("pick dialog, Ctrl+End"), BM_FimDaLista, g, true, false, false);
+  janela(QStringLiteral("find dialog, scroll bar to its end"), BM_FimDaLista, g, false, true, false);
+  janela(QStringLiteral("find dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, g, false, false, true);
+  janela(QStringLiteral("pick dialog, name emptied, Ctrl+End before the count"), BM_FimDaLista, g, true, false, true);
+  registraCuringaNoInicio(QStringLiteral("client_search_window"), g);
+  registraCuringaNoInicio(QStringLiteral("client_search_window_200k"), &bancos.ano);
   // What an operator has typed when the list narrows: part of a number, a
   // first name and surname, a street.
   const QString telefone = telefoneDemo(4242, o.seed).left(4);
@@ -184,7 +182,7 @@ int main(int argc, char** argv) {
     for (const auto& [tipo, fn] : {std::pair{"search", &BM_Search}, std::pair{"count", &BM_Count}})
       benchmark::RegisterBenchmark(
           QStringLiteral("client_%1/%2 \"%3\"").arg(QLatin1String(tipo), QLatin1String(b.nome), b.prefixo).toUtf8(), fn,
-          conexao, b)
+          g, conexao, b)
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);
@@ -193,12 +191,12 @@ int main(int argc, char** argv) {
   const Busca todos{"all", Cliente::Busca::Todos, QString()};
   mostraPlano(conexao, todos);
   benchmark::RegisterBenchmark(QStringLiteral("client_search/all, first %1 (opening)").arg(ListaSql::kPagina).toUtf8(),
-                               BM_Search, conexao, Busca{"all", Cliente::Busca::Todos, QString(), ListaSql::kPagina})
+                               BM_Search, g, conexao, Busca{"all", Cliente::Busca::Todos, QString(), ListaSql::kPagina})
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5)
       ->ReportAggregatesOnly(true);
   for (const auto& [tipo, fn] : {std::pair{"search", &BM_Search}, std::pair{"count", &BM_Count}})
-    benchmark::RegisterBenchmark(QStringLiteral("client_%1/all (opening)").arg(QLatin1String(tipo)).toUtf8(), fn,
+    benchmark::RegisterBenchmark(QStringLiteral("client_%1/all (opening)").arg(QLatin1String(tipo)).toUtf8(), fn, g,
                                  conexao, todos)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)

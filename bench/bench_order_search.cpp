@@ -7,7 +7,11 @@
 // the searches by date, telephone, name and number prefix, and a client's
 // order history with its summary and the products the client orders most,
 // each read in full as the window read them before it read by pages.
-// BENCH_SEARCH_DB names a demo database kept between runs.
+// The keystrokes of searches that begin with a wildcard are measured on a
+// busy pizzeria's year (200,000 orders) as well. A keystroke's
+// longest_unanswered_ms is the longest its window went without answering.
+// BENCH_SEARCH_DB and BENCH_SEARCH_DB_200K name demo databases kept between
+// runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -26,9 +30,6 @@
 #include "ui/ListaView.h"
 
 namespace {
-
-constexpr int kClientes = 200'000;
-constexpr int kPedidos = 2'000'000;
 
 // The rows of the list, every column read and formatted as the list shows it.
 int leLista(const Localizar::Sql& sql, const QString& conexao, BuscaPedido::Resumo* resumo = nullptr) {
@@ -73,11 +74,13 @@ FrmLocalizar_Pedido* abreJanela(const QString& telefoneHistorico = {}) {
   return b;
 }
 
-void BM_Abre(benchmark::State& state, QString telefoneHistorico) {
+void BM_Abre(benchmark::State& state, const BancoDemo* banco, QString telefoneHistorico) {
+  usaBanco(*banco);
   medeAbertura(state, [&] { return abreJanela(telefoneHistorico)->lstSelecionar_Pedido; });
 }
 
-void BM_Digita(benchmark::State& state, int opcao, QString antes, QString depois) {
+void BM_Digita(benchmark::State& state, const BancoDemo* banco, int opcao, QString antes, QString depois) {
+  usaBanco(*banco);
   FrmLocalizar_Pedido* b = abreJanela();
   linhasNaTela(b->lstSelecionar_Pedido);
   QRadioButton* const opcoes[] = {b->optTelefone, b->optNome_Cliente, b->optNumero_Pedido};
@@ -88,7 +91,8 @@ void BM_Digita(benchmark::State& state, int opcao, QString antes, QString depois
 
 // Every order listed (the number box emptied), or a name search, then its
 // end reached; logo: at once after typing, before the list is counted.
-void BM_FimDaLista(benchmark::State& state, bool porNome, bool barra, bool logo) {
+void BM_FimDaLista(benchmark::State& state, const BancoDemo* banco, bool porNome, bool barra, bool logo) {
+  usaBanco(*banco);
   FrmLocalizar_Pedido* b = abreJanela();
   const auto digita = [b, porNome] {
     if (porNome) {
@@ -107,25 +111,19 @@ void BM_FimDaLista(benchmark::State& state, bool porNome, bool barra, bool logo)
 }
 
 // Each keystroke of searches that begin with a wildcard, as an operator
-// types them: digits anywhere in a telephone, a surname anywhere in a name.
-void registraCuringaNoInicio() {
+// types them: digits anywhere in a telephone, a surname anywhere in a name,
+// a letter no name holds, and several pieces anywhere in a name.
+void registraCuringaNoInicio(const QString& grupo, const BancoDemo* banco) {
   const struct {
     const char* caixa;
     int opcao;
     const char* texto;
-  } buscas[] = {{"telephone", 0, "%0014"}, {"name", 1, "%SILVA"}};
-  for (const auto& b : buscas) {
-    const QString texto = QString::fromUtf8(b.texto);
-    for (qsizetype n = 1; n <= texto.size(); ++n)
-      benchmark::RegisterBenchmark(QStringLiteral("order_search_window/%1 \"%2\" to \"%3\"")
-                                       .arg(QLatin1String(b.caixa), texto.left(n - 1), texto.left(n))
-                                       .toUtf8(),
-                                   BM_Digita, b.opcao, texto.left(n - 1), texto.left(n))
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(5)
-          ->Repetitions(3)
-          ->ReportAggregatesOnly(true);
-  }
+  } buscas[] = {{"telephone", 0, "%0014"}, {"name", 1, "%SILVA"}, {"name", 1, "%Q"}, {"name", 1, "%a%e%i%o%u%"}};
+  for (const auto& b : buscas)
+    registraTeclas(grupo, b.caixa, QString::fromUtf8(b.texto),
+                   [banco, opcao = b.opcao](benchmark::State& s, QString antes, QString depois) {
+                     BM_Digita(s, banco, opcao, antes, depois);
+                   });
 }
 
 }  // namespace
@@ -135,14 +133,12 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  DemoOptions o;
-  o.clients = kClientes;
-  o.orders = kPedidos;
-  if (!usaBancoDemo("BENCH_SEARCH_DB", o, dir)) return 1;
+  BancosDeBusca bancos;
+  if (!bancos.prepara()) return 1;
   zeraPicoMemoria();
+  const BancoDemo& grande = bancos.grande;
+  const DemoOptions& o = grande.opcoes;
   const QString conexao = QString(kCnAuxiliar);
-  Clock::setFixed(QDateTime(o.today, QTime(20, 0)));
   // What an operator has typed: a day, part of a telephone, a first name
   // and surname, the first digits of an order number.
   const QDate dia = o.today.addDays(-100);
@@ -158,38 +154,43 @@ int main(int argc, char** argv) {
   };
   // Through the window: these first, before the whole lists below swell the
   // process.
-  const auto janela = [](const QString& nome, auto&& fn, auto&&... args) {
-    benchmark::RegisterBenchmark(("order_search_window/" + nome).toUtf8(), fn, args...)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
+  const BancoDemo* g = &grande;
+  const auto janela = [](const QString& nome, auto fn, auto... args) {
+    registraNaJanela(QStringLiteral("order_search_window/") + nome, fn, args...);
   };
-  janela(QStringLiteral("open (today's orders)"), BM_Abre, QString());
-  janela(QStringLiteral("open history"), BM_Abre, telefone);
-  janela(QStringLiteral("number \"1\""), BM_Digita, 2, QString(), QStringLiteral("1"));
-  janela(QStringLiteral("number emptied"), BM_Digita, 2, QStringLiteral("1"), QString());
-  janela(QStringLiteral("telephone \"9\""), BM_Digita, 0, QString(), QStringLiteral("9"));
-  janela(QStringLiteral("telephone emptied"), BM_Digita, 0, QStringLiteral("9"), QString());
-  janela(QStringLiteral("telephone \"%0014\""), BM_Digita, 0, QString(), QStringLiteral("%0014"));
-  janela(QStringLiteral("whole telephone"), BM_Digita, 0, QString(), telefone);
-  janela(QStringLiteral("name \"M\""), BM_Digita, 1, QString(), QStringLiteral("M"));
-  janela(QStringLiteral("name \"MA\""), BM_Digita, 1, QStringLiteral("M"), QStringLiteral("MA"));
-  janela(QStringLiteral("name \"%SILVA\""), BM_Digita, 1, QString(), QStringLiteral("%SILVA"));
-  janela(QStringLiteral("name emptied"), BM_Digita, 1, QStringLiteral("M"), QString());
-  janela(QStringLiteral("every order, Ctrl+End"), BM_FimDaLista, false, false, false);
-  janela(QStringLiteral("every order, scroll bar to its end"), BM_FimDaLista, false, true, false);
-  janela(QStringLiteral("every order, Ctrl+End before the count"), BM_FimDaLista, false, false, true);
-  janela(QStringLiteral("name \"M\", Ctrl+End"), BM_FimDaLista, true, false, false);
-  janela(QStringLiteral("name \"M\", Ctrl+End before the count"), BM_FimDaLista, true, false, true);
-  registraCuringaNoInicio();
+  janela(QStringLiteral("open (today's orders)"), BM_Abre, g, QString());
+  janela(QStringLiteral("open history"), BM_Abre, g, telefone);
+  janela(QStringLiteral("number \"1\""), BM_Digita, g, 2, QString(), QStringLiteral("1"));
+  janela(QStringLiteral("number emptied"), BM_Digita, g, 2, QStringLiteral("1"), QString());
+  janela(QStringLiteral("telephone \"9\""), BM_Digita, g, 0, QString(), QStringLiteral("9"));
+  janela(QStringLiteral("telephone emptied"), BM_Digita, g, 0, QStringLiteral("9"), QString());
+  janela(QStringLiteral("telephone \"%0014\""), BM_Digita, g, 0, QString(), QStringLiteral("%0014"));
+  janela(QStringLiteral("whole telephone"), BM_Digita, g, 0, QString(), telefone);
+  janela(QStringLiteral("name \"M\""), BM_Digita, g, 1, QString(), QStringLiteral("M"));
+  janela(QStringLiteral("name \"MA\""), BM_Digita, g, 1, QStringLiteral("M"), QStringLiteral("MA"));
+  janela(QStringLiteral("name \"%SILVA\""), BM_Digita, g, 1, QString(), QStringLiteral("%SILVA"));
+  janela(QStringLiteral("name emptied"), BM_Digita, g, 1, QStringLiteral("M"), QString());
+  janela(QStringLiteral("every order, Ctrl+End"), BM_FimDaLista, g, false, false, false);
+  janela(QStringLiteral("every order, scroll bar to its end"), BM_FimDaLista, g, false, true, false);
+  janela(QStringLiteral("every order, Ctrl+End before the count"), BM_FimDaLista, g, false, false, true);
+  janela(QStringLiteral("name \"M\", Ctrl+End"), BM_FimDaLista, g, true, false, false);
+  janela(QStringLiteral("name \"M\", Ctrl+End before the count"), BM_FimDaLista, g, true, false, true);
+  registraCuringaNoInicio(QStringLiteral("order_search_window"), g);
+  registraCuringaNoInicio(QStringLiteral("order_search_window_200k"), &bancos.ano);
   for (const auto& l : listas)
-    benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(), BM_Lista,
-                                 conexao, l.consulta)
+    benchmark::RegisterBenchmark(QStringLiteral("order_search/%1").arg(QLatin1String(l.nome)).toUtf8(),
+                                 [&grande, l = l](benchmark::State& s) {
+                                   usaBanco(grande);
+                                   BM_Lista(s, QString(kCnAuxiliar), l.consulta);
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
-  benchmark::RegisterBenchmark("order_search/history", BM_Historico, conexao, telefone)
+  benchmark::RegisterBenchmark("order_search/history",
+                               [&grande, conexao, telefone](benchmark::State& s) {
+                                 usaBanco(grande);
+                                 BM_Historico(s, conexao, telefone);
+                               })
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5)
       ->ReportAggregatesOnly(true);

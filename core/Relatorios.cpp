@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/AppError.h"
 #include "core/Dados.h"
@@ -402,17 +403,23 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
     // where ORDER BY would sort every row by name. A name stored as
     // anything but text (a number, a blob) sorts by the database's rules
     // for mixed values, left to ORDER BY.
-    const TabelaRelatorio t = consulta(select + QStringLiteral(" ORDER BY ped_Ono"), onde.params);
+    TabelaRelatorio t = consulta(select + QStringLiteral(" ORDER BY ped_Ono"), onde.params);
     for (int r = 0; r < t.linhas(); ++r)
       if (t.tipo(r, 1) != TabelaRelatorio::Nulo && t.tipo(r, 1) != TabelaRelatorio::Texto)
         return consulta(select + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
-    Grupos nomes;
-    const std::vector<Grupo*> grupos = agrupaColuna(nomes, t, 1);
-    std::unordered_map<const Grupo*, std::vector<int>> linhas;
-    for (int r = 0; r < t.linhas(); ++r) linhas[grupos[size_t(r)]].push_back(r);
-    std::vector<int> ordem;
-    for (const auto& [chave, g] : nomes) ordem.insert(ordem.end(), linhas[&g].begin(), linhas[&g].end());
-    return t.reordenada(ordem);
+    // A counting sort: each group's rows from its first place on, in their
+    // numbers' order; then the rows moved there in place.
+    std::vector<int> ordem(size_t(t.linhas()));
+    {
+      Grupos nomes;
+      const std::vector<Grupo*> grupos = agrupaColuna(nomes, t, 1);
+      for (Grupo* g : grupos) ++g->linhas;
+      qint64 lugar = 0;
+      for (auto& [chave, g] : nomes) lugar += std::exchange(g.linhas, lugar);
+      for (size_t r = 0; r < grupos.size(); ++r) ordem[size_t(grupos[r]->linhas++)] = int(r);
+    }
+    t.reordena(std::move(ordem));
+    return t;
   });
 }
 

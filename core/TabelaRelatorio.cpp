@@ -1,5 +1,6 @@
 #include "core/TabelaRelatorio.h"
 
+#include <algorithm>
 #include <bit>
 
 TabelaRelatorio::TabelaRelatorio(const QStringList& nomes, const QVector<QVariantList>& linhas) : colunas(nomes) {
@@ -54,20 +55,33 @@ TabelaRelatorio::Dados& TabelaRelatorio::escreve() {
   return *m_d;
 }
 
-TabelaRelatorio TabelaRelatorio::reordenada(const std::vector<int>& ordem) const {
-  TabelaRelatorio r(colunas);
-  r.datas = datas;
-  if (!m_d) return r;
-  auto d = std::make_shared<Dados>();
-  d->textos = m_d->textos;
-  d->outros = m_d->outros;
-  for (const int linha : ordem)
-    for (int c = 0; c < colunas.size(); ++c) {
-      d->tipos.push_back(m_d->tipos[celula(linha, c)]);
-      d->valores.push_back(m_d->valores[celula(linha, c)]);
+void TabelaRelatorio::reordena(std::vector<int> ordem) {
+  if (!m_d || colunas.isEmpty()) return;
+  Dados& d = escreve();
+  const size_t n = size_t(colunas.size());
+  std::vector<quint8> tipos(n);
+  std::vector<qint64> valores(n);
+  const auto move = [&d, n](size_t de, size_t para) {
+    std::copy_n(d.tipos.begin() + ptrdiff_t(de * n), n, d.tipos.begin() + ptrdiff_t(para * n));
+    std::copy_n(d.valores.begin() + ptrdiff_t(de * n), n, d.valores.begin() + ptrdiff_t(para * n));
+  };
+  // Each cycle of the permutation: its first row aside, each row takes the
+  // one it comes from, the last the first; rows placed are marked -1.
+  for (size_t i = 0; i < ordem.size(); ++i) {
+    if (ordem[i] < 0 || size_t(ordem[i]) == i) continue;
+    std::copy_n(d.tipos.begin() + ptrdiff_t(i * n), n, tipos.begin());
+    std::copy_n(d.valores.begin() + ptrdiff_t(i * n), n, valores.begin());
+    size_t j = i;
+    for (;;) {
+      const size_t de = size_t(ordem[j]);
+      ordem[j] = -1;
+      if (de == i) break;
+      move(de, j);
+      j = de;
     }
-  r.m_d = std::move(d);
-  return r;
+    std::copy_n(tipos.begin(), n, d.tipos.begin() + ptrdiff_t(j * n));
+    std::copy_n(valores.begin(), n, d.valores.begin() + ptrdiff_t(j * n));
+  }
 }
 
 void TabelaRelatorio::acrescentaCelula(Tipo tipo, qint64 valor) {
@@ -98,12 +112,25 @@ void TabelaRelatorio::acrescentaTexto(const char* utf8, int bytes) {
       porTexto = {};
     }
   }
-  if (indice < 0 || indice == d.textos.size()) {
-    indice = int(d.textos.size());
-    d.textos.append(QString::fromUtf8(utf8, bytes));
+  if (indice < 0) {
+    // Made text only when read: most are never shown at once.
+    d.bytes.append(utf8, bytes);
+    d.fins.push_back(d.bytes.size());
+    d.tipos.push_back(Texto);
+    d.valores.push_back(~qint64(d.fins.size() - 1));
+    return;
   }
+  if (indice == d.textos.size()) d.textos.append(QString::fromUtf8(utf8, bytes));
   d.tipos.push_back(Texto);
   d.valores.push_back(indice);
+}
+
+QString TabelaRelatorio::texto(int linha, int coluna) const {
+  const qint64 v = m_d->valores[celula(linha, coluna)];
+  if (v >= 0) return m_d->textos[int(v)];
+  const size_t i = size_t(~v);
+  const qsizetype inicio = i == 0 ? 0 : m_d->fins[i - 1];
+  return QString::fromUtf8(m_d->bytes.constData() + inicio, m_d->fins[i] - inicio);
 }
 
 void TabelaRelatorio::acrescentaValor(const QVariant& v) {

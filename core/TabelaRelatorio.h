@@ -12,8 +12,9 @@
 
 // A report's rows: the column names and each row's values as stored
 // (whole numbers, reals, texts; anything else kept as given). A report of
-// millions of rows keeps a type and 8 bytes per value, and each text
-// that repeats down a column (dates, payment methods) once. Dates stay the
+// millions of rows keeps a type and 8 bytes per value, each text that
+// repeats down a column (dates, payment methods) once, and the others
+// (names, addresses) as their UTF-8 bytes, made text when read. Dates stay the
 // stored text (yyyy-MM-dd): the columns named in datas print them as dates.
 // Copies share the values until one of them adds a row.
 class TabelaRelatorio {
@@ -34,7 +35,7 @@ class TabelaRelatorio {
   double real(int linha, int coluna) const;
   // Texts: cells of one column with the same index hold the same text.
   int indiceTexto(int linha, int coluna) const { return int(m_d->valores[celula(linha, coluna)]); }
-  const QString& texto(int linha, int coluna) const { return m_d->textos[indiceTexto(linha, coluna)]; }
+  QString texto(int linha, int coluna) const;
   // Null for a row or column out of range.
   QVariant valor(int linha, int coluna) const;
   QVariantList linha(int linha) const;
@@ -47,15 +48,22 @@ class TabelaRelatorio {
   void acrescentaReal(double v);
   void acrescentaTexto(const char* utf8, int bytes);
   void acrescentaValor(const QVariant& v);
-  // The rows in another order: row i is the old row ordem[i].
-  TabelaRelatorio reordenada(const std::vector<int>& ordem) const;
+  // Puts the rows in another order, in place (a report of millions of rows
+  // is not held twice): row i becomes the old row ordem[i]. ordem must hold
+  // each row once.
+  void reordena(std::vector<int> ordem);
 
  private:
   struct Dados {
     // Row by row; a deque grows without moving what it holds.
     std::deque<quint8> tipos;
-    std::deque<qint64> valores;  // numbers, reals' bits, indexes into textos or outros
+    // Numbers, reals' bits, indexes into textos or outros; a text of its
+    // own: its place in fins, as ~place.
+    std::deque<qint64> valores;
     QVector<QString> textos;
+    // The texts of their own, one after another, each ending at its fins.
+    QByteArray bytes;
+    std::vector<qsizetype> fins;
     QVector<QVariant> outros;
     // Per column, while it repeats few texts: each text's index by its bytes.
     std::vector<QHash<QByteArray, int>> indice;

@@ -179,6 +179,8 @@ void FrmLocalizar_Pedido::montaTela() {
   });
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { CarregaRegistro(); });
   connect(lstSelecionar_Pedido, &QAbstractItemView::doubleClicked, this, [this] { CarregaRegistro(); });
+  connect(lstSelecionar_Pedido->lista(), &ListaSql::recarregada, this,
+          [this] { lstSelecionar_Pedido->setCurrentRow(0); });
 }
 
 void FrmLocalizar_Pedido::setVisible(bool visible) {
@@ -269,18 +271,24 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
   const auto pagina = [](BuscaPedido::Paginas::Linhas p) {
     return ListaSql::Pagina{std::move(p.colunas), std::move(p.linhas)};
   };
-  ListaSql::Fonte f;
-  f.depois = [=](const QVariantList* apos, int limite) { return pagina(paginas.le(numero(apos), limite)); };
-  f.antes = [=](const QVariantList* antesDe, int limite) {
-    ListaSql::Pagina p = pagina(paginas.leAcima(numero(antesDe), limite));
-    std::reverse(p.linhas.begin(), p.linhas.end());
-    return p;
+  // What the search decides (how to narrow it) is decided with its first
+  // page, over the connection given; its later pages come over cnBanco.
+  const auto abre = [=](const QString& conexao) {
+    BuscaPedido::Paginas p = paginas;
+    ListaSql::Inicio i;
+    i.primeira = pagina(p.le(std::nullopt, ListaSql::kPagina, conexao));
+    i.fonte.depois = [=](const QVariantList* apos, int limite) { return pagina(p.le(numero(apos), limite)); };
+    i.fonte.antes = [=](const QVariantList* antesDe, int limite) {
+      ListaSql::Pagina pg = pagina(p.leAcima(numero(antesDe), limite));
+      std::reverse(pg.linhas.begin(), pg.linhas.end());
+      return pg;
+    };
+    i.fonte.salta = [=](qint64 posicao, int limite) { return pagina(p.salta(posicao, limite)); };
+    i.fonte.conta = [p](const QString& cn) { return p.conta(cn); };
+    return i;
   };
-  f.salta = [=](qint64 posicao, int limite) { return pagina(paginas.salta(posicao, limite)); };
-  f.conta = [paginas](const QString& conexao) { return paginas.conta(conexao); };
   // Emptied only once the first page has been read: a failed search keeps the list.
-  lstSelecionar_Pedido->lista()->recarrega(std::move(f), aoLer, aoFim);
-  lstSelecionar_Pedido->setCurrentRow(0);
+  lstSelecionar_Pedido->lista()->recarrega(ListaSql::Abertura(abre), aoLer, aoFim);
 }
 
 void FrmLocalizar_Pedido::CarregaRegistro() {

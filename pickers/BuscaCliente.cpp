@@ -143,19 +143,23 @@ Localizar::Sql BuscaCliente::listQuery() const { return Cliente::lista(m_busca, 
 void BuscaCliente::refill() {
   trapErrors(objectName() + QStringLiteral(".CarregaLista"), [this] {
     AbreConexao();
-    Cliente::Lista o = opcoes();
+    const Cliente::Lista opcoesDaLista = opcoes();
     const Cliente::Busca busca = m_busca;
     const QString texto = textoBusca();
-    o.trechos = Cliente::trechos(busca, texto);
-    o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto);
-    ListaSql::Fonte f = ListaSql::porChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o));
-    // Counted without the statistics, which do not change how many there are.
-    f.conta = [contagem = Cliente::contagem(busca, texto, o.trechos)](const QString& conexao) {
-      return ValorUnico(contagem.texto, contagem.valores, conexao).toLongLong();
-    };
-    lstLista->lista()->recarrega(std::move(f));
-    lstLista->setCurrentRow(0);
-    fitColumns();
+    // How the search is narrowed is decided with its first page, over the
+    // connection given.
+    lstLista->lista()->recarrega(ListaSql::Abertura([=](const QString& conexao) {
+      Cliente::Lista o = opcoesDaLista;
+      o.trechos = Cliente::trechos(busca, texto, conexao);
+      o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto, conexao);
+      ListaSql::Inicio i =
+          ListaSql::abrePorChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o), conexao);
+      // Counted without the statistics, which do not change how many there are.
+      i.fonte.conta = [contagem = Cliente::contagem(busca, texto, o.trechos)](const QString& cn) {
+        return ValorUnico(contagem.texto, contagem.valores, cn).toLongLong();
+      };
+      return i;
+    }));
   });
 }
 

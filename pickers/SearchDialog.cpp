@@ -84,6 +84,11 @@ void SearchDialog::montaTela() {
   connect(txtFiltro, &QLineEdit::textChanged, this, [this] { refill(); });
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { btnProcurar1_Click(); });
   connect(lstLista, &QAbstractItemView::doubleClicked, this, [this] { lst_DblClick(); });
+  // Also when a search's rows come from away from the screen.
+  connect(lstLista->lista(), &ListaSql::recarregada, this, [this] {
+    lstLista->setCurrentRow(0);
+    fitColumns();
+  });
 
   setTabOrder(txtFiltro, btnProcurar1);
   setTabOrder(btnProcurar1, lstLista);
@@ -117,8 +122,6 @@ void SearchDialog::refill() {
     AbreConexao();
     // The list is emptied only once the query has run: a failure keeps it.
     lstLista->lista()->recarrega(ListaSql::porChave(sql, listOrder()));
-    lstLista->setCurrentRow(0);
-    fitColumns();
   });
 }
 

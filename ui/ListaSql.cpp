@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPromise>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/Dados.h"
 #include "core/PaginaChave.h"
@@ -24,27 +26,78 @@ QVariant LinhaLista::value(const QString& coluna) const {
 }
 
 namespace {
+// A pool of one thread: its tasks run one at a time.
+QThreadPool* umPorVez() {
+  auto* pool = new QThreadPool;
+  pool->setMaxThreadCount(1);
+  return pool;
+}
+
 // One count at a time, away from the screen: a count of two million orders
 // takes a fifth of a second.
 QThreadPool& contagens() {
-  static QThreadPool* p = [] {
-    auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(1);
-    return pool;
-  }();
+  static QThreadPool* p = umPorVez();
   return *p;
 }
+
+// The same for first pages that take long, apart from the counts: a count
+// of one list must not hold up another list's rows.
+QThreadPool& leituras() {
+  static QThreadPool* p = umPorVez();
+  return *p;
+}
+
+// What a first page may cost on the screen's thread: a keystroke is answered
+// on screen within a tenth of a second. Checked every kPassos steps of the
+// database's engine, and only from the kMinimo-th check (20,000 steps, a
+// millisecond or two), so that a small search always ends where it began,
+// however busy the machine.
+int g_prazoMs = 30;
+constexpr int kPassos = 1000;
+constexpr qint64 kMinimo = 20;
+
+// The time a read is given over a connection: past it, the read is stopped.
+class Prazo {
+ public:
+  explicit Prazo(sqlite3* banco) : m_banco(banco) {
+    m_relogio.start();
+    if (m_banco) sqlite3_progress_handler(m_banco, kPassos, &Prazo::passo, this);
+  }
+  ~Prazo() {
+    if (m_banco) sqlite3_progress_handler(m_banco, 0, nullptr, nullptr);
+  }
+  Prazo(const Prazo&) = delete;
+  Prazo& operator=(const Prazo&) = delete;
+  bool estourou() const { return m_estourou; }
+
+ private:
+  static int passo(void* p) {
+    auto* z = static_cast<Prazo*>(p);
+    z->m_estourou = ++z->m_vezes >= kMinimo && z->m_relogio.elapsed() >= g_prazoMs;
+    return z->m_estourou ? 1 : 0;
+  }
+  sqlite3* m_banco;
+  QElapsedTimer m_relogio;
+  qint64 m_vezes = 0;
+  bool m_estourou = false;
+};
 }  // namespace
 
 ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
+  connect(&m_leitura, &QFutureWatcher<std::shared_ptr<Lida>>::finished, this, &ListaSql::aoTerLido);
 }
 
 ListaSql::~ListaSql() {
   // Nothing of the list's left running once it is gone.
   paraContagem();
+  paraLeitura();
   m_contagem.waitForFinished();
+  m_leitura.waitForFinished();
 }
+
+void ListaSql::setPrazoMs(int ms) { g_prazoMs = ms; }
+int ListaSql::prazoMs() { return g_prazoMs; }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
   Recordset rs(sql.texto, sql.valores, conexao.isEmpty() ? QString(kCnBanco) : conexao);
@@ -52,13 +105,24 @@ ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexa
 }
 
 ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao) {
+  return porChave(sql, ordem, conexao, {});
+}
+
+ListaSql::Inicio ListaSql::abrePorChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura) {
+  Pagina p = leia(PaginaChave::depois(sql, ordem, nullptr, kPagina), leitura);
+  Fonte f = porChave(sql, ordem, QString(), p.colunas);
+  return {std::move(f), std::move(p)};
+}
+
+ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao,
+                                   const QStringList& colunas) {
   // The sort values of a row, by the result's column names.
   auto chave = [ordem](const QStringList& nomes, const QVariantList& linha) {
     QVariantList v;
     for (const QString& c : ordem) v << LinhaLista(nomes, linha).value(PaginaChave::nome(c));
     return v;
   };
-  auto nomes = std::make_shared<QStringList>();
+  auto nomes = std::make_shared<QStringList>(colunas);
   auto le = [conexao, nomes](const Localizar::Sql& s) {
     Pagina p = leia(s, conexao);
     *nomes = p.colunas;
@@ -93,9 +157,33 @@ bool ListaSql::tenta(const std::function<void()>& leitura) {
 
 void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
   Pagina primeira = fonte.depois(nullptr, kPagina);
+  lista({std::move(fonte), std::move(primeira)}, std::move(aoLer), std::move(aoFim));
+}
+
+void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
+  Inicio inicio;
+  bool tarde = false;
+  {
+    const Prazo prazo(sqliteHandle(cnBanco()));
+    try {
+      inicio = abre(QString(kCnBanco));
+    } catch (const AppError&) {
+      if (!prazo.estourou()) throw;
+    }
+    tarde = prazo.estourou();
+  }
+  if (tarde)
+    iniciaLeitura(std::move(abre), std::move(aoLer), std::move(aoFim));
+  else
+    lista(std::move(inicio), std::move(aoLer), std::move(aoFim));
+}
+
+void ListaSql::lista(Inicio inicio, AoLer aoLer, AoFim aoFim) {
+  Pagina& primeira = inicio.primeira;
+  paraLeitura();
   beginResetModel();
   ++m_geracao;
-  m_fonte = std::move(fonte);
+  m_fonte = std::move(inicio.fonte);
   m_aoLer = std::move(aoLer);
   m_aoFim = std::move(aoFim);
   m_nomes = primeira.colunas;
@@ -115,6 +203,7 @@ void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
   m_aContar = !m_fim && !m_aoLer && !m_aoFim && m_fonte.antes && m_fonte.conta;
   endResetModel();
   if (m_aContar) iniciaContagem();
+  emit recarregada();
 }
 
 void ListaSql::limpa() {
@@ -130,6 +219,7 @@ void ListaSql::limpa() {
   m_fim = m_topo = true;
   m_contado = m_aContar = false;
   paraContagem();
+  paraLeitura();
   endResetModel();
 }
 
@@ -151,51 +241,115 @@ void ListaSql::paraContagem() {
   m_emCurso.reset();
 }
 
+void ListaSql::comConexaoPropria(const QString& nome, const QString& arquivo, const std::shared_ptr<Contagem>& contagem,
+                                 const std::function<void(const QString&)>& leitura) {
+  {
+    // Read only, with the database's own text comparison.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=ro"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
+    sqlite3* h = db.open() ? sqliteHandle(db) : nullptr;
+    if (h) {
+      registerSqliteFunctions(h);
+      bool segue = false;
+      {
+        const QMutexLocker l(&contagem->trava);
+        segue = !contagem->parada;
+        if (segue) contagem->banco = h;
+      }
+      if (segue) {
+        leitura(nome);
+        const QMutexLocker l(&contagem->trava);
+        contagem->banco = nullptr;
+      }
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+}
+
 void ListaSql::iniciaContagem() {
   auto promessa = std::make_shared<QPromise<qint64>>();
   promessa->start();
   m_contagem.setFuture(promessa->future());
   m_emCurso = std::make_shared<Contagem>();
   contagens().start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco()] {
-    const QString nome = QStringLiteral("cnContagem");
-    {
-      // Read only, with the database's own text comparison.
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                         QStringLiteral("?mode=ro"));
-      db.setConnectOptions(
-          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
-      sqlite3* h = db.open() ? sqliteHandle(db) : nullptr;
-      if (h) {
-        registerSqliteFunctions(h);
-        bool segue = false;
-        {
-          const QMutexLocker l(&contagem->trava);
-          segue = !contagem->parada;
-          if (segue) contagem->banco = h;
-        }
-        if (segue) {
-          try {
-            promessa->addResult(conta(nome));
-          } catch (const AppError&) {
-            // Stopped, or no count: the list grows as it is scrolled.
-          }
-          const QMutexLocker l(&contagem->trava);
-          contagem->banco = nullptr;
-        }
+    comConexaoPropria(QStringLiteral("cnContagem"), arquivo, contagem, [&](const QString& conexao) {
+      try {
+        promessa->addResult(conta(conexao));
+      } catch (const AppError&) {
+        // Stopped, or no count: the list grows as it is scrolled.
       }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    });
     promessa->finish();
   });
+}
+
+// A first page read away from the screen: the source with it, or why not.
+struct ListaSql::Lida {
+  Inicio inicio;
+  std::optional<AppError> erro;
+};
+
+void ListaSql::iniciaLeitura(Abertura abre, AoLer aoLer, AoFim aoFim) {
+  // The rows shown no longer answer what is typed.
+  limpa();
+  m_aoLer = std::move(aoLer);
+  m_aoFim = std::move(aoFim);
+  auto promessa = std::make_shared<QPromise<std::shared_ptr<Lida>>>();
+  promessa->start();
+  m_leitura.setFuture(promessa->future());
+  m_lendoAgora = std::make_shared<Contagem>();
+  m_lendo = true;
+  leituras().start([promessa, leitura = m_lendoAgora, abre = std::move(abre), arquivo = caminhoArquivoBanco()] {
+    comConexaoPropria(QStringLiteral("cnLeitura"), arquivo, leitura, [&](const QString& conexao) {
+      auto lida = std::make_shared<Lida>();
+      try {
+        lida->inicio = abre(conexao);
+      } catch (const AppError& e) {
+        lida->erro = e;
+      }
+      // A read stopped for the next search is not reported.
+      const QMutexLocker l(&leitura->trava);
+      if (!leitura->parada) promessa->addResult(std::move(lida));
+    });
+    promessa->finish();
+  });
+}
+
+void ListaSql::paraLeitura() {
+  m_lendo = false;
+  m_leitura.cancel();
+  if (m_lendoAgora) m_lendoAgora->para();
+  m_lendoAgora.reset();
+}
+
+void ListaSql::aoTerLido() {
+  if (!m_lendo) return;
+  const QFuture<std::shared_ptr<Lida>> f = m_leitura.future();
+  m_lendo = false;
+  m_lendoAgora.reset();
+  if (f.isCanceled() || f.resultCount() == 0) return;
+  std::shared_ptr<Lida> lida = f.result();
+  if (lida->erro) {
+    trapErrors(
+        m_origemErro, [&] { throw *lida->erro; }, EmUso::Lendo);
+    return;
+  }
+  AoLer aoLer = std::move(m_aoLer);
+  AoFim aoFim = std::move(m_aoFim);
+  lista(std::move(lida->inicio), std::move(aoLer), std::move(aoFim));
 }
 
 void ListaSql::aoContar() {
   if (!m_aContar) return;
   m_aContar = false;
   const QFuture<qint64> f = m_contagem.future();
-  if (!f.isCanceled() && f.resultCount() > 0) aplica(f.result());
+  if (f.isCanceled() || f.resultCount() == 0) return;
+  aplica(f.result());
+  emit contada();
 }
 
 void ListaSql::contaAgora() {
@@ -445,8 +599,7 @@ bool ListaSql::canFetchMore(const QModelIndex& parent) const {
 
 void ListaSql::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || m_contado) return;
-  // Scrolled to the end of the first page before the count: it is made now,
-  // and the list stands for all its rows.
-  contaAgora();
-  if (!m_contado) lePagina();
+  // Scrolled to the end of the rows read before the count: the list grows
+  // by a page meanwhile, and stands for all its rows once counted.
+  lePagina();
 }

@@ -64,6 +64,13 @@ class ListaSql : public QAbstractTableModel {
     // At most limite rows from the one at posicao: a jump deep into a list.
     std::function<Pagina(qint64 posicao, int limite)> salta = {};
   };
+  // A source made, and its first page read, over the connection given:
+  // what a search decides (how to narrow it) is decided there too.
+  struct Inicio {
+    Fonte fonte;
+    Pagina primeira;
+  };
+  using Abertura = std::function<Inicio(const QString& conexao)>;
   // A cell of a row for a role (Qt::DisplayRole and the others the list
   // shows); an invalid QVariant: nothing. The default shows the value's text.
   using Celula = std::function<QVariant(const LinhaLista& linha, int coluna, int role)>;
@@ -80,6 +87,8 @@ class ListaSql : public QAbstractTableModel {
   // result columns ordem (the last unique and never Null; "+" before a name
   // keeps the planner off its index), each page going on by their values.
   static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao = QString());
+  // The same, its first page read over leitura: an Abertura's work.
+  static Inicio abrePorChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura);
   // Runs sql over the connection (cnBanco when empty).
   static Pagina leia(const Localizar::Sql& sql, const QString& conexao = QString());
 
@@ -99,16 +108,30 @@ class ListaSql : public QAbstractTableModel {
   // so a query that fails (AppError thrown) leaves the list as it was. The
   // rows are counted meanwhile, away from the screen's thread.
   void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
+  // Lists what abre gives (it runs over cnBanco). A search that must walk
+  // more rows than a keystroke may wait for is stopped and made again on a
+  // thread of its own, the list empty meanwhile; the next recarrega or
+  // limpa stops it. An error there is reported (TrataErro).
+  void recarrega(Abertura abre, AoLer aoLer = {}, AoFim aoFim = {});
+  // Whether a first page is being read away from the screen.
+  bool lendo() const { return m_lendo; }
   // Empties the list.
   void limpa();
   // Waits for the count if it is still to come.
   void contaAgora();
   // Whether every row of the list is counted (rowCount is the whole list).
   bool contado() const { return m_contado; }
+  // Whether a count is to come (contada then).
+  bool aContar() const { return m_aContar; }
   // Reads rows de to ate (inclusive) if they are not in memory.
   void garante(int de, int ate);
   // Rows held in memory now.
   int linhasEmMemoria() const { return int(m_linhas.size()); }
+
+  // The time a search is given on the screen's thread before it goes on
+  // away from it; 0: only the least any search may take there.
+  static void setPrazoMs(int ms);
+  static int prazoMs();
 
   QString texto(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
 
@@ -119,7 +142,20 @@ class ListaSql : public QAbstractTableModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
+ signals:
+  // A source's first page is listed (at once or from away from the screen).
+  void recarregada();
+  // The count has come: rowCount is the whole list.
+  void contada();
+
  private:
+  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao,
+                        const QStringList& colunas);
+  // Lists a source whose first page has been read.
+  void lista(Inicio inicio, AoLer aoLer, AoFim aoFim);
+  void iniciaLeitura(Abertura abre, AoLer aoLer, AoFim aoFim);
+  void paraLeitura();
+  void aoTerLido();
   // Reads the next page below the rows read (a list that only grows).
   bool lePagina();
   // Hands the page's rows to aoLer; at the last page, the rows below it.
@@ -161,6 +197,15 @@ class ListaSql : public QAbstractTableModel {
   quint64 m_geracao = 0;  // the source listed
   mutable int m_pendenteDe = -1, m_pendenteAte = -1;
   QFutureWatcher<qint64> m_contagem;
+  // A read under way over a connection of its own, stopped when the list
+  // goes on to another search.
   struct Contagem;
   std::shared_ptr<Contagem> m_emCurso;
+  static void comConexaoPropria(const QString& nome, const QString& arquivo, const std::shared_ptr<Contagem>& contagem,
+                                const std::function<void(const QString&)>& leitura);
+  // A first page read away from the screen: its source, or the error.
+  struct Lida;
+  QFutureWatcher<std::shared_ptr<Lida>> m_leitura;
+  std::shared_ptr<Contagem> m_lendoAgora;
+  bool m_lendo = false;
 };

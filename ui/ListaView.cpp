@@ -14,6 +14,8 @@ ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   header()->setStretchLastSection(false);
+  connect(m_lista, &ListaSql::contada, this, &ListaView::aoContar);
+  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] { m_aoFim = false; });
 }
 
 void ListaView::doItemsLayout() {
@@ -41,8 +43,16 @@ QString ListaView::text(int linha, int coluna) const {
 }
 
 QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  if (cursorAction == MoveEnd || cursorAction == MovePageDown) m_lista->contaAgora();
+  m_aoFim = cursorAction == MoveEnd && m_lista->aContar();
+  if (m_aoFim) return currentIndex();
   return QTreeView::moveCursor(cursorAction, modifiers);
+}
+
+void ListaView::aoContar() {
+  if (!m_aoFim) return;
+  m_aoFim = false;
+  setCurrentRow(m_lista->rowCount() - 1);
+  scrollTo(currentIndex());
 }
 
 int ListaView::larguraTexto(const QString& texto, int coluna) const {

@@ -28,9 +28,13 @@ class ListaView : public QTreeView {
   int larguraTexto(const QString& texto, int coluna) const;
 
  protected:
-  // Ctrl+End and the like go to the list's last row, not the last one read.
+  // Ctrl+End and the like go to the list's last row, not the last one read;
+  // before the list is counted, once it is (the window answers meanwhile).
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
  private:
+  void aoContar();
+
   ListaSql* m_lista;
+  bool m_aoFim = false;  // Ctrl+End came before the count
 };

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -326,6 +328,64 @@ class TstConsultaPedido : public QObject {
     clica(tel ? b->optTelefone : b->optNome_Cliente);
     typeText(tel ? b->mskTelefone : b->txtNome_Cliente, texto);
     QCOMPARE(primeiraColuna(b->lstSelecionar_Pedido), esperados);
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // A search that walks many orders answers the keystroke at once: the list
+  // is emptied and its orders come from away from the screen. The next key
+  // stops it: only the last search's orders are ever listed. A search that
+  // reads a few rows is listed at once.
+  void buscaLongaLongeDaTela() {
+    const int prazo = ListaSql::prazoMs();
+    // No time on the screen's thread beyond the least any search has there.
+    ListaSql::setPrazoMs(0);
+    const auto volta = qScopeGuard([prazo] { ListaSql::setPrazoMs(prazo); });
+    {
+      // Orders without a Q above the two with one: the walk from the highest
+      // number passes them all.
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < 5000; ++i) pedido(1000 + i, "5555-0000", "MARIA SOUZA", "2026-12-01", 2, "CONCLUIDO");
+      pedido(900, "5555-0001", "QUITERIA", "2026-12-01", 2, "CONCLUIDO");
+      pedido(901, "5555-0002", "TAREQ", "2026-12-01", 2, "CONCLUIDO");
+      t.commit();
+    }
+    FrmLocalizar_Pedido* b = abreBusca();
+    QVERIFY(b);
+    ListaView* l = b->lstSelecionar_Pedido;
+    clica(b->optNumero_Pedido);
+    typeText(b->txtNumero_Pedido, QStringLiteral("90"));
+    QVERIFY(!l->lista()->lendo());
+    QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
+
+    clica(b->optNome_Cliente);
+    // "%" finds a page of orders at once.
+    QTest::keyClick(b->txtNome_Cliente, '%');
+    QVERIFY(!l->lista()->lendo());
+    QCOMPARE(l->rowCount(), ListaSql::kPagina);
+    QSignalSpy listadas(l->lista(), &ListaSql::recarregada);
+    QTest::keyClick(b->txtNome_Cliente, 'Q');
+    QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%Q"));
+    QVERIFY(l->lista()->lendo());
+    QCOMPARE(l->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QCOMPARE(listadas.count(), 1);
+    QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
+    QCOMPARE(l->currentRow(), 0);
+
+    // "%Q" again, stopped by "%QU".
+    QTest::keyClick(b->txtNome_Cliente, Qt::Key_Backspace);
+    QVERIFY(!l->lista()->lendo());
+    QCOMPARE(l->rowCount(), ListaSql::kPagina);
+    listadas.clear();
+    QTest::keyClick(b->txtNome_Cliente, 'Q');
+    QVERIFY(l->lista()->lendo());
+    QCOMPARE(l->rowCount(), 0);
+    QTest::keyClick(b->txtNome_Cliente, 'U');
+    QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%QU"));
+    QVERIFY(l->lista()->lendo());
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QCOMPARE(listadas.count(), 1);
+    QCOMPARE(primeiraColuna(l), QStringList{"900"});
     QVERIFY(MessageBox::shown().isEmpty());
   }
 

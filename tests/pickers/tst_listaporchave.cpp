@@ -1,7 +1,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSet>
+#include <QSignalSpy>
 #include <algorithm>
 
 #include "core/Dados.h"
@@ -146,6 +149,91 @@ class TstListaPorChave : public QObject {
     for (int id : fora) lidos.removeAll(QString::number(id));
     QCOMPARE(lidos, esperado);
     QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // A telephone search that walks many clients answers the keystroke at
+  // once: its clients come from away from the screen, and the next key
+  // stops it, so only the last search's clients are ever listed.
+  void buscaLongaLongeDaTela() {
+    const int prazo = ListaSql::prazoMs();
+    // No time on the screen's thread beyond the least any search has there.
+    ListaSql::setPrazoMs(0);
+    const auto volta = qScopeGuard([prazo] { ListaSql::setPrazoMs(prazo); });
+    {
+      // Telephones without a 9 (digits of base nine), and two with one.
+      Transaction t(kCnAuxiliar);
+      for (int i = 1; i <= 5000; ++i)
+        linhaCliente(QStringLiteral("5%1").arg(i, 7, 9, QLatin1Char('0')), nomeCliente(i)).com("cli_ID", i).insere();
+      linhaCliente(QStringLiteral("59100000"), nomeCliente(9001)).com("cli_ID", 9001).insere();
+      linhaCliente(QStringLiteral("59200000"), nomeCliente(9002)).com("cli_ID", 9002).insere();
+      t.commit();
+    }
+    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    QVERIFY(d);
+    ListaView* l = d->lstLista;
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo() && l->rowCount() > 0, 30000);
+    QSignalSpy listadas(l->lista(), &ListaSql::recarregada);
+    QTest::keyClicks(d->mskTelefone, QStringLiteral("%9"));
+    QCOMPARE(d->mskTelefone->text(), QStringLiteral("%9"));
+    QVERIFY(l->lista()->lendo());
+    QCOMPARE(l->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QCOMPARE(listadas.count(), 1);
+    QCOMPARE(codigos(l), (QStringList{"9001", "9002"}));
+    QCOMPARE(l->currentRow(), 0);
+
+    listadas.clear();
+    QTest::keyClick(d->mskTelefone, '2');
+    QVERIFY(l->lista()->lendo());
+    QTest::keyClick(d->mskTelefone, Qt::Key_Backspace);
+    QTest::keyClick(d->mskTelefone, '1');
+    QCOMPARE(d->mskTelefone->text(), QStringLiteral("%91"));
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QCOMPARE(listadas.count(), 1);
+    QCOMPARE(codigos(l), QStringList{"9001"});
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // Ctrl+End before the list is counted leaves the window answering; the
+  // list goes to its last row when the count comes.
+  void ctrlEndAntesDaContagem() {
+    const int n = ListaSql::kJanela + 5 * ListaSql::kPagina;
+    // Rows 1 to n from memory; the count waits for the test.
+    const auto linhas = [n](int de, int ate) {
+      ListaSql::Pagina p{{QStringLiteral("id")}, {}};
+      for (int i = std::max(de, 1); i <= std::min(ate, n); ++i) p.linhas.append(QVariantList{i});
+      return p;
+    };
+    QSemaphore contar;
+    ListaSql::Fonte f;
+    f.depois = [=](const QVariantList* apos, int limite) {
+      const int de = apos ? apos->value(0).toInt() + 1 : 1;
+      return linhas(de, de + limite - 1);
+    };
+    f.antes = [=](const QVariantList* antesDe, int limite) {
+      const int ate = antesDe ? antesDe->value(0).toInt() - 1 : n;
+      return linhas(ate - limite + 1, ate);
+    };
+    f.salta = [=](qint64 posicao, int limite) { return linhas(int(posicao) + 1, int(posicao) + limite); };
+    f.conta = [&contar, n](const QString&) {
+      contar.tryAcquire(1, 10'000);
+      return qint64(n);
+    };
+    ListaView l({{QStringLiteral("Codigo")}}, nullptr);
+    l.lista()->recarrega(f);
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    l.setFocus();
+    l.setCurrentRow(0);
+    QVERIFY(l.lista()->aContar());
+    QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!l.lista()->contado());
+    QCOMPARE(l.currentRow(), 0);
+    contar.release();
+    QTRY_COMPARE(l.currentRow(), n - 1);
+    const QModelIndex ultimo = l.model()->index(n - 1, 0);
+    QTRY_COMPARE(ultimo.data().toString(), QString::number(n));
+    QVERIFY(l.visualRect(ultimo).intersects(l.viewport()->rect()));
   }
 
   // Far more clients than are kept in memory: Ctrl+End shows the last one

@@ -109,7 +109,9 @@ class TstTabelaRelatorio : public QObject {
                                                                        {qlonglong(2), QVariant()},
                                                                        {qlonglong(3), QStringLiteral("Dinheiro")},
                                                                        {qlonglong(4), QByteArray("x")}});
-    const TabelaRelatorio r = t.reordenada({3, 0, 2, 1}).reordenada({1, 0, 3, 2});
+    TabelaRelatorio r = t;
+    r.reordena({3, 0, 2, 1});
+    r.reordena({1, 0, 3, 2});
     const QList<QVariantList> esperadas{{qlonglong(1), QStringLiteral("VISA")},
                                         {qlonglong(4), QByteArray("x")},
                                         {qlonglong(2), QVariant()},
