@@ -340,6 +340,11 @@ class TstPrincipal : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QCOMPARE(blnPrincipalVisivel, 1);
     QTRY_VERIFY(!RetornaFormulario(WindowName::frmLoad));
+    // Back as the start shows it, also where it was minimised for want of
+    // a notification area.
+    QVERIFY(!w->isMinimized());
+    QVERIFY(w->isMaximized());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
     // The new user's rights apply: level 3 opens the user register.
     acao(w, "mnuUsuario")->trigger();
     QCOMPARE(textos(MessageBox::shown()), QStringList());
