@@ -41,6 +41,26 @@ QString semControles(const QString& text) {
   return out;
 }
 
+// The slices of a remark or message as they print, their line breaks (CR LF,
+// or a CR or LF alone) as "\n" and other control characters dropped. A break
+// that ends a slice, or is cut in two by its end, is the slice's own line
+// end: the text reads the same, broken at its breaks and every 48 characters.
+QStringList fatiasImpressas(const QString& text) {
+  QStringList out;
+  bool cortouQuebra = false;
+  for (QString f : fatias48(text)) {
+    if (cortouQuebra && f.startsWith(u'\n')) f.remove(0, 1);
+    cortouQuebra = f.endsWith(u'\r');
+    f.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    f.replace(u'\r', u'\n');
+    if (f.endsWith(u'\n')) f.chop(1);
+    QStringList linhas = f.split(u'\n');
+    for (QString& l : linhas) l = semControles(l);
+    out << linhas.join(u'\n');
+  }
+  return out;
+}
+
 // The ticket's lines; columns count every byte written on the line.
 class Linhas {
  public:
@@ -68,6 +88,11 @@ class Linhas {
   Linhas& linha(const QByteArray& raw) { return (*this << raw).fim(); }
   Linhas& linha(const QString& value) { return (*this << value).fim(); }
   Linhas& linha(const char* fixed) { return (*this << fixed).fim(); }
+  // A slice of fatiasImpressas: one line per line of the slice.
+  Linhas& linhas(const QString& fatia) {
+    for (const QString& l : fatia.split(u'\n')) linha(l);
+    return *this;
+  }
   const QByteArray& bytes() const { return m_out; }
 
  private:
@@ -114,11 +139,11 @@ QByteArray CupomPedido(const PedidoDados& p, const OpcoesCupom& o, const QDateTi
   t.linha(p.tipo + QStringLiteral(": ") + p.logradouro + QStringLiteral(", ") + p.numeroEndereco);
   t.linha(p.complemento + QStringLiteral(" - ") + p.bairro + QStringLiteral(" - ") + p.cidade);
   if (!p.cep.isEmpty()) t.linha(QStringLiteral("CEP: ") + p.cep);
-  const QStringList obs = fatias48(semControles(p.observacao));
+  const QStringList obs = fatiasImpressas(p.observacao);
   if (!obs[0].isEmpty()) {
     t.linha(" ");
     t.linha("OBSERVACAO");
-    for (const QString& f : obs) t.linha(f);
+    for (const QString& f : obs) t.linhas(f);
   }
   t.linha(tracos);
   (t << "QTD.").tab(6) << "PRODUTO";
@@ -134,11 +159,11 @@ QByteArray CupomPedido(const PedidoDados& p, const OpcoesCupom& o, const QDateTi
           QStringLiteral("  ") + o.marcaTotal + QStringLiteral(" TOTAL R$ ") + p.total + u' ' + o.marcaTotal);
   t.linha(QStringLiteral("MODO: ") + p.formaPagamento + QStringLiteral(" - RECEBER: R$") + p.valorPago);
   t.linha(tracos);
-  const QString mensagem = semControles(p.mensagem);
-  if (!mensagem.isEmpty()) {
+  const QStringList mensagem = fatiasImpressas(p.mensagem);
+  if (!mensagem.join(QString()).isEmpty()) {
     (t << kEscE << "MENSAGEM" << kEscF).fim();
-    for (const QString& f : fatias48(mensagem))
-      if (!f.isEmpty()) t.linha(f);
+    for (const QString& f : mensagem)
+      if (!f.isEmpty()) t.linhas(f);
   }
   t.linha(kBel);
   t.linha(kEscW);

@@ -23,7 +23,8 @@ OpcoesCupom opcoesCupomConfiguradas();
 // The order ticket: 48-column raw text in Windows-1252, CR LF line ends and
 // the receipt printer's control codes. Control characters in the order's
 // values are dropped (line breaks and tabs become a blank) so that no value
-// can drive the printer.
+// can drive the printer; only the remark and the message keep their line
+// breaks, printed as CR LF.
 QByteArray CupomPedido(const PedidoDados& pedido, const OpcoesCupom& opcoes, const QDateTime& agora);
 
 // Characters 1-48, 49-96 and 97-144 of a text (each may be empty); the rest

@@ -133,19 +133,28 @@ void FrmConsulta_Pedido::montaTela() {
   txtUF = caixa(Frame2, "txtUF", QStringLiteral("Estado"));
   txtCep = caixa(Frame2, "txtCep", QStringLiteral("Cep"));
   txtObservacao = multi(Frame2, "txtObservacao", QStringLiteral("Observação"));
+  // The address across the window's width, the long boxes sized for the
+  // longest values: the street over the complement and the district, the
+  // city under the complement.
   auto* g2 = new QGridLayout(Frame2);
-  par(g2, Frame2, QStringLiteral("Nome"), txtNome, 0, 0, 5);
-  par(g2, Frame2, QStringLiteral("Tipo"), txtTipo, 1, 0);
-  par(g2, Frame2, QStringLiteral("Logradouro"), txtLogradouro, 1, 2, 3);
-  par(g2, Frame2, QStringLiteral("Numero"), txtNumero, 2, 0);
-  par(g2, Frame2, QStringLiteral("Complemento"), txtComplemento, 2, 2, 3);
-  // The district on a row of its own: the longest need the frame's width.
-  par(g2, Frame2, QStringLiteral("Bairro"), txtBairro, 3, 0, 5);
+  par(g2, Frame2, QStringLiteral("Nome"), txtNome, 0, 0, 3);
+  par(g2, Frame2, QStringLiteral("Tipo"), txtTipo, 0, 4);
+  par(g2, Frame2, QStringLiteral("Logradouro"), txtLogradouro, 1, 0, 3);
+  par(g2, Frame2, QStringLiteral("Numero"), txtNumero, 1, 4);
+  par(g2, Frame2, QStringLiteral("Complemento"), txtComplemento, 2, 0);
+  par(g2, Frame2, QStringLiteral("Bairro"), txtBairro, 2, 2);
+  par(g2, Frame2, QStringLiteral("CEP"), txtCep, 2, 4);
+  par(g2, Frame2, QStringLiteral("Cidade"), txtCidade, 3, 0);
+  par(g2, Frame2, QStringLiteral("UF"), txtUF, 3, 2);
+  par(g2, Frame2, QStringLiteral("Observação"), txtObservacao, 4, 0, 5);
+  larguraParaLetras(txtLogradouro, kLetrasLogradouro);
+  larguraParaLetras(txtComplemento, kLetrasComplemento);
   larguraParaLetras(txtBairro, kLetrasBairro);
-  par(g2, Frame2, QStringLiteral("CEP"), txtCep, 4, 0);
-  par(g2, Frame2, QStringLiteral("Cidade"), txtCidade, 4, 2);
-  par(g2, Frame2, QStringLiteral("UF"), txtUF, 4, 4);
-  par(g2, Frame2, QStringLiteral("Observação"), txtObservacao, 5, 0, 5);
+  larguraParaLetras(txtNome, kLetrasNome);
+  txtUF->setMaximumWidth(txtUF->sizeHint().height() * 2);
+  larguraPara(txtTipo, QStringLiteral("ESTACIONAMENTO"));
+  larguraPara(txtNumero, QStringLiteral("12345-A"));
+  larguraPara(txtCep, QStringLiteral("00000-000"));
 
   Frame6 = grupo("Frame6");
   txtFormaPagamento = caixa(Frame6, "txtFormaPagamento", QStringLiteral("Forma de Pagamento"));
@@ -155,15 +164,17 @@ void FrmConsulta_Pedido::montaTela() {
   txtEntregador = caixa(Frame6, "txtEntregador", QStringLiteral("Nome do Entregador"));
   txtMensagem = multi(Frame6, "txtMensagem", QString());
   for (QLineEdit* e : {txtValorPago, txtTroco, txtTotal}) e->setAlignment(Qt::AlignRight);
+  // The payment in two rows under the items: the method and the amounts,
+  // then the delivery person and the message.
   auto* g6 = new QGridLayout(Frame6);
-  // The method on a row of its own: names such as "Cartão de Crédito" are
-  // longer than an amount.
-  par(g6, Frame6, QStringLiteral("Forma Pagamento"), txtFormaPagamento, 0, 0, 3);
-  par(g6, Frame6, QStringLiteral("VL. Pago"), txtValorPago, 1, 0);
-  par(g6, Frame6, QStringLiteral("Troco"), txtTroco, 1, 2);
-  par(g6, Frame6, QStringLiteral("Total à Pagar"), txtTotal, 2, 0);
-  par(g6, Frame6, QStringLiteral("Entregador"), txtEntregador, 3, 0, 3);
-  par(g6, Frame6, QStringLiteral("Mensagem"), txtMensagem, 4, 0, 3);
+  par(g6, Frame6, QStringLiteral("Forma Pagamento"), txtFormaPagamento, 0, 0);
+  par(g6, Frame6, QStringLiteral("VL. Pago"), txtValorPago, 0, 2);
+  par(g6, Frame6, QStringLiteral("Troco"), txtTroco, 0, 4);
+  par(g6, Frame6, QStringLiteral("Total à Pagar"), txtTotal, 0, 6);
+  par(g6, Frame6, QStringLiteral("Entregador"), txtEntregador, 1, 0);
+  par(g6, Frame6, QStringLiteral("Mensagem"), txtMensagem, 1, 2, 5);
+  larguraPara(txtFormaPagamento, QStringLiteral("Cartão de Crédito"));
+  for (QLineEdit* e : {txtValorPago, txtTroco, txtTotal}) larguraPara(e, QStringLiteral("99.999,99"));
 
   // Work boxes of the reprint, never shown.
   txtOBS1 = caixaTexto(this, "txtOBS1");
@@ -201,11 +212,9 @@ void FrmConsulta_Pedido::montaTela() {
   raiz->setContentsMargins(14, 32, 14, 14);
   raiz->addWidget(titulo);
   raiz->addWidget(fraTelefone);
-  auto* meio = new QHBoxLayout;
-  meio->addWidget(Frame2, 3);
-  meio->addWidget(Frame6, 2);
-  raiz->addLayout(meio);
+  raiz->addWidget(Frame2);
   raiz->addWidget(Frame7, 1);
+  raiz->addWidget(Frame6);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();
   for (QPushButton* b : {btnMsg, btnEntregador, btnImprimir, btnCancelar, btnProcurar}) botoes->addWidget(b);

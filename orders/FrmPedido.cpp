@@ -466,6 +466,9 @@ void FrmPedido::btnNovo_Click() {
 void FrmPedido::mostraPrimeiroSabor() {
   trapErrors(QStringLiteral("frmPedido.btnFinalizar_Click"), [] { showWindow(WindowName::frmSelecionar_Sabor, true); });
   retomaTeclado();
+  // A product placed waits for Enter on "&Adicionar", the picker's default
+  // button: the focus goes where it goes after "&Novo", off "&Finalizar".
+  if (txtProduto->isEnabled()) focoNaQuantidade();
 }
 
 void FrmPedido::retomaTeclado() {

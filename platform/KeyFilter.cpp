@@ -158,7 +158,10 @@ QString apply(Family family, const QString& text) {
 }
 
 void install(QWidget* box, Family family) {
-  if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit()) box = combo->lineEdit();
+  // A combo box's editor hands its focus to the combo box, which gets the
+  // keys and passes them on to the editor unfiltered: both are filtered.
+  if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+    combo->lineEdit()->installEventFilter(new FilterObject(family, combo->lineEdit()));
   box->installEventFilter(new FilterObject(family, box));
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/Money.h"
 #include "core/Produto.h"
@@ -70,11 +71,10 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   cboCategoria->setObjectName(QStringLiteral("cboCategoria"));
   cboCategoria->setToolTip(QStringLiteral("Categoria"));
   cboCategoria->setEditable(false);
-  cboCategoria->setMinimumWidth(170);
   txtProduto = caixaTexto(this, "txtProduto");
   txtProduto->setToolTip(QStringLiteral("Produto"));
-  limitaCaracteres(txtProduto, 100);
-  larguraParaLetras(txtProduto, kLetrasProduto);
+  limitaCaracteres(txtProduto, kLetrasProdutoCadastro);
+  larguraParaLetras(txtProduto, kLetrasProdutoCadastro);
   btnTrocar = new QPushButton(this);
   btnTrocar->setObjectName(QStringLiteral("btnTrocar"));
   btnTrocar->setToolTip(QStringLiteral("Copia Produto para Descrição"));
@@ -84,7 +84,7 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   txtPreco = caixaTexto(this, "txtPreco");
   txtPreco->setToolTip(QStringLiteral("Preço"));
   txtPreco->setAlignment(Qt::AlignRight);
-  txtPreco->setMaximumWidth(110);
+  larguraPara(txtPreco, QStringLiteral("99.999,99"));
   limitaCaracteres(txtPreco, kMaximoCaixa);
   txtDescricao = new CaixaMaiusculas(this, 144, true);
   txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
@@ -98,30 +98,42 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   txtRepresentante = caixaTexto(this, "txtRepresentante");
   txtRepresentante->setToolTip(QStringLiteral("Representante"));
   limitaCaracteres(txtRepresentante, kMaximoCaixa);
+  larguraParaLetras(txtRepresentante, kLetrasNome);
   mskRep_Telefone = caixaTexto(this, "mskRep_Telefone");
   mskRep_Telefone->setToolTip(QStringLiteral("Telefone do Representante"));
   limitaCaracteres(mskRep_Telefone, 64);
-  mskRep_Telefone->setMaximumWidth(170);
+  larguraParaLetras(mskRep_Telefone, 64);
+  larguraParaLetras(cboCategoria, kLetrasCategoria);
 
-  // Category, name, copy button and price in one row; then description,
-  // supplier, and the representative with his telephone.
+  // Each box as wide as the longest value it takes, within a 1024-pixel
+  // screen: the category with the price, the name with its copy button,
+  // the description, the supplier, and the representative with his
+  // telephone.
   QGridLayout* g = grade();
-  g->addWidget(legenda(this, "Label1", QStringLiteral("Categoria"), cboCategoria), 0, 0);
-  g->addWidget(legenda(this, "Label3", QStringLiteral("Produto"), txtProduto), 0, 1);
-  g->addWidget(legenda(this, "Label4", QStringLiteral("Preço"), txtPreco), 0, 3);
-  g->addWidget(cboCategoria, 1, 0);
-  g->addWidget(txtProduto, 1, 1);
-  g->addWidget(btnTrocar, 1, 2);
-  g->addWidget(txtPreco, 1, 3);
-  g->addWidget(legenda(this, "Label5", QStringLiteral("Descrição"), txtDescricao), 2, 0, 1, 4);
-  g->addWidget(txtDescricao, 3, 0, 1, 4);
-  g->addWidget(legenda(this, "Label6", QStringLiteral("Fornecedor"), txtFornecedor), 4, 0, 1, 4);
-  g->addWidget(txtFornecedor, 5, 0, 1, 4);
-  g->addWidget(legenda(this, "Label8", QStringLiteral("Representante"), txtRepresentante), 6, 0, 1, 2);
-  g->addWidget(legenda(this, "Label9", QStringLiteral("Telefone"), mskRep_Telefone), 6, 2, 1, 2);
-  g->addWidget(txtRepresentante, 7, 0, 1, 2);
-  g->addWidget(mskRep_Telefone, 7, 2, 1, 2);
-  g->setColumnStretch(1, 1);
+  const auto coluna = [this](const char* nome, const QString& texto, QWidget* caixa) {
+    auto* c = new QVBoxLayout;
+    c->addWidget(legenda(this, nome, texto, caixa));
+    c->addWidget(caixa);
+    return c;
+  };
+  auto* linha1 = new QHBoxLayout;
+  linha1->addLayout(coluna("Label1", QStringLiteral("Categoria"), cboCategoria));
+  linha1->addLayout(coluna("Label4", QStringLiteral("Preço"), txtPreco));
+  linha1->addStretch();
+  g->addLayout(linha1, 0, 0);
+  auto* nome = new QHBoxLayout;
+  nome->addWidget(txtProduto, 1);
+  nome->addWidget(btnTrocar);
+  g->addWidget(legenda(this, "Label3", QStringLiteral("Produto"), txtProduto), 1, 0);
+  g->addLayout(nome, 2, 0);
+  g->addWidget(legenda(this, "Label5", QStringLiteral("Descrição"), txtDescricao), 3, 0);
+  g->addWidget(txtDescricao, 4, 0);
+  g->addWidget(legenda(this, "Label6", QStringLiteral("Fornecedor"), txtFornecedor), 5, 0);
+  g->addWidget(txtFornecedor, 6, 0);
+  auto* linha4 = new QHBoxLayout;
+  linha4->addLayout(coluna("Label8", QStringLiteral("Representante"), txtRepresentante), 1);
+  linha4->addLayout(coluna("Label9", QStringLiteral("Telefone"), mskRep_Telefone));
+  g->addLayout(linha4, 7, 0);
 
   connect(btnTrocar, &QPushButton::clicked, this, [this] { btnTrocar_Click(); });
   setTabOrder(cboCategoria, txtProduto);

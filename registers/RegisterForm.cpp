@@ -156,8 +156,9 @@ void RegisterForm::declara(const Declaration& d) {
   }
   for (const Unique& u : m_decl.uniques) aoSairDoFoco(u.control, [this, u] { verificaUnico(u); });
   const QSize minimo(twips(m_def.sizeTwips.width()), twips(m_def.sizeTwips.height()));
-  adjustSize();
-  setFixedSize(size().expandedTo(minimo));
+  // What the boxes need, whatever the screen: adjustSize would keep the
+  // window within two thirds of a small screen and squeeze boxes below it.
+  setFixedSize(sizeHint().expandedTo(minimumSizeHint()).expandedTo(minimo));
 }
 
 QString RegisterForm::fonte(const char* handler) const { return objectName() + u'.' + QString::fromLatin1(handler); }

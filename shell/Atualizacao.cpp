@@ -114,11 +114,13 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
 bool ProcuraAtualizacao(QWidget* parent) {
   if (!AbreConexaoServidor()) return false;
   QString publicada, sha256;
+  bool semVersao = false;
   try {
     strSQL = QStringLiteral("SELECT * FROM TB_PARAMETRO");
     FechaRecordset();
     rsDados.Open(strSQL, {}, kCnServidor);
     if (rsDados.eof()) return false;  // nothing published
+    semVersao = rsDados.isNull(QStringLiteral("Cd_Versao"));
     publicada = rsDados.text(QStringLiteral("Cd_Versao")).trimmed();
     if (rsDados.columns().contains(QStringLiteral("Cd_Sha256"), Qt::CaseInsensitive))
       sha256 = rsDados.text(QStringLiteral("Cd_Sha256"));
@@ -128,8 +130,10 @@ bool ProcuraAtualizacao(QWidget* parent) {
   }
   bool ok = false;
   const int diferenca = comparaVersoes(publicada, kVersao, &ok);
-  if (!ok) return false;  // no version to compare with
-  if (diferenca <= 0) {
+  // A row without a version is no version of ours: the user is told and
+  // asked as for a newer one (the download still needs its checksum).
+  if (!ok && !semVersao) return false;
+  if (ok && diferenca <= 0) {
     MessageBox::show(QStringLiteral("Sua versão está atualizada. Versão ") + kVersao, MessageBox::Information, kTitulo,
                      parent);
     return false;

@@ -23,7 +23,8 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
 
 // The menu item "&Procurar Atualizações": compares the program's version
 // with the one published in TB_PARAMETRO on the hosted database, says which
-// is newer and, when the user agrees, downloads the new program file.
+// is newer and, when the user agrees, downloads the new program file. A
+// Null published version counts as another version.
 // Returns true when the program must end now: the user agreed to the
 // download, whatever its result.
 bool ProcuraAtualizacao(QWidget* parent = nullptr);

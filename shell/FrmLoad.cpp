@@ -87,7 +87,14 @@ void FrmLoad::Timer1_Timer() {
   Label2->setText(QString::number(pb1->value()) + QStringLiteral("% Carregando..."));
   if (pb1->value() < 100) return;
   Timer1->stop();
-  MDIPrincipal()->show();
+  // After a user change the window comes back from the notification area,
+  // or from the task bar where the desktop has none: shown, maximised and
+  // active either way.
+  MdiPrincipal* principal = MDIPrincipal();
+  principal->setWindowState((principal->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  principal->show();
+  principal->raise();
+  principal->activateWindow();
   m_descarregando = true;
   unload();
 }

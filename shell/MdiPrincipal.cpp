@@ -44,6 +44,11 @@
 
 namespace {
 
+QPointer<MdiPrincipal>& instancia() {
+  static QPointer<MdiPrincipal> p;
+  return p;
+}
+
 const QString kSuficiente = QStringLiteral("Voce não tem autoridade suficiente para executar essa ação");
 const QString kSufuciente = QStringLiteral("Voce não tem autoridade sufuciente para executar essa ação");
 const QString kFrumento = QStringLiteral("Frumento");
@@ -147,6 +152,9 @@ struct MdiPrincipal::Entrada {
 };
 
 MdiPrincipal::MdiPrincipal() {
+  // Known before its load: a box of the load lets the splash run on, and
+  // the splash then shows this window instead of making a second one.
+  instancia() = this;
   setObjectName(WindowName::MDIPrincipal);
   setWindowTitle(QStringLiteral("Frumento - Menu Principal"));
   setWindowIcon(QIcon(QStringLiteral(":/figuras/pizza.svg")));
@@ -595,7 +603,6 @@ bool MdiPrincipal::eventFilter(QObject* watched, QEvent* e) {
 }
 
 MdiPrincipal* MDIPrincipal() {
-  static QPointer<MdiPrincipal> p;
-  if (!p) p = new MdiPrincipal();
-  return p.data();
+  if (!instancia()) new MdiPrincipal();
+  return instancia().data();
 }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -176,6 +177,15 @@ void larguraPara(QLineEdit* box, const QString& amostra) {
 }
 
 void larguraParaLetras(QLineEdit* box, int letras) { larguraPara(box, QString(letras, u'E')); }
+
+void larguraParaLetras(QComboBox* box, int letras) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(box);
+  opt.editable = box->isEditable();
+  const int texto = box->fontMetrics().horizontalAdvance(QString(letras, u'E')) + 1;
+  box->setMinimumWidth(
+      box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(texto, box->sizeHint().height()), box).width());
+}
 
 void limitaCaracteres(QComboBox* box, int maximo) {
   if (QLineEdit* e = box->lineEdit()) limitaCaracteres(e, maximo);

@@ -70,6 +70,10 @@ constexpr int kLetrasNome = 30, kLetrasLogradouro = 84, kLetrasComplemento = 43,
 // Room for that many capitals of an ordinary text: an E is about as wide
 // as a capital and its share of the blanks between words.
 void larguraParaLetras(QLineEdit* box, int letras);
+// The same for a list: room for so many capitals beside its arrow.
+void larguraParaLetras(QComboBox* box, int letras);
+// A category's name and a product's name in its register take up to so many.
+constexpr int kLetrasCategoria = 50, kLetrasProdutoCadastro = 100;
 
 // The window's title label at its top left.
 QLabel* rotuloTitulo(QWidget* janela, const QString& texto);

@@ -135,6 +135,61 @@ class TstCupom : public QObject {
              qPrintable(m));
   }
 
+  // The remark and the message keep their line breaks (CR LF, or a CR or LF
+  // alone) as CR LF; the slices of 48 count a CR LF as two characters, and a
+  // break at the end of a slice is that slice's own line end.
+  void lineBreaksOfRemarkAndMessage_data() {
+    QTest::addColumn<QString>("observacao");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QByteArray>("blocoObservacao");  // from "OBSERVACAO" to the dashes
+    QTest::addColumn<QByteArray>("blocoMensagem");    // the lines after "MENSAGEM", up to BEL
+    const QByteArray a47(47, 'A'), b48(48, 'B'), b45(45, 'B'), c46(46, 'C');
+    QTest::newRow("CR LF typed in the message, LF in the remark")
+        << QStringLiteral("LINHA UM\nLINHA DOIS") << QStringLiteral("SEM CEBOLA\r\nTROCO 50")
+        << QByteArray("OBSERVACAO\r\nLINHA UM\r\nLINHA DOIS\r\n\r\n\r\n") << QByteArray("SEM CEBOLA\r\nTROCO 50\r\n");
+    QTest::newRow("CR LF cut by the end of the first slice")
+        << QString::fromLatin1(a47 + "\r\nFIM") << QString::fromLatin1(a47 + "\r\nFIM")
+        << QByteArray("OBSERVACAO\r\n" + a47 + "\r\nFIM\r\n\r\n") << QByteArray(a47 + "\r\nFIM\r\n");
+    QTest::newRow("CR LF ending the first slice")
+        << QString::fromLatin1(c46 + "\r\nFIM") << QString::fromLatin1(c46 + "\r\nFIM")
+        << QByteArray("OBSERVACAO\r\n" + c46 + "\r\nFIM\r\n\r\n") << QByteArray(c46 + "\r\nFIM\r\n");
+    // 141 + 2 + 1 = 144 characters: the whole message prints.
+    QTest::newRow("full message with a break in its last slice")
+        << QString() << QString::fromLatin1(b48 + b48 + b45 + "\r\nC") << QByteArray()
+        << QByteArray(b48 + "\r\n" + b48 + "\r\n" + b45 + "\r\nC\r\n");
+    QTest::newRow("a CR alone breaks, escape codes still go")
+        << QStringLiteral("UM\rDOIS\x1b@") << QStringLiteral("\x1bp\x00\r\nSEM\x07 SAL")
+        << QByteArray("OBSERVACAO\r\nUM\r\nDOIS@\r\n\r\n\r\n") << QByteArray("p\r\nSEM SAL\r\n");
+    QTest::newRow("only breaks: nothing to print")
+        << QStringLiteral("\r\n") << QStringLiteral("\r\n") << QByteArray() << QByteArray();
+  }
+  void lineBreaksOfRemarkAndMessage() {
+    QFETCH(QString, observacao);
+    QFETCH(QString, mensagem);
+    QFETCH(QByteArray, blocoObservacao);
+    QFETCH(QByteArray, blocoMensagem);
+    PedidoDados p = pedidoExemplo();
+    p.observacao = observacao;
+    p.mensagem = mensagem;
+    const QByteArray t = CupomPedido(p, opcoes(false), kAgora);
+    const QByteArray cep = "CEP: 01234-567\r\n";
+    const QByteArray tracos = QByteArray(48, '-') + "\r\nQTD.";
+    const qsizetype aposCep = t.indexOf(cep) + cep.size();
+    const QByteArray observado = t.mid(aposCep, t.indexOf(tracos) - aposCep);
+    QCOMPARE(observado, blocoObservacao.isEmpty() ? QByteArray() : " \r\n" + blocoObservacao);
+    const QByteArray titulo =
+        "\x1b"
+        "EMENSAGEM\x1b"
+        "F\r\n";
+    if (blocoMensagem.isEmpty()) {
+      QVERIFY(!t.contains("MENSAGEM"));
+      return;
+    }
+    const qsizetype inicio = t.indexOf(titulo) + titulo.size();
+    QVERIFY(inicio >= titulo.size());
+    QCOMPARE(t.mid(inicio, t.indexOf("\x07\r\n") - inicio), blocoMensagem);
+  }
+
   // Windows-1252 has no such character: each prints as one "?", and the
   // slices of 48 characters stay lines of 48.
   void ticketOutsideTheBasicPlane() {

@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "orders/FrmMensagem.h"
 #include "orders/FrmPagamento.h"
 #include "orders/FrmPedido.h"
 #include "platform/Clock.h"
+#include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
@@ -33,20 +36,31 @@ class TstFinalizaPedido : public QObject {
     QTest::mouseClick(w->btnAdicionar, Qt::LeftButton);
   }
 
+  // ANA of 3333-4444, with these values of her complement, district, city,
+  // postal code and remark (SQL literals), looked up in the order window as
+  // the operator types her number.
+  static FrmPedido* abreComCliente(const QString& complementoEmDiante) {
+    Executa(
+        "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero, "
+        "cli_Complemento, cli_Bairro, cli_Cidade, cli_CEP, cli_Observacao) "
+        "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7', " +
+        complementoEmDiante + ")");
+    FrmPedido* w = frmPedido();
+    w->show();
+    if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    QTest::keyClicks(w->mskTelefone, QStringLiteral("33334444"));
+    QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
+    return w;
+  }
+
  private slots:
   void finalisingStoresPrintsAndClears() {
     TestProgram p({{"6", "cupom"}, {"8", "0"}});
     Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
     QVERIFY(p.runMain());
     p.openDatabase();
-    Executa(
-        "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero) "
-        "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7')");
-    FrmPedido* w = frmPedido();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QTest::keyClicks(w->mskTelefone, QStringLiteral("33334444"));
-    QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
+    FrmPedido* w = abreComCliente(QStringLiteral("NULL, NULL, NULL, NULL, NULL"));
+    QVERIFY(w);
     QCOMPARE(w->txtNome->text(), QStringLiteral("ANA"));
     pickAndAdd(w, QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA / CALABRESA"), QStringLiteral("R$ 47,90"));
     pickAndAdd(w, QStringLiteral("BEBIDAS"), QStringLiteral("REFRIGERANTE"), QStringLiteral("R$ 12,00"));
@@ -100,6 +114,86 @@ class TstFinalizaPedido : public QObject {
     w->unload();
   }
 
+  // A remark stored with a line break and a message typed on two lines
+  // (Ctrl+Enter) print on two lines each, as the kitchen text has them.
+  void lineBreaksReachTheTicket() {
+    TestProgram p({{"6", "cupom"}, {"8", "0"}});
+    Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    FrmPedido* w = abreComCliente(
+        QStringLiteral("'CASA 2', 'CENTRO', 'SANTOS', '11010-000', 'LINHA UM' || char(10) || 'LINHA DOIS'"));
+    QVERIFY(w);
+    QCOMPARE(w->txtNome->text(), QStringLiteral("ANA"));
+    pickAndAdd(w, QStringLiteral("PIZZAS"), QStringLiteral("ATUM"), QStringLiteral("R$ 45,50"));
+    QCOMPARE(w->fgdPedido->item(0, 4)->text(), QStringLiteral("R$ 45,50"));
+    QCOMPARE(w->fgdPedido->item(0, 5)->text(), QStringLiteral("R$ 45,50"));
+    w->txtFormaPagamento->setText(QStringLiteral("Dinheiro"));
+    w->txtValorPago->setText(QStringLiteral("50,00"));
+    w->txtTroco->setText(QStringLiteral("4,50"));
+
+    QTest::mouseClick(w->btnMensagem, Qt::LeftButton);
+    auto* m = qobject_cast<FrmMensagem*>(FormRegistry::find(WindowName::frmMensagem));
+    QVERIFY(m);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    m->txtMensagem->setFocus();
+    typeText(m->txtMensagem, QStringLiteral("sem cebola"));
+    QTest::keyClick(m->txtMensagem, Qt::Key_Return, Qt::ControlModifier);
+    typeText(m->txtMensagem, QStringLiteral("troco 50"));
+    QTest::keyClick(m->txtMensagem, Qt::Key_Return);
+    QCOMPARE(strMensagemPedido, QStringLiteral("SEM CEBOLA\r\nTROCO 50"));
+
+    MessageBox::clear();
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes, MessageBox::No, MessageBox::Ok})
+      MessageBox::setNextAnswer(a);  // confirm, success, print, not again, kitchen text
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    QCOMPARE(MessageBox::takeShown().size(), 5);
+
+    const QByteArray tracos(48, '-');
+    const QByteArray esperado =
+        "\x1b"
+        "F\r\n"
+        "12/05/2026       CUPOM NAO FISCAL      19:45:10\r\n"
+        " \r\n"
+        "PEDIDO: 1 - ANA\r\n"
+        "TELEFONE: 3333-4444\r\n"
+        "RUA: DAS FLORES, 7\r\n"
+        "CASA 2 - CENTRO - SANTOS\r\n"
+        "CEP: 11010-000\r\n"
+        " \r\n"
+        "OBSERVACAO\r\n"
+        "LINHA UM\r\n"
+        "LINHA DOIS\r\n"
+        "\r\n"
+        "\r\n" +
+        tracos + "\r\n" +
+        "QTD. PRODUTO                  VL.ITEM  TOTAL\r\n"
+        "1    ATUM                     R$ 45,50 R$ 45,50\r\n" +
+        tracos + "\r\n" +
+        "ITEM(S) 1  TROCO R$ 4,50  ** TOTAL R$ 45,50 **\r\n"
+        "MODO: Dinheiro - RECEBER: R$50,00\r\n" +
+        tracos + "\r\n" +
+        "\x1b"
+        "EMENSAGEM\x1b"
+        "F\r\n"
+        "SEM CEBOLA\r\n"
+        "TROCO 50\r\n"
+        "\x07\r\n"
+        "\x1b"
+        "w\r\n"
+        "\x1b"
+        "m\r\n" +
+        QByteArray(
+            "\x1d"
+            "V\0\r\n",
+            5);
+    QCOMPARE(bytesOf(p.folder() + QStringLiteral("/Cupom.txt")), esperado);
+    const QString kitchen = QGuiApplication::clipboard()->text();
+    QVERIFY2(kitchen.contains(QStringLiteral("MENSAGEM\r\nSEM CEBOLA\r\nTROCO 50\r\n")), qPrintable(kitchen));
+    w->unload();
+  }
+
   // Part of the money taken now: the payment dialog takes 40,00 of a 45,50
   // order, and the shortfall is kept as negative change in the order and on
   // its ticket.
@@ -147,15 +241,8 @@ class TstFinalizaPedido : public QObject {
     Clock::setFixed(QDateTime(QDate(2026, 5, 12), QTime(19, 45, 10)));
     QVERIFY(p.runMain());
     p.openDatabase();
-    Executa(
-        "INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome, cli_Tipo, cli_Logradouro, cli_Numero, "
-        "cli_Complemento, cli_Bairro, cli_Cidade, cli_CEP, cli_Observacao) "
-        "VALUES (1, '3333-4444', 'ANA', 'RUA', 'DAS FLORES', '7', NULL, '', 'SANTOS', '', '')");
-    FrmPedido* w = frmPedido();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QTest::keyClicks(w->mskTelefone, QStringLiteral("33334444"));
-    QTest::mouseClick(w->btnProcurar, Qt::LeftButton);
+    FrmPedido* w = abreComCliente(QStringLiteral("NULL, '', 'SANTOS', '', ''"));
+    QVERIFY(w);
     QCOMPARE(w->txtNome->text(), QStringLiteral("ANA"));
     QCOMPARE(w->txtComplemento->text(), QStringLiteral(" "));
     QCOMPARE(w->txtUF->text(), QStringLiteral(" "));

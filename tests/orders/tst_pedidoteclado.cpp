@@ -69,6 +69,30 @@ class TstPedidoTeclado : public QObject {
     QCOMPARE(QApplication::activeWindow(), frame);
   }
 
+  // "&Finalizar" with no item shows its box and then the picker: back from
+  // it the window is as after a pick from "&Novo", so Enter adds the product.
+  void pickAfterFinalisingWithoutItems() {
+    principal();
+    FrmPedido* w = pedidoDaAna();
+    QVERIFY(w);
+    QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+    MessageBox::clear();
+    saboresNaFila(this, {QStringLiteral("CAL")});
+    tecla(Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(textos(MessageBox::takeShown()),
+             QStringList{QStringLiteral("Não existem produtos adicionados ao pedido")});
+    QCOMPARE(w->txtProduto->text(), QStringLiteral("CALABRESA"));
+    voltaDosSabores();
+    QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+    QCOMPARE(padroes(w), QStringList{QStringLiteral("btnAdicionar")});
+    QVERIFY(!w->btnNovo->isEnabled());
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->fgdPedido->rowCount(), 1);
+    QCOMPARE(linhaDaGrade(w, 1).at(1), QStringLiteral("CALABRESA"));
+    QCOMPARE(focado(), QStringLiteral("btnNovo"));
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+  }
+
   // Enter in the quantity or the price box after a pick adds one row.
   void enterAddsTheItem_data() {
     QTest::addColumn<bool>("preco");        // Shift+Tab back into the price box first

@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableWidget>
@@ -123,6 +125,9 @@ class TstTextosLongos : public QObject {
     }
     QTest::newRow("product name") << WindowName::frmProduto << "txtProduto" << kProduto;
     QTest::newRow("order query district") << WindowName::frmConsulta_Pedido << "txtBairro" << kBairro;
+    QTest::newRow("order query street") << WindowName::frmConsulta_Pedido << "txtLogradouro" << kLogradouro;
+    QTest::newRow("order query complement") << WindowName::frmConsulta_Pedido << "txtComplemento" << kComplemento;
+    QTest::newRow("order query name") << WindowName::frmConsulta_Pedido << "txtNome" << kNome;
   }
   void otherWindows() {
     QFETCH(WindowName, janela);
@@ -153,11 +158,18 @@ class TstTextosLongos : public QObject {
       return;
     }
     if (janela == WindowName::frmConsulta_Pedido) {
-      linhaPedido(7, QStringLiteral("3456-1111")).com("ped_cli_Bairro", texto).insere();
+      linhaPedido(7, QStringLiteral("3456-1111")).com(QStringLiteral("ped_cli_") + caixa.mid(3), texto).insere();
+      // The frame maximised on a 1024x768 screen, less its title bar.
+      MdiPrincipal* frame = MDIPrincipal();
+      frame->resize(1024, 740);
       FrmConsulta_Pedido* c = frmConsulta_Pedido();
       QVERIFY(c);
       c->show();
       QVERIFY(QTest::qWaitForWindowExposed(c));
+      auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+      QVERIFY(sub);
+      QVERIFY2(frame->mdiArea->viewport()->rect().contains(sub->geometry()),
+               qPrintable(QStringLiteral("%1 px wide").arg(sub->width())));
       c->mostraPedido(Recordset(QStringLiteral("SELECT p.*, NULL AS usu_Nome FROM TB_Pedido p WHERE ped_Ono = 7"), {}),
                       false);
       mostraInteiro(c->findChild<QLineEdit*>(caixa), texto);

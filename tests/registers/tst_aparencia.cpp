@@ -1,14 +1,20 @@
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 
 #include "platform/Form.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "registers/RegisterForm.h"
+#include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/registers/RegistroTeste.h"
 
@@ -23,6 +29,15 @@ QColor dentro(QWidget* janela, QLineEdit* caixa) {
   const QImage tela = janela->grab().toImage();
   const QPoint p = caixa->mapTo(janela, QPoint(caixa->width() - 6, caixa->height() / 2));
   return tela.pixelColor(p);
+}
+
+// The room a line edit gives its text: its contents less the two-pixel
+// margin on each side that it keeps.
+int salaDoTexto(QLineEdit* e) {
+  QStyleOptionFrame opt;
+  opt.initFrom(e);
+  opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+  return e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - 4;
 }
 
 int distancia(const QColor& a, const QColor& b) {
@@ -100,15 +115,135 @@ class TstAparencia : public QObject {
     e->setFocus();
     typeText(e, texto);
     QCOMPARE(e->text(), texto);
-    // The room the box gives its text: its contents less the two-pixel
-    // margin on each side that a line edit keeps.
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-    const int sala = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - 4;
+    const int sala = salaDoTexto(e);
     for (const QString& t : {texto, amostra})
       QVERIFY2(e->fontMetrics().horizontalAdvance(t) + 1 <= sala,
                qPrintable(QStringLiteral("%1: %2 in %3").arg(t).arg(e->fontMetrics().horizontalAdvance(t)).arg(sala)));
+  }
+
+  // The main frame maximised on a 1024x768 screen: each register lies
+  // within its client area, and each of its boxes shows the longest value
+  // it takes whole.
+  void longestValuesAt1024x768_data() {
+    QTest::addColumn<WindowName>("janela");
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("texto");
+    const QString nome = QStringLiteral("JOSÉ CARLOS DE OLIVEIRA JÚNIOR");
+    const QString descricao = QStringLiteral(
+        "MASSA FINA, MOLHO DE TOMATE ARTESANAL, MUSSARELA DE BUFALA, CALABRESA DEFUMADA, CEBOLA ROXA, AZEITONAS "
+        "PRETAS, OREGANO FRESCO E AZEITE EXTRA");
+    const struct {
+      WindowName janela;
+      const char* caixa;
+      QString texto;
+    } casos[] = {
+        {WindowName::frmCategoria, "txtCodigo", QStringLiteral("999999")},
+        {WindowName::frmCategoria, "txtCategoria",
+         QStringLiteral("PIZZAS DOCES ESPECIAIS COM BORDA RECHEADA DE CREME")},
+        {WindowName::frmProduto, "txtCodigo", QStringLiteral("999999")},
+        {WindowName::frmProduto, "cboCategoria", QStringLiteral("PIZZAS DOCES ESPECIAIS COM BORDA RECHEADA DE CREME")},
+        {WindowName::frmProduto, "txtProduto",
+         QStringLiteral("PIZZA GRANDE MEIO CALABRESA ACEBOLADA MEIO FRANGO COM CATUPIRY E BACON COM BORDA RECHEADA DE "
+                        "CHEDDAR")},
+        {WindowName::frmProduto, "txtPreco", QStringLiteral("45,50")},
+        {WindowName::frmProduto, "txtPreco", QStringLiteral("99.999,99")},
+        {WindowName::frmProduto, "txtDescricao", descricao},
+        {WindowName::frmProduto, "txtFornecedor",
+         QStringLiteral("DISTRIBUIDORA DE LATICINIOS E FRIOS SERRA GAUCHA LTDA")},
+        {WindowName::frmProduto, "txtRepresentante", QStringLiteral("SEBASTIAO FERNANDES DE ALBUQUERQUE")},
+        {WindowName::frmProduto, "mskRep_Telefone",
+         QStringLiteral("(0XX11) 93333-4444 RAMAL 22150 / 99876-5432 WHATSAPP / 3222-1100")},
+        {WindowName::frmCliente, "txtCodigo", QStringLiteral("999999")},
+        {WindowName::frmCliente, "mskTelefone", QStringLiteral("99999-9999")},
+        {WindowName::frmCliente, "txtNome", nome},
+        {WindowName::frmCliente, "txtRG", QStringLiteral("12.345.678-9 SSP/SP")},
+        {WindowName::frmCliente, "mskCEP", QStringLiteral("12345-678")},
+        {WindowName::frmCliente, "cboTipo", QStringLiteral("ESTACIONAMENTO")},
+        {WindowName::frmCliente, "txtLogradouro",
+         QStringLiteral("DOUTOR JOAQUIM JOSE DE VASCONCELOS ALBUQUERQUE CAVALCANTI ALMEIDA PRADO FILHO JUNIOR")},
+        {WindowName::frmCliente, "txtNumero", QStringLiteral("12345-A")},
+        {WindowName::frmCliente, "txtComplemento", QStringLiteral("BLOCO C APTO 1204 FUNDOS ENTRADA PELA RUA B")},
+        {WindowName::frmCliente, "txtBairro", QStringLiteral("JARDIM SANTA TEREZINHA DO MONTE ALTO")},
+        {WindowName::frmCliente, "txtCidade", QStringLiteral("VILA BELA DA SANTISSIMA TRINDADE")},
+        {WindowName::frmCliente, "cboUF", QStringLiteral("SP")},
+        {WindowName::frmCliente, "mskData_Nasc", QStringLiteral("31/12/1999")},
+        {WindowName::frmCliente, "txtEmail", QStringLiteral("contato.pizzaria.frumento@provedor.com.br")},
+        {WindowName::frmCliente, "txtObservacao", descricao},
+        {WindowName::frmUsuario, "txtCodigo", QStringLiteral("999999")},
+        {WindowName::frmUsuario, "lblData", QStringLiteral("31/12/2026")},
+        {WindowName::frmUsuario, "txtNome", nome},
+        {WindowName::frmUsuario, "txtUsuario", QStringLiteral("GERENTENOITE")},
+        {WindowName::frmUsuario, "txtSenha", QStringLiteral("SENHA123")},
+        {WindowName::frmUsuario, "txtConfirmacao", QStringLiteral("SENHA123")},
+        {WindowName::frmEntregador, "txtCodigo", QStringLiteral("999999")},
+        {WindowName::frmEntregador, "mskTelefone", QStringLiteral("(011) 91234-5678 /22")},
+        {WindowName::frmEntregador, "lblData", QStringLiteral("31/12/2026")},
+        {WindowName::frmEntregador, "txtNome", nome},
+        {WindowName::frmEntregador, "txtObservacao", descricao},
+    };
+    for (const auto& c : casos)
+      QTest::addRow("%s %s %d", c.janela.latin1().data(), c.caixa, int(c.texto.size()))
+          << c.janela << c.caixa << c.texto;
+  }
+  void longestValuesAt1024x768() {
+    QFETCH(WindowName, janela);
+    QFETCH(QString, caixa);
+    QFETCH(QString, texto);
+    TestProgram p;
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    MdiPrincipal* frame = MDIPrincipal();
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1024, 740);  // less the window manager's title bar
+    frame->show();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    auto* f = abreRegistro<RegisterForm>(janela);
+    QVERIFY(f);
+    auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    QVERIFY(sub);
+    const QRect area = frame->mdiArea->viewport()->rect();
+    QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                                            .arg(sub->width())
+                                                            .arg(sub->height())
+                                                            .arg(area.width())
+                                                            .arg(area.height())));
+    QWidget* w = f->findChild<QWidget*>(caixa);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    // The width the text needs and the room its box gives it.
+    int precisa = 0, sala = 0;
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+      combo->addItem(texto);
+      combo->setCurrentIndex(combo->count() - 1);
+      QStyleOptionComboBox opt;
+      opt.initFrom(combo);
+      opt.editable = false;
+      opt.currentText = texto;
+      sala = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+      precisa = combo->fontMetrics().horizontalAdvance(texto) + 1;
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      w = combo->lineEdit();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      e->setText(texto);
+      e->setCursorPosition(0);
+      sala = salaDoTexto(e);
+      const QChar eco(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e));
+      const QString mostrado = e->echoMode() == QLineEdit::Normal ? texto : QString(texto.size(), eco);
+      precisa = e->fontMetrics().horizontalAdvance(mostrado) + 1;
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+      t->setPlainText(texto);
+      // Broken into lines, it needs no scrolling.
+      QTRY_COMPARE(t->verticalScrollBar()->maximum(), 0);
+      return;
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      l->setText(texto);
+      sala = l->contentsRect().width();
+      precisa = l->fontMetrics().horizontalAdvance(texto);
+    }
+    QVERIFY2(sala > 0, "no room measured");
+    QVERIFY2(precisa <= sala, qPrintable(QStringLiteral("%1 px in %2").arg(precisa).arg(sala)));
   }
 
   // Two child windows of the main frame, one over the other: the one on top

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
 #include "shell/Atualizacao.h"
+#include "shell/MdiPrincipal.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -132,7 +134,12 @@ class TstAtualizacao : public QObject {
     QTest::newRow("same with blanks") << QVariant("3.2.0  ") << "certa" << 200 << 0 << atual << false << false << 0;
     QTest::newRow("older") << QVariant("3.1.9") << "certa" << 200 << 0 << atual << false << false << 0;
     QTest::newRow("shorter form") << QVariant("3.2") << "certa" << 200 << 0 << atual << false << false << 0;
-    QTest::newRow("no version published") << QVariant() << "certa" << 200 << 0 << QStringList() << false << false << 0;
+    const QString recusada = QStringLiteral("48 Ops. Você não atualizou seu programa Frumento.");
+    QTest::newRow("Null version, declined")
+        << QVariant() << "certa" << 200 << int(MessageBox::No)
+        << QStringList({QStringLiteral("64 Atenção !!! Sua versão está desatualizada. Atualize para versão "), pergunta,
+                        recusada})
+        << false << false << 0;
     QTest::newRow("newer, declined") << QVariant("3.10.0") << "certa" << 200 << int(MessageBox::No)
                                      << QStringList({"64 " + antiga, pergunta,
                                                      "48 Ops. Você não atualizou seu programa Frumento."})
@@ -189,6 +196,27 @@ class TstAtualizacao : public QObject {
     if (instalada) QVERIFY(f.permissions() & QFileDevice::ExeOwner);
     // Nothing half-downloaded is left beside it.
     QCOMPARE(QDir(p.folder()).entryList({"Frumento*"}, QDir::Files | QDir::Hidden), QStringList({"Frumento"}));
+  }
+
+  // "&Procurar Atualizações" in the main window's menu, with no version
+  // published in the row: another version, so the user is told and asked.
+  void menuItemCountsANullVersionAsAnother() {
+    TestProgram p;
+    QVERIFY(p.runMain());
+    Hospedado h;
+    h.publica(QVariant(), QVariant());
+    MdiPrincipal* w = MDIPrincipal();
+    auto* item = w->findChild<QAction*>(QStringLiteral("mnuProcuraAtualizacao"));
+    QVERIFY(item);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::setNextAnswer(MessageBox::No);
+    item->trigger();
+    QCOMPARE(caixas(),
+             QStringList({QStringLiteral("64 Atenção !!! Sua versão está desatualizada. Atualize para versão "),
+                          QStringLiteral("36 Confirma atualização ?"),
+                          QStringLiteral("48 Ops. Você não atualizou seu programa Frumento.")}));
+    delete w;
   }
 
   void unreachableServerSaysNothing() {

@@ -53,7 +53,13 @@ class TstImpressora : public QObject {
     QPointer<FrmImpressora> f = openPrinter();
     QCOMPARE(f->txtImpressora->currentText(), QStringLiteral("CUPOM"));
     f->txtImpressora->lineEdit()->clear();
-    QTest::keyClicks(f->txtImpressora->lineEdit(), typed);
+    // Typed where the keyboard sends it: the box with the focus.
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->txtImpressora->setFocus();
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY(foco == f->txtImpressora || foco == f->txtImpressora->lineEdit());
+    QTest::keyClicks(foco, typed);
+    QCOMPARE(f->txtImpressora->currentText(), QString::fromLatin1(stored));
     QTest::mouseClick(f->btnAdicionar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);

@@ -340,6 +340,11 @@ class TstPrincipal : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QCOMPARE(blnPrincipalVisivel, 1);
     QTRY_VERIFY(!RetornaFormulario(WindowName::frmLoad));
+    // Back as the start shows it, also where it was minimised for want of
+    // a notification area.
+    QVERIFY(!w->isMinimized());
+    QVERIFY(w->isMaximized());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
     // The new user's rights apply: level 3 opens the user register.
     acao(w, "mnuUsuario")->trigger();
     QCOMPARE(textos(MessageBox::shown()), QStringList());
@@ -389,6 +394,42 @@ class TstPrincipal : public QObject {
       QCOMPARE(b.style, 0);
       QCOMPARE(b.title, QStringLiteral("Frumento"));
     }
+  }
+
+  // The operator is slow to answer the main window's box while the splash
+  // fills: the box comes once from the splash and once from the main
+  // window's load, and there is one main window.
+  void soundCardBoxTwiceThroughTheLogin() {
+    TestProgram p({{"13", "S"}});
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    criaUsuario(2, QStringLiteral("BETO"), QStringLiteral("B2"), QStringLiteral("Beto"), 1);
+    g_entradaDeSom = false;
+    static int caixas;
+    caixas = 0;
+    // The answer to the second box waits until the splash is over.
+    MessageBox::setHook([](const MessageBox::Shown&) {
+      if (++caixas != 2) return;
+      if (!QTest::qWaitFor([] { return !RetornaFormulario(WindowName::frmLoad); }, 20000))
+        qWarning("the splash did not end while the box was open");
+    });
+    const auto semGancho = qScopeGuard([] { MessageBox::setHook(nullptr); });
+    FrmAutenticacao* login = frmAutenticacao();
+    login->show();
+    QVERIFY(QTest::qWaitForWindowExposed(login));
+    typeText(login->txtUsuario, QStringLiteral("BETO"));
+    typeText(login->txtSenha, QStringLiteral("B2"));
+    QTest::mouseClick(login->imgEntrar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!RetornaFormulario(WindowName::frmLoad), 20000);
+    const QString som = QString::fromUtf8(
+        "O Sistema não identificou uma placa de SOM ou a mesma não esta funcionando.\r\n"
+        "O programa sera inicializado sem a função de identificação automatica.");
+    QCOMPARE(textos(MessageBox::takeShown()), (QStringList{som, som}));
+    QList<QWidget*> principais;
+    for (QWidget* j : QApplication::topLevelWidgets())
+      if (j->objectName() == QLatin1String("MDIPrincipal")) principais << j;
+    QCOMPARE(principais.size(), 1);
+    QVERIFY(principais[0]->isVisible());
   }
 
   void splashFillsThenShowsTheMainWindow() {
