@@ -1,6 +1,11 @@
 # How every target of ours is built: one set of compiler settings, one way
 # to make a library, a program or a test.
 
+# Programs and libraries find ours only through paths relative to
+# themselves, in the build as where they are copied or installed: never an
+# absolute folder of the build, nor an empty entry (the working folder).
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+
 # The settings every library, program and test links (privately).
 add_library(frumento_settings INTERFACE)
 # A dropped result that says a window is missing is an error in every build,
@@ -62,14 +67,11 @@ function(frumento_library name)
     add_library(${name} SHARED ${_src})
     # Nothing is exported by name, so no <target>_EXPORTS definition: the
     # objects compile as they would for a static library (and hit the cache).
-    # A library finds the others beside it, as they lie in a program
-    # folder's lib/ (see frumento_program_libraries).
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
-    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
-    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/bench/" _in_bench)
-    if(NOT _in_tests EQUAL 0 AND NOT _in_bench EQUAL 0)
-      set_property(GLOBAL APPEND PROPERTY FRUMENTO_PROGRAM_LIBRARIES ${name})
-    endif()
+    # Every library of the build lies in build/lib and finds the others
+    # beside it, as they lie in a program folder's lib/ (see
+    # frumento_program_libraries).
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                             INSTALL_RPATH "$ORIGIN")
   endif()
   # CMake 3.25 runs moc again only when a file it scanned before changes: a
   # header with Q_OBJECT added to a built folder would link without its moc
@@ -92,39 +94,65 @@ endfunction()
 
 # One program: SOURCES linked to LIBS, written to OUTPUT (a folder) when given.
 # LIBRARIES: where the program finds our libraries when its folder is copied
-# elsewhere, relative to the program ("lib", "../lib").
+# elsewhere, relative to the program ("lib", "../lib"); without it, the
+# program finds them in build/lib.
 function(frumento_program name)
   cmake_parse_arguments(ARG "" "OUTPUT;LIBRARIES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} frumento_settings)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR})
   if(ARG_OUTPUT)
+    set(_out ${ARG_OUTPUT})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT})
   endif()
-  if(ARG_LIBRARIES)
-    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/${ARG_LIBRARIES}"
-                                             INSTALL_RPATH "$ORIGIN/${ARG_LIBRARIES}")
+  if(NOT ARG_LIBRARIES)
+    file(RELATIVE_PATH ARG_LIBRARIES ${_out} ${CMAKE_BINARY_DIR}/lib)
   endif()
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/${ARG_LIBRARIES}")
 endfunction()
 
-# Copies our libraries into each program folder's lib/ at every build, so
-# that the folder runs wherever it is copied (the build's own folders are
-# only the first place the programs look), and installs the programs'
-# folders under the prefix. Called once every library is defined.
-function(frumento_program_libraries)
-  get_property(_libs GLOBAL PROPERTY FRUMENTO_PROGRAM_LIBRARIES)
+# Copies into a program folder's lib/ the libraries of ours that its
+# PROGRAMS load, and nothing else, at every build, so that the folder runs
+# wherever it is copied; installs the folder's libraries under the prefix,
+# stripped. Called once every library is defined.
+function(frumento_program_libraries folder)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+  set(_reached)
+  foreach(_p IN LISTS ARG_PROGRAMS)
+    _frumento_links(${_p} _reached)
+  endforeach()
+  set(_libs)
+  foreach(_l IN LISTS _reached)
+    if(TARGET ${_l})
+      get_target_property(_type ${_l} TYPE)
+      get_target_property(_imported ${_l} IMPORTED)
+      if(_type STREQUAL "SHARED_LIBRARY" AND NOT _imported AND NOT _l IN_LIST ARG_PROGRAMS)
+        list(APPEND _libs ${_l})
+      endif()
+    endif()
+  endforeach()
+  list(SORT _libs)
   set(_files)
   foreach(_l IN LISTS _libs)
     list(APPEND _files $<TARGET_FILE:${_l}>)
   endforeach()
-  set(_commands)
-  foreach(_d IN LISTS ARGN)
-    list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${_d}/lib
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_files} ${CMAKE_BINARY_DIR}/${_d}/lib)
-    install(TARGETS ${_libs} LIBRARY DESTINATION ${_d}/lib)
-  endforeach()
-  add_custom_target(program_libraries ALL ${_commands} DEPENDS ${_libs}
-                    COMMENT "Copying the libraries into the program folders")
+  add_custom_target(program_libraries_${folder} ALL
+    ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR}/${folder}/lib "-DFILES=${_files}" -P
+    ${PROJECT_SOURCE_DIR}/cmake/CopyLibraries.cmake
+    COMMENT "Copying the libraries of ${folder} into its folder" VERBATIM)
+  add_dependencies(program_libraries_${folder} ${_libs})
+  if(NOT TARGET program_libraries)
+    add_custom_target(program_libraries ALL)
+  endif()
+  add_dependencies(program_libraries program_libraries_${folder})
+  install(TARGETS ${_libs} LIBRARY DESTINATION ${folder}/lib)
+  # Nobody debugs a counter's copy: its programs and libraries go without
+  # their symbols (run after the folder's other install rules).
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"DIR=\${CMAKE_INSTALL_PREFIX}/${folder}\"
+                                       -D \"STRIP=${CMAKE_STRIP}\" -P \"${PROJECT_SOURCE_DIR}/cmake/StripFolder.cmake\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
+
 
 # Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
 # linked to LIBS (what it tests and the windows it drives) and to BASE, the
@@ -163,37 +191,42 @@ endfunction()
 function(frumento_widget_free)
   foreach(_t IN LISTS ARGN)
     target_include_directories(${_t} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/widget-free)
-    set(_seen)
-    _frumento_widget_links(${_t} _seen)
+    set(_reached)
+    _frumento_links(${_t} _reached)
+    foreach(_l IN LISTS _reached)
+      if(_l MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|SvgWidgets|MultimediaWidgets|OpenGLWidgets)$")
+        message(FATAL_ERROR "${_l} reaches a widget-free target (${_t})")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
-function(_frumento_widget_links target seen_var)
+# Adds to seen_var \p target and everything it links, directly or through
+# others (the names of targets and of plain libraries alike).
+function(_frumento_links target seen_var)
   set(_seen ${${seen_var}})
   if(target IN_LIST _seen)
     return()
   endif()
   list(APPEND _seen ${target})
-  set(${seen_var} ${_seen} PARENT_SCOPE)
-  get_target_property(_alias ${target} ALIASED_TARGET)
-  if(_alias)
-    set(target ${_alias})
-  endif()
-  get_target_property(_imported ${target} IMPORTED)
-  set(_links)
-  if(NOT _imported)
-    get_target_property(_links ${target} LINK_LIBRARIES)
-  endif()
-  get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
-  foreach(_l IN LISTS _links _iface)
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _l "${_l}")
-    if(_l MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|SvgWidgets|MultimediaWidgets|OpenGLWidgets)$")
-      message(FATAL_ERROR "${_l} reaches a widget-free target (through ${target})")
+  if(TARGET "${target}")
+    get_target_property(_alias ${target} ALIASED_TARGET)
+    if(_alias)
+      set(target ${_alias})
     endif()
-    if(TARGET "${_l}")
-      _frumento_widget_links(${_l} _seen)
+    get_target_property(_imported ${target} IMPORTED)
+    set(_links)
+    if(NOT _imported)
+      get_target_property(_links ${target} LINK_LIBRARIES)
     endif()
-  endforeach()
+    get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(_l IN LISTS _links _iface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _l "${_l}")
+      if(_l)
+        _frumento_links(${_l} _seen)
+      endif()
+    endforeach()
+  endif()
   set(${seen_var} ${_seen} PARENT_SCOPE)
 endfunction()
 
