@@ -106,21 +106,26 @@ def loaded_files(build):
     return out
 
 
-def owner(path):
-    """The package that installed path (through /lib or /usr/lib)."""
-    candidates = [path]
-    if path.startswith("/usr/lib/"):
-        candidates.append(path[len("/usr"):])
-    for c in candidates:
-        r = subprocess.run(["dpkg", "-S", c], capture_output=True, text=True)
-        if r.returncode == 0:
-            return r.stdout.split(":", 1)[0].split(",")[0].strip()
-    # A file known under another name (a link) to dpkg.
-    base = os.path.basename(path)
-    r = subprocess.run(["dpkg", "-S", "*/" + base], capture_output=True, text=True)
-    if r.returncode == 0:
-        return r.stdout.split(":", 1)[0].split(",")[0].strip()
-    sys.exit("%s: no package installed it" % path)
+def owners_of(paths):
+    """The package that installed each path (through /lib or /usr/lib), asked
+    of dpkg in one go."""
+    def ask(names):
+        r = subprocess.run(["dpkg", "-S"] + sorted(names), capture_output=True, text=True)
+        found = {}
+        for line in r.stdout.splitlines():
+            pkg, _, name = line.partition(": ")
+            found[name.strip()] = pkg.split(",")[0].split(":")[0].strip()
+        return found
+    found = ask(paths)
+    result = {p: found[p] for p in paths if p in found}
+    rest = {p[len("/usr"):]: p for p in paths if p not in found and p.startswith("/usr/lib/")}
+    for name, pkg in ask(rest).items():
+        if name in rest:
+            result[rest[name]] = pkg
+    missing = sorted(set(paths) - result.keys())
+    if missing:
+        sys.exit("no package installed %s" % ", ".join(missing))
+    return result
 
 
 def depends_closure(packages):
@@ -156,10 +161,9 @@ def main():
             errors.append("README names %s, which is no installed Debian package" % p)
     build = os.path.abspath(sys.argv[1])
     owners = {}
-    for f in sorted(loaded_files(build)):
-        if f.startswith(build + "/"):
-            continue
-        owners.setdefault(owner(f), []).append(f)
+    files = [f for f in loaded_files(build) if not f.startswith(build + "/")]
+    for f, pkg in sorted(owners_of(files).items()):
+        owners.setdefault(pkg, []).append(f)
     covered = depends_closure(listed)
     for pkg, files in sorted(owners.items()):
         if pkg not in covered:
