@@ -177,6 +177,9 @@ function(frumento_tests prefix)
       list(APPEND _support frumento_testsupport)
     endif()
     frumento_program(${_target} SOURCES ${_t} LIBS ${ARG_LIBS} ${_support} Qt6::Test OUTPUT ${CMAKE_BINARY_DIR}/tests)
+    # What a test drives is built as the programs are; the test's own code
+    # is not optimised, which halves its compile (most of the tests target).
+    target_compile_options(${_target} PRIVATE -O0)
     if(ARG_WIDGET_FREE)
       frumento_widget_free(${_target})
     endif()
