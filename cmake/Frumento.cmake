@@ -23,6 +23,14 @@ target_compile_definitions(frumento_settings INTERFACE
 # A library that uses another must name it: no symbol is left for the
 # program to find.
 target_link_options(frumento_settings INTERFACE LINKER:--no-undefined)
+# `make sanitize` builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer; a finding ends the program.
+option(FRUMENTO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(FRUMENTO_SANITIZE)
+  set(_sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(frumento_settings INTERFACE ${_sanitize})
+  target_link_options(frumento_settings INTERFACE ${_sanitize})
+endif()
 
 # Every folder's headers are reached as "<folder>/Name.h" through a folder of
 # the build that holds a link to that folder only, made public by the
@@ -87,6 +95,18 @@ function(frumento_library name)
   file(WRITE ${_list_file} "${_joined}")
   frumento_headers(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE frumento_settings ${ARG_PRIVATE_LIBS})
+  # The headers of windows, for the tests' labels (see frumento_tests): the
+  # window stand-ins of platform/ (scripted in tests) and the report engine
+  # (which writes PDF files without showing a page) are services, not windows.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
+  if(NOT ARG_WIDGET_FREE AND NOT _in_tests EQUAL 0 AND NOT name MATCHES "^frumento_(platform_window|report_engine)$")
+    foreach(_f IN LISTS _src)
+      if(_f MATCHES "\\.h$")
+        file(RELATIVE_PATH _f ${PROJECT_SOURCE_DIR} ${_f})
+        set_property(GLOBAL APPEND PROPERTY FRUMENTO_WINDOW_HEADERS ${_f})
+      endif()
+    endforeach()
+  endif()
   if(ARG_WIDGET_FREE)
     frumento_widget_free(${name})
   endif()
@@ -185,7 +205,36 @@ function(frumento_tests prefix)
     endif()
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    _frumento_needs_window(${_t} _window)
+    if(NOT _window)
+      set_property(TEST ${_target} APPEND PROPERTY LABELS nowindow)
+      add_dependencies(nowindow_tests ${_target})
+    endif()
   endforeach()
+endfunction()
+
+# Sets out_var to whether the test source \p file shows windows: it
+# includes a Qt widget header, a header of a window folder or the main
+# program's test support. The others are labelled `nowindow` (see
+# `make sanitize`).
+function(_frumento_needs_window file out_var)
+  get_property(_headers GLOBAL PROPERTY FRUMENTO_WINDOW_HEADERS)
+  get_target_property(_qt_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  file(STRINGS ${file} _includes REGEX "^#include")
+  foreach(_i IN LISTS _includes)
+    string(REGEX REPLACE "^#include *[<\"]([^>\"]+)[>\"].*" "\\1" _i "${_i}")
+    if(_i IN_LIST _headers OR _i MATCHES "^tests/common/(TestSupport|PassoModal)\\.h$|^QtWidgets")
+      set(${out_var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    foreach(_d IN LISTS _qt_dirs)
+      if(_d MATCHES "/QtWidgets$" AND EXISTS ${_d}/${_i})
+        set(${out_var} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} FALSE PARENT_SCOPE)
 endfunction()
 
 # Targets that must never reach a widget: a widget header in their sources,
