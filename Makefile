@@ -2,6 +2,8 @@
 # make test  the same set-up, then build and run every test with the services they need
 # make bench build the benchmarks (build/bench/<name>)
 # make format  format the C++ files with the .clang-format at the root
+# make sanitize  build in build-sanitize with AddressSanitizer and
+#            UndefinedBehaviorSanitizer and run the tests that show no window
 BUILD ?= build
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -13,7 +15,7 @@ IS_CI := $(filter true 1 yes,$(CI))
 WERROR := $(if $(IS_CI),ON,OFF)
 CI_FLAGS := $(if $(IS_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
-.PHONY: all setup configure build run test bench format check-format clean
+.PHONY: all setup configure build run test bench format check-format sanitize clean
 
 all: build
 
@@ -41,6 +43,17 @@ format: setup
 
 check-format: setup
 	@./scripts/format.sh --check
+
+# A finding ends the test that made it, with its stack. The build runs the
+# layout tool, whose exit is no test: leaks are looked for in the tests only.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRUMENTO_SANITIZE=ON \
+	  -DFRUMENTO_WERROR=$(WERROR) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" >/dev/null
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build $(SANITIZE_BUILD) --target nowindow_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./scripts/run-tests.sh $(SANITIZE_BUILD) -L 'nowindow|pdf'
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,11 @@
 # How every target of ours is built: one set of compiler settings, one way
 # to make a library, a program or a test.
 
+# Programs and libraries find ours only through paths relative to
+# themselves, in the build as where they are copied or installed: never an
+# absolute folder of the build, nor an empty entry (the working folder).
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+
 # The settings every library, program and test links (privately).
 add_library(frumento_settings INTERFACE)
 # A dropped result that says a window is missing is an error in every build,
@@ -18,6 +23,14 @@ target_compile_definitions(frumento_settings INTERFACE
 # A library that uses another must name it: no symbol is left for the
 # program to find.
 target_link_options(frumento_settings INTERFACE LINKER:--no-undefined)
+# `make sanitize` builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer; a finding ends the program.
+option(FRUMENTO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(FRUMENTO_SANITIZE)
+  set(_sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(frumento_settings INTERFACE ${_sanitize})
+  target_link_options(frumento_settings INTERFACE ${_sanitize})
+endif()
 
 # Every folder's headers are reached as "<folder>/Name.h" through a folder of
 # the build that holds a link to that folder only, made public by the
@@ -62,14 +75,11 @@ function(frumento_library name)
     add_library(${name} SHARED ${_src})
     # Nothing is exported by name, so no <target>_EXPORTS definition: the
     # objects compile as they would for a static library (and hit the cache).
-    # A library finds the others beside it, as they lie in a program
-    # folder's lib/ (see frumento_program_libraries).
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
-    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
-    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/bench/" _in_bench)
-    if(NOT _in_tests EQUAL 0 AND NOT _in_bench EQUAL 0)
-      set_property(GLOBAL APPEND PROPERTY FRUMENTO_PROGRAM_LIBRARIES ${name})
-    endif()
+    # Every library of the build lies in build/lib and finds the others
+    # beside it, as they lie in a program folder's lib/ (see
+    # frumento_program_libraries).
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                                             INSTALL_RPATH "$ORIGIN")
   endif()
   # CMake 3.25 runs moc again only when a file it scanned before changes: a
   # header with Q_OBJECT added to a built folder would link without its moc
@@ -85,6 +95,18 @@ function(frumento_library name)
   file(WRITE ${_list_file} "${_joined}")
   frumento_headers(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE frumento_settings ${ARG_PRIVATE_LIBS})
+  # The headers of windows, for the tests' labels (see frumento_tests): the
+  # window stand-ins of platform/ (scripted in tests) and the report engine
+  # (which writes PDF files without showing a page) are services, not windows.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
+  if(NOT ARG_WIDGET_FREE AND NOT _in_tests EQUAL 0 AND NOT name MATCHES "^frumento_(platform_window|report_engine)$")
+    foreach(_f IN LISTS _src)
+      if(_f MATCHES "\\.h$")
+        file(RELATIVE_PATH _f ${PROJECT_SOURCE_DIR} ${_f})
+        set_property(GLOBAL APPEND PROPERTY FRUMENTO_WINDOW_HEADERS ${_f})
+      endif()
+    endforeach()
+  endif()
   if(ARG_WIDGET_FREE)
     frumento_widget_free(${name})
   endif()
@@ -92,39 +114,65 @@ endfunction()
 
 # One program: SOURCES linked to LIBS, written to OUTPUT (a folder) when given.
 # LIBRARIES: where the program finds our libraries when its folder is copied
-# elsewhere, relative to the program ("lib", "../lib").
+# elsewhere, relative to the program ("lib", "../lib"); without it, the
+# program finds them in build/lib.
 function(frumento_program name)
   cmake_parse_arguments(ARG "" "OUTPUT;LIBRARIES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} frumento_settings)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR})
   if(ARG_OUTPUT)
+    set(_out ${ARG_OUTPUT})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT})
   endif()
-  if(ARG_LIBRARIES)
-    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/${ARG_LIBRARIES}"
-                                             INSTALL_RPATH "$ORIGIN/${ARG_LIBRARIES}")
+  if(NOT ARG_LIBRARIES)
+    file(RELATIVE_PATH ARG_LIBRARIES ${_out} ${CMAKE_BINARY_DIR}/lib)
   endif()
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/${ARG_LIBRARIES}")
 endfunction()
 
-# Copies our libraries into each program folder's lib/ at every build, so
-# that the folder runs wherever it is copied (the build's own folders are
-# only the first place the programs look), and installs the programs'
-# folders under the prefix. Called once every library is defined.
-function(frumento_program_libraries)
-  get_property(_libs GLOBAL PROPERTY FRUMENTO_PROGRAM_LIBRARIES)
+# Copies into a program folder's lib/ the libraries of ours that its
+# PROGRAMS load, and nothing else, at every build, so that the folder runs
+# wherever it is copied; installs the folder's libraries under the prefix,
+# stripped. Called once every library is defined.
+function(frumento_program_libraries folder)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+  set(_reached)
+  foreach(_p IN LISTS ARG_PROGRAMS)
+    _frumento_links(${_p} _reached)
+  endforeach()
+  set(_libs)
+  foreach(_l IN LISTS _reached)
+    if(TARGET ${_l})
+      get_target_property(_type ${_l} TYPE)
+      get_target_property(_imported ${_l} IMPORTED)
+      if(_type STREQUAL "SHARED_LIBRARY" AND NOT _imported AND NOT _l IN_LIST ARG_PROGRAMS)
+        list(APPEND _libs ${_l})
+      endif()
+    endif()
+  endforeach()
+  list(SORT _libs)
   set(_files)
   foreach(_l IN LISTS _libs)
     list(APPEND _files $<TARGET_FILE:${_l}>)
   endforeach()
-  set(_commands)
-  foreach(_d IN LISTS ARGN)
-    list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${_d}/lib
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_files} ${CMAKE_BINARY_DIR}/${_d}/lib)
-    install(TARGETS ${_libs} LIBRARY DESTINATION ${_d}/lib)
-  endforeach()
-  add_custom_target(program_libraries ALL ${_commands} DEPENDS ${_libs}
-                    COMMENT "Copying the libraries into the program folders")
+  add_custom_target(program_libraries_${folder} ALL
+    ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR}/${folder}/lib "-DFILES=${_files}" -P
+    ${PROJECT_SOURCE_DIR}/cmake/CopyLibraries.cmake
+    COMMENT "Copying the libraries of ${folder} into its folder" VERBATIM)
+  add_dependencies(program_libraries_${folder} ${_libs})
+  if(NOT TARGET program_libraries)
+    add_custom_target(program_libraries ALL)
+  endif()
+  add_dependencies(program_libraries program_libraries_${folder})
+  install(TARGETS ${_libs} LIBRARY DESTINATION ${folder}/lib)
+  # Nobody debugs a counter's copy: its programs and libraries go without
+  # their symbols (run after the folder's other install rules).
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"DIR=\${CMAKE_INSTALL_PREFIX}/${folder}\"
+                                       -D \"STRIP=${CMAKE_STRIP}\" -P \"${PROJECT_SOURCE_DIR}/cmake/StripFolder.cmake\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
+
 
 # Qt Test programs: every tst_*.cpp in the calling folder becomes one test,
 # linked to LIBS (what it tests and the windows it drives) and to BASE, the
@@ -149,12 +197,44 @@ function(frumento_tests prefix)
       list(APPEND _support frumento_testsupport)
     endif()
     frumento_program(${_target} SOURCES ${_t} LIBS ${ARG_LIBS} ${_support} Qt6::Test OUTPUT ${CMAKE_BINARY_DIR}/tests)
+    # What a test drives is built as the programs are; the test's own code
+    # is not optimised, which halves its compile (most of the tests target).
+    target_compile_options(${_target} PRIVATE -O0)
     if(ARG_WIDGET_FREE)
       frumento_widget_free(${_target})
     endif()
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    _frumento_needs_window(${_t} _window)
+    if(NOT _window)
+      set_property(TEST ${_target} APPEND PROPERTY LABELS nowindow)
+      add_dependencies(nowindow_tests ${_target})
+    endif()
   endforeach()
+endfunction()
+
+# Sets out_var to whether the test source \p file shows windows: it
+# includes a Qt widget header, a header of a window folder or the main
+# program's test support. The others are labelled `nowindow` (see
+# `make sanitize`).
+function(_frumento_needs_window file out_var)
+  get_property(_headers GLOBAL PROPERTY FRUMENTO_WINDOW_HEADERS)
+  get_target_property(_qt_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  file(STRINGS ${file} _includes REGEX "^#include")
+  foreach(_i IN LISTS _includes)
+    string(REGEX REPLACE "^#include *[<\"]([^>\"]+)[>\"].*" "\\1" _i "${_i}")
+    if(_i IN_LIST _headers OR _i MATCHES "^tests/common/(TestSupport|PassoModal)\\.h$|^QtWidgets")
+      set(${out_var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    foreach(_d IN LISTS _qt_dirs)
+      if(_d MATCHES "/QtWidgets$" AND EXISTS ${_d}/${_i})
+        set(${out_var} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} FALSE PARENT_SCOPE)
 endfunction()
 
 # Targets that must never reach a widget: a widget header in their sources,
@@ -163,37 +243,42 @@ endfunction()
 function(frumento_widget_free)
   foreach(_t IN LISTS ARGN)
     target_include_directories(${_t} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/widget-free)
-    set(_seen)
-    _frumento_widget_links(${_t} _seen)
+    set(_reached)
+    _frumento_links(${_t} _reached)
+    foreach(_l IN LISTS _reached)
+      if(_l MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|SvgWidgets|MultimediaWidgets|OpenGLWidgets)$")
+        message(FATAL_ERROR "${_l} reaches a widget-free target (${_t})")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
-function(_frumento_widget_links target seen_var)
+# Adds to seen_var \p target and everything it links, directly or through
+# others (the names of targets and of plain libraries alike).
+function(_frumento_links target seen_var)
   set(_seen ${${seen_var}})
   if(target IN_LIST _seen)
     return()
   endif()
   list(APPEND _seen ${target})
-  set(${seen_var} ${_seen} PARENT_SCOPE)
-  get_target_property(_alias ${target} ALIASED_TARGET)
-  if(_alias)
-    set(target ${_alias})
-  endif()
-  get_target_property(_imported ${target} IMPORTED)
-  set(_links)
-  if(NOT _imported)
-    get_target_property(_links ${target} LINK_LIBRARIES)
-  endif()
-  get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
-  foreach(_l IN LISTS _links _iface)
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _l "${_l}")
-    if(_l MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|SvgWidgets|MultimediaWidgets|OpenGLWidgets)$")
-      message(FATAL_ERROR "${_l} reaches a widget-free target (through ${target})")
+  if(TARGET "${target}")
+    get_target_property(_alias ${target} ALIASED_TARGET)
+    if(_alias)
+      set(target ${_alias})
     endif()
-    if(TARGET "${_l}")
-      _frumento_widget_links(${_l} _seen)
+    get_target_property(_imported ${target} IMPORTED)
+    set(_links)
+    if(NOT _imported)
+      get_target_property(_links ${target} LINK_LIBRARIES)
     endif()
-  endforeach()
+    get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(_l IN LISTS _links _iface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _l "${_l}")
+      if(_l)
+        _frumento_links(${_l} _seen)
+      endif()
+    endforeach()
+  endif()
   set(${seen_var} ${_seen} PARENT_SCOPE)
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -33,6 +34,12 @@ void initCoreTestEnvironment() {
 
 QString testSourceDir() { return QStringLiteral(FRUMENTO_SOURCE_DIR); }
 QString testBinaryDir() { return QStringLiteral(FRUMENTO_BINARY_DIR); }
+
+bool copyProgram(const QString& built, const QString& copy) {
+  const QString libs = QStringLiteral("/lib");
+  return QFile::copy(built, copy) &&
+         QFile::link(QFileInfo(built).absolutePath() + libs, QFileInfo(copy).absolutePath() + libs);
+}
 
 QByteArray bytesOf(const QString& file) {
   QFile f(file);

@@ -22,6 +22,11 @@ void setTestProgramSetUp(void (*preparo)());
 QString testSourceDir();
 QString testBinaryDir();
 
+// Copies a program of a program folder of the build to copy, with a link to
+// that folder's libraries beside it (programs find ours relative to
+// themselves); false when either fails.
+bool copyProgram(const QString& built, const QString& copy);
+
 // A file's bytes (empty when it cannot be read) and writing them.
 QByteArray bytesOf(const QString& file);
 void writeFile(const QString& file, const QByteArray& bytes);

@@ -36,7 +36,7 @@ class TstLineInstance : public QObject {
     ::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700);
     const QString built = testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
     m_program = m_folder.filePath(QStringLiteral("PlugInZeltoRepeater"));
-    QVERIFY2(QFile::copy(built, m_program), qPrintable(built));
+    QVERIFY2(copyProgram(built, m_program), qPrintable(built));
   }
 
   void secondStartRefusedRebootReplaces() {

@@ -43,7 +43,7 @@ class TstLineNoCard : public QObject {
     QVERIFY(input.loaded());
     const QString built = testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater");
     const QString program = m_folder.filePath(QStringLiteral("PlugInZeltoRepeater"));
-    QVERIFY2(QFile::copy(built, program), qPrintable(built));
+    QVERIFY2(copyProgram(built, program), qPrintable(built));
 
     // Lines 1-2 on the input, sending to this test; every line on ports of its own.
     peer::Socket client;

@@ -92,7 +92,7 @@ class TstLineProgramEnds : public QObject {
     QVERIFY(fd >= 0);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     const QString program = folder.filePath(QStringLiteral("PlugInZeltoRepeater"));
-    QVERIFY(QFile::copy(testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater"), program));
+    QVERIFY(copyProgram(testBinaryDir() + QStringLiteral("/PlugInZeltoRepeater/PlugInZeltoRepeater"), program));
 
     // Lines 1-2 on the input, sending to this test, recording at 8 kbit/s
     // (the fewest bytes for a second of sound) and never pausing in the

@@ -23,8 +23,15 @@ QByteArray le32(quint32 v) {
 
 struct Pair {
   MessageServer server;
-  MessageChannel* serverSide = nullptr;
+  MessageChannel* serverSide = nullptr;  // handed over by newChannel: ours
   QLocalSocket raw;
+  Pair() {
+    QObject::connect(&server, &MessageServer::newChannel, [this](MessageChannel* c) {
+      delete serverSide;
+      serverSide = c;
+    });
+  }
+  ~Pair() { delete serverSide; }
 };
 }  // namespace
 
@@ -37,7 +44,6 @@ class TstFraming : public QObject {
   bool connectRaw(Pair* p) {
     const QString path = Tonavi::managerSocketPath();
     if (!p->server.listen(path)) return false;
-    QObject::connect(&p->server, &MessageServer::newChannel, [p](MessageChannel* c) { p->serverSide = c; });
     p->raw.connectToServer(path);
     if (!p->raw.waitForConnected(2000)) return false;
     return QTest::qWaitFor([p] { return p->serverSide != nullptr; }, 2000);
