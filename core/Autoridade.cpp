@@ -35,8 +35,9 @@ std::optional<Caixas> caixas(int nivel) {
 }
 
 bool permite(Direito direito, int nivel) {
-  if (direito == Direito::Usuarios) return nivel != 4;
-  return nivel != 2 && nivel != 4;
+  // Each right is held by the two levels that name it.
+  if (direito == Direito::Usuarios) return nivel == 1 || nivel == 2;
+  return nivel == 1 || nivel == 3;
 }
 
 bool usuarioSuporte(const QString& usuario) {

@@ -8,7 +8,7 @@
 // holds two rights: 1 both, 2 user register only, 3 reports and exports
 // only, 4 neither.
 enum class Direito {
-  Usuarios,    // the user register and the user search: level 4 refused
+  Usuarios,    // the user register and the user search: levels 3 and 4 refused
   Relatorios,  // reports and exports: levels 2 and 4 refused
 };
 

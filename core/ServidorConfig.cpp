@@ -43,8 +43,21 @@ ServidorConfig ServidorConfig::load() {
   c.database = s.value(QStringLiteral("Database")).toString();
   c.user = s.value(QStringLiteral("User")).toString();
   c.password = s.value(QStringLiteral("Password")).toString();
-  c.timeoutSeconds = s.value(QStringLiteral("TimeoutSeconds"), 30).toInt();
+  const QVariant prazo = s.value(QStringLiteral("TimeoutSeconds"));
+  if (prazo.isValid()) {
+    bool ok = false;
+    c.timeoutSeconds = prazo.toString().trimmed().toInt(&ok);
+    if (!ok || c.timeoutValido() != c.timeoutSeconds) {
+      qWarning("%s: TimeoutSeconds=%s fora de 1 a %d; usado %d.", qPrintable(path), qPrintable(prazo.toString()),
+               kTimeoutMaximo, kTimeoutPadrao);
+      c.timeoutSeconds = kTimeoutPadrao;
+    }
+  }
   return c;
+}
+
+int ServidorConfig::timeoutValido() const {
+  return timeoutSeconds >= 1 && timeoutSeconds <= kTimeoutMaximo ? timeoutSeconds : kTimeoutPadrao;
 }
 
 bool ServidorConfig::save() const {
@@ -86,12 +99,12 @@ bool ServidorConfig::open(const QString& name) const {
                            .arg(port)
                            .arg(database));
     db.setConnectOptions(
-        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds));
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutValido()));
   } else {
     db.setHostName(host);
     if (port > 0) db.setPort(port);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutValido()));
   }
   db.setUserName(user);
   db.setPassword(password);

@@ -13,11 +13,18 @@ struct ServidorConfig {
   QString database;
   QString user;
   QString password;
-  int timeoutSeconds = 30;
+  // Seconds a connection may take. The drivers wait for ever on 0 or less,
+  // and the exit waits for the copy: a value out of range gives the default.
+  static constexpr int kTimeoutPadrao = 30;
+  static constexpr int kTimeoutMaximo = 60;
+  int timeoutSeconds = kTimeoutPadrao;
+  // timeoutSeconds, or the default when it is out of range.
+  int timeoutValido() const;
 
   // The settings file (per user).
   static QString file();
-  // Reads the file, creating it from the defaults when it is missing.
+  // Reads the file afresh, creating it from the defaults when it is
+  // missing; a time-out out of range is logged and replaced by the default.
   static ServidorConfig load();
   bool save() const;
 

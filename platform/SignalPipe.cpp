@@ -14,8 +14,9 @@ int g_pipe[2] = {-1, -1};
 SignalPipe::InHandler g_inHandler = nullptr;
 
 void onSignal(int) {
-  if (g_inHandler) g_inHandler();
+  // Whatever the handler interrupted reads errno again afterwards.
   const int saved = errno;
+  if (g_inHandler) g_inHandler();
   const char c = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
   errno = saved;

@@ -1,11 +1,9 @@
 #include "shell/CopiaComJanela.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 #include <algorithm>
-#include <exception>
-#include <memory>
+
+#include "shell/ForaDaTela.h"
 
 void copiaComJanela(const QString& nome, const QString& texto,
                     const std::function<void(const CopiaBanco::Andamento&)>& trabalho, bool semAndamento) {
@@ -24,26 +22,15 @@ void copiaComJanela(const QString& nome, const QString& texto,
   janela.setValue(0);
   janela.show();
 
-  std::exception_ptr falha;
   // The window hears the thread through queued calls, once per thousandth.
-  std::unique_ptr<QThread> thread(QThread::create([&janela, &falha, &trabalho] {
+  executaForaDaTela([&janela, &trabalho] {
     int dito = 0;
-    try {
-      trabalho([&](qint64 feitos, qint64 total) {
-        const int v = total > 0 ? int(std::min<qint64>(kEscala, feitos * kEscala / total)) : 0;
-        if (v <= dito) return;
-        dito = v;
-        QMetaObject::invokeMethod(
-            &janela, [&janela, v] { janela.setValue(v); }, Qt::QueuedConnection);
-      });
-    } catch (...) {
-      falha = std::current_exception();
-    }
-  }));
-  QEventLoop espera;
-  QObject::connect(thread.get(), &QThread::finished, &espera, &QEventLoop::quit);
-  thread->start();
-  espera.exec(QEventLoop::ExcludeUserInputEvents);
-  thread->wait();
-  if (falha) std::rethrow_exception(falha);
+    trabalho([&](qint64 feitos, qint64 total) {
+      const int v = total > 0 ? int(std::min<qint64>(kEscala, feitos * kEscala / total)) : 0;
+      if (v <= dito) return;
+      dito = v;
+      QMetaObject::invokeMethod(
+          &janela, [&janela, v] { janela.setValue(v); }, Qt::QueuedConnection);
+    });
+  });
 }

@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -24,10 +24,6 @@
 
 namespace {
 ExitSequence* g_atual = nullptr;
-// Read by the signal handler: lock-free.
-std::atomic<bool> g_limiteArmado{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
 // Ends the process when an exit nobody attends is still running after the
 // limit (a hosted server that does not answer, a disk that hangs): the
 // session that sent the signal would kill it anyway, later. It counts on a
@@ -43,7 +39,6 @@ class Vigia {
     std::lock_guard<std::mutex> l(m_mutex);
     if (m_armada) return;
     m_armada = true;
-    g_limiteArmado = true;
     m_prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     if (!m_thread.joinable()) m_thread = std::thread([this] { corre(); });
     m_cv.notify_all();
@@ -51,7 +46,6 @@ class Vigia {
   void desarma() {
     std::lock_guard<std::mutex> l(m_mutex);
     m_armada = false;
-    g_limiteArmado = false;
     m_cv.notify_all();
   }
   ~Vigia() {
@@ -72,7 +66,14 @@ class Vigia {
         m_cv.wait(l);
         continue;
       }
-      if (!m_cv.wait_until(l, m_prazo, [this] { return m_fim || !m_armada; })) ::_exit(0);
+      if (!m_cv.wait_until(l, m_prazo, [this] { return m_fim || !m_armada; })) {
+        // Not a clean end: whoever reads the exit code or the log learns
+        // that a step did not finish.
+        std::fprintf(stderr, "Frumento: encerramento interrompido após %d s sem terminar; código de saída %d.\n",
+                     ExitSequence::kLimiteDesatendidoMs / 1000, ExitSequence::kCodigoLimite);
+        std::fflush(stderr);
+        ::_exit(ExitSequence::kCodigoLimite);
+      }
     }
   }
 
@@ -94,8 +95,6 @@ ExitSequence::~ExitSequence() {
 ExitSequence* ExitSequence::atual() { return g_atual; }
 
 void ExitSequence::armaLimiteDesatendido() { Vigia::unica().arma(kLimiteDesatendidoMs); }
-
-bool ExitSequence::limiteArmado() { return g_limiteArmado; }
 
 void ExitSequence::encerraDeFora(bool desatendido) {
   if (desatendido) armaLimiteDesatendido();

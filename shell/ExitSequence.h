@@ -41,12 +41,13 @@ class ExitSequence {
   bool encerrado() const { return m_encerrado; }
   bool desatendido() const { return m_desatendido; }
   static constexpr int kLimiteDesatendidoMs = 20000;
-  // Starts counting kLimiteDesatendidoMs, after which the process ends
-  // whatever the screen's thread is doing. Any thread; the first call
-  // counts until the exit it belongs to ends.
+  // The exit code of a process ended at that limit (as timeout(1) gives).
+  static constexpr int kCodigoLimite = 124;
+  // Starts counting kLimiteDesatendidoMs, after which the process ends with
+  // kCodigoLimite, written on its error output, whatever the screen's
+  // thread is doing. Any thread; the first call counts until the exit it
+  // belongs to ends.
   static void armaLimiteDesatendido();
-  // Whether that count runs; safe in a signal handler.
-  static bool limiteArmado();
 
   void setSteps(Steps steps) { m_steps = std::move(steps); }
 

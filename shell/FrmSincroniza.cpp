@@ -1,18 +1,21 @@
 #include "shell/FrmSincroniza.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <cmath>
 
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/ServidorConfig.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
+#include "shell/ForaDaTela.h"
 
 FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   Chrome c;
@@ -85,21 +88,41 @@ void FrmSincroniza::SincronizaDados() {
   m_copiando = true;
   QString falha;
   try {
-    AbreConexao();
     int empresa = 0;
     if (!Sincronizacao::idEmpresa(strIdEmpresa, &empresa))
       throw AppError(kErroTipo,
                      QStringLiteral("O identificador da empresa (\"%1\") não é um número.").arg(strIdEmpresa));
-    if (!AbreConexaoServidor())
-      throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
-    Sincronizacao copia;
-    copia.setAviso([this](const Sincronizacao::Progresso& p) { mostraProgresso(p); });
-    copia.SincronizaDados(empresa);
+    const QString banco = caminhoArquivoBanco();
+    // Off the screen's thread: a server that is slow to answer or never
+    // does would freeze the window for the whole connection time-out.
+    executaForaDaTela([this, empresa, &banco] {
+      const QString local = QStringLiteral("cnBancoSincroniza");
+      const QString servidor = QStringLiteral("cnServidorSincroniza");
+      struct Conexoes {
+        QStringList nomes;
+        ~Conexoes() {
+          for (const QString& n : nomes) {
+            QSqlDatabase::database(n, false).close();
+            QSqlDatabase::removeDatabase(n);
+          }
+        }
+      } conexoes{{local, servidor}};
+      openSqlite(local, banco);
+      // Read at each copy, so that a change of the file needs no restart.
+      if (!ServidorConfig::load().open(servidor))
+        throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
+      Sincronizacao copia(local, servidor);
+      copia.setAviso([this](const Sincronizacao::Progresso& p) {
+        QMetaObject::invokeMethod(
+            this, [this, p] { mostraProgresso(p); }, Qt::QueuedConnection);
+      });
+      copia.SincronizaDados(empresa);
+    });
   } catch (const std::exception& e) {
     falha = QString::fromUtf8(e.what());
   }
-  // A failed connection is opened afresh next time.
-  FechaConexaoServidor();
+  // The progress the copy sent last, before the window goes or shows why.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   m_copiando = false;
   if (falha.isEmpty())
     unload();
@@ -120,7 +143,6 @@ void FrmSincroniza::mostraProgresso(const Sincronizacao::Progresso& p) {
     const long percent = std::lrint(100.0 * pbTabela->value() / pbTabela->maximum());
     lblTabela->setText(QStringLiteral("%1 %").arg(percent));
   }
-  QApplication::processEvents();
 }
 
 void FrmSincroniza::mostraFalha(const QString& texto) {

@@ -8,8 +8,9 @@ class QProgressBar;
 class QPushButton;
 
 // The online copy's window: shown modally, it runs the copy as soon as it
-// is active and closes itself when done. The user cannot stop the copy; a
-// failure stays on the window with a button that closes it.
+// is active, on a thread of its own with connections of its own (the
+// window goes on painting), and closes itself when done. The user cannot
+// stop the copy; a failure stays on the window with a button that closes it.
 class FrmSincroniza : public Form {
   Q_OBJECT
  public:

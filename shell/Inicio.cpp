@@ -45,11 +45,9 @@ void setLoginOpener(void (*opener)()) { g_loginOpener = opener; }
 
 void instalaSinaisDeEncerramento() {
   if (SignalPipe::installed()) return;
-  // A signal while an exit nobody attends runs: the sender will not wait.
-  const auto aoSinal = [] {
-    if (ExitSequence::limiteArmado()) ::_exit(0);
-  };
-  if (!SignalPipe::install({SIGTERM, SIGINT, SIGHUP}, aoSinal)) return;
+  // A log-out sends several signals in a row: the later ones find the exit
+  // running and change nothing, so that its copy is still written.
+  if (!SignalPipe::install({SIGTERM, SIGINT, SIGHUP})) return;
   // Heard on a thread of its own: the limit of the exit starts at the signal
   // even when the screen's thread is held by a step (a connection that does
   // not answer); the exit itself runs on the screen's thread.

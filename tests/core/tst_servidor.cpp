@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "core/Dados.h"
@@ -18,6 +19,42 @@ class TstServidor : public QObject {
     QCOMPARE(c.user, QStringLiteral("VI_6W8B1T_wyjsunjy_fjjwp"));
     QCOMPARE(c.password, QStringLiteral("tangerin4738"));
     QCOMPARE(c.timeoutSeconds, 30);
+  }
+
+  // Drivers wait for ever on a time-out of 0 or less: whatever the file
+  // holds, a connection is bounded, and a value put right is logged.
+  void timeOutOutOfRangeFallsBackToTheDefault_data() {
+    QTest::addColumn<QString>("escrito");  // empty: no such key
+    QTest::addColumn<int>("usado");
+    QTest::addColumn<bool>("avisa");
+    QTest::newRow("absent") << "" << 30 << false;
+    QTest::newRow("1") << "1" << 1 << false;
+    QTest::newRow("60") << "60" << 60 << false;
+    QTest::newRow("0 (for ever)") << "0" << 30 << true;
+    QTest::newRow("negative") << "-5" << 30 << true;
+    QTest::newRow("61") << "61" << 30 << true;
+    QTest::newRow("not a number") << "trinta" << 30 << true;
+  }
+  void timeOutOutOfRangeFallsBackToTheDefault() {
+    QFETCH(QString, escrito);
+    QFETCH(int, usado);
+    QFETCH(bool, avisa);
+    QVERIFY(ServidorConfig().save());
+    QFile f(ServidorConfig::file());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray ini = f.readAll();
+    f.close();
+    const qsizetype i = ini.indexOf("TimeoutSeconds=");
+    QVERIFY(i >= 0);
+    ini.remove(i, ini.indexOf('\n', i) + 1 - i);
+    if (!escrito.isEmpty()) ini += "TimeoutSeconds=" + escrito.toUtf8() + "\n";
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ini);
+    f.close();
+    if (avisa)
+      QTest::ignoreMessage(
+          QtWarningMsg, QRegularExpression(QStringLiteral("TimeoutSeconds=%1 fora de 1 a 60; usado 30").arg(escrito)));
+    QCOMPARE(ServidorConfig::load().timeoutSeconds, usado);
   }
 
   void connectsToTheRealPostgres() {

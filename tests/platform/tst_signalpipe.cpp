@@ -1,4 +1,7 @@
+#include <QSemaphore>
 #include <QThread>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "platform/SignalPipe.h"
@@ -6,22 +9,45 @@
 
 namespace {
 volatile std::sig_atomic_t g_inHandler = 0;
+
+// What a handler that calls into the C library may do to errno.
+void inHandler() {
+  g_inHandler = g_inHandler + 1;
+  errno = EDOM;
 }
 
-// A signal is heard in the event loop, once for each wake-up; one that came
-// before anybody listened is kept for the listener.
+// Heard by the listening thread, which lives as long as the process.
+QSemaphore g_ouvidos;
+std::atomic<Qt::HANDLE> g_thread{nullptr};
+}  // namespace
+
+// A signal is heard in the event loop, or on a thread of its own, once for
+// each wake-up; one that came before anybody listened is kept for the
+// listener. One pipe per process: the cases run in order.
 class TstSignalPipe : public QObject {
   Q_OBJECT
  private slots:
-  void signalsReachTheEventLoop() {
-    QVERIFY(SignalPipe::install({SIGUSR1, SIGUSR2}, [] { g_inHandler = g_inHandler + 1; }));
+  void initTestCase() {
+    QVERIFY(SignalPipe::install({SIGUSR1, SIGUSR2}, inHandler));
     QVERIFY(SignalPipe::install({SIGTERM}));  // the first call's signals stay
-    ::raise(SIGUSR1);
-    QCOMPARE(int(g_inHandler), 1);
+  }
 
+  // The code the signal interrupted finds errno as it left it.
+  void theHandlerKeepsErrno() {
+    const int antes = g_inHandler;
+    errno = ENOENT;
+    ::raise(SIGUSR1);
+    const int depois = errno;
+    QCOMPARE(int(g_inHandler), antes + 1);
+    QCOMPARE(depois, ENOENT);
+  }
+
+  void signalsReachTheEventLoop() {
+    const int antes = g_inHandler;
     QObject context;
     int heard = 0;
     Qt::HANDLE thread = nullptr;
+    // The signal of the case before waited in the pipe.
     SignalPipe::listen(&context, [&] {
       ++heard;
       thread = QThread::currentThreadId();
@@ -31,10 +57,25 @@ class TstSignalPipe : public QObject {
 
     ::raise(SIGUSR2);
     QTRY_COMPARE(heard, 2);
-    QCOMPARE(int(g_inHandler), 2);
+    QCOMPARE(int(g_inHandler), antes + 1);
     // What woke the listener was read: further turns of the loop hear nothing.
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     QCOMPARE(heard, 2);
+  }
+
+  // The main program's way: a thread that a busy screen cannot hold up.
+  void signalsReachAThreadOfTheirOwn() {
+    ::raise(SIGUSR1);  // before anybody listens
+    SignalPipe::listenOnThread([] {
+      g_thread = QThread::currentThreadId();
+      g_ouvidos.release();
+    });
+    QVERIFY(g_ouvidos.tryAcquire(1, 60000));
+    QVERIFY(g_thread.load() != QThread::currentThreadId());
+    // Heard while the screen's thread does not turn its loop at all.
+    ::raise(SIGUSR2);
+    QVERIFY(g_ouvidos.tryAcquire(1, 60000));
+    QCOMPARE(g_ouvidos.available(), 0);
   }
 };
 

@@ -549,15 +549,16 @@ class TstUsuario : public QObject {
     w->findChild<QAction*>(QStringLiteral("mnuConUsu"))->trigger();
     w->findChild<QAction*>(QStringLiteral("mnuUsuario"))->trigger();
     const QStringList recusas = textos(MessageBox::takeShown());
-    QCOMPARE(abriu(WindowName::frmLocalizar_Usuario), cad || rel);
-    QCOMPARE(abriu(WindowName::frmUsuario), cad || rel);
-    QCOMPARE(recusas.size(), cad || rel ? 0 : 2);
+    // The user register and search: the right to register users.
+    QCOMPARE(abriu(WindowName::frmLocalizar_Usuario), cad);
+    QCOMPARE(abriu(WindowName::frmUsuario), cad);
+    QCOMPARE(recusas.size(), cad ? 0 : 2);
     // The exports: the reports right.
     if (rel) naJanela<Form>(this, WindowName::frmExporta_Dados_Cliente, [](Form* e) { e->unload(); });
     w->findChild<QAction*>(QStringLiteral("mnuExp_Cli"))->trigger();
     QCOMPARE(textos(MessageBox::takeShown()), rel ? QStringList() : QStringList{kSufuciente});
     // The register he opens lets him hand out just his own rights.
-    if (cad || rel) {
+    if (cad) {
       auto* cadastro = qobject_cast<FrmUsuario*>(RetornaFormulario(WindowName::frmUsuario));
       QVERIFY(cadastro);
       QCOMPARE(cadastro->ckbCadUsuarios->isEnabled(), cad);

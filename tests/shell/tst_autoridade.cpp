@@ -26,8 +26,8 @@ class TstAutoridade : public QObject {
     QCOMPARE(Autoridade::caixas(nivel)->cadUsuarios, usuarios ? 1 : 0);
     QCOMPARE(Autoridade::caixas(nivel)->relatorio, relatorios ? 1 : 0);
     QCOMPARE(Autoridade::deCaixas(usuarios, relatorios), std::optional<int>(nivel));
-    // The users check refuses level 4 only; the reports check 2 and 4.
-    QCOMPARE(Autoridade::permite(Direito::Usuarios, nivel), nivel != 4);
+    // Each check lets through exactly the levels that hold its right.
+    QCOMPARE(Autoridade::permite(Direito::Usuarios, nivel), usuarios);
     QCOMPARE(Autoridade::permite(Direito::Relatorios, nivel), relatorios);
   }
 

@@ -152,9 +152,11 @@ class TstPrincipal : public QObject {
       QString texto;
       bool recusa[6];  // levels 1-4, support login, no row
     } casos[] = {
-        {"mnuUsuario", kSuficiente, {false, false, false, true, false, true}},
-        {"mnuConUsu", kSufuciente, {false, false, false, true, false, true}},
-        {"img_Menu_Usuario", kSufuciente, {false, false, false, true, true, true}},
+        // Only levels 1 and 2 hold the right to register users.
+        {"mnuUsuario", kSuficiente, {false, false, true, true, false, true}},
+        {"F6", kSuficiente, {false, false, true, true, false, true}},
+        {"mnuConUsu", kSufuciente, {false, false, true, true, false, true}},
+        {"img_Menu_Usuario", kSufuciente, {false, false, true, true, true, true}},
         {"mnuExp_Cli", kSufuciente, {false, true, false, true, false, true}},
         {"mnuRel", kSufuciente, {false, true, false, true, false, true}},
     };
@@ -192,6 +194,11 @@ class TstPrincipal : public QObject {
       QTRY_VERIFY(!MessageBox::shown().isEmpty() || acao(w, "mnu_Rel_Ped_Todos_Pedidos")->isEnabled());
       QCOMPARE(acao(w, "mnu_Rel_Ped_Todos_Pedidos")->isEnabled(), recusa.isEmpty());
       acao(w, "mnu_Rel_Ped_Todos_Pedidos")->trigger();
+    } else if (entrada == QLatin1String("F6")) {
+      janela = WindowName::frmUsuario;
+      w->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(w));
+      QTest::keyClick(w, Qt::Key_F6);
     } else {
       janela = entrada == QLatin1String("mnuUsuario")  ? WindowName::frmUsuario
                : entrada == QLatin1String("mnuConUsu") ? WindowName::frmLocalizar_Usuario
@@ -345,9 +352,10 @@ class TstPrincipal : public QObject {
     QVERIFY(!w->isMinimized());
     QVERIFY(w->isMaximized());
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
-    // The new user's rights apply: level 3 opens the user register.
+    // The new user's rights apply: level 3 may not register users.
     acao(w, "mnuUsuario")->trigger();
-    QCOMPARE(textos(MessageBox::shown()), QStringList());
+    QCOMPARE(textos(MessageBox::shown()), QStringList{kSuficiente});
+    QVERIFY(!RetornaFormulario(WindowName::frmUsuario));
   }
 
   void callerIdentificationWarnings_data() {

@@ -46,17 +46,21 @@ bool servidorInalcancavel(int porta = 1) {
   cfg.port = porta;
   cfg.database = QStringLiteral("frumento");
   cfg.user = QStringLiteral("frumento");
-  cfg.timeoutSeconds = 300;  // longer than any exit may take
+  cfg.timeoutSeconds = 60;  // longer than any exit may take
   return cfg.save();
 }
 
 // The test program run again as the real program at its exit: it starts
-// the exit as a "Sim" to "Deseja encerrar o sistema?" does, shows real
-// boxes that wait for a button, and says on its output what is on the
-// screen ("copia", "caixa", "falha").
+// the exit as a "Sim" to "Deseja encerrar o sistema?" does (or, with
+// kInicio "sinal", waits for a signal to start it, saying "pronto"), shows
+// real boxes that wait for a button, and says on its output what is on the
+// screen ("copia", "caixa", "falha") and when a signal has reached the
+// exit ("desatendida"). kEspera: its lock timeout in ms.
 constexpr char kCenario[] = "FRUMENTO_SAIDA_PASTA";
 constexpr char kCasa[] = "FRUMENTO_SAIDA_CASA";
 constexpr char kConfig[] = "FRUMENTO_SAIDA_CONFIG";
+constexpr char kInicio[] = "FRUMENTO_SAIDA_INICIO";
+constexpr char kEspera[] = "FRUMENTO_SAIDA_ESPERA";
 
 void diz(const char* o) {
   std::printf("%s\n", o);
@@ -70,11 +74,11 @@ int saidaDoPrograma() {
   strServidor = QStringLiteral("servidor");
   strBackupOnline = QStringLiteral("S");
   strIdEmpresa = QStringLiteral("7");
-  setBusyTimeout(3000);
+  setBusyTimeout(qEnvironmentVariableIsSet(kEspera) ? qEnvironmentVariableIntValue(kEspera) : 3000);
   MessageBox::setScripted(false);
   instalaSinaisDeEncerramento();
   ExitSequence saida({[] {}, nullptr, nullptr});
-  bool copia = false, caixa = false, falha = false;
+  bool copia = false, caixa = false, falha = false, desatendida = false;
   QTimer olha;
   QObject::connect(&olha, &QTimer::timeout, [&] {
     for (QWidget* t : QApplication::topLevelWidgets()) {
@@ -85,10 +89,26 @@ int saidaDoPrograma() {
     QWidget* s = FormRegistry::find(WindowName::frmSincroniza);
     QWidget* fechar = s ? s->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
     if (!falha && fechar && fechar->isVisible()) diz("falha"), falha = true;
+    if (!desatendida && saida.desatendido()) diz("desatendida"), desatendida = true;
   });
   olha.start(10);
-  QTimer::singleShot(0, [&saida] { saida.encerra(); });
+  if (qgetenv(kInicio) == "sinal")
+    QTimer::singleShot(0, [] { diz("pronto"); });
+  else
+    QTimer::singleShot(0, [&saida] { saida.encerra(); });
   return QApplication::exec();
+}
+
+// Starts the program on the folder and files of `p`.
+bool inicia(QProcess& programa, const TestProgram& p, const QStringList& mais = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kCenario), p.folder());
+  env.insert(QString::fromLatin1(kCasa), QDir::homePath());
+  env.insert(QString::fromLatin1(kConfig), qEnvironmentVariable("XDG_CONFIG_HOME"));
+  for (const QString& v : mais) env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+  programa.setProcessEnvironment(env);
+  programa.start(QCoreApplication::applicationFilePath(), {});
+  return programa.waitForStarted();
 }
 
 // Waits for the line `linha` on the program's output.
@@ -221,13 +241,7 @@ class TstSaidaSinal : public QObject {
     }
 
     QProcess programa;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kCenario), p.folder());
-    env.insert(QString::fromLatin1(kCasa), QDir::homePath());
-    env.insert(QString::fromLatin1(kConfig), qEnvironmentVariable("XDG_CONFIG_HOME"));
-    programa.setProcessEnvironment(env);
-    programa.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(programa.waitForStarted());
+    QVERIFY(inicia(programa, p));
     if (momento == QLatin1String("servidor"))
       QVERIFY(mudo.waitForNewConnection(60000));
     else
@@ -239,9 +253,14 @@ class TstSaidaSinal : public QObject {
       programa.kill();
       programa.waitForFinished();
     }
-    QVERIFY2(terminou, programa.readAllStandardError().constData());
+    const QByteArray erros = programa.readAllStandardError();
+    QVERIFY2(terminou, erros.constData());
     QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(programa.exitCode(), 0);
+    // A server that never answers holds the exit until its limit, which
+    // ends it as a failure and says so.
+    const bool noLimite = momento == QLatin1String("servidor");
+    QCOMPARE(programa.exitCode(), noLimite ? ExitSequence::kCodigoLimite : 0);
+    QCOMPARE(erros.contains("encerramento interrompido"), noLimite);
     outro.reset();
 
     QCOMPARE(CopiaBanco::verifica(p.databaseFile()), QString());
@@ -251,6 +270,60 @@ class TstSaidaSinal : public QObject {
     // made left the one before it.
     QCOMPARE(categorias(copia),
              momento == QLatin1String("copia") ? QStringLiteral("ANTERIOR") : QStringLiteral("GUARDADA"));
+  }
+
+  // A log-out sends several signals in a row (TERM, then HUP): those that
+  // find the exit running change nothing, and its copy is written whole.
+  void laterSignalsLetTheExitFinish_data() {
+    QTest::addColumn<QString>("inicio");
+    QTest::newRow("exit started by the first signal") << "sinal";
+    QTest::newRow("exit started by the user") << "usuario";
+  }
+  void laterSignalsLetTheExitFinish() {
+    QFETCH(QString, inicio);
+    TestProgram p;
+    p.openDatabase();
+    Executa(QStringLiteral("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'GUARDADA')"));
+    FechaConexao();
+    FechaConexaoAuxiliar();
+    QVERIFY(servidorInalcancavel());
+    // Another counter holds the database until the signals are sent: the
+    // exit copy waits under its window meanwhile.
+    BancoPreso outro(p.databaseFile(), busyTimeout());
+    QVERIFY(outro.preso());
+
+    QProcess programa;
+    QVERIFY(
+        inicia(programa, p, {QStringLiteral("%1=%2").arg(kInicio, inicio), QStringLiteral("%1=60000").arg(kEspera)}));
+    const pid_t pid = pid_t(programa.processId());
+    if (inicio == QLatin1String("sinal")) {
+      QVERIFY2(espera(programa, "pronto"), programa.readAllStandardError().constData());
+      QVERIFY(::kill(pid, SIGTERM) == 0);
+    }
+    QVERIFY2(espera(programa, "copia"), programa.readAllStandardError().constData());
+    if (inicio == QLatin1String("usuario")) {
+      QVERIFY(::kill(pid, SIGTERM) == 0);
+      QVERIFY2(espera(programa, "desatendida"), programa.readAllStandardError().constData());
+    }
+    // The first signal is in: the exit's limit runs.
+    QVERIFY(::kill(pid, SIGHUP) == 0);
+    QVERIFY(::kill(pid, SIGTERM) == 0);
+    outro.solta();
+    const bool terminou = programa.waitForFinished(ExitSequence::kLimiteDesatendidoMs + 10000);
+    if (!terminou) {
+      programa.kill();
+      programa.waitForFinished();
+    }
+    QVERIFY2(terminou, programa.readAllStandardError().constData());
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 0);
+
+    const QString copia = exitCopyFolder() + QStringLiteral("/Frumento.mdb");
+    QCOMPARE(CopiaBanco::verifica(copia), QString());
+    QCOMPARE(categorias(copia), QStringLiteral("GUARDADA"));
+    // Nothing half-written beside it.
+    QCOMPARE(QDir(exitCopyFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("Frumento.mdb")});
   }
 
   // The window manager closing the splash ends the program as a signal at

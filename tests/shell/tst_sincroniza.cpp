@@ -1,3 +1,6 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -5,7 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QTimer>
+#include <functional>
 
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
@@ -14,10 +19,11 @@
 #include "core/ServidorConfig.h"
 #include "core/Sincronizacao.h"
 #include "platform/FormRegistry.h"
+#include "shell/Atualizacao.h"
+#include "shell/ExitSequence.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
-const QString kVerifica = QStringLiteral("verifica");
 const QStringList kTabelas = {"TB_Usuario", "TB_Categoria", "TB_Cliente", "TB_Entregador",
                               "TB_Item",    "TB_Pedido",    "TB_Produto"};
 
@@ -26,15 +32,15 @@ const QStringList kTabelas = {"TB_Usuario", "TB_Categoria", "TB_Cliente", "TB_En
 class Hospedado {
  public:
   Hospedado() : m_db(QStringLiteral("frumento_sinc")) {
-    if (!m_db.config().open(kVerifica)) qFatal("hosted database: %s", qPrintable(m_db.config().database));
+    if (!m_db.config().open(m_verifica)) qFatal("hosted database: %s", qPrintable(m_db.config().database));
   }
   ~Hospedado() {
-    QSqlDatabase::database(kVerifica, false).close();
-    QSqlDatabase::removeDatabase(kVerifica);
+    QSqlDatabase::database(m_verifica, false).close();
+    QSqlDatabase::removeDatabase(m_verifica);
   }
 
   void exec(const QString& sql, const QVariantList& valores = {}) const {
-    QSqlQuery q(QSqlDatabase::database(kVerifica, false));
+    QSqlQuery q(QSqlDatabase::database(m_verifica, false));
     bool ok = valores.isEmpty() ? q.exec(sql) : q.prepare(sql);
     for (const QVariant& v : valores) q.addBindValue(v);
     if (ok && !valores.isEmpty()) ok = q.exec();
@@ -42,7 +48,7 @@ class Hospedado {
   }
   // The first row's values as texts: "NULL", dates as yyyy-MM-dd HH:mm:ss.
   QStringList linha(const QString& sql) const {
-    QSqlQuery q(QSqlDatabase::database(kVerifica, false));
+    QSqlQuery q(QSqlDatabase::database(m_verifica, false));
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     QStringList out;
     if (q.next())
@@ -60,6 +66,8 @@ class Hospedado {
 
  private:
   TestHostedDatabase m_db;
+  // The test's own connection to it.
+  const QString m_verifica = QStringLiteral("verifica_") + m_db.config().database;
 };
 
 void local(const QString& sql, const QVariantList& valores = {}) { Executa(sql, valores, kCnAuxiliar); }
@@ -130,10 +138,10 @@ QStringList todasFlags() {
   return out;
 }
 
-// Runs the copy's window as the menu does. Returns the failure it shows
-// (after closing it with its button), or an empty text when the window
-// closed by itself.
-QString executaJanela() {
+// Runs the copy's window as the menu does, or as `abre` opens it. Returns
+// the failure it shows (after closing it with its button), or an empty text
+// when the window closed by itself; `etapa` gets the caption above it.
+QString executaJanela(const std::function<void()>& abre = {}, QString* etapa = nullptr) {
   QString falha;
   QTimer olha;
   olha.setInterval(20);
@@ -142,12 +150,18 @@ QString executaJanela() {
     auto* fechar = f ? f->findChild<QPushButton*>(QStringLiteral("btnFechar")) : nullptr;
     if (!fechar || !fechar->isVisible()) return;
     falha = f->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+    if (etapa) *etapa = f->findChild<QLabel*>(QStringLiteral("lblProcesso"))->text();
     QTest::mouseClick(fechar, Qt::LeftButton);
   });
   olha.start();
-  if (!FormRegistry::show(WindowName::frmSincroniza, true)) qFatal("no frmSincroniza");
+  if (abre)
+    abre();
+  else if (!FormRegistry::show(WindowName::frmSincroniza, true))
+    qFatal("no frmSincroniza");
   return falha;
 }
+
+const QString kSemConexao = QString::fromUtf8("Não foi possível conectar ao servidor do backup.");
 
 // The columns of each CREATE TABLE of a hosted script, by table name.
 QMap<QString, QStringList> colunasDoScript(const QString& driver) {
@@ -334,11 +348,117 @@ class TstSincroniza : public QObject {
     QTest::addColumn<QString>("empresa");
     QTest::addColumn<bool>("recusa");
     QTest::addColumn<QString>("falha");
-    QTest::newRow("server refuses") << "7" << true << "Não foi possível conectar ao servidor do backup.";
+    QTest::newRow("server refuses") << "7" << true << kSemConexao;
     QTest::newRow("company not a number")
         << "7 OR 1=1" << false << "O identificador da empresa (\"7 OR 1=1\") não é um número.";
     QTest::newRow("company empty") << "" << false << "O identificador da empresa (\"\") não é um número.";
   }
+  // The copy waits for a server that takes the connection and never
+  // answers off the screen's thread: the window goes on answering (a timer
+  // of the screen's thread ticks), from the menu and at the exit, and the
+  // wait ends with the failure within the connection's time-out, also when
+  // the file asks to wait for ever.
+  void aSilentServerFreezesNothing_data() {
+    QTest::addColumn<bool>("saida");
+    QTest::addColumn<int>("prazo");  // TimeoutSeconds as the file holds it
+    QTest::addColumn<bool>("foraDaFaixa");
+    QTest::newRow("menu, time-out 0 (the default instead)") << false << 0 << true;
+    QTest::newRow("exit, time-out 2") << true << 2 << false;
+  }
+  void aSilentServerFreezesNothing() {
+    QFETCH(bool, saida);
+    QFETCH(int, prazo);
+    QFETCH(bool, foraDaFaixa);
+    Cenario c;
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    ServidorConfig cfg = c.h.config();
+    cfg.host = QStringLiteral("127.0.0.1");
+    cfg.port = mudo.serverPort();
+    cfg.timeoutSeconds = prazo;
+    QVERIFY(cfg.save());
+    if (foraDaFaixa)
+      QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TimeoutSeconds=%1 fora").arg(prazo)));
+
+    bool conectou = false, respondeu = false;
+    connect(&mudo, &QTcpServer::newConnection, this, [&] { conectou = true; });
+    QTimer relogio;
+    relogio.setInterval(10);
+    connect(&relogio, &QTimer::timeout, this, [&] {
+      QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
+      auto* fechar = f ? f->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
+      // A tick while the copy still waits: no failure on the window yet.
+      if (conectou && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
+    });
+    relogio.start();
+
+    QString etapa, falha;
+    int fim = 0;
+    if (saida) {
+      strServidor = QStringLiteral("servidor");
+      strBackupOnline = QStringLiteral("S");
+      ExitSequence sequencia({[] {}, nullptr, [&] { ++fim; }});
+      falha = executaJanela(
+          [&] {
+            MessageBox::setNextAnswer(MessageBox::Yes);
+            QVERIFY(sequencia.encerraSistema());
+          },
+          &etapa);
+      QCOMPARE(fim, 1);
+      QDir(ExitSequence::pastaBackup()).removeRecursively();
+    } else {
+      falha = executaJanela({}, &etapa);
+    }
+    QVERIFY(conectou);
+    QVERIFY2(respondeu, "the window did not answer while the copy waited for the server");
+    QCOMPARE(etapa, QString::fromUtf8("Backup não concluído."));
+    QCOMPARE(falha, kSemConexao);
+    QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
+  }
+
+  // The settings are read at each copy: what the file says when the copy
+  // starts is where it goes, whatever connection an earlier copy or the
+  // version check opened, and a driver changed by hand (the file keeping
+  // its size and time stamp, as within one tick of a coarse clock) is the
+  // one it uses.
+  void eachCopyReadsTheSettingsAfresh_data() {
+    QTest::addColumn<bool>("verificaVersao");
+    QTest::newRow("driver changed by hand") << false;
+    QTest::newRow("after the version check, another server") << true;
+  }
+  void eachCopyReadsTheSettingsAfresh() {
+    QFETCH(bool, verificaVersao);
+    Cenario c;
+    if (verificaVersao) {
+      // The version check asks another server and keeps its connection.
+      Hospedado outro;
+      ProcuraAtualizacao();
+      QVERIFY(cnServidor().isOpen());
+      QVERIFY(c.h.config().save());
+      QCOMPARE(executaJanela(), QString());
+      QCOMPARE(outro.conta("SELECT count(*) FROM tb_usuario"), 0);
+      FechaConexaoServidor();
+    } else {
+      ServidorConfig cfg = c.h.config();
+      cfg.driver = QStringLiteral("QODBC");
+      QVERIFY(cfg.save());
+      const QDateTime hora = QFileInfo(ServidorConfig::file()).lastModified();
+      QCOMPARE(executaJanela(), kSemConexao);
+      QFile arquivo(ServidorConfig::file());
+      QVERIFY(arquivo.open(QIODevice::ReadWrite));
+      QByteArray ini = arquivo.readAll();
+      QVERIFY(ini.contains("Driver=QODBC"));
+      ini.replace("Driver=QODBC", "Driver=QPSQL");
+      QVERIFY(arquivo.seek(0));
+      QCOMPARE(arquivo.write(ini), ini.size());
+      QVERIFY(arquivo.setFileTime(hora, QFileDevice::FileModificationTime));
+      arquivo.close();
+      QCOMPARE(executaJanela(), QString());
+    }
+    QCOMPARE(todasFlags(), QStringList({"NN", "NN", "NN", "N", "NNNN", "NN", "NN"}));
+    QCOMPARE(c.h.conta("SELECT count(*) FROM tb_usuario WHERE Id_Empresa = 7"), 2);
+  }
+
   void aCopyThatCannotStartChangesNothing() {
     QFETCH(QString, empresa);
     QFETCH(bool, recusa);
