@@ -542,6 +542,14 @@ void FrmPedido::btnDesconto_Click() {
 
 void FrmPedido::btnFinalizar_Click() { finaliseOrder(*this); }
 
+bool FrmPedido::productWaiting() const { return !txtProduto->text().isEmpty(); }
+
+void FrmPedido::focusAdd() {
+  QWidget* alvo = btnAdicionar->isEnabled() ? static_cast<QWidget*>(btnAdicionar) : txtQuantidade;
+  if (btnAdicionar->isEnabled()) botaoPadrao(btnAdicionar);
+  alvo->setFocus(Qt::OtherFocusReason);
+}
+
 void FrmPedido::showOrderNumber(const QString& number) {
   lblPedido->setText(number);
   lblPedido->repaint();

@@ -29,6 +29,8 @@ class FrmPedido : public Form, public OrderWindow, public TelaPedido {
   void openFlavourPicker() override { mostraPrimeiroSabor(); }
   void openPayment() override { btnPagamento_Click(); }
   void clearOrder() override { LimpaPedido(); }
+  bool productWaiting() const override;
+  void focusAdd() override;
 
   // Clears the window for the next call.
   void LimpaPedido();

@@ -21,6 +21,14 @@ bool yes(const QString& question) {
 }  // namespace
 
 void finaliseOrder(OrderWindow& window) {
+  // Stored without it, the order would reach the kitchen without the
+  // product the operator chose.
+  if (window.productWaiting()) {
+    MessageBox::show(QStringLiteral("O produto escolhido ainda não foi adicionado ao pedido"), MessageBox::Information,
+                     kAviso);
+    window.focusAdd();
+    return;
+  }
   PedidoDados pedido = window.pedido();
   if (pedido.itens.isEmpty() || pedido.itens.first().produto.isEmpty()) {
     MessageBox::show(QStringLiteral("Não existem produtos adicionados ao pedido"), MessageBox::Information, kAviso);

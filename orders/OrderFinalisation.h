@@ -19,6 +19,10 @@ class OrderWindow {
   virtual void openPayment() = 0;
   // LimpaPedido.
   virtual void clearOrder() = 0;
+  // A product chosen and not yet added waits in the item boxes.
+  virtual bool productWaiting() const { return false; }
+  // The keyboard on "&Adicionar", which adds the waiting product.
+  virtual void focusAdd() {}
 };
 
 // The "&Finalizar" button: checks the order, asks for confirmation, stores

@@ -32,6 +32,7 @@
 #include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/TypeAhead.h"
 #include "platform/WindowNames.h"
 #include "shell/Atualizacao.h"
 #include "shell/FrmAutenticacao.h"
@@ -497,6 +498,9 @@ void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   const WindowName pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
   const auto procura = [&](QWidget* janela, QLineEdit* mskTelefone) {
+    // The operator may be typing in another window: the order and its
+    // questions come without taking those keys.
+    TypeAhead::unbidden();
     mskTelefone->setText(numero);
     if (auto* tmrBtnProcurar = janela->findChild<QTimer*>(QStringLiteral("tmrBtnProcurar"))) tmrBtnProcurar->start();
   };

@@ -194,6 +194,48 @@ class TstFinalizaPedido : public QObject {
     w->unload();
   }
 
+  // A product chosen and still waiting in the item boxes (the Enter on
+  // the quantity never came): "&Finalizar" stores nothing, says so and puts
+  // the keyboard on "&Adicionar"; the first item of the order counts too.
+  void productWaitingInTheItemBoxesStopsFinalisation_data() {
+    QTest::addColumn<bool>("itemAntes");
+    QTest::newRow("first item waiting") << false;
+    QTest::newRow("second item waiting") << true;
+  }
+  void productWaitingInTheItemBoxesStopsFinalisation() {
+    QFETCH(bool, itemAntes);
+    TestProgram p({{"6", "cupom"}, {"8", "0"}});
+    QVERIFY(p.runMain());
+    p.openDatabase();
+    FrmPedido* w = frmPedido();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    if (itemAntes) pickAndAdd(w, QStringLiteral("BEBIDAS"), QStringLiteral("REFRIGERANTE"), QStringLiteral("R$ 12,00"));
+    // What the picker writes, and no Enter after it.
+    strCategoriaItem = QStringLiteral("PIZZAS");
+    w->txtProduto->setText(QStringLiteral("CALABRESA / MUSSARELA"));
+    w->txtPreco->setText(QStringLiteral("R$ 30,00"));
+    w->txtQuantidade->setText(QStringLiteral("2"));
+    for (QWidget* box : {static_cast<QWidget*>(w->txtProduto), static_cast<QWidget*>(w->txtPreco),
+                         static_cast<QWidget*>(w->txtQuantidade), static_cast<QWidget*>(w->txtPreco_Total)})
+      box->setEnabled(true);
+    w->btnAdicionar->setEnabled(true);
+    w->txtFormaPagamento->setText(QStringLiteral("DINHEIRO"));
+    w->txtValorPago->setText(QStringLiteral("200,00"));
+    w->txtTroco->setText(QStringLiteral("188,00"));
+
+    MessageBox::clear();
+    QTest::mouseClick(w->btnFinalizar, Qt::LeftButton);
+    QCOMPARE(textos(MessageBox::takeShown()),
+             QStringList{QStringLiteral("O produto escolhido ainda não foi adicionado ao pedido")});
+    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Pedido", {}, kCnAuxiliar).toInt(), 0);
+    QVERIFY(!FormRegistry::find(WindowName::frmSelecionar_Sabor));
+    QCOMPARE(QApplication::focusWidget(), w->btnAdicionar);
+    QVERIFY(w->btnAdicionar->isDefault());
+    QCOMPARE(w->txtProduto->text(), QStringLiteral("CALABRESA / MUSSARELA"));
+    w->unload();
+  }
+
   // Part of the money taken now: the payment dialog takes 40,00 of a 45,50
   // order, and the shortfall is kept as negative change in the order and on
   // its ticket.

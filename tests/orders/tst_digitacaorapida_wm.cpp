@@ -1,0 +1,333 @@
+// Orders typed through the X server at 20 ms per key under a real window
+// manager, with the real message boxes: no key typed while a window or box
+// opens or closes is lost, and a call that opens the order window by itself
+// takes none of the keys typed into another window. The keys come from
+// xdotool, as a keyboard sends them; the scenario runs as a child process
+// on the display that the test runner starts with a window manager on it
+// (FRUMENTO_TEST_WM_DISPLAY).
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <functional>
+
+#include "core/Configuracao.h"
+#include "core/Dados.h"
+#include "core/Globals.h"
+#include "orders/FrmPedido.h"
+#include "platform/Clock.h"
+#include "platform/FormRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/TypeAhead.h"
+#include "shell/MdiPrincipal.h"
+#include "tests/common/Linhas.h"
+#include "tests/common/TestSupport.h"
+#include "tests/orders/PedidoTeclado.h"
+
+namespace {
+
+const QString kTaxa = QStringLiteral("TAXA BAIRROS PRÓXIMOS");
+const QString kPerguntaTaxa = QStringLiteral("Deseja adicionar a última TAXA DE ENTREGA deste cliente  ?");
+
+// Keys as xdotool names them, typed one after the other with one command.
+class Xdotool {
+ public:
+  explicit Xdotool(int delayMs) : m_delay(delayMs) {}
+  Xdotool& keys(const QStringList& names) {
+    m_keys += names;
+    return *this;
+  }
+  // Each character of the text as its own key.
+  Xdotool& text(const QString& t) {
+    for (QChar c : t) m_keys << (c == u' ' ? QStringLiteral("space") : QString(c));
+    return *this;
+  }
+  void start() {
+    m_p.setProcessChannelMode(QProcess::MergedChannels);
+    m_p.start(QStringLiteral("xdotool"),
+              QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(m_delay)} + m_keys);
+  }
+  bool running() const { return m_p.state() != QProcess::NotRunning; }
+  bool ok() const { return m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0; }
+  QString errors() { return QString::fromLocal8Bit(m_p.readAll()); }
+
+ private:
+  int m_delay;
+  QStringList m_keys;
+  QProcess m_p;
+};
+
+// The question on the screen with the keyboard, when there is one.
+QMessageBox* caixaAtiva() {
+  auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return b && b->isActiveWindow() ? b : nullptr;
+}
+
+// One order as the operator keys it after answering the fee question.
+struct Pedido {
+  QStringList buscas;      // one search text per flavour
+  QString produto;         // the item text the pickers make of them
+  QString quantidade;      // "" keeps the 1 the picker writes
+  QList<bool> impressoes;  // the answers to the print questions
+};
+
+double numero(const QVariant& v) { return v.toDouble(); }
+
+// Runs the action once, as soon as the condition holds, from whatever event
+// loop runs then (a box's own, while it waits for its answer).
+void quando(QObject* dono, std::function<bool()> condicao, std::function<void()> acao) {
+  auto* t = new QTimer(dono);
+  QObject::connect(t, &QTimer::timeout, t, [t, condicao, acao] {
+    if (!condicao()) return;
+    t->stop();
+    t->deleteLater();
+    acao();
+  });
+  t->start(20);
+}
+
+// The texts of the boxes shown, in order.
+class Caixas : public QObject {
+ public:
+  Caixas() { qApp->installEventFilter(this); }
+  QStringList textos;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* b = qobject_cast<QMessageBox*>(o)) textos << b->text().left(40);
+    return false;
+  }
+};
+
+bool perguntaDaTaxa() { return caixaAtiva() && caixaAtiva()->text() == kPerguntaTaxa; }
+
+// Closes the windows and boxes still open after the time given, one after
+// the other: keys lost leave one waiting, and the test then fails instead
+// of waiting for ever.
+class Desbloqueio : public QObject {
+ public:
+  explicit Desbloqueio(int ms) : m_prazo(ms) {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      if (!m_prazo.hasExpired()) return;
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        fechadas << m->objectName() + QStringLiteral(": ") +
+                        (qobject_cast<QMessageBox*>(m) ? qobject_cast<QMessageBox*>(m)->text() : QString());
+        m->close();
+      }
+    });
+    m_timer.start(100);
+  }
+  QStringList fechadas;
+
+ private:
+  QDeadlineTimer m_prazo;
+  QTimer m_timer;
+};
+
+}  // namespace
+
+class CenarioDigitacao : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestProgram> m_p;
+
+ private slots:
+  void init() {
+    m_p = teclado::programa();
+    QVERIFY(m_p);
+    // The boxes are the real ones: the keys answer them.
+    MessageBox::setScripted(false);
+    strImpressora = QStringLiteral("CUPOM");
+    // An earlier order with a delivery fee: each call asks for it again.
+    linhaPedido(1, QStringLiteral("3456-7890")).insere();
+    linhaItem(1, kTaxa, 1, 7.0, QStringLiteral("TAXA DE ENTREGA")).insere();
+  }
+  void cleanup() {
+    teclado::encerra(this);
+    MessageBox::setScripted(true);
+    m_p.reset();
+  }
+
+  // Ten orders in a row, each typed in one go at 20 ms per key from the
+  // fee question to the last box of the finalisation.
+  void ordersTypedAheadAreStoredAsKeyed() {
+    const QList<Pedido> pedidos = {
+        {{"cal"}, "CALABRESA", "", {false}},         {{"cal", "mus"}, "CALABRESA / MUSSARELA", "2", {true, false}},
+        {{"port"}, "PORTUGUESA", "3", {true, true}}, {{"mus", "port"}, "MUSSARELA / PORTUGUESA", "", {true, false}},
+        {{"suco"}, "SUCO DE UVA", "4", {false}},
+    };
+    const QMap<QString, double> precos = {{"CALABRESA", 30.0},
+                                          {"CALABRESA / MUSSARELA", 30.0},
+                                          {"PORTUGUESA", 32.5},
+                                          {"MUSSARELA / PORTUGUESA", 32.5},
+                                          {"SUCO DE UVA", 12.0}};
+    MdiPrincipal* frame = principal();
+    QVERIFY(frame->isActiveWindow());
+    const QString cupom = ProgramFolder() + QStringLiteral("/Cupom.txt");
+    for (int n = 0; n < 10 && !QTest::currentTestFailed(); ++n) {
+      const Pedido& p = pedidos[n % pedidos.size()];
+      const int ono = n + 2;
+      QFile::remove(cupom);
+      QGuiApplication::clipboard()->clear();
+      // The call comes after the operator's pause.
+      QTRY_VERIFY_WITH_TIMEOUT(!TypeAhead::typing(), 10000);
+      Xdotool x(20);
+      x.keys({"Return", "Return"});
+      for (int k = 0; k < p.buscas.size(); ++k) {
+        x.text(p.buscas[k]);
+        x.keys(k + 1 < p.buscas.size() ? QStringList{"Tab", "Tab", "space"} : QStringList{"Return"});
+      }
+      x.text(p.quantidade).keys({"Return", "alt+p"}).text("200").keys({"Return", "alt+f", "Return", "Return"});
+      for (bool sim : p.impressoes) x.keys(sim ? QStringList{"Return"} : QStringList{"Tab", "Return"});
+      x.keys({"Return"});  // the kitchen text's box
+      Desbloqueio desbloqueio(30000);
+      Caixas caixas;
+      // The operator answers the question once it is on the screen, then
+      // types the whole order without waiting for any window.
+      bool comecou = false;
+      quando(this, perguntaDaTaxa, [&] {
+        comecou = true;
+        x.start();
+      });
+      MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+      QTRY_VERIFY_WITH_TIMEOUT(comecou && !x.running(), 60000);
+      QVERIFY2(x.ok(), qPrintable(x.errors()));
+      QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 40000);
+      QVERIFY2(
+          desbloqueio.fechadas.isEmpty(),
+          qPrintable(QStringLiteral("order %1, left waiting: %2").arg(n + 1).arg(desbloqueio.fechadas.join(u'|'))));
+      // The windows close the connection as they unload.
+      const auto guardados = [] {
+        AbreConexao();
+        return ValorUnico("SELECT group_concat(ped_Ono, ' ') FROM TB_Pedido").toString();
+      };
+      const bool guardado = QTest::qWaitFor([&] { return guardados().endsWith(u' ' + QString::number(ono)); }, 20000);
+      QVERIFY2(
+          guardado,
+          qPrintable(
+              QStringLiteral("order %1, stored %2, boxes: %3").arg(n + 1).arg(guardados(), caixas.textos.join(u'|'))));
+      auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+      QVERIFY(w);
+      // Cleared for the next call once the last box was answered.
+      QTRY_COMPARE(w->mskTelefone->text(), QString());
+
+      const int q = p.quantidade.isEmpty() ? 1 : p.quantidade.toInt();
+      const double total = 7.0 + q * precos[p.produto];
+      AbreConexao();
+      QSqlQuery itens(cnBanco());
+      QVERIFY(itens.exec(QStringLiteral("SELECT ite_cat, ite_Nome, ite_Quantidade, ite_Preco, ite_Total FROM TB_Item "
+                                        "WHERE ite_Ono = %1 ORDER BY rowid")
+                             .arg(ono)));
+      QList<QStringList> linhas;
+      while (itens.next())
+        linhas << QStringList{itens.value(0).toString(), itens.value(1).toString(), itens.value(2).toString(),
+                              QString::number(numero(itens.value(3))), QString::number(numero(itens.value(4)))};
+      const QString categoria = p.produto == QLatin1String("SUCO DE UVA") ? "BEBIDAS" : "PIZZAS";
+      const double preco = precos[p.produto];
+      QCOMPARE(linhas, (QList<QStringList>{{"TAXA DE ENTREGA", kTaxa, "1", "7", "7"},
+                                           {categoria, p.produto, QString::number(q), QString::number(preco),
+                                            QString::number(q * preco)}}));
+      QSqlQuery pedido(cnBanco());
+      QVERIFY(pedido.exec(QStringLiteral("SELECT ped_Forma_Pagamento, ped_Valor_Pago, ped_Troco, ped_Total, "
+                                         "ped_cli_Nome FROM TB_Pedido WHERE ped_Ono = %1")
+                              .arg(ono)));
+      QVERIFY(pedido.next());
+      QCOMPARE(pedido.value(0).toString(), QStringLiteral("DINHEIRO"));
+      QCOMPARE(numero(pedido.value(1)), 200.0);
+      QCOMPARE(numero(pedido.value(2)), 200.0 - total);
+      QCOMPARE(numero(pedido.value(3)), total);
+      QCOMPARE(pedido.value(4).toString(), QStringLiteral("ANA PAULA"));
+
+      // The ticket only when "Sim" was keyed to the print question.
+      QCOMPARE(QFile::exists(cupom), p.impressoes.first());
+      if (p.impressoes.first()) {
+        QFile f(cupom);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.contains(p.produto.toLatin1()), bytes.constData());
+        QVERIFY2(bytes.contains(kTaxa.toLatin1()) || bytes.contains(kTaxa.toLocal8Bit()), bytes.constData());
+      }
+      const QString qtd = QStringLiteral("QTD.....:");
+      const QString cozinha = QGuiApplication::clipboard()->text();
+      QVERIFY2(cozinha.contains(qtd + "1\r\nPRODUTO.: " + kTaxa + "\r\n"), qPrintable(cozinha));
+      QVERIFY2(cozinha.contains(qtd + QString::number(q) + "\r\nPRODUTO.: " + p.produto + "\r\n"), qPrintable(cozinha));
+    }
+  }
+
+  // A call comes while the operator types a new client's name into the
+  // client register: the keys of that name neither answer the fee question
+  // nor press a button of the order window; they stay in the name.
+  void callTakesNoKeysTypedIntoAnotherWindow() {
+    MdiPrincipal* frame = principal();
+    QVERIFY(frame->isActiveWindow());
+    Xdotool abre(20);
+    abre.keys({"F2", "alt+i"}).text("33332222").keys({"Tab"});
+    abre.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!abre.running(), 20000);
+    QVERIFY2(abre.ok(), qPrintable(abre.errors()));
+    QWidget* cliente = FormRegistry::find(WindowName::frmCliente);
+    QVERIFY(cliente);
+    auto* nome = cliente->findChild<QLineEdit*>(QStringLiteral("txtNome"));
+    QVERIFY(nome);
+    QTRY_VERIFY(nome->hasFocus());
+
+    Desbloqueio desbloqueio(40000);
+    Xdotool digita(150);
+    digita.text(QStringLiteral("pedro henrique da costa"));
+    digita.start();
+    QTRY_VERIFY_WITH_TIMEOUT(nome->text().startsWith(QLatin1String("PEDRO H")), 20000);
+    // What the window shows while the question waits, once the typing is
+    // over; then, after the operator's pause, a key answers it.
+    QString nomeNaPergunta;
+    int linhasNaPergunta = -1;
+    bool seletor = true;
+    Xdotool responde(20);
+    responde.keys({"Return"});
+    quando(
+        this, [&] { return !digita.running() && perguntaDaTaxa() && !TypeAhead::keepingTyping(); },
+        [&] {
+          nomeNaPergunta = nome->text();
+          auto* pedido = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+          linhasNaPergunta = pedido && pedido->fgdPedido->item(0, 2) && !pedido->fgdPedido->item(0, 2)->text().isEmpty()
+                                 ? pedido->fgdPedido->rowCount()
+                                 : 0;
+          seletor = FormRegistry::find(WindowName::frmSelecionar_Sabor);
+          responde.start();
+        });
+    MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+    auto* pedido = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+    QVERIFY(pedido);
+    QTRY_VERIFY_WITH_TIMEOUT(!digita.running() && !QApplication::activeModalWidget(), 40000);
+    QVERIFY2(digita.ok(), qPrintable(digita.errors()));
+    QVERIFY2(desbloqueio.fechadas.isEmpty(), qPrintable(desbloqueio.fechadas.join(u'|')));
+    // The question came and waited for an answer: no blank of the name
+    // answered it, none opened the flavour picker.
+    QCOMPARE(nomeNaPergunta, QStringLiteral("PEDRO HENRIQUE DA COSTA"));
+    QCOMPARE(linhasNaPergunta, 0);
+    QVERIFY(!seletor);
+    QTRY_VERIFY_WITH_TIMEOUT(!responde.running(), 20000);
+    QCOMPARE(pedido->fgdPedido->item(0, 2)->text(), kTaxa);
+    QCOMPARE(nome->text(), QStringLiteral("PEDRO HENRIQUE DA COSTA"));
+  }
+};
+
+class TstDigitacaoRapidaWm : public QObject {
+  Q_OBJECT
+ private slots:
+  void scenarioUnderAWindowManager() {
+    QByteArray saida;
+    QVERIFY2(runWmScenario(saida), saida.constData());
+    QVERIFY(saida.contains("PASS   : CenarioDigitacao::ordersTypedAheadAreStoredAsKeyed()"));
+    QVERIFY(saida.contains("PASS   : CenarioDigitacao::callTakesNoKeysTypedIntoAnotherWindow()"));
+  }
+};
+
+FRUMENTO_WM_TEST_MAIN(CenarioDigitacao, TstDigitacaoRapidaWm)
+
+#include "tst_digitacaorapida_wm.moc"
