@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <lame/lame.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -125,7 +127,19 @@ bool Mp3Writer::start(QString* why) {
   l.setQuality(l.gf, 5);
   if (l.initParams(l.gf) < 0) return refuse(QStringLiteral("LAME recusou %1 kbit/s").arg(m_bitRate));
   const QByteArray path = QFile::encodeName(m_fileName);
-  m_file = std::fopen(path.constData(), "wbe");
+  // A recorded call is the client's: the file is its owner's alone whatever
+  // the umask, and one written again loses the rights it had.
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0))
+      m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+      const int code = errno;
+      ::close(fd);
+      errno = code;
+    }
+  }
   if (!m_file) return refuse(QStringLiteral("não foi possível criar %1: %2").arg(m_fileName, systemError(errno)));
   // A full disk still lets an empty file be made: the room for the first
   // bytes of sound is taken now, so such a recording is refused here instead

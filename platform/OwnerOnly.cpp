@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 
 namespace OwnerOnly {
 
@@ -20,6 +23,18 @@ bool prepare(const QString& path) {
   const bool ok = ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
   ::close(fd);
   return ok;
+}
+
+bool makeFolder(const QString& path) {
+  const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  if (QFileInfo(folder).isDir()) return true;
+  const QString above = QFileInfo(folder).path();
+  if (above != folder && !makeFolder(above)) return false;
+  const QByteArray native = QFile::encodeName(folder);
+  // The umask can only take bits away from 0700: nobody else ever gets in,
+  // and the owner's own bits are put back should the umask have taken them.
+  if (::mkdir(native.constData(), S_IRWXU) != 0) return errno == EEXIST && QFileInfo(folder).isDir();
+  return ::chmod(native.constData(), S_IRWXU) == 0;
 }
 
 }  // namespace OwnerOnly

@@ -19,4 +19,9 @@ bool restrict(QFileDevice& file);
 // keeps the mode. False when it cannot.
 bool prepare(const QString& path);
 
+// Makes the folder, and every missing folder above it, open to its owner
+// only (rwx------). A folder that exists is left as it is. True when the
+// folder exists afterwards.
+bool makeFolder(const QString& path);
+
 }  // namespace OwnerOnly

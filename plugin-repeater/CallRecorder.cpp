@@ -1,7 +1,6 @@
 #include "plugin-repeater/CallRecorder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "audio/Mp3Writer.h"
 #include "audio/ToneDecoder.h"
 #include "platform/Clock.h"
+#include "platform/OwnerOnly.h"
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/ProgramLogs.h"
 #include "plugin-repeater/ZeltoRepeater.h"
@@ -78,7 +78,8 @@ QString CallRecorder::dayFolderFor(const QDate& day) const {
 
 QString CallRecorder::newDayFolder() {
   DayFolder = dayFolderFor(Clock::today());
-  QDir().mkpath(DayFolder);
+  // Recorded calls are the clients' data: their folders are the owner's alone.
+  OwnerOnly::makeFolder(DayFolder);
   return DayFolder;
 }
 

@@ -1,7 +1,6 @@
 #include "plugin-repeater/LinePairSettings.h"
 
-#include <QDir>
-
+#include "platform/OwnerOnly.h"
 #include "plugin-repeater/SettingsTransaction.h"
 
 namespace {
@@ -63,7 +62,8 @@ void LinePairSettings::read(const SettingsFile& config, const SettingsFile& glob
   const QString fallback = withSlash(programFolder) + QStringLiteral("MP3/");
   EditPasta = withSlash(global.readString(s, QStringLiteral("EditPasta"), fallback));
   if (folderFailed) *folderFailed = false;
-  if (!QDir().mkpath(EditPasta)) {
+  // The recordings and their folders are the owner's alone.
+  if (!OwnerOnly::makeFolder(EditPasta)) {
     if (folderFailed) *folderFailed = true;
     EditPasta = fallback;
   }
@@ -120,7 +120,7 @@ bool LinePairSettings::prepareFolders() {
   if (LineName1.trimmed().isEmpty()) LineName1 = defaultLineName(1);
   if (LineName2.trimmed().isEmpty()) LineName2 = defaultLineName(2);
   EditPasta = withSlash(EditPasta);
-  return QDir().mkpath(lineFolder(1)) && QDir().mkpath(lineFolder(2));
+  return OwnerOnly::makeFolder(lineFolder(1)) && OwnerOnly::makeFolder(lineFolder(2));
 }
 
 LinePairSettings::SaveResult LinePairSettings::save(const SettingsFile& config, const SettingsFile& global) {

@@ -3,6 +3,7 @@
 
 #include "audio/Mp3Writer.h"
 #include "tests/common/TestBase.h"
+#include "tests/common/Umask.h"
 
 namespace {
 // An MP3 file read frame by frame from the MPEG audio header alone.
@@ -159,6 +160,28 @@ class TstMp3Writer : public QObject {
     w.write(stereo.data() + 1, 16000, 2);
     QCOMPARE(w.elapsedSeconds(), 1.0);
     QVERIFY(w.stop(&why));
+    QVERIFY(scan(path).ok);
+  }
+
+  void fileForItsOwnerOnly_data() { umaskRows(); }
+  // A recorded call is the client's: its file is the owner's alone, also
+  // when one readable by all was there before.
+  void fileForItsOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    const QString path = m_dir.filePath(QStringLiteral("dono-%1-%2.mp3").arg(mascara).arg(anterior));
+    fileBefore(path, anterior);
+    Mp3Writer w;
+    w.setFileName(path);
+    QString why;
+    {
+      const UmaskScope scope{mode_t(mascara)};
+      QVERIFY2(w.start(&why), qPrintable(why));
+    }
+    const auto sound = sine(16000, 1.0);
+    w.write(sound.data(), int(sound.size()));
+    QVERIFY2(w.stop(&why), qPrintable(why));
+    QCOMPARE(modoDe(path), 0600);
     QVERIFY(scan(path).ok);
   }
 

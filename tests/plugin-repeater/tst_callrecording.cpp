@@ -11,6 +11,7 @@
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/PrivacyList.h"
 #include "tests/common/TestBase.h"
+#include "tests/common/Umask.h"
 #include "tests/plugin-repeater/Mp3Length.h"
 
 namespace {
@@ -267,6 +268,30 @@ class TstCallRecording : public QObject {
     QVERIFY(!r.rec->TimerSalveDeleteFile.isActive());
     const double length = mp3Seconds(file);
     QVERIFY2(length >= 18 && length <= 18 + kMp3Slack, qPrintable(QString::number(length)));
+  }
+
+  void recordingsForTheirOwnerOnly_data() {
+    QTest::addColumn<int>("mascara");
+    QTest::newRow("umask 000") << 0;
+    QTest::newRow("umask 077") << 077;
+  }
+  // Recorded calls are the clients' data: the file and the line and day
+  // folders made for it are the owner's alone, whatever the umask.
+  void recordingsForTheirOwnerOnly() {
+    QFETCH(int, mascara);
+    Rig r;
+    const QString line = r.dir.filePath(QStringLiteral("Linha1(Linha 1)"));
+    {
+      const UmaskScope scope{mode_t(mascara)};
+      QVERIFY(r.rec->StartL());
+    }
+    const QString file = r.rec->writerFile();
+    r.feed(18);
+    r.stopAndFinish();
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(modoDe(file), 0600);
+    QCOMPARE(modoDe(line), 0700);
+    QCOMPARE(modoDe(line + QStringLiteral("/12-12-2026")), 0700);
   }
 
   // A writer that cannot make its file starts nothing and announces nothing.
