@@ -174,6 +174,7 @@ void FrmConsulta_Pedido::montaTela() {
   par(g6, Frame6, QStringLiteral("Entregador"), txtEntregador, 1, 0);
   par(g6, Frame6, QStringLiteral("Mensagem"), txtMensagem, 1, 2, 5);
   larguraPara(txtFormaPagamento, QStringLiteral("Cartão de Crédito"));
+  larguraParaLetras(txtEntregador, kLetrasNome);
   for (QLineEdit* e : {txtValorPago, txtTroco, txtTotal}) larguraPara(e, QStringLiteral("99.999,99"));
 
   // Work boxes of the reprint, never shown.

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -126,16 +127,42 @@ void FrmLocalizar_Pedido::montaTela() {
   btnProcurar1 = botaoFigura(this, "btnProcurar1", QStringLiteral("&Procurar"), "edit-find");
   btnProcurar1->setDefault(true);
 
-  const Coluna colunas[] = {{"N. Pedido", 1764, Qt::AlignLeft}, {"Telefone", 2117, Qt::AlignLeft},
-                            {"Nome", 3881, Qt::AlignLeft},      {"Data", 2540, Qt::AlignLeft},
-                            {"Valor", 2117, Qt::AlignRight},    {"Status", 2540, Qt::AlignHCenter},
-                            {"Entregador", 3528, Qt::AlignLeft}};
+  // The widest values of the columns of numbers, dates and amounts (in the
+  // history the summary labels stand under "Data"); the two names, with no
+  // such value, share what the window has left.
+  const struct {
+    const char* titulo;
+    Qt::Alignment alinhamento;
+    QStringList maiores;
+  } colunas[] = {
+      {"N. Pedido", Qt::AlignLeft, {QStringLiteral("9999999")}},
+      {"Telefone", Qt::AlignLeft, {QStringLiteral("99999-9999")}},
+      {"Nome", Qt::AlignLeft, {}},
+      {"Data",
+       Qt::AlignLeft,
+       {QStringLiteral("31/12/2026"), QStringLiteral("Total Geral"), QStringLiteral("Nro Pedidos "),
+        QStringLiteral("Cancelados ")}},
+      {"Valor", Qt::AlignRight, {QStringLiteral("R$ 999.999,99")}},
+      {"Status", Qt::AlignHCenter, {QStringLiteral("CONCLUIDO"), QStringLiteral("CANCELADO")}},
+      {"Entregador", Qt::AlignLeft, {}},
+  };
   QList<ListaSql::Coluna> titulos;
-  for (const Coluna& c : colunas) titulos.append({QString::fromUtf8(c.titulo), c.alinhamento});
+  for (const auto& c : colunas) titulos.append({QString::fromUtf8(c.titulo), c.alinhamento});
   lstSelecionar_Pedido = new ListaView(titulos, this);
   lstSelecionar_Pedido->setObjectName(QStringLiteral("lstSelecionar_Pedido"));
-  for (int i = 0; i < int(std::size(colunas)); ++i)
-    lstSelecionar_Pedido->header()->resizeSection(i, twips(colunas[i].twips));
+  // The designed widths (18487 twips) are wider than a 1024x768 screen.
+  QHeaderView* cabecalho = lstSelecionar_Pedido->header();
+  const int margem = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstSelecionar_Pedido) + 1) + 2;
+  for (int i = 0; i < int(std::size(colunas)); ++i) {
+    if (colunas[i].maiores.isEmpty()) {
+      cabecalho->setSectionResizeMode(i, QHeaderView::Stretch);
+      continue;
+    }
+    int largura = cabecalho->sectionSizeHint(i);
+    for (const QString& t : colunas[i].maiores)
+      largura = std::max(largura, lstSelecionar_Pedido->fontMetrics().horizontalAdvance(t) + margem);
+    cabecalho->resizeSection(i, largura);
+  }
   lstSelecionar_Pedido->lista()->setOrigemErro(fonte("CarregaLista"));
   lstSelecionar_Pedido->lista()->setCelula([](const LinhaLista& l, int c, int role) -> QVariant {
     if (role != Qt::DisplayRole) return {};
@@ -166,7 +193,7 @@ void FrmLocalizar_Pedido::montaTela() {
   raiz->addLayout(topo);
   raiz->addWidget(lstSelecionar_Pedido, 1);
   raiz->addWidget(frmTop);
-  resize(twips(19000), twips(7700));
+  resize(twips(15000), twips(7700));
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 
   connect(mskData_Pedido, &QLineEdit::textChanged, this, [this] { buscaData(); });

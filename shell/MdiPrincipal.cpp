@@ -231,8 +231,10 @@ void MdiPrincipal::criaMenus() {
         janela("mnuCad_Cat", "C&ategoria", "F5", WindowName::frmCategoria), sep,
         janela("mnuUsuario", "&Usuário", "F6", WindowName::frmUsuario, false, V::UsuariosSuficiente),
         janela("mnuCadEntregador", "&Entregador", "F7", WindowName::frmEntregador)}},
+      // Each title has a letter of its own: Alt+C is Cadastro's and Alt+U
+      // Usuário's, so Consulta and Utilitários take their second letters.
       {"mnuCon",
-       "&Consulta",
+       "C&onsulta",
        {janela("mnuCon_Cli", "&Cliente", nullptr, WindowName::frmLocalizar_Cliente),
         janela("mnuCon_Ped", "&Pedido", "Ctrl+F3", WindowName::frmLocalizar_Pedido),
         janela("mnuCon_Pro", "P&roduto", nullptr, WindowName::frmLocalizar_Produto), sep,
@@ -241,7 +243,7 @@ void MdiPrincipal::criaMenus() {
         janela("mnuConEntregador", "&Entregador", nullptr, WindowName::frmLocalizar_Entregador),
         janela("mnuConTabelaPreco", "&Tabela de Preços", "F12", WindowName::frmTabela_Preco)}},
       {"mnuUti",
-       "&Utilitários",
+       "U&tilitários",
        {janela("mnuExp_Cli", "Exportar Dados &Cliente", nullptr, WindowName::frmExporta_Dados_Cliente, true,
                V::Relatorios),
         janela("mnuExp_Ped", "Exportar Dados &Pedido", nullptr, WindowName::frmExporta_Dados_Pedido, true,
@@ -249,7 +251,8 @@ void MdiPrincipal::criaMenus() {
         janela("mnuExp_Pro", "Exportar Dados P&roduto", nullptr, WindowName::frmExporta_Dados_Produto, true,
                V::Relatorios),
         sep, acao("mnuUti_Blo", "&Bloco de Notas", "Ctrl+B", &MdiPrincipal::mnuUti_Blo_Click),
-        acao("mnuUti_Cal", "&Calculadora", "Ctrl+C", &MdiPrincipal::mnuUti_Cal_Click), sep,
+        // Alt+C is the client export's.
+        acao("mnuUti_Cal", "Ca&lculadora", "Ctrl+C", &MdiPrincipal::mnuUti_Cal_Click), sep,
         janela("mnuUti_Bac", "B&ackup do Sistema", nullptr, WindowName::frmBackup),
         janela("mnuBackupOnLine", "Backup OnLine", nullptr, WindowName::frmSincroniza, true),
         acao("mnuAlertaAniversariante", "Alerta de Aniversariantes", nullptr,

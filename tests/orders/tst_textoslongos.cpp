@@ -128,6 +128,7 @@ class TstTextosLongos : public QObject {
     QTest::newRow("order query street") << WindowName::frmConsulta_Pedido << "txtLogradouro" << kLogradouro;
     QTest::newRow("order query complement") << WindowName::frmConsulta_Pedido << "txtComplemento" << kComplemento;
     QTest::newRow("order query name") << WindowName::frmConsulta_Pedido << "txtNome" << kNome;
+    QTest::newRow("order query delivery person") << WindowName::frmConsulta_Pedido << "txtEntregador" << kNome;
   }
   void otherWindows() {
     QFETCH(WindowName, janela);
@@ -158,7 +159,9 @@ class TstTextosLongos : public QObject {
       return;
     }
     if (janela == WindowName::frmConsulta_Pedido) {
-      linhaPedido(7, QStringLiteral("3456-1111")).com(QStringLiteral("ped_cli_") + caixa.mid(3), texto).insere();
+      const bool entregador = caixa == QLatin1String("txtEntregador");
+      const QString coluna = entregador ? QStringLiteral("ped_Entregador") : QStringLiteral("ped_cli_") + caixa.mid(3);
+      linhaPedido(7, QStringLiteral("3456-1111")).com(coluna, texto).insere();
       // The frame maximised on a 1024x768 screen, less its title bar.
       MdiPrincipal* frame = MDIPrincipal();
       frame->resize(1024, 740);
@@ -171,7 +174,7 @@ class TstTextosLongos : public QObject {
       QVERIFY2(frame->mdiArea->viewport()->rect().contains(sub->geometry()),
                qPrintable(QStringLiteral("%1 px wide").arg(sub->width())));
       c->mostraPedido(Recordset(QStringLiteral("SELECT p.*, NULL AS usu_Nome FROM TB_Pedido p WHERE ped_Ono = 7"), {}),
-                      false);
+                      entregador);
       mostraInteiro(c->findChild<QLineEdit*>(caixa), texto);
       return;
     }
