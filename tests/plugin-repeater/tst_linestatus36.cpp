@@ -144,7 +144,7 @@ class TstLineStatus36 : public QObject {
     const int n = rig.firstLine + line - 1;
     const QByteArray start = line == 1 ? "_DMTFKEY_INIT->A" : "_DMTFKEY->A";
     QCOMPARE(rig.takeAll(), taken ? QList<QByteArray>{word(n, start)} : QList<QByteArray>{});
-    QCOMPARE(s->LineState == 4, taken);
+    QCOMPARE(s->LineState == LineState::Identifying, taken);
     QVERIFY(r->VoiceArmed);
     QCOMPARE(r->VoiceTicks, taken ? 0 : 3);
   }
@@ -156,7 +156,7 @@ class TstLineStatus36 : public QObject {
     rig.takeAll();
     LineStatus* s = rig.pair->status(1);
     for (int i = 0; i < 76; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, 1);
+    QCOMPARE(s->LineState, LineState::Dialling);
     QVERIFY(!s->call().Identifying);
     QVERIFY(!rig.client.next(300).size());
   }
@@ -230,7 +230,7 @@ class TstLineStatus36 : public QObject {
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_RING_COUNT->1")});
     // The ringing fades; the hum comes again.
     for (int i = 0; i <= 100; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->LineState, LineState::Ready);
     s->PTDecoderSpectrumData(60, 0);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
   }
