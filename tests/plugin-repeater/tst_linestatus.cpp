@@ -16,6 +16,7 @@
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/LineTestCase.h"
 
 Q_DECLARE_METATYPE(std::vector<int16_t>)
 
@@ -104,16 +105,12 @@ struct ScenarioRig : LinePairRig {
 
 }  // namespace
 
-class TstLineStatus : public QObject {
+class TstLineStatus : public LineTestCase {
   Q_OBJECT
- private slots:
-  void initTestCase() { initLineTests(); }
-  void init() {
-    lineMonitor().LocalAreaCode = QStringLiteral("11");
-    lineMonitor().ListaPrivacidade.clear();
-  }
-  void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+ public:
+  TstLineStatus() : LineTestCase(QStringLiteral("11")) {}
 
+ private slots:
   void numberNormalisation_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<bool>("noCategory");
@@ -632,4 +629,5 @@ class TstLineStatus : public QObject {
 };
 
 FRUMENTO_TEST_MAIN(TstLineStatus)
+#include "moc_LineTestCase.cpp"
 #include "tst_linestatus.moc"
