@@ -13,8 +13,7 @@ struct LineOptions {
   int SpinFlash = 300;
 };
 
-// The state of a telephone line. The numbers are the ones the line's state
-// has always had.
+// The state of a telephone line, with the number each state is known by.
 enum class LineState { DialTone = 0, Dialling = 1, Waiting = 2, Ringing = 3, Identifying = 4, Ready = 5 };
 
 // What the detectors of a line and its caller assembly see of the line: the
@@ -24,6 +23,8 @@ enum class LineState { DialTone = 0, Dialling = 1, Waiting = 2, Ringing = 3, Ide
 class LineContext {
  public:
   // --- the line's state ----------------------------------------------------
+  // Named as its type: a name before "::" is looked up as a type, so
+  // LineState::Ringing stays the value inside the line's members too.
   ::LineState LineState = ::LineState::DialTone;
   int LevelDb = 0;
   double FirstFreq = 0, SecondFreq = 0;
