@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include "platform/Clock.h"
+#include "plugin-repeater/LineContext.h"
 #include "plugin-repeater/LineMonitor.h"
-#include "plugin-repeater/LinePair.h"
-#include "plugin-repeater/LineStatus.h"
+#include "plugin-repeater/LinePairSettings.h"
 
 namespace {
 
@@ -53,20 +53,8 @@ QString CallerIdAssembly::FormatFone(const QString& d, bool noCategory, const QS
   }
 }
 
-void CallerIdAssembly::checkPrivacy() {
-  const QStringList& list = lineMonitor().ListaPrivacidade;
-  if (list.isEmpty()) return;
-  for (int line = 1; line <= 2; ++line) {
-    // A line whose next caller's sequence has begun is done with the caller
-    // its index still names.
-    if (m_s.m_pair->status(line)->CollectingSpare) continue;
-    for (const QString& entry : list)
-      if (entry == m_s.m_pair->recorder(line)->call.CallerIndex) m_s.m_pair->recorder(line)->setPrivateMark(true);
-  }
-}
-
 void CallerIdAssembly::identify(const QString& text, bool dtmf) {
-  const QString r = FormatFone(digitsOf(text), m_s.m_line == 1 ? m_s.options().chkTipoL1 : m_s.options().chkTipoL2,
+  const QString r = FormatFone(digitsOf(text), m_s.line() == 1 ? m_s.options().chkTipoL1 : m_s.options().chkTipoL2,
                                lineMonitor().LocalAreaCode);
   const QString category = r.left(1);
   const QString ddd = r.mid(1, 2);
@@ -80,7 +68,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
   m_s.call().CallerIndex = index;
   m_s.IdentifyingPeaks = 0;
   // The European FSK option passes the number on as the record carried it.
-  const bool european = !dtmf && m_s.earlier() && (m_s.m_line == 1 ? m_s.options().PEuropeu1 : m_s.options().PEuropeu2);
+  const bool european = !dtmf && m_s.earlier() && (m_s.line() == 1 ? m_s.options().PEuropeu1 : m_s.options().PEuropeu2);
   const QString display = european ? text : category + u'(' + ddd + u')' + number;
   if (dtmf)
     m_s.call().EdSeq = display;
@@ -88,15 +76,15 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.call().EdFskFone = display;
   m_s.call().KeysText = display;
   m_s.call().SeqForName = m_s.call().EdSeq;
-  if (m_s.m_line == 1) m_s.call().ReservedNumber = m_s.call().CallerNumber;
+  if (m_s.line() == 1) m_s.call().ReservedNumber = m_s.call().CallerNumber;
   m_s.call().DialledDigits.clear();
   m_s.RingFrames = 0;
   // The privacy decision comes before anything leaves, so that a failed
   // send cannot leave a listed caller unmarked.
-  checkPrivacy();
+  m_s.markListedCallers();
   // Writing the caller text file never interrupts the identification.
-  m_s.m_pair->writeCallerTextFile(m_s.m_line, index);
-  emit m_s.changed();
+  m_s.writeCallerTextFile(index);
+  m_s.showChanges();
 
   const LinePairSettings& o = m_s.options();
   m_s.sendIf(o.chkIndexPhone, dtmf ? QStringLiteral("_CALLER_DTMF->") : QStringLiteral("_CALLER_FSK->"));
@@ -138,13 +126,13 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
       m_s.CollectingSpare = false;
       m_s.recorder()->newCallerSequence();
       m_s.LimpaTudo();
-      m_s.LineState = 5;
+      m_s.LineState = LineState::Ready;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
       identify(m_s.call().EdSeq, true);
       m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
       SpareSequence.clear();
-      emit m_s.changed();
+      m_s.showChanges();
       return;
     }
   }
@@ -161,12 +149,12 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
     m_s.call().DialledDigits.clear();
     m_s.call().EdSeq.clear();
     m_s.call().Identifying = true;
-    m_s.LineState = 4;
+    m_s.LineState = LineState::Identifying;
     m_s.setStatus(QStringLiteral("BINAGEM"));
     m_s.IdentifyingPeaks = 0;
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
-    m_s.sendIf(o.chkSendDTMF, (m_s.m_line == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
-    emit m_s.changed();
+    m_s.sendIf(o.chkSendDTMF, (m_s.line() == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
+    m_s.showChanges();
     return;
   }
 
@@ -182,14 +170,14 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
   if (!m_s.call().Identifying && m_s.call().EdSeq.size() > 1) {
     m_s.setStatus(QStringLiteral("DISCANDO..."));
-    m_s.LineState = 1;
+    m_s.LineState = LineState::Dialling;
   }
   if (k == u'C' && m_s.call().EdSeq.size() >= 8) {
-    m_s.LineState = 5;
+    m_s.LineState = LineState::Ready;
     m_s.call().Identifying = true;
     identify(m_s.call().EdSeq, true);
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
-    emit m_s.changed();
+    m_s.showChanges();
     return;
   }
   if (!m_s.call().Identifying && m_s.call().DialledDigits.size() > 2) {
@@ -201,8 +189,8 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   DigitTicks = 0;
   if (!m_s.call().Identifying && m_s.call().DialledDigits.size() >= 8 && m_s.call().DialledDigits.size() <= 13 &&
       !m_s.SpecialPrefix)
-    m_s.TimerDigitoOk.start();
-  emit m_s.changed();
+    m_s.startDigitTimer();
+  m_s.showChanges();
 }
 
 void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumber, const QString& dateTime) {
@@ -211,17 +199,17 @@ void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumbe
   m_s.EdFskNome = name;
   m_s.call().EdFskFone = callerNumber;
   m_s.EdfskData = dateTime;
-  if (m_s.m_line == 2) m_s.call().EdSeq = QStringLiteral("A");
+  if (m_s.line() == 2) m_s.call().EdSeq = QStringLiteral("A");
   identify(m_s.call().EdFskFone, false);
   m_s.call().Identifying = true;
-  emit m_s.changed();
+  m_s.showChanges();
 }
 
 void CallerIdAssembly::digitTick() {
   ++DigitTicks;
-  if (DigitTicks <= (m_s.m_line == 1 ? 4 : 6)) return;
+  if (DigitTicks <= (m_s.line() == 1 ? 4 : 6)) return;
   DigitTicks = 0;
-  m_s.TimerDigitoOk.stop();
+  m_s.stopDigitTimer();
   m_s.CallKind.clear();
 
   const QString text = m_s.call().EdSeq;
@@ -248,15 +236,15 @@ void CallerIdAssembly::digitTick() {
     m_s.call().DialledIndex = m_s.call().DialledDdd + m_s.call().DialledNumber;
   const qsizetype digits = m_s.call().DialledNumber.size();
   m_s.call().DialledNumber = withDash(m_s.call().DialledNumber);
-  if (m_s.m_line == 2 && digits == 9) m_s.call().DialledNumber.insert(1, u'-');
+  if (m_s.line() == 2 && digits == 9) m_s.call().DialledNumber.insert(1, u'-');
   m_s.call().EdSeq = m_s.call().DialledNumber;
-  emit m_s.changed();
+  m_s.showChanges();
   if (!m_s.call().DialledOk) return;
 
   m_s.call().CallerNumber.clear();
   const LinePairSettings& o = m_s.options();
   const QString op = m_s.call().DialledOperator == QLatin1String("00") ? QString() : m_s.call().DialledOperator;
-  if (m_s.m_line == 2 && m_s.sending()) {
+  if (m_s.line() == 2 && m_s.sending()) {
     sendCallRecord(QStringLiteral("E"), QStringLiteral("2"), m_s.call().DialledOperator, m_s.call().DialledDdd,
                    m_s.call().DialledNumber, m_s.call().DialledIndex, QStringLiteral("Efetuada"));
     m_s.sendIf(o.chkSendDTMF, QStringLiteral("_STATUS_DIALLING->"));
@@ -283,10 +271,10 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     r->SilenceSeconds = 0;
     m_s.IdentifyingPeaks = 0;
     c.Identifying = true;
-    m_s.LineState = 4;
+    m_s.LineState = LineState::Identifying;
     m_s.setStatus(QStringLiteral("BINAGEM"));
-    m_s.sendIf(o.chkSendDTMF, (m_s.m_line == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
-    emit m_s.changed();
+    m_s.sendIf(o.chkSendDTMF, (m_s.line() == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
+    m_s.showChanges();
     return;
   }
   const bool receiving = c.receivingCallerSequence();
@@ -300,19 +288,19 @@ void CallerIdAssembly::keyEarlier(QChar k) {
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
   if (!receiving && c.EdSeq.size() > 1) {
     m_s.setStatus(QStringLiteral("DISCANDO..."));
-    m_s.LineState = 1;
+    m_s.LineState = LineState::Dialling;
   }
   if (k == u'C' && c.EdSeq.size() > 7) {
-    m_s.LineState = 5;
+    m_s.LineState = LineState::Ready;
     c.Identifying = true;
     r->setPrivateMark(false);
     identify(c.EdSeq, true);
     r->SilenceSeconds = 0;
-    emit m_s.changed();
+    m_s.showChanges();
     return;
   }
   if (!receiving && c.DialledDigits.size() >= 8 && c.DialledDigits.size() <= 13 && !r->PrivateMark) dialledKeyByKey();
-  emit m_s.changed();
+  m_s.showChanges();
 }
 
 void CallerIdAssembly::dialledKeyByKey() {

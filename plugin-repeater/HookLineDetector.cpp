@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "plugin-repeater/LinePair.h"
-#include "plugin-repeater/LineStatus.h"
+#include "plugin-repeater/LineContext.h"
+#include "plugin-repeater/LinePairSettings.h"
 
 void HookLineDetector::level(float v) {
   if (BeepSeen && ++BeepPeaks > 5) {
@@ -21,13 +21,13 @@ void HookLineDetector::level(float v) {
 
   takeLevel(v, -44);
   voice(true);
-  m_s.LevelMargin = (m_s.m_line == 1 ? 60 : 50) - std::abs(m_s.LevelDb);
+  m_s.LevelMargin = (m_s.line() == 1 ? 60 : 50) - std::abs(m_s.LevelDb);
   identificationTimeOut(true);
 }
 
 void HookLineDetector::tone(int toneId) {
   if (m_s.ToneState != 0 && m_s.ToneState != 2) return;
-  const int clearAbove = m_s.m_line == 1 ? 3 : 5;
+  const int clearAbove = m_s.line() == 1 ? 3 : 5;
   switch (toneId) {
     case 1:
       if (BeepPeaks == 0) {
@@ -51,16 +51,16 @@ void HookLineDetector::tone(int toneId) {
       HighTone = true;
       HighTonePeaks = 0;
       m_s.recorder()->hookFlash();
-      if (m_s.m_pair->lineOptions.chkFlash1) m_s.m_pair->Memo3 = QStringLiteral("FLASH...");
+      if (m_s.lineOptions().chkFlash1) m_s.setHookText(QStringLiteral("FLASH..."));
       break;
     case 3:
     case 5:
       // The high tone lasts at most three level events.
       if (HighTone) {
-        m_s.TimerFlashSTOP.start();
+        m_s.startFlashTimer();
         m_s.recorder()->TimerRecordStart.stop();
         m_s.recorder()->VoiceTicks = -5;
-        m_s.m_pair->Memo3.clear();
+        m_s.setHookText(QString());
       }
       break;
     default:
@@ -70,16 +70,16 @@ void HookLineDetector::tone(int toneId) {
 
 void HookLineDetector::handsetLifted() {
   FlashTicks = 0;
-  m_s.TimerFlashSTOP.stop();
+  m_s.stopFlashTimer();
   BeepSeen = BeepSeenB = false;
   BeepPeaks = BeepPeaksB = 0;
   m_s.recorder()->VoiceTicks = -5;
   m_s.recorder()->VoiceArmed = false;
   m_s.recorder()->TimerRecordStart.stop();
-  m_s.m_pair->Memo4.append(QStringLiteral("On Hook"));
+  m_s.addLift(QStringLiteral("On Hook"));
   m_s.setStatus(QStringLiteral("ON HOOK"));
   m_s.setEditOffHook(QStringLiteral("ON HOOK"));
-  m_s.m_pair->Memo3.clear();
+  m_s.setHookText(QString());
   if (!m_s.call().Identifying) m_s.call().DialledOk = false;
   const LinePairSettings& o = m_s.options();
   if (!o.CheckOffHook && o.CheckAutoRec && m_s.call().Identifying && !m_s.recorder()->Recording)
@@ -89,9 +89,9 @@ void HookLineDetector::handsetLifted() {
 
 void HookLineDetector::flashTick() {
   ++FlashTicks;
-  if (m_s.m_pair->lineOptions.chkFlash1 && FlashTicks < (m_s.m_pair->lineOptions.SpinFlash / 10) / 2) return;
+  if (m_s.lineOptions().chkFlash1 && FlashTicks < (m_s.lineOptions().SpinFlash / 10) / 2) return;
   hangUp();
-  emit m_s.changed();
+  m_s.showChanges();
 }
 
 void HookLineDetector::hangUp() {
@@ -108,13 +108,13 @@ void HookLineDetector::hangUp() {
   m_s.call().KeysText.clear();
   m_s.call().EdSeq.clear();
   m_s.ringingEnded();
-  m_s.LineState = 5;
-  m_s.TimerFlashSTOP.stop();
-  if (m_s.m_line == 1) m_s.setEditOffHook(QString());
+  m_s.LineState = LineState::Ready;
+  m_s.stopFlashTimer();
+  if (m_s.line() == 1) m_s.setEditOffHook(QString());
   m_s.setStatus(QStringLiteral("OFF HOOK"));
   m_s.setEditOffHook(QStringLiteral("OFF HOOK"));
-  m_s.m_pair->Memo3 = QStringLiteral("No gancho");
-  m_s.m_pair->Memo4.clear();
+  m_s.setHookText(QStringLiteral("No gancho"));
+  m_s.clearLifts();
   if (m_s.recorder()->Recording) {
     m_s.recorder()->handsetHungUp();
     m_s.LimpaTudo();

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "plugin-repeater/LinePair.h"
-#include "plugin-repeater/LineStatus.h"
+#include "plugin-repeater/LineContext.h"
+#include "plugin-repeater/LinePairSettings.h"
 
 void LineDetector::takeLevel(float v, int autoVolumeFloorDb) {
-  int& autoPeaks = m_s.m_line == 1 ? m_s.m_pair->AutoVolumePeaks1 : m_s.m_pair->AutoVolumePeaks2;
-  bool& autoDone = m_s.m_line == 1 ? m_s.m_pair->AutoVolumeDone1 : m_s.m_pair->AutoVolumeDone2;
+  int& autoPeaks = m_s.autoVolumePeaks();
+  bool& autoDone = m_s.autoVolumeDone();
 
   m_s.LevelDb = int(std::lround(v));
   m_s.setEdDB(m_s.LevelDb);
@@ -17,11 +17,11 @@ void LineDetector::takeLevel(float v, int autoVolumeFloorDb) {
     autoPeaks = 1001;
     if (!autoDone) {
       autoDone = true;
-      emit m_s.volumeDue();
+      m_s.pushVolume();
     }
   }
   if (m_s.FirstFreq > 400 && m_s.FirstFreq < 450 && m_s.SecondFreq == 0) m_s.recorder()->VoiceTicks = 0;
-  if (!m_s.m_pair->usbCodec && v > -30) m_s.SilentPeaks = 0;
+  if (!m_s.usbCodec() && v > -30) m_s.SilentPeaks = 0;
 }
 
 void LineDetector::voice(bool usb) {
@@ -29,17 +29,17 @@ void LineDetector::voice(bool usb) {
   // keeps its own counters.
   m_s.recorder()->voicePeak(m_s.LevelDb, int(std::lround(m_s.FirstFreq)), int(std::lround(m_s.SecondFreq)));
   if (m_s.LevelDb < -34) return;
-  if (usb ? m_s.m_line == 1 : m_s.m_line == 2) m_s.IdentifyingPeaks = 0;
+  if (usb ? m_s.line() == 1 : m_s.line() == 2) m_s.IdentifyingPeaks = 0;
   if (m_s.FirstFreq > 350 || (m_s.SecondFreq > 350 && (usb || m_s.options().CheckAutoRec))) m_s.SilentPeaks = 0;
 }
 
 void LineDetector::identificationTimeOut(bool hook) {
-  if (m_s.LineState != 4 || ++m_s.IdentifyingPeaks <= 75) return;
+  if (m_s.LineState != LineState::Identifying || ++m_s.IdentifyingPeaks <= 75) return;
   m_s.IdentifyingPeaks = 0;
   m_s.call().KeysText.clear();
   m_s.call().Identifying = false;
-  m_s.LineState = 1;
-  if (m_s.m_line == 1) m_s.setStatus(QString());
+  m_s.LineState = LineState::Dialling;
+  if (m_s.line() == 1) m_s.setStatus(QString());
   m_s.call().EdSeq.clear();
   m_s.call().CallerCategory.clear();
   m_s.call().CallerDdd.clear();

@@ -1,13 +1,13 @@
 #pragma once
 
-class LineStatus;
+class LineContext;
 
 // Ring, hook and dial-tone detection of one line for one kind of adapter:
 // it follows the line's level events and the decoder's custom tones and
-// works on the line's state, which LineStatus keeps.
+// works on the line's state, which the line's context keeps.
 class LineDetector {
  public:
-  explicit LineDetector(LineStatus& line) : m_s(line) {}
+  explicit LineDetector(LineContext& line) : m_s(line) {}
   virtual ~LineDetector() = default;
   LineDetector(const LineDetector&) = delete;
   LineDetector& operator=(const LineDetector&) = delete;
@@ -28,5 +28,5 @@ class LineDetector {
   // An identification that never got its end is cancelled.
   void identificationTimeOut(bool hook);
 
-  LineStatus& m_s;
+  LineContext& m_s;
 };

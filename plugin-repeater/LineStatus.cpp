@@ -7,6 +7,7 @@
 #include "audio/Spectrum.h"
 #include "plugin-repeater/CallerIdAssembly.h"
 #include "plugin-repeater/HookLineDetector.h"
+#include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/SimpleLineDetector.h"
 
@@ -69,6 +70,30 @@ bool LineStatus::earlier() const { return m_pair->settings.earlierDesign; }
 
 const LinePairSettings& LineStatus::options() const { return m_pair->settings; }
 
+const RecordingOptions& LineStatus::recordingOptions() const { return m_pair->recordingOptions; }
+
+const LineOptions& LineStatus::lineOptions() const { return m_pair->lineOptions; }
+
+int LineStatus::lineNumber() const { return m_pair->lineNumber(m_line); }
+
+bool LineStatus::usbCodec() const { return m_pair->usbCodec; }
+
+int LineStatus::waitLimit() const { return m_line == 1 ? m_pair->WaitLimit1 : m_pair->WaitLimit2; }
+
+int& LineStatus::rearmFactor() { return m_line == 1 ? m_pair->RearmFactor1 : m_pair->RearmFactor2; }
+
+int& LineStatus::autoVolumePeaks() { return m_line == 1 ? m_pair->AutoVolumePeaks1 : m_pair->AutoVolumePeaks2; }
+
+bool& LineStatus::autoVolumeDone() { return m_line == 1 ? m_pair->AutoVolumeDone1 : m_pair->AutoVolumeDone2; }
+
+void LineStatus::setHookText(const QString& text) { m_pair->Memo3 = text; }
+
+void LineStatus::addLift(const QString& text) { m_pair->Memo4.append(text); }
+
+void LineStatus::clearLifts() { m_pair->Memo4.clear(); }
+
+void LineStatus::writeCallerTextFile(const QString& callerIndex) { m_pair->writeCallerTextFile(m_line, callerIndex); }
+
 CallRecorder* LineStatus::recorder() const { return m_pair->recorder(m_line); }
 
 CallRecorder::CallFields& LineStatus::call() const { return recorder()->call; }
@@ -96,7 +121,20 @@ void LineStatus::FormatBina(LinePair* pair, const QString& text, const QString& 
     pair->status(lineNumber)->m_caller->identify(text, kind == QLatin1String("Dtmf"));
     return;
   }
-  pair->status(1)->m_caller->checkPrivacy();
+  pair->status(1)->markListedCallers();
+}
+
+void LineStatus::markListedCallers() {
+  const QStringList& list = lineMonitor().ListaPrivacidade;
+  if (list.isEmpty()) return;
+  for (int line = 1; line <= 2; ++line) {
+    // A line whose next caller's sequence has begun is done with the caller
+    // its index still names.
+    if (m_pair->status(line)->CollectingSpare) continue;
+    CallRecorder* r = m_pair->recorder(line);
+    for (const QString& entry : list)
+      if (entry == r->call.CallerIndex) r->setPrivateMark(true);
+  }
 }
 
 void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) { m_caller->dtmfKey(key, keyLevel); }
@@ -160,7 +198,7 @@ void LineStatus::PTDecoderSpectrumData(double freq1, double freq2) {
   m_pair->resetWatchdog();
   FirstFreq = freq1;
   SecondFreq = freq2;
-  if (FirstFreq > 15 && FirstFreq < 150 && options().CheckOffHook && LineState != 3) {
+  if (FirstFreq > 15 && FirstFreq < 150 && options().CheckOffHook && LineState != LineState::Ringing) {
     ToneState = 2;
     lbTom = QStringLiteral("Normal");
     ToneRearmed = true;
@@ -194,7 +232,7 @@ void LineStatus::EditFreqA1Change(int f) {
   if (f > 25 && f < 80 && level >= kRingFloorDb) {
     setFreq1(QString());
     ++RingFrames;
-    LineState = 3;
+    LineState = LineState::Ringing;
     if (RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
       RingFrames = 0;
       // A ring whatever its frequency: counted, and acted on, as a ring
@@ -242,7 +280,7 @@ void LineStatus::ringHeard() {
   if (PeaksSinceRing > 20) ++RingCount;
   setEdRing(QString::number(RingCount));
   RingActive = true;
-  LineState = 3;
+  LineState = LineState::Ringing;
   PeaksSinceRing = 0;
   RingingPeaks = 0;
   recorder()->SilenceSeconds = 0;

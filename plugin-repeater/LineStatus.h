@@ -10,6 +10,7 @@
 
 #include "audio/WaveExCtrl.h"
 #include "plugin-repeater/CallRecorder.h"
+#include "plugin-repeater/LineContext.h"
 
 class CallerIdAssembly;
 class HookLineDetector;
@@ -17,12 +18,6 @@ class LineDetector;
 class LinePair;
 struct LinePairSettings;
 class SimpleLineDetector;
-
-// The hook adapter's flash: "Minha linha possui FLASH" and its time in ms.
-struct LineOptions {
-  bool chkFlash1 = false;
-  int SpinFlash = 300;
-};
 
 // One telephone line of a line pair, free of widgets: the line's state and
 // the texts of its boxes, the caller's number from DTMF keys or an FSK record
@@ -33,8 +28,9 @@ struct LineOptions {
 // is an explicit step of these parts; the window only shows the texts and
 // sends nothing of its own. The caller's and the dialled number's fields live
 // in the line's recording (which names its files after them); the line
-// events reach the recording through its event operations.
-class LineStatus : public QObject {
+// events reach the recording through its event operations. The parts see
+// the line only through LineContext.
+class LineStatus : public QObject, public LineContext {
   Q_OBJECT
  public:
   // Rings, on the level the window shows (after the input's volume): one
@@ -53,7 +49,7 @@ class LineStatus : public QObject {
   // decoders, so that a key is judged by the level of the sound it came in.
   void listenTo(WaveExCtrl* capture);
 
-  int line() const { return m_line; }
+  int line() const override { return m_line; }
 
   // The identification of `lineNumber` (1 or 2) of the pair; any other
   // number shows and sends nothing but still runs the privacy check.
@@ -80,58 +76,25 @@ class LineStatus : public QObject {
 
   // "Limpar": the line reset and the number boxes emptied.
   void btClearResultClick();
-  // The line reset (done by the recording, which reports it back).
-  void LimpaTudo();
+  void LimpaTudo() override;
   void lineWasReset();
 
-  CallRecorder* recorder() const;
-  CallRecorder::CallFields& call() const;
+  CallRecorder* recorder() const override;
+  CallRecorder::CallFields& call() const override;
   // A start of capture: both boxes and the ring counter start afresh.
   void captureStarted();
 
   // --- what the line's boxes show ---------------------------------------
-  // EdSeq and EdFskFone are call().EdSeq and call().EdFskFone.
-  QString EdFskNome, EdfskData;
+  // EdSeq and EdFskFone are call().EdSeq and call().EdFskFone; EdFskNome
+  // and EdfskData are the context's.
   QString edSTATUS;
   QString edRing;
   QString EditOffHook;
   QString edDB;
   QString EditFreq1, EditFreq2;
   QString edDBMestre;
-  QString lbTom = QStringLiteral("Normal");
   // Windows of lines 3-6: the hum's frequencies and level ("60:0:-20").
   QString edStopHook;
-
-  // --- caller identification (the rest is in call()) ------------------------
-  bool CollectingSpare = false;
-  bool SpecialPrefix = false;
-  // Letter after "DATA_FILTER_ID_INIT->" of a received call's record.
-  QString CallKind;
-
-  // --- line status ------------------------------------------------------------
-  // 0 dial tone, 1 dialling, 2 waiting, 3 ringing, 4 identifying, 5 ready.
-  int LineState = 0;
-  int LevelDb = 0;
-  double FirstFreq = 0, SecondFreq = 0;
-  int RingCount = 0;
-  bool RingActive = false;
-  int PeaksSinceRing = 0;
-  int RingingPeaks = 0;
-  int RingFrames = 0;
-  int IdentifyingPeaks = 0;
-  int ToneState = 2;
-  bool ToneRearmed = false;
-  int SilentPeaks = 0;
-  int LevelMargin = 0;
-  int SilenceLimit = 0;
-  bool DialToneSeen = false;
-  int NoRecordSeconds = 0;
-  // Windows of lines 3-6: a valid dialled number arms the re-arm tone (the
-  // dial tone heard again after the call).
-  bool RearmMark = false;
-  // "_STATUS_OFF_HOOK" went out for the hum; sent again only after a ring,
-  // a dial tone, a re-arm tone or the end of a recording.
-  bool OffHookSent = false;
 
  signals:
   // The volume of the pair is to be applied again (automatic volume).
@@ -139,31 +102,44 @@ class LineStatus : public QObject {
   void changed();
 
  private:
-  friend class CallerIdAssembly;
-  friend class LineDetector;
-  friend class SimpleLineDetector;
-  friend class HookLineDetector;
+  // --- the line's context -------------------------------------------------
+  int lineNumber() const override;
+  bool active() const override;
+  bool earlier() const override;
+  const LinePairSettings& options() const override;
+  const RecordingOptions& recordingOptions() const override;
+  const LineOptions& lineOptions() const override;
+  bool usbCodec() const override;
+  int waitLimit() const override;
+  int& rearmFactor() override;
+  int levelEventMs() const override { return m_levelEventMs; }
+  int& autoVolumePeaks() override;
+  bool& autoVolumeDone() override;
+  void setStatus(const QString& text) override;
+  void setEdRing(const QString& text) override;
+  void setEditOffHook(const QString& text) override;
+  void setEdDB(int level) override;
+  void setHookText(const QString& text) override;
+  void addLift(const QString& text) override;
+  void clearLifts() override;
+  void ringHeard() override;
+  void ringingEnded() override;
+  void markListedCallers() override;
+  void writeCallerTextFile(const QString& callerIndex) override;
+  void startFlashTimer() override { TimerFlashSTOP.start(); }
+  void stopFlashTimer() override { TimerFlashSTOP.stop(); }
+  void startDigitTimer() override { TimerDigitoOk.start(); }
+  void stopDigitTimer() override { TimerDigitoOk.stop(); }
+  void pushVolume() override { emit volumeDue(); }
+  void showChanges() override { emit changed(); }
+  bool sending() const override;
+  QString lineDigit() const override;
+  void sendWord(const QString& suffix) override;
+  void sendIf(bool option, const QString& suffix) override;
+  void sendRecord(const QStringList& tagsAndValues) override;
 
-  bool active() const;
-  bool sending() const;
-  void sendWord(const QString& suffix);
-  void sendIf(bool option, const QString& suffix);
-  void sendRecord(const QStringList& tagsAndValues);
-  QString lineDigit() const;
-  const LinePairSettings& options() const;
-
-  void setStatus(const QString& text);
-  void setEdRing(const QString& text);
-  void setEditOffHook(const QString& text);
-  void setEdDB(int level);
   void setFreq1(const QString& text);
-  // A ring tone, or a burst of ring frames: the count goes up once a ring.
-  void ringHeard();
-  // No ring for longer than a cadence's pause, or the line lifted: the next
-  // ring is counted as a new call's first.
-  void ringingEnded();
   void EditFreqA1Change(int freq);
-  bool earlier() const;
   // The detector of the pair's adapter type, chosen at each event (the type
   // changes with the adapter choice).
   LineDetector& detector() const;

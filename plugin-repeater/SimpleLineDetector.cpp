@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "plugin-repeater/LinePair.h"
-#include "plugin-repeater/LineStatus.h"
+#include "plugin-repeater/LineContext.h"
+#include "plugin-repeater/LinePairSettings.h"
 
 namespace {
 // Longer than the pause of any ring cadence (4 s in most countries): no ring
@@ -12,8 +12,8 @@ constexpr int kRingGapMs = 6000;
 }  // namespace
 
 void SimpleLineDetector::level(float v) {
-  int& rearmFactor = m_s.m_line == 1 ? m_s.m_pair->RearmFactor1 : m_s.m_pair->RearmFactor2;
-  const int waitLimit = m_s.m_line == 1 ? m_s.m_pair->WaitLimit1 : m_s.m_pair->WaitLimit2;
+  int& rearmFactor = m_s.rearmFactor();
+  const int waitLimit = m_s.waitLimit();
 
   takeLevel(v, -39);
   if (m_s.DialToneSeen && ++DialToneWindow > 20) {
@@ -22,7 +22,7 @@ void SimpleLineDetector::level(float v) {
     DialToneWindow = 0;
   }
   if (m_s.earlier()) {
-    m_s.SilenceLimit = (m_s.m_line == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
+    m_s.SilenceLimit = (m_s.line() == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
     if (RearmWindow && ++RearmWindowPeaks > 30) {
       RearmEvents = 0;
       RearmWindow = false;
@@ -32,7 +32,7 @@ void SimpleLineDetector::level(float v) {
     m_s.SilenceLimit = m_s.LevelMargin / 13;
     m_s.SilentPeaks = 0;
   }
-  if (m_s.m_pair->usbCodec && m_s.LevelDb < (m_s.m_line == 1 ? -40 : -55)) rearmFactor = 2;
+  if (m_s.usbCodec() && m_s.LevelDb < (m_s.line() == 1 ? -40 : -55)) rearmFactor = 2;
   // The earlier windows compare the level itself with the line's off-hook
   // level + 2 dB: quiet is below it.
   const bool quiet = m_s.earlier()
@@ -47,27 +47,27 @@ void SimpleLineDetector::level(float v) {
       m_s.RearmMark = false;
       m_s.recorder()->VoicePeaks = 0;
       // Line 4 of the window of lines 3-4 also restarts the silence count.
-      if (m_s.m_pair->lineNumber(m_s.m_line) == 4) m_s.recorder()->SilenceSeconds = 0;
+      if (m_s.lineNumber() == 4) m_s.recorder()->SilenceSeconds = 0;
     }
   }
   voice(false);
   m_s.LevelMargin = 50 - std::abs(m_s.LevelDb);
 
-  if (m_s.RingActive && ++m_s.PeaksSinceRing * m_s.m_levelEventMs > kRingGapMs) m_s.ringingEnded();
-  if (m_s.LineState == 3) ++m_s.RingingPeaks;
-  if (m_s.RingingPeaks > 20 && m_s.m_line == 1) m_s.setStatus(QString());
+  if (m_s.RingActive && ++m_s.PeaksSinceRing * m_s.levelEventMs() > kRingGapMs) m_s.ringingEnded();
+  if (m_s.LineState == LineState::Ringing) ++m_s.RingingPeaks;
+  if (m_s.RingingPeaks > 20 && m_s.line() == 1) m_s.setStatus(QString());
   if (m_s.RingingPeaks > 100) {
     // The call's count lives on until its ringing has ended: with short
     // buffers 100 level events are shorter than a cadence's pause.
-    m_s.LineState = 5;
+    m_s.LineState = LineState::Ready;
     m_s.setEdRing(QStringLiteral("0"));
   }
   if (m_s.RingingPeaks > 60) m_s.setStatus(QString());
 
-  if (m_s.LineState == 0 && ++WaitingPeaks > waitLimit) {
-    m_s.LineState = 2;
+  if (m_s.LineState == LineState::DialTone && ++WaitingPeaks > waitLimit) {
+    m_s.LineState = LineState::Waiting;
     WaitingPeaks = 0;
-    if (m_s.m_line == 1) m_s.setStatus(QString());
+    if (m_s.line() == 1) m_s.setStatus(QString());
   }
   identificationTimeOut(false);
 }
@@ -100,7 +100,7 @@ void SimpleLineDetector::tone(int toneId) {
     m_s.call().CallerNumber.clear();
     m_s.call().ReservedDialled.clear();
     m_s.OffHookSent = false;
-    m_s.LineState = 0;
+    m_s.LineState = LineState::DialTone;
     m_s.recorder()->SilenceSeconds = 0;
     m_s.ToneRearmed = false;
     m_s.ToneState = 0;
@@ -120,7 +120,7 @@ void SimpleLineDetector::rearmTone() {
   m_s.IdentifyingPeaks = 0;
   m_s.setStatus(QStringLiteral("REARMADO"));
   m_s.OffHookSent = false;
-  const RecordingOptions& ro = m_s.m_pair->recordingOptions;
+  const RecordingOptions& ro = m_s.recordingOptions();
   if (m_s.recorder()->Recording) {
     if (ro.CheckAutoRec && ro.CheckOffTom) m_s.recorder()->StopL(QStringLiteral("Tom de Rearme"));
   } else {

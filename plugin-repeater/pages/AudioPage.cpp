@@ -24,7 +24,7 @@
 
 AudioPage::AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxControls& line2, LinePair* pair,
                      SoundOptions* options, PairPageHost& host)
-    : PairPageOf(controls, line1, line2), m_pair(pair), m_options(options), m_host(host) {
+    : SettingsPageOf(controls, line1, line2, pair, host), m_options(options) {
   AudioControls& c = m_c;
   setObjectName(QStringLiteral("TabAudio"));
   auto* v = new QVBoxLayout(this);

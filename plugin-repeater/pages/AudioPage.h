@@ -3,7 +3,6 @@
 #include "plugin-repeater/pages/LineBox.h"
 #include "plugin-repeater/pages/PairPage.h"
 
-class LinePair;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -30,7 +29,7 @@ struct AudioControls {
 
 // The audio page (TabAudio): the pair's sound device, recording source,
 // adapter type and volume, the local area code, and the two line boxes.
-class AudioPage : public PairPageOf<AudioControls, LineBoxControls> {
+class AudioPage : public SettingsPageOf<AudioControls, LineBoxControls> {
  public:
   AudioPage(AudioControls& controls, LineBoxControls& line1, LineBoxControls& line2, LinePair* pair,
             SoundOptions* options, PairPageHost& host);
@@ -50,7 +49,5 @@ class AudioPage : public PairPageOf<AudioControls, LineBoxControls> {
   void applyAdapterVisibility();
 
   LineBox* m_boxes[2] = {};
-  LinePair* m_pair;
   SoundOptions* m_options;
-  PairPageHost& m_host;
 };

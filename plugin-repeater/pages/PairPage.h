@@ -5,7 +5,9 @@
 #include <QString>
 #include <QWidget>
 
-struct LinePairSettings;
+#include "plugin-repeater/pages/SettingBindings.h"
+
+class LinePair;
 
 // What a page of the line-pair window asks of the window that joins the
 // pages: one "Aplicar" for every page, one copy of all controls into the
@@ -43,6 +45,24 @@ class PairPageOf : public PairPage {
 
   Controls& m_c;
   LineControls* const m_lines[2];
+};
+
+// A page whose controls hold settings of the pair, made with the pair and
+// the window that joins the pages. The controls that show a setting as it
+// is are bound to it; a page with more to copy adds it to the two copies.
+template <class Controls, class LineControls>
+class SettingsPageOf : public PairPageOf<Controls, LineControls> {
+ public:
+  void controlsFromSettings(const LinePairSettings& settings) override { m_settings.toControls(settings); }
+  void settingsFromControls(LinePairSettings& settings) const override { m_settings.fromControls(settings); }
+
+ protected:
+  SettingsPageOf(Controls& controls, LineControls& line1, LineControls& line2, LinePair* pair, PairPageHost& host)
+      : PairPageOf<Controls, LineControls>(controls, line1, line2), m_pair(pair), m_host(host) {}
+
+  SettingBindings m_settings;
+  LinePair* const m_pair;
+  PairPageHost& m_host;
 };
 
 // A caption with no name of its own.

@@ -19,7 +19,7 @@
 
 RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, LineRecordControls& line2, LinePair* pair,
                        PairPageHost& host)
-    : PairPageOf(controls, line1, line2) {
+    : SettingsPageOf(controls, line1, line2, pair, host) {
   RecordControls& c = m_c;
   const auto changed = [&host] { host.setChanged(); };
   setObjectName(QStringLiteral("TabRecord"));
@@ -107,32 +107,15 @@ RecordPage::RecordPage(RecordControls& controls, LineRecordControls& line1, Line
   }
   v->addWidget(quality);
   v->addStretch();
-}
 
-void RecordPage::controlsFromSettings(const LinePairSettings& s) {
-  RecordControls& c = m_c;
-  c.EditPasta->setText(s.EditPasta);
-  m_lines[0]->cbBitRat->setCurrentIndex(s.cbBitRat1);
-  m_lines[1]->cbBitRat->setCurrentIndex(s.cbBitRat2);
-  c.CheckAutoRec->setChecked(s.CheckAutoRec);
-  c.CheckOffRing->setChecked(s.CheckOffRing);
-  c.CheckOffTom->setChecked(s.CheckOffTom);
-  c.CheckOffDial->setChecked(s.CheckOffDial);
-  c.SpinPause->setValue(s.SpinPause);
-  c.SpinStop->setValue(s.SpinStop);
-  c.SpinMin->setValue(s.SpinMin);
-}
-
-void RecordPage::settingsFromControls(LinePairSettings& s) const {
-  const RecordControls& c = m_c;
-  s.cbBitRat1 = m_lines[0]->cbBitRat->currentIndex();
-  s.cbBitRat2 = m_lines[1]->cbBitRat->currentIndex();
-  s.CheckAutoRec = c.CheckAutoRec->isChecked();
-  s.CheckOffRing = c.CheckOffRing->isChecked();
-  s.CheckOffTom = c.CheckOffTom->isChecked();
-  s.CheckOffDial = c.CheckOffDial->isChecked();
-  s.SpinPause = c.SpinPause->value();
-  s.SpinStop = c.SpinStop->value();
-  s.SpinMin = c.SpinMin->value();
-  s.EditPasta = c.EditPasta->text();
+  m_settings.bind(c.EditPasta, &LinePairSettings::EditPasta);
+  m_settings.bind(m_lines[0]->cbBitRat, &LinePairSettings::cbBitRat1);
+  m_settings.bind(m_lines[1]->cbBitRat, &LinePairSettings::cbBitRat2);
+  m_settings.bind(c.CheckAutoRec, &LinePairSettings::CheckAutoRec);
+  m_settings.bind(c.CheckOffRing, &LinePairSettings::CheckOffRing);
+  m_settings.bind(c.CheckOffTom, &LinePairSettings::CheckOffTom);
+  m_settings.bind(c.CheckOffDial, &LinePairSettings::CheckOffDial);
+  m_settings.bind(c.SpinPause, &LinePairSettings::SpinPause);
+  m_settings.bind(c.SpinStop, &LinePairSettings::SpinStop);
+  m_settings.bind(c.SpinMin, &LinePairSettings::SpinMin);
 }

@@ -2,7 +2,6 @@
 
 #include "plugin-repeater/pages/PairPage.h"
 
-class LinePair;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,11 +22,8 @@ struct RecordControls {
 
 // The recording page (TabRecord): the automatic recording's options, the
 // recordings folder and each line's mp3 quality.
-class RecordPage : public PairPageOf<RecordControls, LineRecordControls> {
+class RecordPage : public SettingsPageOf<RecordControls, LineRecordControls> {
  public:
   RecordPage(RecordControls& controls, LineRecordControls& line1, LineRecordControls& line2, LinePair* pair,
              PairPageHost& host);
-
-  void controlsFromSettings(const LinePairSettings& settings) override;
-  void settingsFromControls(LinePairSettings& settings) const override;
 };

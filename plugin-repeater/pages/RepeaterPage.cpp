@@ -18,7 +18,7 @@
 
 RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line1, LineNetworkControls& line2,
                            LinePair* pair, PairPageHost& host)
-    : PairPageOf(controls, line1, line2), m_pair(pair) {
+    : SettingsPageOf(controls, line1, line2, pair, host) {
   RepeaterControls& c = m_c;
   const auto changed = [&host] { host.setChanged(); };
   setObjectName(QStringLiteral("TabREPEATER"));
@@ -159,11 +159,21 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
   });
   v->addWidget(events);
   v->addStretch();
+
+  m_settings.bind(c.CheckTexto, &LinePairSettings::CheckTexto);
+  m_settings.bind(m_lines[0]->chkPermiteReceive, &LinePairSettings::chkPermiteReceive1);
+  m_settings.bind(m_lines[1]->chkPermiteReceive, &LinePairSettings::chkPermiteReceive2);
+  m_settings.bind(c.chkSendDTMF, &LinePairSettings::chkSendDTMF);
+  m_settings.bind(c.chkSendFormatado, &LinePairSettings::chkSendFormatado);
+  m_settings.bind(c.chkIndexPhone, &LinePairSettings::chkIndexPhone);
+  m_settings.bind(c.chkRing, &LinePairSettings::chkRing);
+  m_settings.bind(c.chkNumeroDiscado, &LinePairSettings::chkNumeroDiscado);
+  m_settings.bind(c.chkNameFile, &LinePairSettings::chkNameFile);
 }
 
 void RepeaterPage::controlsFromSettings(const LinePairSettings& s) {
-  RepeaterControls& c = m_c;
-  c.CheckTexto->setChecked(s.CheckTexto);
+  SettingsPageOf::controlsFromSettings(s);
+  // The lines' network ends are the pair's, not settings of the page.
   for (int n = 0; n < 2; ++n) {
     const LinePair::Line& l = m_pair->lines[n];
     LineNetworkControls& boxes = *m_lines[n];
@@ -174,30 +184,13 @@ void RepeaterPage::controlsFromSettings(const LinePairSettings& s) {
     boxes.chkSameIP->setChecked(l.sameIp);
     boxes.ChBoxTCP->setChecked(l.sending);
   }
-  m_lines[0]->chkPermiteReceive->setChecked(s.chkPermiteReceive1);
-  m_lines[1]->chkPermiteReceive->setChecked(s.chkPermiteReceive2);
   m_pair->commands()->lines[0].permitReceive = s.chkPermiteReceive1;
   m_pair->commands()->lines[1].permitReceive = s.chkPermiteReceive2;
   m_pair->commands()->refreshPeers();
-  c.chkSendDTMF->setChecked(s.chkSendDTMF);
-  c.chkSendFormatado->setChecked(s.chkSendFormatado);
-  c.chkIndexPhone->setChecked(s.chkIndexPhone);
-  c.chkRing->setChecked(s.chkRing);
-  c.chkNumeroDiscado->setChecked(s.chkNumeroDiscado);
-  c.chkNameFile->setChecked(s.chkNameFile);
 }
 
 void RepeaterPage::settingsFromControls(LinePairSettings& s) const {
-  const RepeaterControls& c = m_c;
-  s.CheckTexto = c.CheckTexto->isChecked();
-  s.chkPermiteReceive1 = m_lines[0]->chkPermiteReceive->isChecked();
-  s.chkPermiteReceive2 = m_lines[1]->chkPermiteReceive->isChecked();
-  s.chkSendDTMF = c.chkSendDTMF->isChecked();
-  s.chkSendFormatado = c.chkSendFormatado->isChecked();
-  s.chkIndexPhone = c.chkIndexPhone->isChecked();
-  s.chkRing = c.chkRing->isChecked();
-  s.chkNumeroDiscado = c.chkNumeroDiscado->isChecked();
-  s.chkNameFile = c.chkNameFile->isChecked();
+  SettingsPageOf::settingsFromControls(s);
   for (int n = 0; n < 2; ++n) {
     LinePair::Line& l = m_pair->lines[n];
     const LineNetworkControls& boxes = *m_lines[n];

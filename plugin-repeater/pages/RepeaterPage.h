@@ -2,7 +2,6 @@
 
 #include "plugin-repeater/pages/PairPage.h"
 
-class LinePair;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -28,7 +27,7 @@ struct RepeaterControls {
 
 // The network page (TabREPEATER): each line's sending, ports and addresses,
 // and the events to send.
-class RepeaterPage : public PairPageOf<RepeaterControls, LineNetworkControls> {
+class RepeaterPage : public SettingsPageOf<RepeaterControls, LineNetworkControls> {
  public:
   RepeaterPage(RepeaterControls& controls, LineNetworkControls& line1, LineNetworkControls& line2, LinePair* pair,
                PairPageHost& host);
@@ -38,7 +37,4 @@ class RepeaterPage : public PairPageOf<RepeaterControls, LineNetworkControls> {
   void refresh() override;
   // What the lines' repeater components last received and found.
   void showCommands(const RepeaterCommands& commands);
-
- private:
-  LinePair* m_pair;
 };

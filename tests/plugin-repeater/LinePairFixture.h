@@ -232,13 +232,5 @@ struct LinePairRig {
 
   // The datagrams that reach the client, in order, up to the one given
   // (or until none comes for two seconds).
-  QList<QByteArray> takeUntil(const QByteArray& last) {
-    QList<QByteArray> out;
-    for (;;) {
-      const QByteArray d = client.next();
-      if (d.isEmpty()) return out;
-      out << d;
-      if (d == last) return out;
-    }
-  }
+  QList<QByteArray> takeUntil(const QByteArray& last) { return client.until(last); }
 };

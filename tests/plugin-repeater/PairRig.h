@@ -54,6 +54,26 @@ struct PairBase {
   }
 };
 
+// A pair without its window whose lines send every word to the client, each
+// line from a free local port of its own.
+struct SendingPair : ClientEnd, PairBase {
+  SendingPair(int index, int toneSeconds)
+      : PairBase(index, toneSeconds, [this](PairBase& b) {
+          for (int line = 1; line <= 2; ++line) {
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
+            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("RemotePort%1").arg(line), client.port());
+          }
+        }) {}
+  // The line sending on 127.0.0.1, with no monitor timer of its repeater.
+  void sendOnLocalHost(int line) {
+    pair->repeater(line)->setMonitorTimerActive(false);
+    LinePair::Line& l = pair->lines[line - 1];
+    l.remoteIp = QStringLiteral("127.0.0.1");
+    l.localIp = QStringLiteral("127.0.0.1");
+    l.sending = true;
+  }
+};
+
 // The pair over a WAV card, with its window made as the program makes it.
 struct PairRig : PairBase {
   std::unique_ptr<TFormA> form;

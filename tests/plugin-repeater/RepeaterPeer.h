@@ -103,6 +103,17 @@ class Socket {
     return m_socket.receiveDatagram().data();
   }
   bool pending() { return m_socket.hasPendingDatagrams(); }
+  // The datagrams, in order, up to the one given (or until none comes for
+  // two seconds).
+  QList<QByteArray> until(const QByteArray& last) {
+    QList<QByteArray> out;
+    for (;;) {
+      const QByteArray d = next();
+      if (d.isEmpty()) return out;
+      out << d;
+      if (d == last) return out;
+    }
+  }
 
  private:
   QUdpSocket m_socket;

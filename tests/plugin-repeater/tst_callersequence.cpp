@@ -12,6 +12,7 @@
 #include "plugin-repeater/LineStatus.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LineTestCase.h"
 #include "tests/plugin-repeater/PairRig.h"
 
 using peer::word;
@@ -21,14 +22,8 @@ namespace {
 
 // The pair of `index` on the card "Placa A", whose stereo WAV file the test
 // writes; both lines send every word to the client.
-struct SequenceRig : ClientEnd, PairBase {
-  explicit SequenceRig(int index, bool autoRecording)
-      : PairBase(index, 1, [this](PairBase& b) {
-          for (int line = 1; line <= 2; ++line) {
-            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
-            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("RemotePort%1").arg(line), client.port());
-          }
-        }) {
+struct SequenceRig : SendingPair {
+  explicit SequenceRig(int index, bool autoRecording) : SendingPair(index, 1) {
     cards.pace = std::make_shared<SoundPace>();
     pair->devices = options->cbALLDriver;
     pair->readSettings(dir.path() + u'/', nullptr);
@@ -44,13 +39,7 @@ struct SequenceRig : ClientEnd, PairBase {
     pair->ControlHookMode = false;
     pair->deviceIndex = pair->devices.indexOf(QStringLiteral("Placa A"));
     pair->deviceText = QStringLiteral("Placa A");
-    for (int line = 1; line <= 2; ++line) {
-      pair->repeater(line)->setMonitorTimerActive(false);
-      LinePair::Line& l = pair->lines[line - 1];
-      l.remoteIp = QStringLiteral("127.0.0.1");
-      l.localIp = QStringLiteral("127.0.0.1");
-      l.sending = true;
-    }
+    for (int line = 1; line <= 2; ++line) sendOnLocalHost(line);
   }
   // The same sound on both lines.
   void play(const std::vector<int16_t>& sound) {
@@ -96,16 +85,12 @@ QList<QByteArray> wordsOf(const QList<QByteArray>& words, const QByteArray& star
 
 }  // namespace
 
-class TstCallerSequence : public QObject {
+class TstCallerSequence : public LineTestCase {
   Q_OBJECT
- private slots:
-  void initTestCase() { initLineTests(); }
-  void init() {
-    lineMonitor().LocalAreaCode = QStringLiteral("21");
-    lineMonitor().ListaPrivacidade.clear();
-  }
-  void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+ public:
+  TstCallerSequence() : LineTestCase(QStringLiteral("21")) {}
 
+ private slots:
   // A call rang and its ringing has faded (the line has left its
   // identifying state since); then the next call's caller sequence comes.
   // Every length that would also make a valid dialled number is identified
@@ -238,4 +223,5 @@ class TstCallerSequence : public QObject {
 };
 
 FRUMENTO_TEST_MAIN(TstCallerSequence)
+#include "moc_LineTestCase.cpp"
 #include "tst_callersequence.moc"

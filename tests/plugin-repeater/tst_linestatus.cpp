@@ -16,6 +16,7 @@
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
+#include "tests/plugin-repeater/LineTestCase.h"
 
 Q_DECLARE_METATYPE(std::vector<int16_t>)
 
@@ -104,16 +105,12 @@ struct ScenarioRig : LinePairRig {
 
 }  // namespace
 
-class TstLineStatus : public QObject {
+class TstLineStatus : public LineTestCase {
   Q_OBJECT
- private slots:
-  void initTestCase() { initLineTests(); }
-  void init() {
-    lineMonitor().LocalAreaCode = QStringLiteral("11");
-    lineMonitor().ListaPrivacidade.clear();
-  }
-  void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+ public:
+  TstLineStatus() : LineTestCase(QStringLiteral("11")) {}
 
+ private slots:
   void numberNormalisation_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<bool>("noCategory");
@@ -156,7 +153,7 @@ class TstLineStatus : public QObject {
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(1);
-    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->LineState, LineState::Ready);
     QCOMPARE(s->call().EdSeq, QStringLiteral("1(11)3333-4444"));
     QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
   }
@@ -389,7 +386,7 @@ class TstLineStatus : public QObject {
                                word(1, "_ID_CANCELED->")};
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
-    QCOMPARE(rig.pair->status(1)->LineState, 1);
+    QCOMPARE(rig.pair->status(1)->LineState, LineState::Dialling);
   }
 
   // The hook adapter: the handset lifted (a train of three beeps), put down
@@ -429,7 +426,7 @@ class TstLineStatus : public QObject {
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(1);
     QCOMPARE(s->edSTATUS, QStringLiteral("OFF HOOK"));
-    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->LineState, LineState::Ready);
     QCOMPARE(rig.pair->Memo3, QStringLiteral("No gancho"));
   }
 
@@ -477,7 +474,7 @@ class TstLineStatus : public QObject {
       }
       s->PTDecoderSpectrumData(30, 0);
     }
-    QCOMPARE(s->LineState, 3);
+    QCOMPARE(s->LineState, LineState::Ringing);
     if (quietBetween) {
       QCOMPARE(s->RingCount, 0);
       QCOMPARE(s->RingFrames, 16);
@@ -507,7 +504,7 @@ class TstLineStatus : public QObject {
     s->PTDecoderToneDetected(1);
     QCOMPARE(s->edSTATUS == QLatin1String("DIALTONE"), confirmed);
     QCOMPARE(s->ToneState, confirmed ? 0 : 2);
-    QCOMPARE(s->LineState, 0);
+    QCOMPARE(s->LineState, LineState::DialTone);
   }
 
   // The hook adapter's high then low tone: without the flash option the
@@ -555,7 +552,7 @@ class TstLineStatus : public QObject {
     // The line's last level says nothing of the key's.
     s->WaveViewPeak(taken ? -60.f : -3.f);
     s->PTDecoderDTMF('A', level);
-    QCOMPARE(s->LineState == 4, taken);
+    QCOMPARE(s->LineState == LineState::Identifying, taken);
     QCOMPARE(s->call().Identifying, taken);
   }
 
@@ -569,7 +566,7 @@ class TstLineStatus : public QObject {
     for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode());
     QCOMPARE(s->call().CallerIndex, QStringLiteral("2122223333"));
     QCOMPARE(s->call().EdSeq, QStringLiteral("1(21)2222-3333"));
-    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->LineState, LineState::Ready);
     QVERIFY(s->call().Identifying);
     QVERIFY(!s->CollectingSpare);
   }
@@ -632,4 +629,5 @@ class TstLineStatus : public QObject {
 };
 
 FRUMENTO_TEST_MAIN(TstLineStatus)
+#include "moc_LineTestCase.cpp"
 #include "tst_linestatus.moc"

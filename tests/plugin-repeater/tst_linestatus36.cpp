@@ -10,6 +10,7 @@
 #include "plugin-repeater/LineStatus.h"
 #include "plugin-repeater/PairTraits.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/LineTestCase.h"
 #include "tests/plugin-repeater/PairRig.h"
 
 using peer::callerRecord;
@@ -20,37 +21,18 @@ namespace {
 
 // The pair of lines 3-4 or 5-6 without its window, sending both lines to
 // the client.
-struct EarlierPair : ClientEnd, PairBase {
-  explicit EarlierPair(int index)
-      : PairBase(index, 5, [this](PairBase& b) {
-          for (int line = 1; line <= 2; ++line) {
-            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("LocalPort%1").arg(line), peer::freePort());
-            b.files->IniConfigGlobal.writeInteger(b.section, QStringLiteral("RemotePort%1").arg(line), client.port());
-          }
-        }) {
+struct EarlierPair : SendingPair {
+  explicit EarlierPair(int index) : SendingPair(index, 5) {
     pair->readSettings(dir.path() + u'/', nullptr);
     for (int line = 1; line <= 2; ++line) {
-      pair->repeater(line)->setMonitorTimerActive(false);
-      LinePair::Line& l = pair->lines[line - 1];
-      l.remoteIp = QStringLiteral("127.0.0.1");
-      l.localIp = QStringLiteral("127.0.0.1");
-      l.sending = true;
+      sendOnLocalHost(line);
       if (!pair->ChBoxTCPClick(line)) qWarning("line %d not set up", line);
-      takeUntil(word(firstLine + line - 1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
+      client.until(word(firstLine + line - 1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     }
     // The rest of the set-up (the lines' announcements).
     takeAll();
   }
 
-  QList<QByteArray> takeUntil(const QByteArray& last) {
-    QList<QByteArray> out;
-    for (;;) {
-      const QByteArray d = client.next();
-      if (d.isEmpty()) return out;
-      out << d;
-      if (d == last) return out;
-    }
-  }
   // Everything that arrives within half a second.
   QList<QByteArray> takeAll() {
     QList<QByteArray> out;
@@ -66,16 +48,12 @@ struct EarlierPair : ClientEnd, PairBase {
 
 }  // namespace
 
-class TstLineStatus36 : public QObject {
+class TstLineStatus36 : public LineTestCase {
   Q_OBJECT
- private slots:
-  void initTestCase() { initLineTests(); }
-  void init() {
-    lineMonitor().LocalAreaCode = QStringLiteral("21");
-    lineMonitor().ListaPrivacidade.clear();
-  }
-  void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+ public:
+  TstLineStatus36() : LineTestCase(QStringLiteral("21")) {}
 
+ private slots:
   // A dialled number is taken at the key that makes it valid: one leading
   // zero dropped, then split by its length and digits.
   void dialledKeyByKey_data() {
@@ -144,7 +122,7 @@ class TstLineStatus36 : public QObject {
     const int n = rig.firstLine + line - 1;
     const QByteArray start = line == 1 ? "_DMTFKEY_INIT->A" : "_DMTFKEY->A";
     QCOMPARE(rig.takeAll(), taken ? QList<QByteArray>{word(n, start)} : QList<QByteArray>{});
-    QCOMPARE(s->LineState == 4, taken);
+    QCOMPARE(s->LineState == LineState::Identifying, taken);
     QVERIFY(r->VoiceArmed);
     QCOMPARE(r->VoiceTicks, taken ? 0 : 3);
   }
@@ -156,7 +134,7 @@ class TstLineStatus36 : public QObject {
     rig.takeAll();
     LineStatus* s = rig.pair->status(1);
     for (int i = 0; i < 76; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, 1);
+    QCOMPARE(s->LineState, LineState::Dialling);
     QVERIFY(!s->call().Identifying);
     QVERIFY(!rig.client.next(300).size());
   }
@@ -230,7 +208,7 @@ class TstLineStatus36 : public QObject {
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_RING_COUNT->1")});
     // The ringing fades; the hum comes again.
     for (int i = 0; i <= 100; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, 5);
+    QCOMPARE(s->LineState, LineState::Ready);
     s->PTDecoderSpectrumData(60, 0);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
   }
@@ -290,4 +268,5 @@ class TstLineStatus36 : public QObject {
 };
 
 FRUMENTO_TEST_MAIN(TstLineStatus36)
+#include "moc_LineTestCase.cpp"
 #include "tst_linestatus36.moc"

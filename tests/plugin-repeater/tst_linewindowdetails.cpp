@@ -3,8 +3,8 @@
 // load, "Aplicar" when the window opens, the automatic-mode options, the
 // ring limit's caption, the handshake of lines 3-6 after an address
 // change, the pair named by "Remover linhas", the volume after its automatic
-// adjustment, the tab bar after the recordings page and the microphone hints
-// of the line count.
+// adjustment, the tab bar after the recordings page, the microphone hints
+// of the line count and the settings the recordings and network pages copy.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,6 +375,67 @@ class TstLineWindowDetails : public QObject {
     QVERIFY(!f.lbInfQTDLinha1->isVisible());
     QVERIFY(f.PanelLinha2->isVisible());
     f.hide();
+  }
+
+  // The recordings and network pages show every setting they hold and give
+  // it back: each value differs from the one a pair starts with.
+  void pagesCopyTheirSettingsBothWays() {
+    PairRig r(0);
+    using S = LinePairSettings;
+    const struct {
+      const char* box;
+      bool S::*setting;
+    } checks[] = {{"CheckAutoRec", &S::CheckAutoRec},
+                  {"CheckOffRing", &S::CheckOffRing},
+                  {"CheckOffTom", &S::CheckOffTom},
+                  {"CheckOffDial", &S::CheckOffDial},
+                  {"CheckTexto", &S::CheckTexto},
+                  {"chkPermiteReceive1", &S::chkPermiteReceive1},
+                  {"chkPermiteReceive2", &S::chkPermiteReceive2},
+                  {"chkSendDTMF", &S::chkSendDTMF},
+                  {"chkSendFormatado", &S::chkSendFormatado},
+                  {"chkIndexPhone", &S::chkIndexPhone},
+                  {"chkRing", &S::chkRing},
+                  {"chkNumeroDiscado", &S::chkNumeroDiscado},
+                  {"chkNameFile", &S::chkNameFile}};
+    const struct {
+      const char* box;
+      int S::*setting;
+      int value;
+    } numbers[] = {{"SpinPause", &S::SpinPause, 7},
+                   {"SpinStop", &S::SpinStop, 200},
+                   {"SpinMin", &S::SpinMin, 9},
+                   {"cbBitRat1", &S::cbBitRat1, 3},
+                   {"cbBitRat2", &S::cbBitRat2, 4}};
+    const S start;
+    S shown;
+    for (const auto& c : checks) shown.*c.setting = !(start.*c.setting);
+    for (const auto& n : numbers) {
+      QVERIFY(n.value != start.*n.setting);
+      shown.*n.setting = n.value;
+    }
+    shown.EditPasta = r.dir.filePath(QStringLiteral("gravacoes")) + u'/';
+    const QList<PairPage*> pages = {r.form->findChild<PairPage*>(QStringLiteral("TabRecord")),
+                                    r.form->findChild<PairPage*>(QStringLiteral("TabREPEATER"))};
+    for (PairPage* page : pages) {
+      QVERIFY(page);
+      page->controlsFromSettings(shown);
+    }
+    for (const auto& c : checks) QCOMPARE(r.form->findChild<QCheckBox*>(c.box)->isChecked(), shown.*c.setting);
+    for (const auto& n : numbers) {
+      QWidget* box = r.form->findChild<QWidget*>(n.box);
+      const auto* spin = qobject_cast<QSpinBox*>(box);
+      const auto* list = qobject_cast<QComboBox*>(box);
+      QVERIFY2(spin || list, n.box);
+      QCOMPARE(spin ? spin->value() : list->currentIndex(), n.value);
+    }
+    QCOMPARE(r.form->findChild<QLineEdit*>(QStringLiteral("EditPasta"))->text(), shown.EditPasta);
+
+    S back;
+    for (PairPage* page : pages) page->settingsFromControls(back);
+    for (const auto& c : checks) QVERIFY2(back.*c.setting == shown.*c.setting, c.box);
+    for (const auto& n : numbers) QVERIFY2(back.*n.setting == n.value, n.box);
+    QCOMPARE(back.EditPasta, shown.EditPasta);
   }
 };
 

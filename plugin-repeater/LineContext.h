@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "plugin-repeater/CallRecorder.h"
+
+struct LinePairSettings;
+
+// The hook adapter's flash: "Minha linha possui FLASH" and its time in ms.
+struct LineOptions {
+  bool chkFlash1 = false;
+  int SpinFlash = 300;
+};
+
+// The state of a telephone line, with the number each state is known by.
+enum class LineState { DialTone = 0, Dialling = 1, Waiting = 2, Ringing = 3, Identifying = 4, Ready = 5 };
+
+// What the detectors of a line and its caller assembly see of the line: the
+// state they share, kept here, and the steps of the line they take, which
+// show, send and reach the line's pair. LineStatus is the one line that
+// implements it; the helpers get nothing else of it.
+class LineContext {
+ public:
+  // --- the line's state ----------------------------------------------------
+  // Named as its type: a name before "::" is looked up as a type, so
+  // LineState::Ringing stays the value inside the line's members too.
+  ::LineState LineState = ::LineState::DialTone;
+  int LevelDb = 0;
+  double FirstFreq = 0, SecondFreq = 0;
+  int RingCount = 0;
+  bool RingActive = false;
+  int PeaksSinceRing = 0;
+  int RingingPeaks = 0;
+  int RingFrames = 0;
+  int IdentifyingPeaks = 0;
+  int ToneState = 2;
+  bool ToneRearmed = false;
+  int SilentPeaks = 0;
+  int LevelMargin = 0;
+  int SilenceLimit = 0;
+  bool DialToneSeen = false;
+  int NoRecordSeconds = 0;
+  // Windows of lines 3-6: a valid dialled number arms the re-arm tone (the
+  // dial tone heard again after the call).
+  bool RearmMark = false;
+  // "_STATUS_OFF_HOOK" went out for the hum; sent again only after a ring,
+  // a dial tone, a re-arm tone or the end of a recording.
+  bool OffHookSent = false;
+  QString lbTom = QStringLiteral("Normal");
+
+  // --- caller identification (the rest is in call()) ------------------------
+  bool CollectingSpare = false;
+  bool SpecialPrefix = false;
+  // Letter after "DATA_FILTER_ID_INIT->" of a received call's record.
+  QString CallKind;
+  // The FSK record's name and date boxes.
+  QString EdFskNome, EdfskData;
+
+  // --- the line and its pair -------------------------------------------------
+  // 1 or 2 within the pair.
+  virtual int line() const = 0;
+  // The telephone line number (1..6).
+  virtual int lineNumber() const = 0;
+  // The second line of a pair in use for one line takes no event.
+  virtual bool active() const = 0;
+  // The windows of lines 3-6.
+  virtual bool earlier() const = 0;
+  virtual const LinePairSettings& options() const = 0;
+  virtual const RecordingOptions& recordingOptions() const = 0;
+  virtual const LineOptions& lineOptions() const = 0;
+  virtual CallRecorder* recorder() const = 0;
+  virtual CallRecorder::CallFields& call() const = 0;
+  virtual bool usbCodec() const = 0;
+  // Level events in the dial-tone state before the line counts as waiting.
+  virtual int waitLimit() const = 0;
+  // Quiet level events, times two, that re-arm the tone detection.
+  virtual int& rearmFactor() = 0;
+  // The sound one level event stands for (ms).
+  virtual int levelEventMs() const = 0;
+  // The automatic volume's count of level events and its once-a-start mark.
+  virtual int& autoVolumePeaks() = 0;
+  virtual bool& autoVolumeDone() = 0;
+
+  // --- boxes whose changes act -----------------------------------------------
+  virtual void setStatus(const QString& text) = 0;
+  virtual void setEdRing(const QString& text) = 0;
+  virtual void setEditOffHook(const QString& text) = 0;
+  virtual void setEdDB(int level) = 0;
+  // The hook adapter's boxes: flash and hang-up ("Memo3"), lifts ("Memo4").
+  virtual void setHookText(const QString& text) = 0;
+  virtual void addLift(const QString& text) = 0;
+  virtual void clearLifts() = 0;
+
+  // --- steps of the line -----------------------------------------------------
+  // A ring tone, or a burst of ring frames: the count goes up once a ring.
+  virtual void ringHeard() = 0;
+  // No ring for longer than a cadence's pause, or the line lifted: the next
+  // ring is counted as a new call's first.
+  virtual void ringingEnded() = 0;
+  // The line reset (done by the recording, which reports it back).
+  virtual void LimpaTudo() = 0;
+  // Marks each line of the pair whose caller is on the privacy list.
+  virtual void markListedCallers() = 0;
+  virtual void writeCallerTextFile(const QString& callerIndex) = 0;
+  virtual void startFlashTimer() = 0;
+  virtual void stopFlashTimer() = 0;
+  virtual void startDigitTimer() = 0;
+  virtual void stopDigitTimer() = 0;
+  // The pair's volume is to be applied again (automatic volume).
+  virtual void pushVolume() = 0;
+  // The line's boxes are to be shown again.
+  virtual void showChanges() = 0;
+
+  // --- words to the line's destinations -----------------------------------------
+  virtual bool sending() const = 0;
+  // The line's number as its words carry it ("3" of "L3").
+  virtual QString lineDigit() const = 0;
+  virtual void sendWord(const QString& suffix) = 0;
+  // The word, when its option is on and the line is sending.
+  virtual void sendIf(bool option, const QString& suffix) = 0;
+  virtual void sendRecord(const QStringList& tagsAndValues) = 0;
+
+ protected:
+  ~LineContext() = default;
+};
