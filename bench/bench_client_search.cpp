@@ -27,6 +27,7 @@
 #include "pickers/FrmSelecionar_Cliente.h"
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
+#include "reports/engine/ReportPrinter.h"
 #include "ui/ListaView.h"
 
 namespace {
@@ -139,6 +140,9 @@ void registraCuringaNoInicio(const QString& grupo, const BancoDemo* banco) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's heap policy, as Frumento sets it: a long list's row
+  // positions come from memory the heap keeps, as at the counter.
+  ReportPrinter::keepPageBuffers();
   // No display needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

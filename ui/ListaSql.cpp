@@ -594,7 +594,7 @@ QVariant ListaSql::headerData(int section, Qt::Orientation orientation, int role
 }
 
 bool ListaSql::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !m_contado && !m_fim && !m_pausa && m_fonte.depois;
+  return !parent.isValid() && !m_contado && !m_fim && m_fonte.depois;
 }
 
 void ListaSql::fetchMore(const QModelIndex& parent) {

@@ -99,8 +99,6 @@ class ListaSql : public QAbstractTableModel {
   using AoFim = std::function<QList<QStringList>()>;
 
   void setCelula(Celula celula) { m_celula = std::move(celula); }
-  // While on, no more rows are offered (a view laying itself out).
-  void setPausa(bool pausa) { m_pausa = pausa; }
   // Where an error of a later page is reported (TrataErro's source).
   void setOrigemErro(const QString& origem) { m_origemErro = origem; }
 
@@ -193,8 +191,7 @@ class ListaSql : public QAbstractTableModel {
   bool m_topo = true;      // no row before the first one held
   bool m_contado = false;  // rowCount is m_total
   bool m_aContar = false;  // a count is to come
-  bool m_pausa = false;
-  quint64 m_geracao = 0;  // the source listed
+  quint64 m_geracao = 0;   // the source listed
   mutable int m_pendenteDe = -1, m_pendenteAte = -1;
   QFutureWatcher<qint64> m_contagem;
   // A read under way over a connection of its own, stopped when the list

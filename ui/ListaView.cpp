@@ -1,27 +1,54 @@
 #include "ui/ListaView.h"
 
-#include <QHeaderView>
+#include <QEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+// Cells draw no focus of their own: the view draws it around the row.
+class SemFocoNaCelula : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    o->state &= ~QStyle::State_HasFocus;
+  }
+};
+}  // namespace
 
 ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
-    : QTreeView(parent), m_lista(new ListaSql(colunas, this)) {
+    : QTableView(parent), m_lista(new ListaSql(colunas, this)) {
   setModel(m_lista);
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
+  setItemDelegate(new SemFocoNaCelula(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  header()->setStretchLastSection(false);
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  // Tab leaves the list.
+  setTabKeyNavigation(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QHeaderView* h = horizontalHeader();
+  h->setSectionsClickable(false);
+  h->setHighlightSections(false);
+  h->setSectionsMovable(true);
+  h->setFirstSectionMovable(false);
+  h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  h->setStretchLastSection(false);
+  // Rows of one fixed height: the view finds a row by arithmetic and never
+  // asks the model about rows it does not show.
+  QHeaderView* v = verticalHeader();
+  v->hide();
+  v->setSectionResizeMode(QHeaderView::Fixed);
+  v->setMinimumSectionSize(1);
+  ajustaAltura();
   connect(m_lista, &ListaSql::contada, this, &ListaView::aoContar);
   connect(m_lista, &QAbstractItemModel::modelReset, this, [this] { m_aoFim = false; });
-}
-
-void ListaView::doItemsLayout() {
-  m_lista->setPausa(true);
-  QTreeView::doItemsLayout();
-  m_lista->setPausa(false);
 }
 
 int ListaView::currentRow() const {
@@ -45,7 +72,35 @@ QString ListaView::text(int linha, int coluna) const {
 QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   m_aoFim = cursorAction == MoveEnd && m_lista->aContar();
   if (m_aoFim) return currentIndex();
-  return QTreeView::moveCursor(cursorAction, modifiers);
+  if (cursorAction != MoveHome && cursorAction != MoveEnd) return QTableView::moveCursor(cursorAction, modifiers);
+  // The row changes, the column stays: the list does not scroll sideways.
+  const int linha = cursorAction == MoveHome ? 0 : m_lista->rowCount() - 1;
+  return m_lista->index(linha, std::max(currentIndex().column(), 0));
+}
+
+void ListaView::changeEvent(QEvent* e) {
+  QTableView::changeEvent(e);
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) ajustaAltura();
+}
+
+void ListaView::paintEvent(QPaintEvent* e) {
+  QTableView::paintEvent(e);
+  const QModelIndex atual = currentIndex();
+  if (!atual.isValid() || !(hasFocus() || viewport()->hasFocus())) return;
+  const QRect linha(-horizontalOffset(), rowViewportPosition(atual.row()), horizontalHeader()->length(),
+                    rowHeight(atual.row()));
+  if (!linha.intersects(viewport()->rect())) return;
+  QStyleOptionViewItem v;
+  initViewItemOption(&v);
+  QStyleOptionFocusRect o;
+  o.QStyleOption::operator=(v);
+  o.state |= QStyle::State_KeyboardFocusChange;
+  const QPalette::ColorGroup grupo = isEnabled() ? QPalette::Normal : QPalette::Disabled;
+  o.backgroundColor =
+      v.palette.color(grupo, selectionModel()->isSelected(atual) ? QPalette::Highlight : QPalette::Window);
+  o.rect = linha;
+  QPainter p(viewport());
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
 }
 
 void ListaView::aoContar() {
@@ -55,12 +110,20 @@ void ListaView::aoContar() {
   scrollTo(currentIndex());
 }
 
-int ListaView::larguraTexto(const QString& texto, int coluna) const {
+QSize ListaView::tamanhoTexto(const QString& texto, int coluna) const {
   QStyleOptionViewItem o;
   initViewItemOption(&o);
   o.index = m_lista->index(0, coluna);
   o.features |= QStyleOptionViewItem::HasDisplay;
   o.text = texto;
   const QWidget* w = this;
-  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w).width();
+  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w);
+}
+
+int ListaView::larguraTexto(const QString& texto, int coluna) const { return tamanhoTexto(texto, coluna).width(); }
+
+void ListaView::ajustaAltura() {
+  // Setting the height walks every row: only when it changes.
+  const int altura = tamanhoTexto(QStringLiteral("Ág"), 0).height();
+  if (altura != verticalHeader()->defaultSectionSize()) verticalHeader()->setDefaultSectionSize(altura);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 
 #include "ui/ListaSql.h"
 
 // The view of a ListaSql: one row per record, whole rows selected one at a
-// time, nothing edited. The rows below those read come as it scrolls.
-class ListaView : public QTreeView {
+// time, nothing edited. Every row has the same height and the view lays out
+// only those on screen: a list that grows to millions of rows when its count
+// comes costs the screen no more than one of a hundred.
+class ListaView : public QTableView {
   Q_OBJECT
  public:
   ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent);
 
   ListaSql* lista() const { return m_lista; }
+  // The column headings.
+  QHeaderView* header() const { return horizontalHeader(); }
   // The rows the list holds now (read so far, and any below them).
   int rowCount() const { return m_lista->rowCount(); }
   int columnCount() const { return m_lista->columnCount(); }
@@ -21,19 +26,23 @@ class ListaView : public QTreeView {
   int currentRow() const;
   void setCurrentRow(int linha);
 
-  // A tree view asks its model for more rows on every layout; this list
-  // reads more only as it is scrolled to its end.
-  void doItemsLayout() override;
   // The width a cell needs to show texto whole in that column.
   int larguraTexto(const QString& texto, int coluna) const;
 
  protected:
-  // Ctrl+End and the like go to the list's last row, not the last one read;
-  // before the list is counted, once it is (the window answers meanwhile).
+  // Home and End go to the first and last row, as Ctrl+Home and Ctrl+End
+  // do: the last row of the list, not the last one read; before the list
+  // is counted, once it is (the window answers meanwhile).
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void changeEvent(QEvent* e) override;
+  // The focus is drawn around the whole current row.
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void aoContar();
+  QSize tamanhoTexto(const QString& texto, int coluna) const;
+  // Rows as high as one line of text in the list's font.
+  void ajustaAltura();
 
   ListaSql* m_lista;
   bool m_aoFim = false;  // Ctrl+End came before the count

@@ -1,3 +1,4 @@
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -5,6 +6,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/Dados.h"
@@ -47,6 +49,50 @@ void percorre(ListaView* l) {
     if (l->currentRow() == antes && !l->model()->canFetchMore(QModelIndex())) break;
   }
 }
+
+// Rows 1 to n from memory, read by key as a search reads them; the count
+// waits for contar when it is given.
+ListaSql::Fonte fonteNaMemoria(int n, QSemaphore* contar = nullptr) {
+  const auto linhas = [n](int de, int ate) {
+    ListaSql::Pagina p{{QStringLiteral("id")}, {}};
+    for (int i = std::max(de, 1); i <= std::min(ate, n); ++i) p.linhas.append(QVariantList{i});
+    return p;
+  };
+  ListaSql::Fonte f;
+  f.depois = [=](const QVariantList* apos, int limite) {
+    const int de = apos ? apos->value(0).toInt() + 1 : 1;
+    return linhas(de, de + limite - 1);
+  };
+  f.antes = [=](const QVariantList* antesDe, int limite) {
+    const int ate = antesDe ? antesDe->value(0).toInt() - 1 : n;
+    return linhas(ate - limite + 1, ate);
+  };
+  f.salta = [=](qint64 posicao, int limite) { return linhas(int(posicao) + 1, int(posicao) + limite); };
+  f.conta = [contar, n](const QString&) {
+    if (contar) contar->tryAcquire(1, 30'000);
+    return qint64(n);
+  };
+  return f;
+}
+
+// A list's model as its view sees it, telling how often the view asked
+// about a row from a given one on.
+class ContaChamadas : public QIdentityProxyModel {
+ public:
+  explicit ContaChamadas(int aPartirDe) : m_aPartirDe(aPartirDe) {}
+  mutable int chamadas = 0;
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    if (row >= m_aPartirDe) ++chamadas;
+    return QIdentityProxyModel::index(row, column, parent);
+  }
+  QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override {
+    if (i.row() >= m_aPartirDe) ++chamadas;
+    return QIdentityProxyModel::data(i, role);
+  }
+
+ private:
+  int m_aPartirDe;
+};
 
 BuscaCliente* abre(WindowName dialogo) {
   auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(dialogo));
@@ -198,29 +244,9 @@ class TstListaPorChave : public QObject {
   // list goes to its last row when the count comes.
   void ctrlEndAntesDaContagem() {
     const int n = ListaSql::kJanela + 5 * ListaSql::kPagina;
-    // Rows 1 to n from memory; the count waits for the test.
-    const auto linhas = [n](int de, int ate) {
-      ListaSql::Pagina p{{QStringLiteral("id")}, {}};
-      for (int i = std::max(de, 1); i <= std::min(ate, n); ++i) p.linhas.append(QVariantList{i});
-      return p;
-    };
     QSemaphore contar;
-    ListaSql::Fonte f;
-    f.depois = [=](const QVariantList* apos, int limite) {
-      const int de = apos ? apos->value(0).toInt() + 1 : 1;
-      return linhas(de, de + limite - 1);
-    };
-    f.antes = [=](const QVariantList* antesDe, int limite) {
-      const int ate = antesDe ? antesDe->value(0).toInt() - 1 : n;
-      return linhas(ate - limite + 1, ate);
-    };
-    f.salta = [=](qint64 posicao, int limite) { return linhas(int(posicao) + 1, int(posicao) + limite); };
-    f.conta = [&contar, n](const QString&) {
-      contar.tryAcquire(1, 10'000);
-      return qint64(n);
-    };
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
-    l.lista()->recarrega(f);
+    l.lista()->recarrega(fonteNaMemoria(n, &contar));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.setFocus();
@@ -234,6 +260,114 @@ class TstListaPorChave : public QObject {
     const QModelIndex ultimo = l.model()->index(n - 1, 0);
     QTRY_COMPARE(ultimo.data().toString(), QString::number(n));
     QVERIFY(l.visualRect(ultimo).intersects(l.viewport()->rect()));
+  }
+
+  // The count of a list of two million rows comes: the view asks about no
+  // row beyond those it shows (laying out every row froze the window for
+  // most of a second), and its scroll bar spans the whole list.
+  void contagemNaoPercorreAsLinhas() {
+    const int n = 2'000'000;
+    QSemaphore contar;
+    ListaView l({{QStringLiteral("Codigo")}, {QStringLiteral("Nome")}}, nullptr);
+    ContaChamadas vista(ListaSql::kPagina);
+    vista.setSourceModel(l.lista());
+    l.setModel(&vista);
+    l.resize(400, 300);
+    l.lista()->recarrega(fonteNaMemoria(n, &contar));
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    l.viewport()->repaint();
+    QCOMPARE(l.rowCount(), ListaSql::kPagina);
+    vista.chamadas = 0;
+    contar.release();
+    QTRY_VERIFY_WITH_TIMEOUT(l.lista()->contado(), 30'000);
+    QCOMPARE(vista.rowCount(), n);
+    QCoreApplication::processEvents();
+    l.viewport()->repaint();
+    QCOMPARE(vista.chamadas, 0);
+    // The last row is reached by the scroll bar, and read then.
+    QScrollBar* barra = l.verticalScrollBar();
+    QVERIFY2(barra->maximum() > n - 100, qPrintable(QString::number(barra->maximum())));
+    barra->setValue(barra->maximum());
+    QTRY_COMPARE(vista.index(n - 1, 0).data().toString(), QString::number(n));
+    QVERIFY(l.visualRect(vista.index(n - 1, 0)).intersects(l.viewport()->rect()));
+  }
+
+  // The keys move the current row as in any list; a key never moves it
+  // sideways, and Tab leaves the list.
+  void teclas_data() {
+    QTest::addColumn<int>("de");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::addColumn<int>("para");  // -1: the last row; 1000 + k: k pages from de
+    const int semMod = int(Qt::NoModifier), ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Down") << 0 << int(Qt::Key_Down) << semMod << 1;
+    QTest::newRow("Up") << 5 << int(Qt::Key_Up) << semMod << 4;
+    QTest::newRow("Up at the top") << 0 << int(Qt::Key_Up) << semMod << 0;
+    QTest::newRow("End") << 3 << int(Qt::Key_End) << semMod << -1;
+    QTest::newRow("Ctrl+End") << 3 << int(Qt::Key_End) << ctrl << -1;
+    QTest::newRow("Home") << 500 << int(Qt::Key_Home) << semMod << 0;
+    QTest::newRow("Ctrl+Home") << 500 << int(Qt::Key_Home) << ctrl << 0;
+    QTest::newRow("Page Down") << 0 << int(Qt::Key_PageDown) << semMod << 1001;
+    QTest::newRow("Page Up") << 500 << int(Qt::Key_PageUp) << semMod << 999;
+    QTest::newRow("Right") << 7 << int(Qt::Key_Right) << semMod << 7;
+    QTest::newRow("Left") << 7 << int(Qt::Key_Left) << semMod << 7;
+    QTest::newRow("Tab") << 7 << int(Qt::Key_Tab) << semMod << 7;
+  }
+  void teclas() {
+    QFETCH(int, de);
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    QFETCH(int, para);
+    const int n = 1000;
+    QWidget janela;
+    auto* antes = new QLineEdit(&janela);
+    auto* l = new ListaView({{QStringLiteral("Codigo")}, {QStringLiteral("Nome")}}, &janela);
+    auto* depois = new QLineEdit(&janela);
+    auto* caixa = new QVBoxLayout(&janela);
+    caixa->addWidget(antes);
+    caixa->addWidget(l);
+    caixa->addWidget(depois);
+    janela.resize(300, 300);
+    l->lista()->recarrega(fonteNaMemoria(n));
+    l->lista()->contaAgora();
+    QCOMPARE(l->rowCount(), n);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    l->setFocus();
+    l->setCurrentRow(de);
+    l->scrollTo(l->currentIndex());
+    // Whole rows in a page, as drawn.
+    const int pagina = l->viewport()->height() / l->visualRect(l->currentIndex()).height();
+    QVERIFY(pagina > 2);
+    const int esperada = para == -1 ? n - 1 : para >= 999 ? de + (para - 1000) * pagina : para;
+    QTest::keyClick(l, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(l->currentRow(), esperada);
+    QCOMPARE(l->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(l->selectionModel()->selectedRows().value(0).row(), esperada);
+    QTRY_VERIFY(l->visualRect(l->model()->index(esperada, 0)).intersects(l->viewport()->rect()));
+    QTRY_COMPARE(l->model()->index(esperada, 0).data().toString(), QString::number(esperada + 1));
+    QCOMPARE(QApplication::focusWidget(), tecla == Qt::Key_Tab ? static_cast<QWidget*>(depois) : l);
+  }
+
+  // A row is as high as a line of the list's text, in whatever font the
+  // list is given: a page shows as many rows as fit.
+  void linhasDaAlturaDoTexto() {
+    ListaView l({{QStringLiteral("Codigo")}}, nullptr);
+    l.resize(300, 300);
+    l.lista()->recarrega(fonteNaMemoria(500));
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    for (const qreal pontos : {7.0, 11.0, 16.0}) {
+      QFont f = l.font();
+      f.setPointSizeF(pontos);
+      l.setFont(f);
+      const QModelIndex i = l.model()->index(3, 0);
+      const int linha = QFontMetrics(f).height();
+      const int altura = l.visualRect(i).height();
+      QVERIFY2(altura >= linha && altura <= linha + 8, qPrintable(QStringLiteral("%1 for %2").arg(altura).arg(linha)));
+      QCOMPARE(altura, l.sizeHintForIndex(i).height());
+    }
   }
 
   // Far more clients than are kept in memory: Ctrl+End shows the last one
