@@ -49,7 +49,8 @@ int margemCelula(const QAbstractItemView* v) { return 2 * (v->style()->pixelMetr
 
 // Every column of the list shows its heading and every row's text whole,
 // and the columns lie side by side within the visible part of the list.
-void colunasInteiras(const QTreeView* v, const QString& onde) {
+template <typename Lista>
+void colunasInteiras(const Lista* v, const QString& onde) {
   const QAbstractItemModel* m = v->model();
   QHeaderView* h = v->header();
   int soma = 0;
