@@ -4,6 +4,7 @@
 # make format  format the C++ files with the .clang-format at the root
 # make sanitize  build in build-sanitize with AddressSanitizer and
 #            UndefinedBehaviorSanitizer and run the tests that show no window
+#            (TEST_JOBS=3 runs at most three tests at once)
 BUILD ?= build
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -44,16 +45,18 @@ format: setup
 check-format: setup
 	@./scripts/format.sh --check
 
-# A finding ends the test that made it, with its stack. The build runs the
-# layout tool, whose exit is no test: leaks are looked for in the tests only.
+# A finding ends the test that made it, with its stack. A finding in a
+# program that a test starts aborts that program: a crash no test takes for
+# an error exit. The build runs the layout tool, whose exit is no test:
+# leaks are looked for in the tests only.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRUMENTO_SANITIZE=ON \
 	  -DFRUMENTO_WERROR=$(WERROR) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" >/dev/null
-	@ASAN_OPTIONS=detect_leaks=0 cmake --build $(SANITIZE_BUILD) --target nowindow_tests
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ./scripts/run-tests.sh $(SANITIZE_BUILD) -L 'nowindow|pdf'
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build $(SANITIZE_BUILD) --target all nowindow_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+	  ./scripts/run-tests.sh $(SANITIZE_BUILD) -L 'nowindow|sanitize' $(if $(TEST_JOBS),-j $(TEST_JOBS))
 
 clean:
 	rm -rf $(BUILD)

@@ -213,6 +213,16 @@ function(frumento_tests prefix)
   endforeach()
 endfunction()
 
+# Tests that show windows, offscreen only, and that `make sanitize` runs
+# too (label sanitize) for the logic they drive: byte formats and parsers
+# that no window-free test reaches.
+function(frumento_sanitize_tests)
+  foreach(_t IN LISTS ARGN)
+    set_property(TEST ${_t} APPEND PROPERTY LABELS sanitize)
+    add_dependencies(nowindow_tests ${_t})
+  endforeach()
+endfunction()
+
 # Sets out_var to whether the test source \p file shows windows: it
 # includes a Qt widget header, a header of a window folder or the main
 # program's test support. The others are labelled `nowindow` (see

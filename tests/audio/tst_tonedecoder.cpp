@@ -143,6 +143,61 @@ class TstToneDecoder : public QObject {
     QCOMPARE(records[0].caller.dateTime, expected.dateTime);
   }
 
+  // Records whose lengths promise more than they hold: the parser reads
+  // only what the receiver handed over (a buffer of that size exactly, so
+  // that the sanitizer run sees a byte read past it).
+  void callerMessageBounds_data() {
+    QTest::addColumn<int>("standard");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("dateTime");
+    const auto row = [](const char* name, int standard, const char* bytes, bool taken, const char* number = "",
+                        const char* dateTime = "") {
+      QTest::newRow(name) << standard << QByteArray(bytes) << taken << QString::fromLatin1(number)
+                          << QString::fromLatin1(dateTime);
+    };
+    const int bell = ADSI_STANDARD_CLASS, etsi = ADSI_STANDARD_CLIP;
+    row("type only", bell, "\x80", false);
+    row("single data, date cut short", bell,
+        "\x04\x08"
+        "1224",
+        false);
+    row("single data, longer than sent", bell,
+        "\x04\x20"
+        "1224235911",
+        true, "11", "24/12 23:59");
+    row("multiple data, longer than sent", bell,
+        "\x80\xff\x02\x04"
+        "3233",
+        true, "3233");
+    row("field longer than the record", etsi,
+        "\x80\x0a\x02\x0a"
+        "3333",
+        false);
+    row("field header cut at the end", etsi,
+        "\x80\x04\x02\x01"
+        "X\x07",
+        true, "X");
+    row("single data in the European standard", etsi,
+        "\x04\x0a"
+        "1224235911",
+        false);
+  }
+  void callerMessageBounds() {
+    QFETCH(int, standard);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, taken);
+    QFETCH(QString, number);
+    QFETCH(QString, dateTime);
+    const auto exact = std::make_unique<uint8_t[]>(size_t(bytes.size()));
+    std::copy(bytes.cbegin(), bytes.cend(), exact.get());
+    CallerRecord record;
+    QCOMPARE(parseCallerMessage(standard, exact.get(), int(bytes.size()), &record), taken);
+    QCOMPARE(record.callerNumber, number);
+    QCOMPARE(record.dateTime, dateTime);
+  }
+
   // A record spoilt on the line is not reported.
   void damagedFskIsDropped() {
     auto sound = fsk(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID, {{CLIP_CALLER_NUMBER, "2132321010"}});

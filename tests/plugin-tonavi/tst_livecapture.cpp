@@ -42,7 +42,8 @@ class TstLiveCapture : public QObject {
         .setValue(QStringLiteral("Dispositivo"), QString::number(position));
     MessageServer manager;
     QVERIFY(manager.listen(Tonavi::managerSocketPath()));
-    connect(&manager, &MessageServer::newChannel, this, [](MessageChannel* c) {
+    connect(&manager, &MessageServer::newChannel, this, [&manager](MessageChannel* c) {
+      c->setParent(&manager);  // handed over: freed with the server
       c->send(LocalMessage::registered(Tonavi::kStart, 0, 99));
       c->send(Tonavi::keepAlive(Tonavi::CallerId));
     });

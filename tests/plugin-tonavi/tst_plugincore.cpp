@@ -37,6 +37,7 @@ class Manager : public QObject {
 
   bool listen() {
     connect(&server, &MessageServer::newChannel, this, [this](MessageChannel* c) {
+      c->setParent(this);  // handed over: ours to free
       channel = c;
       connect(c, &MessageChannel::received, this, [this](const LocalMessage& m) { got << m; });
     });

@@ -65,6 +65,7 @@ class TstPlugInWindow : public QObject {
     m_server = std::make_unique<MessageServer>();
     QVERIFY(m_server->listen(Tonavi::managerSocketPath()));
     connect(m_server.get(), &MessageServer::newChannel, this, [this](MessageChannel* c) {
+      c->setParent(m_server.get());  // handed over: freed with the server
       m_manager = c;
       connect(c, &MessageChannel::received, this, [this](const LocalMessage& m) { m_received << m; });
       c->send(LocalMessage::registered(Tonavi::kStart, 0, 99));

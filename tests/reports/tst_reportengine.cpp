@@ -79,6 +79,8 @@ const PlacedItem* itemOf(const QList<PlacedItem>& items, const QString& name) {
     if (it.name == name) return &it;
   return nullptr;
 }
+// The item lives in the list: a list made for the call is gone after it.
+const PlacedItem* itemOf(QList<PlacedItem>&& items, const QString& name) = delete;
 
 }  // namespace
 
@@ -193,7 +195,8 @@ void TstReportEngine::runTimeSettings() {
   plain.detail.height = 300;
   plain.detail.label("L", "a", {0, 0, 100, 100});
   plain.setDataSource(ReportData({"c"}, {{1}}));
-  const PlacedItem* it = itemOf(ReportPages(plain).page(0), "L");
+  const QList<PlacedItem> plainItems = ReportPages(plain).page(0);
+  const PlacedItem* it = itemOf(plainItems, "L");
   QVERIFY(it);
   QCOMPARE(it->font, (ReportFont{"Arial", 8.25, false}));
 }
