@@ -32,6 +32,10 @@ if(FRUMENTO_SANITIZE)
   target_link_options(frumento_settings INTERFACE ${_sanitize})
 endif()
 
+# A library's sources compiled in batches (see frumento_library); OFF shows
+# a source that compiles only after another of its batch.
+option(FRUMENTO_UNITY_BUILD "Compile each library's sources in batches" ON)
+
 # Every folder's headers are reached as "<folder>/Name.h" through a folder of
 # the build that holds a link to that folder only, made public by the
 # folder's libraries: a target reaches the headers of what it links and
@@ -109,6 +113,11 @@ function(frumento_library name)
   endif()
   if(ARG_WIDGET_FREE)
     frumento_widget_free(${name})
+  endif()
+  # Most of a compile here is reading the same Qt headers: a library's
+  # sources are compiled a batch at a time, which reads them once a batch.
+  if(FRUMENTO_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
