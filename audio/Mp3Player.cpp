@@ -31,7 +31,7 @@ class Mp3Player::Feed : public QIODevice {
 
 namespace {
 
-void setWhy(QString* why, const QString& text) {
+void setPlayWhy(QString* why, const QString& text) {
   if (why) *why = text;
 }
 
@@ -62,14 +62,14 @@ void Mp3Player::close() {
 bool Mp3Player::play(QString* why) {
   switch (m_state) {
     case State::Closed:
-      setWhy(why, QStringLiteral("nenhum arquivo aberto"));
+      setPlayWhy(why, QStringLiteral("nenhum arquivo aberto"));
       return false;
     case State::Playing:
       return true;
     case State::Paused:
       m_sink->resume();
       if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
-        setWhy(why, QStringLiteral("a saída de som parou"));
+        setPlayWhy(why, QStringLiteral("a saída de som parou"));
         stop();
         return false;
       }
@@ -82,7 +82,7 @@ bool Mp3Player::play(QString* why) {
   }
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
-    setWhy(why, QStringLiteral("não há saída de som"));
+    setPlayWhy(why, QStringLiteral("não há saída de som"));
     return false;
   }
   QAudioFormat format;
@@ -90,11 +90,12 @@ bool Mp3Player::play(QString* why) {
   format.setChannelCount(m_decoder.channels());
   format.setSampleFormat(QAudioFormat::Int16);
   if (!device.isFormatSupported(format)) {
-    setWhy(why, QStringLiteral("a saída de som %1 não toca %2 Hz").arg(device.description()).arg(format.sampleRate()));
+    setPlayWhy(why,
+               QStringLiteral("a saída de som %1 não toca %2 Hz").arg(device.description()).arg(format.sampleRate()));
     return false;
   }
   if (!m_decoder.rewind()) {
-    setWhy(why, QStringLiteral("%1 está danificado").arg(m_decoder.fileName()));
+    setPlayWhy(why, QStringLiteral("%1 está danificado").arg(m_decoder.fileName()));
     return false;
   }
   m_feed = new Feed(&m_decoder);
@@ -103,7 +104,7 @@ bool Mp3Player::play(QString* why) {
   m_sink->start(m_feed);
   if (m_sink->state() == QAudio::StoppedState || m_sink->error() == QAudio::OpenError ||
       m_sink->error() == QAudio::FatalError) {
-    setWhy(why, QStringLiteral("a saída de som %1 não abriu").arg(device.description()));
+    setPlayWhy(why, QStringLiteral("a saída de som %1 não abriu").arg(device.description()));
     releaseOutput();
     return false;
   }

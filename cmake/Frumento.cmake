@@ -32,6 +32,10 @@ if(FRUMENTO_SANITIZE)
   target_link_options(frumento_settings INTERFACE ${_sanitize})
 endif()
 
+# A library's sources compiled in batches (see frumento_library); OFF shows
+# a source that compiles only after another of its batch.
+option(FRUMENTO_UNITY_BUILD "Compile each library's sources in batches" ON)
+
 # Every folder's headers are reached as "<folder>/Name.h" through a folder of
 # the build that holds a link to that folder only, made public by the
 # folder's libraries: a target reaches the headers of what it links and
@@ -109,6 +113,11 @@ function(frumento_library name)
   endif()
   if(ARG_WIDGET_FREE)
     frumento_widget_free(${name})
+  endif()
+  # Most of a compile here is reading the same Qt headers: a library's
+  # sources are compiled a batch at a time, which reads them once a batch.
+  if(FRUMENTO_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
@@ -203,6 +212,7 @@ function(frumento_tests prefix)
     if(ARG_WIDGET_FREE)
       frumento_widget_free(${_target})
     endif()
+    set_property(DIRECTORY APPEND PROPERTY FRUMENTO_TEST_TARGETS ${_target})
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     _frumento_needs_window(${_t} _window)
@@ -211,6 +221,12 @@ function(frumento_tests prefix)
       add_dependencies(nowindow_tests ${_target})
     endif()
   endforeach()
+  # Once the folder has named everything its tests link.
+  get_property(_deferred DIRECTORY PROPERTY FRUMENTO_TEST_PCH_DEFERRED)
+  if(FRUMENTO_PCH AND NOT _deferred)
+    set_property(DIRECTORY PROPERTY FRUMENTO_TEST_PCH_DEFERRED TRUE)
+    cmake_language(DEFER CALL _frumento_test_precompile)
+  endif()
 endfunction()
 
 # Tests that show windows, offscreen only, and that `make sanitize` runs
@@ -305,5 +321,96 @@ function(frumento_add_folder_targets target dir)
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(_d IN LISTS _subdirs)
     frumento_add_folder_targets(${target} ${_d})
+  endforeach()
+endfunction()
+
+# Precompiled headers for the test programs. A test's compile is mostly
+# reading Qt Test, which reads the whole of Qt Core, and the Qt headers the
+# test and what it drives include. Only Qt's and the standard library's
+# headers are precompiled: a source still has to include ours, and a
+# widget-free test gets no widget header.
+option(FRUMENTO_PCH "Precompile the Qt headers the test programs include" ON)
+set(_frumento_pch_core <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QCoreApplication>
+    <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo> <QHash> <QList> <QLocale> <QObject> <QPointer>
+    <QRegularExpression> <QSaveFile> <QScopeGuard> <QSet> <QString> <QStringList> <QThread> <QTimer> <QUrl>
+    <QVariant>)
+set(_frumento_pch_Sql <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord>)
+set(_frumento_pch_Gui <QCloseEvent> <QColor> <QGuiApplication> <QIcon> <QKeyEvent> <QPainter>)
+set(_frumento_pch_Widgets <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QGroupBox>
+    <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QMdiArea> <QMdiSubWindow> <QPlainTextEdit> <QPushButton>
+    <QRadioButton> <QTableWidget> <QVBoxLayout> <QWidget>)
+
+# Sets out_var to the headers to precompile for \p target: those of the Qt
+# modules it reaches.
+function(_frumento_pch_headers target out_var)
+  set(_reached)
+  _frumento_links(${target} _reached)
+  set(_h)
+  if(Qt6::Test IN_LIST _reached)
+    # What every test includes; it reads the whole of Qt Core.
+    list(APPEND _h <QtTest>)
+  endif()
+  list(APPEND _h ${_frumento_pch_core})
+  foreach(_m IN ITEMS Sql Gui Widgets)
+    if(Qt6::${_m} IN_LIST _reached)
+      list(APPEND _h ${_frumento_pch_${_m}})
+    endif()
+  endforeach()
+  set(${out_var} ${_h} PARENT_SCOPE)
+endfunction()
+
+# The test programs of a folder are one source each, so a header of their
+# own would not pay: programs that are compiled alike (same folder, same
+# links) reuse one, made by a target that compiles nothing else. GCC uses a
+# precompiled header only where the definitions it reads are the same, Qt
+# Test's folder of the test among them; CMake's -Winvalid-pch says so
+# otherwise (an error in CI).
+function(_frumento_test_precompile)
+  get_property(_tests DIRECTORY PROPERTY FRUMENTO_TEST_TARGETS)
+  set(_keys)
+  foreach(_t IN LISTS _tests)
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    get_target_property(_opts ${_t} COMPILE_OPTIONS)
+    string(MD5 _key "${_links}|${_opts}")
+    list(APPEND _keys ${_key})
+    list(APPEND _members_${_key} ${_t})
+  endforeach()
+  list(REMOVE_DUPLICATES _keys)
+  set(_n 0)
+  foreach(_key IN LISTS _keys)
+    set(_members ${_members_${_key}})
+    list(LENGTH _members _count)
+    list(GET _members 0 _first)
+    # The tests' own moc output is included by their source: what the
+    # generated file compiles is empty, and loading the header for it is not.
+    foreach(_t IN LISTS _members)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_t}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
+    if(_count LESS 2)
+      continue()
+    endif()
+    get_filename_component(_dir ${CMAKE_CURRENT_BINARY_DIR} NAME)
+    set(_owner pch_${_dir}_${_n})
+    math(EXPR _n "${_n} + 1")
+    set(_src ${CMAKE_CURRENT_BINARY_DIR}/${_owner}.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// Only the precompiled header of the tests that reuse it.\n")
+    endif()
+    add_library(${_owner} OBJECT ${_src})
+    set_target_properties(${_owner} PROPERTIES AUTOMOC OFF)
+    get_target_property(_links ${_first} LINK_LIBRARIES)
+    get_target_property(_opts ${_first} COMPILE_OPTIONS)
+    get_target_property(_incs ${_first} INCLUDE_DIRECTORIES)
+    target_link_libraries(${_owner} PRIVATE ${_links})
+    target_compile_options(${_owner} PRIVATE ${_opts})
+    if(_incs)
+      set_property(TARGET ${_owner} PROPERTY INCLUDE_DIRECTORIES ${_incs})
+    endif()
+    _frumento_pch_headers(${_first} _h)
+    target_precompile_headers(${_owner} PRIVATE ${_h})
+    foreach(_t IN LISTS _members)
+      target_precompile_headers(${_t} REUSE_FROM ${_owner})
+    endforeach()
   endforeach()
 endfunction()

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kGrupo = QStringLiteral("Cep");
+const QString kGrupoCep = QStringLiteral("Cep");
 const QString kOrigemRede = QStringLiteral("QNetworkAccessManager");
 const QString kOrigemXml = QStringLiteral("QXmlStreamReader");
 // The public service that answers this request.
@@ -166,7 +166,7 @@ QString formataCep(const QString& digitos) { return digitos.left(5) + u'-' + dig
 
 ConsultaCep::Servico ConsultaCep::Servico::carrega() {
   QSettings s;
-  s.beginGroup(kGrupo);
+  s.beginGroup(kGrupoCep);
   Servico v;
   v.esquema = s.value(QStringLiteral("Esquema"), v.esquema).toString().trimmed().toLower();
   v.servidor = s.value(QStringLiteral("Servidor"), kServidorPadrao).toString().trimmed();
@@ -177,7 +177,7 @@ ConsultaCep::Servico ConsultaCep::Servico::carrega() {
 
 void ConsultaCep::Servico::grava() const {
   QSettings s;
-  s.beginGroup(kGrupo);
+  s.beginGroup(kGrupoCep);
   s.setValue(QStringLiteral("Esquema"), esquema);
   s.setValue(QStringLiteral("Servidor"), servidor);
   s.setValue(QStringLiteral("TempoLimite"), tempoLimiteMs);

@@ -48,7 +48,7 @@ int indice(const QList<C>& colunas, const QString& nome) {
 }
 
 // The export's text with its bound values over the connection. Throws AppError.
-QSqlQuery executa(const QString& sql, const QVariantList& parametros, const QString& conexao) {
+QSqlQuery executaConsulta(const QString& sql, const QVariantList& parametros, const QString& conexao) {
   QSqlQuery q(conexaoAberta(conexao));
   q.setForwardOnly(true);
   if (!q.prepare(sql)) throw dbError(q.lastError());
@@ -189,7 +189,7 @@ QVariantList parametrosPeriodo(const QDate& inicio, const QDate& fim) {
 QString pastaExportacao() { return pastaFixa(QStringLiteral("Frumento_Relatorios")); }
 
 qint64 contaExportacao(const DefinicaoExportacao& d, const QVariantList& parametros, const QString& conexao) {
-  QSqlQuery q = executa(d.sqlContagem(), parametros, conexao);
+  QSqlQuery q = executaConsulta(d.sqlContagem(), parametros, conexao);
   return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -198,7 +198,7 @@ ResultadoExportacao exportaPlanilha(const DefinicaoExportacao& d, const QVariant
                                     const std::atomic<bool>* cancelar, int linhasPorFolha) {
   ResultadoExportacao r;
   r.arquivo = QDir(pasta).filePath(d.arquivo);
-  QSqlQuery q = executa(d.sqlLinhas(), parametros, conexao);
+  QSqlQuery q = executaConsulta(d.sqlLinhas(), parametros, conexao);
   if (!q.next()) {
     if (q.lastError().isValid()) throw dbError(q.lastError());
     return r;

@@ -6,13 +6,15 @@ namespace {
 QString selecao(const Consulta& c) {
   return QStringLiteral("SELECT %1 FROM %2").arg(c.colunas.join(QStringLiteral(", ")), c.tabela);
 }
-QString ordem(const Consulta& c) { return c.ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + c.ordem; }
+QString ordemConsulta(const Consulta& c) {
+  return c.ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + c.ordem;
+}
 }  // namespace
 
 QString padraoInicio(const QString& prefixo) { return escapeLike(prefixo) + u'%'; }
 
 namespace {
-QString condicao(const QString& coluna, const QString& padrao, const QString& inicio, QVariantList& valores) {
+QString condicaoPadrao(const QString& coluna, const QString& padrao, const QString& inicio, QVariantList& valores) {
   QString sql = QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(coluna);
   valores << padrao;
   if (!inicio.isEmpty()) {
@@ -40,7 +42,7 @@ QString inicioSemCuringas(const QString& texto) {
 }
 
 QString comecaComPadrao(const QString& coluna, const QString& texto, QVariantList& valores) {
-  return condicao(coluna, padraoComCuringas(texto), inicioSemCuringas(texto), valores);
+  return condicaoPadrao(coluna, padraoComCuringas(texto), inicioSemCuringas(texto), valores);
 }
 
 bool peloMenos(const QString& tabela, const QString& condicao, const QVariantList& valores, int n,
@@ -52,11 +54,11 @@ bool peloMenos(const QString& tabela, const QString& condicao, const QVariantLis
              .toLongLong() >= n;
 }
 
-Sql lista(const Consulta& c) { return {selecao(c) + ordem(c), {}}; }
+Sql lista(const Consulta& c) { return {selecao(c) + ordemConsulta(c), {}}; }
 
 Sql filtro(const Consulta& c, const QString& prefixo) {
   if (prefixo.isEmpty()) return lista(c);
-  return {selecao(c) + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(c.colunaFiltro) + ordem(c),
+  return {selecao(c) + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(c.colunaFiltro) + ordemConsulta(c),
           {padraoInicio(prefixo)}};
 }
 

@@ -17,13 +17,13 @@ const QStringList PedidoRascunho::kCabecalhoLimpo = {QString(),
                                                      QStringLiteral("PREÇO TOTAL")};
 
 namespace {
-AppError tipoIncompativel() {
+AppError tiposIncompativeis() {
   return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), QStringLiteral("frmPedido"));
 }
 
 Money valor(const QString& texto) {
   const auto m = Money::parse(texto);
-  if (!m) throw tipoIncompativel();
+  if (!m) throw tiposIncompativeis();
   return *m;
 }
 

@@ -5,7 +5,7 @@
 namespace Produto {
 
 namespace {
-const QString kColunas = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produto, pro_Preco FROM TB_Produto");
+const QString kColunasProduto = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produto, pro_Preco FROM TB_Produto");
 }
 
 const Registro::Tabela& tabela() {
@@ -37,17 +37,18 @@ QStringList ordemPorCategoria() { return {QStringLiteral("pro_Categoria"), QStri
 Localizar::Sql porCategoria(const QString& categoria) {
   // Within a category the products come in key order.
   const QString ordem = QStringLiteral(" ORDER BY ") + ordemPorCategoria().join(QStringLiteral(", "));
-  if (categoria == kTodos) return {kColunas + ordem, {}};
-  return {kColunas + QStringLiteral(" WHERE pro_Categoria LIKE ? ESCAPE '\\'") + ordem,
+  if (categoria == kTodos) return {kColunasProduto + ordem, {}};
+  return {kColunasProduto + QStringLiteral(" WHERE pro_Categoria LIKE ? ESCAPE '\\'") + ordem,
           {Localizar::padraoInicio(categoria)}};
 }
 
 Localizar::Sql porNome(const QString& categoria, const QString& nome) {
   const QString padrao = Localizar::padraoInicio(nome);
   if (categoria == kTodos)
-    return {kColunas + QStringLiteral(" WHERE pro_Produto LIKE ? ESCAPE '\\' ORDER BY pro_ID"), {padrao}};
-  return {kColunas + QStringLiteral(" WHERE pro_Categoria = ? AND pro_Produto LIKE ? ESCAPE '\\' ORDER BY pro_ID"),
-          {categoria, padrao}};
+    return {kColunasProduto + QStringLiteral(" WHERE pro_Produto LIKE ? ESCAPE '\\' ORDER BY pro_ID"), {padrao}};
+  return {
+      kColunasProduto + QStringLiteral(" WHERE pro_Categoria = ? AND pro_Produto LIKE ? ESCAPE '\\' ORDER BY pro_ID"),
+      {categoria, padrao}};
 }
 
 bool existe(qint64 chave, const QString& conexao) {

@@ -124,7 +124,7 @@ auto emLeituraUnica(F f) {
 }
 
 // Every row of a query; datas names its date columns.
-TabelaRelatorio consulta(const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
+TabelaRelatorio consultaTabela(const QString& sql, const QVariantList& params, const QStringList& datas = {}) {
   Comando c(sql, params);
   sqlite3_stmt* st = c.st();
   QStringList nomes;
@@ -326,7 +326,7 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
       (coluna == QLatin1String("ped_Total") ? QStringLiteral("ped_Total, ped_Ono") : QStringLiteral("ped_Ono"));
   return emLeituraUnica([&] {
     DadosPedidos d;
-    d.detalhe = consulta(sql, onde.params, {QStringLiteral("ped_Data")});
+    d.detalhe = consultaTabela(sql, onde.params, {QStringLiteral("ped_Data")});
     // The summary comes from the listed rows themselves, so it always
     // agrees with them.
     const TabelaRelatorio& t = d.detalhe;
@@ -403,10 +403,10 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
     // where ORDER BY would sort every row by name. A name stored as
     // anything but text (a number, a blob) sorts by the database's rules
     // for mixed values, left to ORDER BY.
-    TabelaRelatorio t = consulta(select + QStringLiteral(" ORDER BY ped_Ono"), onde.params);
+    TabelaRelatorio t = consultaTabela(select + QStringLiteral(" ORDER BY ped_Ono"), onde.params);
     for (int r = 0; r < t.linhas(); ++r)
       if (t.tipo(r, 1) != TabelaRelatorio::Nulo && t.tipo(r, 1) != TabelaRelatorio::Texto)
-        return consulta(select + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
+        return consultaTabela(select + QStringLiteral(" ORDER BY ped_Entregador, ped_Ono"), onde.params);
     // A counting sort: each group's rows from its first place on, in their
     // numbers' order; then the rows moved there in place.
     std::vector<int> ordem(size_t(t.linhas()));
@@ -428,7 +428,7 @@ TabelaRelatorio dadosProdutos(const QString& ordem) {
                                                  QStringLiteral("pro_Produto"), QStringLiteral("pro_Preco")});
   QString sql = QStringLiteral("SELECT * FROM TB_Produto ORDER BY ") + coluna;
   if (coluna != QLatin1String("pro_ID")) sql += QStringLiteral(", pro_ID");
-  return emLeituraUnica([&] { return consulta(sql, {}); });
+  return emLeituraUnica([&] { return consultaTabela(sql, {}); });
 }
 
 TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
@@ -440,7 +440,7 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
   if (mesAniversario > 0) onde.e(QStringLiteral("CAST(substr(cli_Data_Nasc, 6, 2) AS INTEGER) = ?"), {mesAniversario});
   QString sql = QStringLiteral("SELECT * FROM TB_Cliente") + onde.sql + QStringLiteral(" ORDER BY ") + coluna;
   if (coluna != QLatin1String("cli_ID")) sql += QStringLiteral(", cli_ID");
-  return emLeituraUnica([&] { return consulta(sql, onde.params, {QStringLiteral("cli_Data_Nasc")}); });
+  return emLeituraUnica([&] { return consultaTabela(sql, onde.params, {QStringLiteral("cli_Data_Nasc")}); });
 }
 
 QStringList categoriasVendidas() {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kColunas = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produto, pro_Preco FROM TB_Produto ");
+const QString kColunasSabor = QStringLiteral("SELECT pro_ID, pro_Categoria, pro_Produto, pro_Preco FROM TB_Produto ");
 
 QList<Sabores::Produto> abre(const QString& sql, const QVariantList& valores) {
   AbreConexao();
@@ -47,16 +47,16 @@ QStringList categorias() {
 
 QList<Produto> daCategoria(const QString& categoria, bool todosPorCategoria) {
   if (categoria == kTodasCategorias)
-    return abre(kColunas + (todosPorCategoria ? QStringLiteral("ORDER BY pro_Categoria, pro_Produto")
-                                              : QStringLiteral("ORDER BY pro_Produto")),
+    return abre(kColunasSabor + (todosPorCategoria ? QStringLiteral("ORDER BY pro_Categoria, pro_Produto")
+                                                   : QStringLiteral("ORDER BY pro_Produto")),
                 {});
-  return abre(kColunas + QStringLiteral("WHERE pro_Categoria LIKE ? ESCAPE '\\' ORDER BY pro_Produto"),
+  return abre(kColunasSabor + QStringLiteral("WHERE pro_Categoria LIKE ? ESCAPE '\\' ORDER BY pro_Produto"),
               {escapeLike(categoria) + u'%'});
 }
 
 QList<Produto> busca(const QString& categoria, const QString& texto, bool porNome) {
   const QString nome = u'%' + escapeLike(texto) + u'%';
-  QString sql = kColunas;
+  QString sql = kColunasSabor;
   QVariantList valores;
   if (categoria == kTodasCategorias) {
     sql += QStringLiteral("WHERE pro_Produto LIKE ? ESCAPE '\\'");

@@ -47,7 +47,7 @@ QString apaga(const Indice& i, const QString& de) {
   return QStringLiteral("DELETE FROM %1 WHERE rowid = %2.%3;").arg(i.trechos, de, i.chave);
 }
 
-QString gatilho(const QString& nome, const QString& quando, const QString& corpo) {
+QString gatilhoTrecho(const QString& nome, const QString& quando, const QString& corpo) {
   return QStringLiteral("DROP TRIGGER IF EXISTS %1; CREATE TRIGGER %1 %2 BEGIN %3 END;").arg(nome, quando, corpo);
 }
 
@@ -60,14 +60,14 @@ QString criacao(const Indice& i) {
                     "tokenize = 'trigram case_sensitive 1');"
                     "CREATE VIRTUAL TABLE IF NOT EXISTS %3 USING fts5vocab(%1, 'col');")
                     .arg(i.trechos, i.colunas.join(QStringLiteral(", ")), i.termos);
-  sql += gatilho(i.trechos + QStringLiteral("_Insere"), QStringLiteral("AFTER INSERT ON ") + i.tabela,
-                 apaga(i, QStringLiteral("new")) + linha(i, QStringLiteral("new")));
-  sql += gatilho(
+  sql += gatilhoTrecho(i.trechos + QStringLiteral("_Insere"), QStringLiteral("AFTER INSERT ON ") + i.tabela,
+                       apaga(i, QStringLiteral("new")) + linha(i, QStringLiteral("new")));
+  sql += gatilhoTrecho(
       i.trechos + QStringLiteral("_Altera"),
       QStringLiteral("AFTER UPDATE OF %1, %2 ON %3").arg(i.chave, i.colunas.join(QStringLiteral(", ")), i.tabela),
       apaga(i, QStringLiteral("old")) + apaga(i, QStringLiteral("new")) + linha(i, QStringLiteral("new")));
-  sql += gatilho(i.trechos + QStringLiteral("_Exclui"), QStringLiteral("AFTER DELETE ON ") + i.tabela,
-                 apaga(i, QStringLiteral("old")));
+  sql += gatilhoTrecho(i.trechos + QStringLiteral("_Exclui"), QStringLiteral("AFTER DELETE ON ") + i.tabela,
+                       apaga(i, QStringLiteral("old")));
   QStringList valores;
   for (const QString& c : i.colunas) valores << comFim(c);
   sql +=

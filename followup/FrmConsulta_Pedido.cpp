@@ -35,7 +35,9 @@ namespace {
 
 const QString kFrumento = QStringLiteral("Frumento");
 
-QString fonte(const char* handler) { return QStringLiteral("frmConsulta_Pedido.") + QString::fromLatin1(handler); }
+QString fonteConsulta(const char* handler) {
+  return QStringLiteral("frmConsulta_Pedido.") + QString::fromLatin1(handler);
+}
 
 void naoCadastrado(QWidget* janela) {
   MessageBox::show(QStringLiteral("Pedido não cadastrado!!!"), MessageBox::Information, kFrumento, janela);
@@ -329,7 +331,7 @@ bool FrmConsulta_Pedido::numeroMostrado(qint64* numero) {
 }
 
 void FrmConsulta_Pedido::btnCancelar_Click() {
-  trapErrors(fonte("btnCancelar_Click"), [this] {
+  trapErrors(fonteConsulta("btnCancelar_Click"), [this] {
     qint64 n = 0;
     if (!numeroMostrado(&n)) return;
     AbreConexao();
@@ -416,6 +418,6 @@ bool FrmConsulta_Pedido::ImprimeCupom() {
   // The printer or file is closed inside print, whatever happens there.
   const TicketPrinter::Result r = TicketPrinter::print(strImpressora, cupom, ProgramFolder());
   if (r.ok()) return true;
-  TrataErro(AppError(r.code, r.message, fonte("ImprimeCupom")));
+  TrataErro(AppError(r.code, r.message, fonteConsulta("ImprimeCupom")));
   return false;
 }

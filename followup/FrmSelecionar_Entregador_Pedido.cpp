@@ -26,9 +26,9 @@
 
 namespace {
 
-const QString kFrumento = QStringLiteral("Frumento");
+const QString kTituloSelecao = QStringLiteral("Frumento");
 
-QString fonte(const char* handler) {
+QString fonteSelecao(const char* handler) {
   return QStringLiteral("frmSelecionar_Entregador_Pedido.") + QString::fromLatin1(handler);
 }
 
@@ -95,7 +95,7 @@ FrmSelecionar_Entregador_Pedido::FrmSelecionar_Entregador_Pedido() : Form(Window
 }
 
 void FrmSelecionar_Entregador_Pedido::Form_Load() {
-  trapErrors(fonte("Form_Load"), [this] {
+  trapErrors(fonteSelecao("Form_Load"), [this] {
     AbreConexao();
     AbreConexaoAuxiliar();
     CarregaLista();
@@ -103,7 +103,7 @@ void FrmSelecionar_Entregador_Pedido::Form_Load() {
 }
 
 void FrmSelecionar_Entregador_Pedido::CarregaLista() {
-  trapErrors(fonte("txtNome_Change"), [this] {
+  trapErrors(fonteSelecao("txtNome_Change"), [this] {
     const Localizar::Sql sql = Localizar::filtro(Entregador::consulta(), txtNome->text());
     AbreConexao();
     Recordset rs(sql.texto, sql.valores);
@@ -119,10 +119,10 @@ void FrmSelecionar_Entregador_Pedido::CarregaLista() {
 
 bool FrmSelecionar_Entregador_Pedido::AtribuiEntregador() {
   bool feito = false;
-  trapErrors(fonte("AtribuiEntregador"), [&] {
+  trapErrors(fonteSelecao("AtribuiEntregador"), [&] {
     QTreeWidgetItem* item = lstSelecionar_Entregador_Pedido->currentItem();
     if (lstSelecionar_Entregador_Pedido->topLevelItemCount() == 0 || !item) {
-      MessageBox::show(QStringLiteral("Entregador não cadastrado!!!"), MessageBox::Information, kFrumento, this);
+      MessageBox::show(QStringLiteral("Entregador não cadastrado!!!"), MessageBox::Information, kTituloSelecao, this);
       txtNome->clear();
       txtNome->setFocus();
       return;
@@ -134,11 +134,11 @@ bool FrmSelecionar_Entregador_Pedido::AtribuiEntregador() {
     if (!cnAuxiliar().isOpen()) AbreConexaoAuxiliar();
     // Reported as done only when an order row took the name.
     if (!ok || !AcoesPedido::atribuiEntregador(numero, nome)) {
-      MessageBox::show(QStringLiteral("Pedido não cadastrado!!!"), MessageBox::Information, kFrumento, this);
+      MessageBox::show(QStringLiteral("Pedido não cadastrado!!!"), MessageBox::Information, kTituloSelecao, this);
       return;
     }
     consulta->txtEntregador->setText(nome);
-    MessageBox::show(QStringLiteral("Entregador Atualizado no Pedido."), MessageBox::Information, kFrumento, this);
+    MessageBox::show(QStringLiteral("Entregador Atualizado no Pedido."), MessageBox::Information, kTituloSelecao, this);
     feito = true;
     unload();
   });
@@ -148,7 +148,7 @@ bool FrmSelecionar_Entregador_Pedido::AtribuiEntregador() {
 void FrmSelecionar_Entregador_Pedido::btnProcurar1_Click() {
   const bool feito = AtribuiEntregador();
   if (MessageBox::show(QStringLiteral("Deseja sair do Pedido ?"), MessageBox::YesNo | MessageBox::Question,
-                       kFrumento) == MessageBox::Yes &&
+                       kTituloSelecao) == MessageBox::Yes &&
       !feito)
     unload();
 }

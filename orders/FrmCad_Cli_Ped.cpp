@@ -32,7 +32,7 @@ namespace {
 
 constexpr unsigned kAmareloClaro = 0xC0FFFF;
 
-const QString kAviso = QStringLiteral("Aviso");
+const QString kTituloAviso = QStringLiteral("Aviso");
 
 }  // namespace
 
@@ -209,7 +209,7 @@ void FrmCad_Cli_Ped::mskTelefone_LostFocus() {
 }
 
 void FrmCad_Cli_Ped::telefoneJaCadastrado() {
-  MessageBox::show(QStringLiteral("Cliente já esta cadastrado"), MessageBox::Information, kAviso, this);
+  MessageBox::show(QStringLiteral("Cliente já esta cadastrado"), MessageBox::Information, kTituloAviso, this);
   limpaTelefone();
   // Back into the box once the focus change that got us here is over.
   QTimer::singleShot(0, mskTelefone, [b = mskTelefone] { b->setFocus(); });
@@ -234,7 +234,7 @@ void FrmCad_Cli_Ped::IncluiCliente() {
     };
     for (const auto& o : obrigatorios) {
       if (!o.texto.trimmed().isEmpty()) continue;
-      MessageBox::show(QString::fromUtf8(o.aviso), MessageBox::Information, kAviso, this);
+      MessageBox::show(QString::fromUtf8(o.aviso), MessageBox::Information, kTituloAviso, this);
       o.campo->setFocus();
       return;
     }
@@ -249,7 +249,7 @@ void FrmCad_Cli_Ped::IncluiCliente() {
     }
     txtCodigo->setText(QString::number(codigo));
     txtCodigo->repaint();
-    MessageBox::show(QStringLiteral("Cliente cadastrado com sucesso"), MessageBox::Information, kAviso, this);
+    MessageBox::show(QStringLiteral("Cliente cadastrado com sucesso"), MessageBox::Information, kTituloAviso, this);
     copiaParaPedido(c);
     unload();
   });

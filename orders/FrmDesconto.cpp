@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Frumento");
+const QString kTituloDesconto = QStringLiteral("Frumento");
 
 }  // namespace
 
@@ -96,22 +96,22 @@ void FrmDesconto::btnAdicionar_Click() {
     switch (d.resultado) {
       case Desconto::Resultado::SemValor:
         MessageBox::show(QStringLiteral("Favor digitar um valor ou percentual de Desconto."), MessageBox::Critical,
-                         kTitulo, this);
+                         kTituloDesconto, this);
         txtValor_Desconto->setFocus();
         return;
       case Desconto::Resultado::ValorInvalido:
         MessageBox::show(QStringLiteral("O desconto deve ser maior que zero e não pode passar do total do pedido."),
-                         MessageBox::Exclamation, kTitulo, this);
+                         MessageBox::Exclamation, kTituloDesconto, this);
         txtValor_Desconto->setFocus();
         return;
       case Desconto::Resultado::PercentualInvalido:
         MessageBox::show(QStringLiteral("O percentual de desconto deve ser maior que zero e no máximo 100."),
-                         MessageBox::Exclamation, kTitulo, this);
+                         MessageBox::Exclamation, kTituloDesconto, this);
         txtPc_Desconto->setFocus();
         return;
       case Desconto::Resultado::TotalZero:
         MessageBox::show(QStringLiteral("% de Desconto não permitido para Pedido com Total Zero."),
-                         MessageBox::Information, kTitulo, this);
+                         MessageBox::Information, kTituloDesconto, this);
         break;
       case Desconto::Resultado::Item:
         pedido->txtProduto->setText(d.produto);

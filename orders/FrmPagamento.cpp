@@ -27,7 +27,7 @@ namespace {
 constexpr int kDinheiro = 0;
 constexpr int kOutros = 8;
 
-AppError tipoIncompativel() {
+AppError tiposIncompativeis() {
   return AppError(kErroTipo, QStringLiteral("Tipos incompatíveis"), QStringLiteral("frmPagamento.btnOk_Click"));
 }
 
@@ -219,7 +219,7 @@ void FrmPagamento::btnOk_Click() {
     FrmPedido* pedido = frmPedido();
     const auto total = Pagamento::totalDoPedido(pedido->txtTotal->text());
     const auto recebido = Money::parse(txtPagamento->text());
-    if (!total || !recebido) throw tipoIncompativel();
+    if (!total || !recebido) throw tiposIncompativeis();
     // Part of the money may come now: a shortfall is written as negative
     // change, in red.
     const Money troco = *recebido - *total;

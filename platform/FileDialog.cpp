@@ -4,11 +4,11 @@
 #include <QQueue>
 
 namespace {
-bool g_scripted = false;
+bool g_fileScripted = false;
 QQueue<QString> g_names;
 
 bool takeScripted(QString* out) {
-  if (!g_scripted && g_names.isEmpty()) return false;
+  if (!g_fileScripted && g_names.isEmpty()) return false;
   *out = g_names.isEmpty() ? QString() : g_names.dequeue();
   return true;
 }
@@ -35,7 +35,7 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption
 }
 
 void FileDialog::setNextFileName(const QString& name) { g_names.enqueue(name); }
-void FileDialog::setScripted(bool on) { g_scripted = on; }
+void FileDialog::setScripted(bool on) { g_fileScripted = on; }
 int FileDialog::pending() { return int(g_names.size()); }
 int FileDialog::clear() {
   const int unused = int(g_names.size());

@@ -81,7 +81,7 @@ bool isHandshake(const QString& text) {
 
 QString programFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
-QString afterArrow(const QString& text) {
+QString textAfterArrow(const QString& text) {
   const qsizetype at = text.indexOf(QLatin1String("->"));
   return at < 0 ? QString() : text.mid(at + 2);
 }
@@ -548,7 +548,7 @@ void TZeltoRepeater::decode(const QString& message) {
 
   for (int slot = 0; slot < int(std::size(kRecordTags)); ++slot) {
     if (!text.contains(QLatin1String(kRecordTags[slot].tag))) continue;
-    const QString value = afterArrow(text).left(kRecordTags[slot].kept);
+    const QString value = textAfterArrow(text).left(kRecordTags[slot].kept);
     m_slots[slot] = value;
     if (slot == 0) {
       if (value.contains(u'D'))
@@ -563,7 +563,7 @@ void TZeltoRepeater::decode(const QString& message) {
     return;
   }
   if (text.contains(QLatin1String("DATA_FILTER_ID_END->"))) {
-    if (m_slots[kNameSlot].isEmpty()) m_slots[kStatusSlot] = afterArrow(text).left(20);
+    if (m_slots[kNameSlot].isEmpty()) m_slots[kStatusSlot] = textAfterArrow(text).left(20);
     setPending(Record);
     return;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const RegisterForm::Definition& definicao() {
+const RegisterForm::Definition& definicaoCategoria() {
   static const RegisterForm::Definition d{
       .name = WindowName::frmCategoria,
       .title = QStringLiteral("Categoria"),
@@ -46,7 +46,7 @@ FrmCategoria* frmCategoria() {
   return globalForm(p);
 }
 
-FrmCategoria::FrmCategoria() : RegisterForm(definicao()) {
+FrmCategoria::FrmCategoria() : RegisterForm(definicaoCategoria()) {
   txtCategoria = caixaTexto(this, "txtCategoria");
   txtCategoria->setToolTip(QStringLiteral("Categoria"));
   limitaCaracteres(txtCategoria, 50);

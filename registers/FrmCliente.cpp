@@ -24,7 +24,7 @@
 namespace {
 
 const QString kDuplicado = QStringLiteral("Cliente já esta cadastrado");
-constexpr unsigned kAmareloClaro = 0xC0FFFF;
+constexpr unsigned kAmareloCliente = 0xC0FFFF;
 
 const RegisterForm::Definition& definicao() {
   static const RegisterForm::Definition d{
@@ -113,7 +113,7 @@ FrmCliente::FrmCliente() : RegisterForm(definicao()) {
   // Declared in the order the required fields are tested, the telephone
   // first; its frame opens and closes with the others.
   declara({
-      .fields = {campo(c->mskTelefone, "cli_Telefone", Tipo::Texto, "Informe o telefone do cliente!!!", kAmareloClaro,
+      .fields = {campo(c->mskTelefone, "cli_Telefone", Tipo::Texto, "Informe o telefone do cliente!!!", kAmareloCliente,
                        false),
                  campo(c->txtNome, "cli_Nome", Tipo::Texto, "Informe o nome do cliente!!!"), campo(c->txtRG, "cli_RG"),
                  campo(c->cboTipo, "cli_Tipo", Tipo::Texto, "Informe o tipo do logradouro!!!"),

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr unsigned kAmareloClaro = 0xC0FFFF;
+constexpr unsigned kAmareloEntregador = 0xC0FFFF;
 const QString kMascara = QStringLiteral("#####-####;_");
 
-const RegisterForm::Definition& definicao() {
+const RegisterForm::Definition& definicaoEntregador() {
   static const RegisterForm::Definition d{
       .name = WindowName::frmEntregador,
       .title = QStringLiteral("Entregador"),
@@ -64,7 +64,7 @@ FrmEntregador* frmEntregador() {
   return globalForm(p);
 }
 
-FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
+FrmEntregador::FrmEntregador() : RegisterForm(definicaoEntregador()) {
   fraTelefone = new QGroupBox(this);
   fraTelefone->setObjectName(QStringLiteral("fraTelefone"));
   mskTelefone = caixaTexto(fraTelefone, "mskTelefone");
@@ -125,10 +125,10 @@ FrmEntregador::FrmEntregador() : RegisterForm(definicao()) {
   declara({
       // The telephone and the date open and close with their frames.
       // The telephone is free text, kept as typed.
-      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, std::nullopt, QString(), kAmareloClaro,
+      .fields = {{mskTelefone, QStringLiteral("ent_Telefone"), Tipo::Texto, std::nullopt, QString(), kAmareloEntregador,
                   false},
                  {txtNome, QStringLiteral("ent_Nome"), Tipo::Texto, Keys::Upper,
-                  QStringLiteral("Informe o nome do Entregador!!!"), kAmareloClaro},
+                  QStringLiteral("Informe o nome do Entregador!!!"), kAmareloEntregador},
                  {txtObservacao, QStringLiteral("ent_Observacao")}},
       // The name is kept in the box, but a save while adding is refused.
       .uniques = {{txtNome, QStringLiteral("Entregador já esta cadastrado"), true, false}},

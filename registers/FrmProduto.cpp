@@ -21,7 +21,7 @@ namespace {
 const QString kSemCategoria =
     QStringLiteral("Não existe categoria cadastrada, favor cadastrar a categoria antes de cadastrar o produto");
 
-const RegisterForm::Definition& definicao() {
+const RegisterForm::Definition& definicaoProduto() {
   static const RegisterForm::Definition d{
       .name = WindowName::frmProduto,
       .title = QStringLiteral("Produto"),
@@ -53,7 +53,7 @@ const RegisterForm::Definition& definicao() {
   return d;
 }
 
-QLabel* legenda(QWidget* janela, const char* nome, const QString& texto, QWidget* caixa) {
+QLabel* legendaProduto(QWidget* janela, const char* nome, const QString& texto, QWidget* caixa) {
   QLabel* l = rotulo(janela, texto, caixa);
   l->setObjectName(QString::fromLatin1(nome));
   return l;
@@ -66,7 +66,7 @@ FrmProduto* frmProduto() {
   return globalForm(p);
 }
 
-FrmProduto::FrmProduto() : RegisterForm(definicao()) {
+FrmProduto::FrmProduto() : RegisterForm(definicaoProduto()) {
   cboCategoria = new QComboBox(this);
   cboCategoria->setObjectName(QStringLiteral("cboCategoria"));
   cboCategoria->setToolTip(QStringLiteral("Categoria"));
@@ -112,7 +112,7 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   QGridLayout* g = grade();
   const auto coluna = [this](const char* nome, const QString& texto, QWidget* caixa) {
     auto* c = new QVBoxLayout;
-    c->addWidget(legenda(this, nome, texto, caixa));
+    c->addWidget(legendaProduto(this, nome, texto, caixa));
     c->addWidget(caixa);
     return c;
   };
@@ -124,11 +124,11 @@ FrmProduto::FrmProduto() : RegisterForm(definicao()) {
   auto* nome = new QHBoxLayout;
   nome->addWidget(txtProduto, 1);
   nome->addWidget(btnTrocar);
-  g->addWidget(legenda(this, "Label3", QStringLiteral("Produto"), txtProduto), 1, 0);
+  g->addWidget(legendaProduto(this, "Label3", QStringLiteral("Produto"), txtProduto), 1, 0);
   g->addLayout(nome, 2, 0);
-  g->addWidget(legenda(this, "Label5", QStringLiteral("Descrição"), txtDescricao), 3, 0);
+  g->addWidget(legendaProduto(this, "Label5", QStringLiteral("Descrição"), txtDescricao), 3, 0);
   g->addWidget(txtDescricao, 4, 0);
-  g->addWidget(legenda(this, "Label6", QStringLiteral("Fornecedor"), txtFornecedor), 5, 0);
+  g->addWidget(legendaProduto(this, "Label6", QStringLiteral("Fornecedor"), txtFornecedor), 5, 0);
   g->addWidget(txtFornecedor, 6, 0);
   auto* linha4 = new QHBoxLayout;
   linha4->addLayout(coluna("Label8", QStringLiteral("Representante"), txtRepresentante), 1);

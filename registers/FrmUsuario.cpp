@@ -26,7 +26,7 @@
 
 namespace {
 
-const RegisterForm::Definition& definicao() {
+const RegisterForm::Definition& definicaoUsuario() {
   static const RegisterForm::Definition d{
       .name = WindowName::frmUsuario,
       .title = QStringLiteral("Usuários"),
@@ -80,7 +80,7 @@ FrmUsuario* frmUsuario() {
   return globalForm(p);
 }
 
-FrmUsuario::FrmUsuario() : RegisterForm(definicao()) {
+FrmUsuario::FrmUsuario() : RegisterForm(definicaoUsuario()) {
   txtCodigo->setFocusPolicy(Qt::NoFocus);
   txtCodigo->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
 

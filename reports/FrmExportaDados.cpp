@@ -14,22 +14,22 @@
 #include "ui/TrataErro.h"
 
 namespace {
-const QString kMascaraData = QStringLiteral("99/99/9999;_");
+const QString kMascaraDataExporta = QStringLiteral("99/99/9999;_");
 const QString kDataVazia = QStringLiteral("__/__/____");
 // How often the window shows the rows written while an export runs.
 constexpr int kIntervaloProgressoMs = 50;
 
-QLabel* legenda(QWidget* parent, const char* nome, const QString& texto, const QRect& onde) {
+QLabel* legendaExporta(QWidget* parent, const char* nome, const QString& texto, const QRect& onde) {
   auto* l = new QLabel(texto, parent);
   l->setObjectName(QString::fromLatin1(nome));
   l->setGeometry(onde);
   return l;
 }
 
-QLineEdit* caixaData(QWidget* parent, const char* nome, const QRect& onde) {
+QLineEdit* caixaDataExporta(QWidget* parent, const char* nome, const QRect& onde) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(nome));
-  e->setInputMask(kMascaraData);
+  e->setInputMask(kMascaraDataExporta);
   e->setGeometry(onde);
   return e;
 }
@@ -44,7 +44,7 @@ FrmExportaDados::FrmExportaDados(const DefinicaoExportacao& definicao)
   const int topo = periodo ? 130 : 60;
   setFixedSize(440, topo + 120);
 
-  Label9 = legenda(this, "Label9", definicao.rotulo, QRect(20, 16, 340, 28));
+  Label9 = legendaExporta(this, "Label9", definicao.rotulo, QRect(20, 16, 340, 28));
   QFont f = Label9->font();
   f.setPointSize(12);
   f.setBold(true);
@@ -54,10 +54,10 @@ FrmExportaDados::FrmExportaDados(const DefinicaoExportacao& definicao)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(20, 52, 400, 66);
-    Label3 = legenda(Frame1, "Label3", QStringLiteral("Data Inicial"), QRect(16, 8, 150, 20));
-    mskData_Inicio = caixaData(Frame1, "mskData_Inicio", QRect(16, 30, 150, 26));
-    Label1 = legenda(Frame1, "Label1", QStringLiteral("Data Final"), QRect(200, 8, 150, 20));
-    mskData_Fim = caixaData(Frame1, "mskData_Fim", QRect(200, 30, 150, 26));
+    Label3 = legendaExporta(Frame1, "Label3", QStringLiteral("Data Inicial"), QRect(16, 8, 150, 20));
+    mskData_Inicio = caixaDataExporta(Frame1, "mskData_Inicio", QRect(16, 30, 150, 26));
+    Label1 = legendaExporta(Frame1, "Label1", QStringLiteral("Data Final"), QRect(200, 8, 150, 20));
+    mskData_Fim = caixaDataExporta(Frame1, "mskData_Fim", QRect(200, 30, 150, 26));
     Label3->setBuddy(mskData_Inicio);
     Label1->setBuddy(mskData_Fim);
     addRoundedFrame(Frame1);
@@ -69,7 +69,7 @@ FrmExportaDados::FrmExportaDados(const DefinicaoExportacao& definicao)
   pb1->setRange(0, 100);
   pb1->setValue(0);
   pb1->setTextVisible(false);
-  lblReg = legenda(this, "lblReg", QString(), QRect(20, topo + 28, 250, 20));
+  lblReg = legendaExporta(this, "lblReg", QString(), QRect(20, topo + 28, 250, 20));
 
   btnExportar =
       new QPushButton(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")), QStringLiteral("&Exportar"), this);
@@ -109,7 +109,7 @@ std::optional<QDate> FrmExportaDados::confereData(QLineEdit* caixa, const QStrin
     MessageBox::show(incorreta, MessageBox::Exclamation, QStringLiteral("Aviso"), this);
   caixa->setInputMask(QString());
   caixa->clear();
-  caixa->setInputMask(kMascaraData);
+  caixa->setInputMask(kMascaraDataExporta);
   caixa->setFocus();
   return std::nullopt;
 }

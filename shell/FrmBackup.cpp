@@ -43,7 +43,7 @@ void mostraErro(const AppError& e) {
   MessageBox::show(QString::number(e.number) + QStringLiteral(" - ") + e.description, MessageBox::OkOnly);
 }
 
-QLabel* rotulo(QWidget* parent, const char* name) {
+QLabel* rotuloBackup(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -88,9 +88,9 @@ FrmBackup::FrmBackup() : Form(WindowName::frmBackup) {
 
   fra_last = new QGroupBox(QStringLiteral("Detalhes do último Backup"), this);
   fra_last->setObjectName(QStringLiteral("fra_last"));
-  lbl_ultimaData = rotulo(fra_last, "lbl_ultimaData");
-  lbl_ultimaHora = rotulo(fra_last, "lbl_ultimaHora");
-  lbl_destino = rotulo(fra_last, "lbl_destino");
+  lbl_ultimaData = rotuloBackup(fra_last, "lbl_ultimaData");
+  lbl_ultimaHora = rotuloBackup(fra_last, "lbl_ultimaHora");
+  lbl_destino = rotuloBackup(fra_last, "lbl_destino");
   auto* last = new QGridLayout(fra_last);
   last->addWidget(new QLabel(QStringLiteral("Data   :"), fra_last), 0, 0);
   last->addWidget(lbl_ultimaData, 0, 1);
@@ -100,7 +100,7 @@ FrmBackup::FrmBackup() : Form(WindowName::frmBackup) {
   last->addWidget(lbl_destino, 2, 1);
   last->setColumnStretch(1, 1);
 
-  lbl_Status = rotulo(this, "lbl_Status");
+  lbl_Status = rotuloBackup(this, "lbl_Status");
   lbl_Status->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);

@@ -10,15 +10,19 @@
 #include "core/Money.h"
 #include "reports/engine/ReportText.h"
 
-namespace {
+// Named, not file-local: the placements and plan of ReportPages hold them.
 // Where a placement's band sits in the layout.
-enum class Slot : qint8 { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, ReportFooter };
+enum class ReportSlot : qint8 { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, ReportFooter };
 
 // A sum and a count over some rows; sums in whole cents.
-struct Aggregate {
+struct ReportAggregate {
   qint64 cents = 0;
   qint64 count = 0;
 };
+
+namespace {
+using Slot = ReportSlot;
+using Aggregate = ReportAggregate;
 
 bool isNumber(const QVariant& v) {
   switch (v.typeId()) {

@@ -284,9 +284,15 @@ bool madeBold(const QRawFont& raw) {
 // them). A reader takes a word's box from these. Qt lays text out with the
 // Windows values, which reach higher: a title's box would stand above the
 // one printing gives it.
-struct FaceMetrics {
+}  // namespace
+
+// Named, not file-local: the fonts of ReportPdf hold one.
+struct ReportFaceMetrics {
   int ascent = 0, descent = 0, lineGap = 0, capHeight = 0;
 };
+
+namespace {
+using FaceMetrics = ReportFaceMetrics;
 
 qint16 s16(const QByteArray& table, int at) {
   return qint16(quint16((quint8(table[at]) << 8) | quint8(table[at + 1])));

@@ -16,13 +16,13 @@ namespace {
 
 // Measured at 1440 dots per inch, a pixel is a twip; at that size hinting
 // moves no glyph by a visible amount.
-constexpr int kTwipsPerInch = 1440;
+constexpr int kTextTwipsPerInch = 1440;
 
 // A font measured in twips, with the widths of its Latin-1 letters as they
 // are asked for. Metrics are costly to make and a report uses a handful of
 // fonts.
 struct FonteTwips {
-  explicit FonteTwips(const QFont& f) : fm(f, reportMetricDevice(kTwipsPerInch)) { letras.fill(-1); }
+  explicit FonteTwips(const QFont& f) : fm(f, reportMetricDevice(kTextTwipsPerInch)) { letras.fill(-1); }
   QFontMetricsF fm;
   std::array<double, 256> letras;
 };
