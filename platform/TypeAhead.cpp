@@ -34,6 +34,10 @@ constexpr int kPendingTicks = 50;
 // after these ticks; the keys held go on as they came after the more.
 constexpr int kAskTicks = 100;
 constexpr int kGiveUpTicks = 400;
+// The keyboard taken for the program while a box closes is given up after
+// these ticks even when no window of it has taken the keyboard meanwhile:
+// keys the operator types into another program then go there.
+constexpr int kGrabTicks = 100;
 
 bool isKey(const xcb_generic_event_t* e) {
   const uint8_t kind = e->response_type & 0x7f;
@@ -306,37 +310,50 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   void tick() {
     if (m_pending && ++m_pendingTicks >= kPendingTicks) m_pending = false;
     ++m_heldTicks;
+    if (m_grabbed) ++m_grabTicks;
     giveBackWhenReady();
   }
 
   void giveBackWhenReady() {
     if (m_held.isEmpty()) {
-      if (m_grabbed && !m_pending && !inFlight() && (!changing() || m_heldTicks >= kGiveUpTicks)) ungrab();
+      if (m_grabbed && !m_pending && !inFlight() && (!changing() || m_grabTicks >= kGrabTicks)) ungrab();
       if (!m_grabbed && !m_pending) m_poll.stop();
       return;
     }
     if (m_pending || inFlight()) return;
     if (changing() && m_heldTicks < kGiveUpTicks) {
+      // The window that should have the keyboard: the modal box, else the
+      // one that stays when a box closed and no window took the keyboard.
       QWindow* modal = QGuiApplication::modalWindow();
-      if (!m_asked && modal && modal->isExposed() && m_heldTicks >= kAskTicks) {
+      QWindow* ask = modal && modal->isExposed() ? modal : QGuiApplication::focusWindow() ? nullptr : staying();
+      if (!m_asked && ask && m_heldTicks >= kAskTicks) {
         m_asked = true;
-        modal->requestActivate();
+        ask->requestActivate();
       }
       return;
     }
     giveBack();
   }
 
+  // A window of the program that stays while boxes open and close.
+  static QWindow* staying() {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->isVisible() && w->isExposed() && w->modality() == Qt::NonModal && w->type() != Qt::Popup &&
+          w->type() != Qt::ToolTip)
+        return w;
+    return nullptr;
+  }
+
   // The keyboard to a window of the program that stays, whichever window
   // of it has the focus.
   void grab() {
     xcb_connection_t* c = connection();
-    if (!c || m_grabbed) return;
-    QWindow* stays = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-      if (w->isVisible() && w->isExposed() && w->modality() == Qt::NonModal && w->type() != Qt::Popup &&
-          w->type() != Qt::ToolTip && !stays)
-        stays = w;
+    if (!c) return;
+    if (m_grabbed) {
+      m_grabTicks = 0;
+      return;
+    }
+    QWindow* stays = staying();
     if (!stays) return;
     xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(c, 1, xcb_window_t(stays->winId()), XCB_CURRENT_TIME,
                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -344,7 +361,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     m_grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
     free(r);
     if (m_grabbed) {
-      m_heldTicks = 0;
+      m_grabTicks = 0;
       if (!m_poll.isActive()) m_poll.start();
     }
   }
@@ -359,8 +376,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
 
   // Sends the held keys back through the window system, in the order
   // typed, to the window that has the keyboard now, or to the modal box
-  // that blocks it: up to the first key press, the rest once Qt has
-  // delivered it.
+  // that blocks it, or to the window that stays when none has it: up to the
+  // first key press, the rest once Qt has delivered it.
   void giveBack() {
     xcb_connection_t* c = connection();
     if (!c) {
@@ -370,6 +387,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     QWindow* to = QGuiApplication::focusWindow();
     QWindow* modal = QGuiApplication::modalWindow();
     if (modal && modal->isVisible() && !reachable(to, modal)) to = modal;
+    // Keys sent to a window already gone would be lost.
+    if (!to || !to->isVisible()) to = staying();
     qsizetype n = 0;
     while (n < m_held.size() && (m_held[n].response_type & 0x7f) != XCB_KEY_PRESS) ++n;
     n = std::min(n + 1, m_held.size());
@@ -409,6 +428,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool m_asked = false;
   bool m_watching = false;
   bool m_grabbed = false;
+  int m_grabTicks = 0;
 
   // The typing under way.
   QElapsedTimer m_typedAt;
