@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -159,6 +160,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
+    if (t == QEvent::Hide) closing(watched);
     if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
     if (m_resending || !watched->isWidgetType() || !e->spontaneous()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
@@ -275,12 +277,30 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
 
   // A window is opening or closing: the window system's keyboard and the
   // window that should have it differ.
-  static bool changing() {
+  bool changing() const {
+    if (m_closing) return true;
     QWindow* focus = QGuiApplication::focusWindow();
     QWindow* modal = QGuiApplication::modalWindow();
     if (modal && modal->isVisible() && !reachable(focus, modal)) return true;
     if (!focus) return anyWindowShown();
     return !focus->isVisible();
+  }
+
+  // A modal box closing may be followed, in the same handling of a key, by
+  // the closing of the box that opened it: until the program is back in an
+  // event loop, no box that is still up is sure to stay.
+  void closing(QObject* watched) {
+    if (!watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || !w->isModal()) return;
+    if (!m_hooked) {
+      if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        connect(d, &QAbstractEventDispatcher::awake, this, [this] { m_closing = false; });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_closing = false; });
+        m_hooked = true;
+      }
+    }
+    m_closing = m_hooked;
   }
 
   bool hold(const xcb_key_press_event_t& k, bool givenBack) {
@@ -428,6 +448,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool m_asked = false;
   bool m_watching = false;
   bool m_grabbed = false;
+  bool m_closing = false;
+  bool m_hooked = false;
   int m_grabTicks = 0;
 
   // The typing under way.
