@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,27 +10,43 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
 // Marks, in a padding byte, the keys given back by the keeper itself.
 constexpr uint8_t kGivenBack = 0x5a;
-// A window the window system does not hand the keyboard to is asked for it
-// after this time; the keys held go on as they came after the longer one.
-constexpr int kAskMs = 1000;
-constexpr int kGiveUpMs = 4000;
 constexpr xcb_timestamp_t kRepeatWindowMs = 10;
-constexpr int kPendingMs = 500;
+// The keeper counts its own ticks, not the clock: a program held up by the
+// machine loses no time it could have used to read what waits for it.
+constexpr int kTickMs = 10;
+// A key press given on that Qt never delivered was dropped: forgotten after
+// this many ticks (each tick is a turn of the event loop, which hands Qt's
+// queued keys on).
+constexpr int kPendingTicks = 50;
+// A window the window system does not hand the keyboard to is asked for it
+// after these ticks; the keys held go on as they came after the more.
+constexpr int kAskTicks = 100;
+constexpr int kGiveUpTicks = 400;
+// The keyboard taken for the program while a box closes is given up after
+// these ticks even when no window of it has taken the keyboard meanwhile:
+// keys the operator types into another program then go there.
+constexpr int kGrabTicks = 100;
 
 bool isKey(const xcb_generic_event_t* e) {
   const uint8_t kind = e->response_type & 0x7f;
   return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE;
 }
+
+// Whether server time a comes after b (the clock wraps after 49 days).
+bool after(xcb_timestamp_t a, xcb_timestamp_t b) { return int32_t(a - b) > 0; }
 
 // Whether a window can take keys while the modal window is up: the modal
 // window itself and the windows it opened.
@@ -45,14 +62,70 @@ bool anyWindowShown() {
   return false;
 }
 
+xcb_connection_t* connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The X server's own clock, read in its order of events: a property changed
+// on a window of ours comes back as a notice stamped with the server time,
+// behind every event the server had for the program when it made the change
+// (the keys typed until then, the keys sent back before it).
+class ServerClock {
+ public:
+  using Answer = std::function<void(xcb_timestamp_t)>;
+
+  bool ask(Answer answer) {
+    xcb_connection_t* c = connection();
+    if (!c || !ready(c)) return false;
+    const uint32_t n = ++m_asked;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atom, XCB_ATOM_CARDINAL, 32, 1, &n);
+    xcb_flush(c);
+    m_answers.append(std::move(answer));
+    return true;
+  }
+
+  // True for the notice of a question, which it answers.
+  bool answers(const xcb_generic_event_t* e) {
+    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || !m_window) return false;
+    auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window != m_window || p->atom != m_atom) return false;
+    if (!m_answers.isEmpty()) m_answers.takeFirst()(p->time);
+    return true;
+  }
+
+ private:
+  bool ready(xcb_connection_t* c) {
+    if (m_window) return true;
+    static const char kName[] = "_FRUMENTO_TYPEAHEAD";
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(kName)), kName), nullptr);
+    if (!a) return false;
+    m_atom = a->atom;
+    free(a);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return false;
+    m_window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    return true;
+  }
+
+  xcb_window_t m_window = 0;
+  xcb_atom_t m_atom = 0;
+  uint32_t m_asked = 0;
+  QList<Answer> m_answers;
+};
+
 class Keeper : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit Keeper(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("TypeAheadKeeper"));
-    m_poll.setInterval(10);
-    connect(&m_poll, &QTimer::timeout, this, &Keeper::giveBackWhenReady);
+    m_poll.setInterval(kTickMs);
+    connect(&m_poll, &QTimer::timeout, this, &Keeper::tick);
     m_rest.setSingleShot(true);
-    connect(&m_rest, &QTimer::timeout, this, &Keeper::rested);
+    connect(&m_rest, &QTimer::timeout, this, &Keeper::askRested);
   }
 
   // Called for every event of the window system, before Qt sees it. Qt
@@ -63,6 +136,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     auto* e = static_cast<xcb_generic_event_t*>(message);
+    if (m_clock.answers(e)) return true;
     if (!isKey(e)) return false;
     auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
     const bool press = (k->response_type & 0x7f) == XCB_KEY_PRESS;
@@ -70,24 +144,28 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     if (ours) {
       if (m_inFlight > 0) --m_inFlight;
     } else {
-      if (press) typed();
+      if (press) typed(k->time);
       // Behind the keys typed before it.
       if (!m_held.isEmpty() || inFlight()) return hold(*k, false);
     }
-    if (pending() || changing()) return hold(*k, ours);
+    if (m_pending || changing()) return hold(*k, ours);
     if (press) {
       m_pending = true;
-      m_pendingFor.start();
+      m_pendingTicks = 0;
+      m_pendingStamp = k->time;
+      if (!m_poll.isActive()) m_poll.start();
     }
     return pass(k);
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
+    if (t == QEvent::Hide) closing(watched);
     if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
-    if (m_resending || !watched->isWidgetType()) return false;
+    if (m_resending || !watched->isWidgetType() || !e->spontaneous()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    if (m_pending && t != QEvent::KeyRelease && e->spontaneous()) {
+    const xcb_timestamp_t stamp = m_pendingStamp;
+    if (m_pending && t != QEvent::KeyRelease) {
       // Qt delivers the key given on: the next may follow once it is done.
       m_pending = false;
       // The key may close the box: until another window has the keyboard
@@ -95,14 +173,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
       if (QApplication::activeModalWidget()) grab();
       if (!m_held.isEmpty() || m_grabbed) QTimer::singleShot(0, this, &Keeper::giveBackWhenReady);
     }
-    if (t == QEvent::KeyPress && e->spontaneous()) {
-      // A pause before this key ended the typing that was under way.
-      if (m_keeping && m_stamped && quint32(k->timestamp() - m_lastStamp) >= quint32(TypeAhead::kPauseMs))
-        m_keeping = false;
-      m_lastStamp = quint32(k->timestamp());
-      m_stamped = true;
-    }
     if (!m_keeping) return false;
+    if (!goesHome(t, stamp, k->nativeScanCode())) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (m_home && (w == m_home || w->isAncestorOf(m_home))) return false;
     if (t == QEvent::ShortcutOverride) {
@@ -120,14 +192,31 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     return true;
   }
 
+  // The typing under way, if any, is judged on the server's clock: the time
+  // of the call against the times of the keys typed, whenever the program
+  // gets to read them.
   void unbidden() {
-    if (!m_typedAt.isValid() || m_typedAt.elapsed() >= TypeAhead::kPauseMs) return;
-    m_home = QApplication::focusWidget();
+    if (!m_typedOnce) return;
+    QWidget* home = QApplication::focusWidget();
+    const quint64 call = ++m_calls;
+    const bool asked = m_clock.ask([this, call](xcb_timestamp_t now) {
+      if (call != m_calls) return;
+      m_callKnown = true;
+      if (!m_keeping || !m_open) return;
+      if (now - m_lastTyped >= xcb_timestamp_t(TypeAhead::kPauseMs))
+        close();
+      else
+        m_rest.start(int(TypeAhead::kPauseMs - (now - m_lastTyped)));
+    });
+    if (!asked) return;
+    m_home = home;
+    m_homeKeys.clear();
     m_keeping = true;
-    m_rest.start(int(TypeAhead::kPauseMs - m_typedAt.elapsed()));
+    m_open = true;
+    m_callKnown = false;
   }
 
-  bool keeping() const { return m_keeping; }
+  bool keeping() const { return m_keeping && m_open; }
   bool typing() const { return m_typedAt.isValid() && m_typedAt.elapsed() < TypeAhead::kPauseMs; }
 
  private:
@@ -140,25 +229,56 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     return false;
   }
 
-  // A key typed on the keyboard (not one a program made up).
-  void typed() {
+  // A key typed on the keyboard (not one a program made up), in the order
+  // the server stamped them.
+  void typed(xcb_timestamp_t stamp) {
     m_typedAt.start();
-    if (m_keeping) m_rest.start(TypeAhead::kPauseMs);
+    // Keys read before the call's time was known were typed before the
+    // call; after it, a pause between two keys ends the typing under way.
+    if (m_keeping && m_open && m_callKnown && stamp - m_lastTyped >= xcb_timestamp_t(TypeAhead::kPauseMs)) close();
+    m_lastTyped = stamp;
+    m_typedOnce = true;
+    if (m_keeping && m_open && m_callKnown) m_rest.start(TypeAhead::kPauseMs);
   }
 
-  void rested() {
-    // Keys still held were typed before the pause: they decide when they
-    // come through.
-    if (!m_held.isEmpty() || inFlight()) {
-      m_rest.start(TypeAhead::kPauseMs);
-      return;
+  // The keyboard may have rested: the server says, once every key typed
+  // until now has been read.
+  void askRested() {
+    m_clock.ask([this](xcb_timestamp_t now) {
+      if (!m_keeping || !m_open) return;
+      const xcb_timestamp_t rested = now - m_lastTyped;
+      if (rested >= xcb_timestamp_t(TypeAhead::kPauseMs))
+        close();
+      else
+        m_rest.start(std::max(kTickMs, int(TypeAhead::kPauseMs - rested)));
+    });
+  }
+
+  // The typing under way ended with the last key read: the keys typed up to
+  // it still go to the control that had them, whenever they come through.
+  void close() {
+    m_open = false;
+    m_until = m_lastTyped;
+    m_rest.stop();
+  }
+
+  // Whether a key delivered now belongs to the typing under way. A release
+  // goes where its press went.
+  bool goesHome(QEvent::Type t, xcb_timestamp_t stamp, quint32 code) {
+    if (t == QEvent::KeyRelease) return m_homeKeys.remove(code);
+    if (m_open || !after(stamp, m_until)) {
+      if (t == QEvent::KeyPress) m_homeKeys.insert(code);
+      return true;
     }
-    m_keeping = false;
+    // The first key after the typing under way: the keeping is over.
+    if (t == QEvent::KeyPress && m_homeKeys.isEmpty()) m_keeping = false;
+    return false;
   }
 
   // A window is opening or closing: the window system's keyboard and the
   // window that should have it differ.
-  static bool changing() {
+  bool changing() const {
+    if (m_closing) return true;
     QWindow* focus = QGuiApplication::focusWindow();
     QWindow* modal = QGuiApplication::modalWindow();
     if (modal && modal->isVisible() && !reachable(focus, modal)) return true;
@@ -166,18 +286,35 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     return !focus->isVisible();
   }
 
+  // A modal box closing may be followed, in the same handling of a key, by
+  // the closing of the box that opened it: until the program is back in an
+  // event loop, no box that is still up is sure to stay.
+  void closing(QObject* watched) {
+    if (!watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || !w->isModal()) return;
+    if (!m_hooked) {
+      if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        connect(d, &QAbstractEventDispatcher::awake, this, [this] { m_closing = false; });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_closing = false; });
+        m_hooked = true;
+      }
+    }
+    m_closing = m_hooked;
+  }
+
   bool hold(const xcb_key_press_event_t& k, bool givenBack) {
     // A key given back that must wait again goes before the keys typed
     // after it.
+    if (m_held.isEmpty()) {
+      m_heldTicks = 0;
+      m_asked = false;
+    }
     if (givenBack)
       m_held.insert(m_backAgain++, k);
     else
       m_held.append(k);
-    if (!m_poll.isActive()) {
-      m_heldFor.start();
-      m_asked = false;
-      m_poll.start();
-    }
+    if (!m_poll.isActive()) m_poll.start();
     if (!m_watching) {
       connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Keeper::giveBackWhenReady);
       m_watching = true;
@@ -186,53 +323,57 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   // Keys given back that have not come back yet; the window system drops
-  // those sent to a window closed meanwhile, so they are not waited for
-  // long.
-  bool inFlight() {
-    if (m_inFlight > 0 && m_inFlightFor.elapsed() >= kPendingMs) m_inFlight = 0;
-    return m_inFlight > 0;
-  }
+  // those sent to a window closed meanwhile, which the server's notice
+  // behind them tells.
+  bool inFlight() const { return m_inFlight > 0; }
 
-  // A key press given on that Qt has not delivered; one it dropped is
-  // forgotten after a while.
-  bool pending() {
-    if (m_pending && m_pendingFor.elapsed() >= kPendingMs) m_pending = false;
-    return m_pending;
+  void tick() {
+    if (m_pending && ++m_pendingTicks >= kPendingTicks) m_pending = false;
+    ++m_heldTicks;
+    if (m_grabbed) ++m_grabTicks;
+    giveBackWhenReady();
   }
 
   void giveBackWhenReady() {
     if (m_held.isEmpty()) {
-      if (m_grabbed && !pending() && !inFlight() && (!changing() || m_heldFor.elapsed() >= kGiveUpMs)) ungrab();
-      if (!m_grabbed) m_poll.stop();
+      if (m_grabbed && !m_pending && !inFlight() && (!changing() || m_grabTicks >= kGrabTicks)) ungrab();
+      if (!m_grabbed && !m_pending) m_poll.stop();
       return;
     }
-    if (pending() || inFlight()) return;
-    if (changing() && m_heldFor.elapsed() < kGiveUpMs) {
+    if (m_pending || inFlight()) return;
+    if (changing() && m_heldTicks < kGiveUpTicks) {
+      // The window that should have the keyboard: the modal box, else the
+      // one that stays when a box closed and no window took the keyboard.
       QWindow* modal = QGuiApplication::modalWindow();
-      if (!m_asked && modal && modal->isExposed() && m_heldFor.elapsed() >= kAskMs) {
+      QWindow* ask = modal && modal->isExposed() ? modal : QGuiApplication::focusWindow() ? nullptr : staying();
+      if (!m_asked && ask && m_heldTicks >= kAskTicks) {
         m_asked = true;
-        modal->requestActivate();
+        ask->requestActivate();
       }
       return;
     }
     giveBack();
   }
 
-  xcb_connection_t* connection() const {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+  // A window of the program that stays while boxes open and close.
+  static QWindow* staying() {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->isVisible() && w->isExposed() && w->modality() == Qt::NonModal && w->type() != Qt::Popup &&
+          w->type() != Qt::ToolTip)
+        return w;
+    return nullptr;
   }
 
   // The keyboard to a window of the program that stays, whichever window
   // of it has the focus.
   void grab() {
     xcb_connection_t* c = connection();
-    if (!c || m_grabbed) return;
-    QWindow* stays = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-      if (w->isVisible() && w->isExposed() && w->modality() == Qt::NonModal && w->type() != Qt::Popup &&
-          w->type() != Qt::ToolTip && !stays)
-        stays = w;
+    if (!c) return;
+    if (m_grabbed) {
+      m_grabTicks = 0;
+      return;
+    }
+    QWindow* stays = staying();
     if (!stays) return;
     xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(c, 1, xcb_window_t(stays->winId()), XCB_CURRENT_TIME,
                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -240,8 +381,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     m_grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
     free(r);
     if (m_grabbed) {
-      m_heldFor.start();
-      m_poll.start();
+      m_grabTicks = 0;
+      if (!m_poll.isActive()) m_poll.start();
     }
   }
 
@@ -254,21 +395,26 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   // Sends the held keys back through the window system, in the order
-  // typed, to the window that has the keyboard now: up to the first key
-  // press, the rest once Qt has delivered it.
+  // typed, to the window that has the keyboard now, or to the modal box
+  // that blocks it, or to the window that stays when none has it: up to the
+  // first key press, the rest once Qt has delivered it.
   void giveBack() {
     xcb_connection_t* c = connection();
     if (!c) {
       m_held.clear();
       return;
     }
-    QWindow* focus = QGuiApplication::focusWindow();
+    QWindow* to = QGuiApplication::focusWindow();
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal && modal->isVisible() && !reachable(to, modal)) to = modal;
+    // Keys sent to a window already gone would be lost.
+    if (!to || !to->isVisible()) to = staying();
     qsizetype n = 0;
     while (n < m_held.size() && (m_held[n].response_type & 0x7f) != XCB_KEY_PRESS) ++n;
     n = std::min(n + 1, m_held.size());
     for (xcb_key_press_event_t k : m_held.mid(0, n)) {
-      if (focus) {
-        k.event = xcb_window_t(focus->winId());
+      if (to) {
+        k.event = xcb_window_t(to->winId());
         k.child = XCB_NONE;
       }
       k.pad0 = kGivenBack;
@@ -276,30 +422,48 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
       ++m_inFlight;
     }
     m_held.remove(0, n);
-    m_inFlightFor.start();
     m_backAgain = 0;
-    m_heldFor.start();
+    m_heldTicks = 0;
     m_asked = false;
-    xcb_flush(c);
+    // Those not back when the server's notice comes were dropped.
+    const quint64 round = ++m_rounds;
+    if (!m_clock.ask([this, round](xcb_timestamp_t) {
+          if (round != m_rounds) return;
+          m_inFlight = 0;
+          giveBackWhenReady();
+        }))
+      m_inFlight = 0;
   }
 
+  ServerClock m_clock;
   QList<xcb_key_press_event_t> m_held;
   qsizetype m_backAgain = 0;
   int m_inFlight = 0;
-  QElapsedTimer m_inFlightFor;
+  quint64 m_rounds = 0;
   bool m_pending = false;
-  QElapsedTimer m_pendingFor;
+  int m_pendingTicks = 0;
+  xcb_timestamp_t m_pendingStamp = 0;
   QTimer m_poll;
-  QElapsedTimer m_heldFor;
+  int m_heldTicks = 0;
   bool m_asked = false;
   bool m_watching = false;
   bool m_grabbed = false;
+  bool m_closing = false;
+  bool m_hooked = false;
+  int m_grabTicks = 0;
 
   // The typing under way.
   QElapsedTimer m_typedAt;
-  quint32 m_lastStamp = 0;
-  bool m_stamped = false;
+  xcb_timestamp_t m_lastTyped = 0;
+  bool m_typedOnce = false;
+  // Keys typed before the call go to the control that had the keyboard;
+  // open: until the keyboard rests, else up to the key typed at m_until.
   bool m_keeping = false;
+  bool m_open = false;
+  bool m_callKnown = false;
+  quint64 m_calls = 0;
+  xcb_timestamp_t m_until = 0;
+  QSet<quint32> m_homeKeys;
   QPointer<QWidget> m_home;
   QTimer m_rest;
   bool m_resending = false;

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <functional>
+#include <optional>
 
 #include "core/Configuracao.h"
 #include "core/Dados.h"
@@ -130,6 +131,57 @@ class Desbloqueio : public QObject {
   QTimer m_timer;
 };
 
+// Holds this program up, as a busy machine does, while the keys go on
+// arriving at the X server: a helper process stops it and continues it after
+// the stretch asked for. The program stands still from the moment it asks.
+class Parada {
+ public:
+  Parada() {
+    m_p.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("while read s; do kill -STOP $0; sleep $s; kill -CONT $0; echo; done"),
+         QString::number(QCoreApplication::applicationPid())});
+  }
+  ~Parada() {
+    m_p.closeWriteChannel();
+    m_p.waitForFinished();
+  }
+  bool pronta() { return m_p.waitForStarted(); }
+  void para(double segundos) {
+    m_p.write(QByteArray::number(segundos) + '\n');
+    m_p.waitForBytesWritten();
+    // Answered once the program runs again.
+    m_p.waitForReadyRead(60000);
+    m_p.readAll();
+  }
+
+ private:
+  QProcess m_p;
+};
+
+// Holds the program up each time a window or box opens or closes, for the
+// stretches given in turn: the keys typed meanwhile wait unread.
+class ParadasNasJanelas : public QObject {
+ public:
+  ParadasNasJanelas(Parada& parada, QList<double> trechos) : m_parada(parada), m_trechos(std::move(trechos)) {
+    if (!m_trechos.isEmpty()) qApp->installEventFilter(this);
+  }
+  int paradas = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show && e->type() != QEvent::Hide) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
+    m_parada.para(m_trechos[paradas++ % m_trechos.size()]);
+    return false;
+  }
+
+ private:
+  Parada& m_parada;
+  QList<double> m_trechos;
+};
+
 }  // namespace
 
 class CenarioDigitacao : public QObject {
@@ -154,9 +206,21 @@ class CenarioDigitacao : public QObject {
     m_p.reset();
   }
 
-  // Ten orders in a row, each typed in one go at 20 ms per key from the
-  // fee question to the last box of the finalisation.
+  // Orders in a row, each typed in one go at 20 ms per key from the fee
+  // question to the last box of the finalisation; in the second row the
+  // program is held up (0.1 to 1.9 s) as each window or box opens or
+  // closes, longer than the keyboard's pause, while the keys go on.
+  void ordersTypedAheadAreStoredAsKeyed_data() {
+    QTest::addColumn<int>("quantos");
+    QTest::addColumn<QList<double>>("trechos");
+    QTest::newRow("ten orders") << 10 << QList<double>{};
+    QTest::newRow("program held up") << 5 << QList<double>{0.1, 0.6, 1.2, 0.3, 1.9};
+  }
   void ordersTypedAheadAreStoredAsKeyed() {
+    QFETCH(int, quantos);
+    QFETCH(QList<double>, trechos);
+    Parada parada;
+    QVERIFY(parada.pronta());
     const QList<Pedido> pedidos = {
         {{"cal"}, "CALABRESA", "", {false}},         {{"cal", "mus"}, "CALABRESA / MUSSARELA", "2", {true, false}},
         {{"port"}, "PORTUGUESA", "3", {true, true}}, {{"mus", "port"}, "MUSSARELA / PORTUGUESA", "", {true, false}},
@@ -170,7 +234,7 @@ class CenarioDigitacao : public QObject {
     MdiPrincipal* frame = principal();
     QVERIFY(frame->isActiveWindow());
     const QString cupom = ProgramFolder() + QStringLiteral("/Cupom.txt");
-    for (int n = 0; n < 10 && !QTest::currentTestFailed(); ++n) {
+    for (int n = 0; n < quantos && !QTest::currentTestFailed(); ++n) {
       const Pedido& p = pedidos[n % pedidos.size()];
       const int ono = n + 2;
       QFile::remove(cupom);
@@ -186,8 +250,9 @@ class CenarioDigitacao : public QObject {
       x.text(p.quantidade).keys({"Return", "alt+p"}).text("200").keys({"Return", "alt+f", "Return", "Return"});
       for (bool sim : p.impressoes) x.keys(sim ? QStringList{"Return"} : QStringList{"Tab", "Return"});
       x.keys({"Return"});  // the kitchen text's box
-      Desbloqueio desbloqueio(30000);
+      Desbloqueio desbloqueio(60000);
       Caixas caixas;
+      ParadasNasJanelas paradas(parada, trechos);
       // The operator answers the question once it is on the screen, then
       // types the whole order without waiting for any window.
       bool comecou = false;
@@ -262,8 +327,21 @@ class CenarioDigitacao : public QObject {
 
   // A call comes while the operator types a new client's name into the
   // client register: the keys of that name neither answer the fee question
-  // nor press a button of the order window; they stay in the name.
+  // nor press a button of the order window; they stay in the name. In the
+  // second row the program is held up right after the call and again as the
+  // question opens, each time longer than the keyboard's pause, while the
+  // name goes on being typed.
+  void callTakesNoKeysTypedIntoAnotherWindow_data() {
+    QTest::addColumn<double>("depoisDaChamada");
+    QTest::addColumn<QList<double>>("trechos");
+    QTest::newRow("plain") << 0.0 << QList<double>{};
+    QTest::newRow("program held up") << 1.5 << QList<double>{1.2};
+  }
   void callTakesNoKeysTypedIntoAnotherWindow() {
+    QFETCH(double, depoisDaChamada);
+    QFETCH(QList<double>, trechos);
+    Parada parada;
+    QVERIFY(parada.pronta());
     MdiPrincipal* frame = principal();
     QVERIFY(frame->isActiveWindow());
     Xdotool abre(20);
@@ -300,7 +378,14 @@ class CenarioDigitacao : public QObject {
           seletor = FormRegistry::find(WindowName::frmSelecionar_Sabor);
           responde.start();
         });
-    MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+    std::optional<ParadasNasJanelas> paradas;
+    if (depoisDaChamada > 0) {
+      paradas.emplace(parada, trechos);
+      MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+      parada.para(depoisDaChamada);
+    } else {
+      MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+    }
     auto* pedido = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
     QVERIFY(pedido);
     QTRY_VERIFY_WITH_TIMEOUT(!digita.running() && !QApplication::activeModalWidget(), 40000);
@@ -323,8 +408,10 @@ class TstDigitacaoRapidaWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QVERIFY(saida.contains("PASS   : CenarioDigitacao::ordersTypedAheadAreStoredAsKeyed()"));
-    QVERIFY(saida.contains("PASS   : CenarioDigitacao::callTakesNoKeysTypedIntoAnotherWindow()"));
+    for (const char* linha :
+         {"ordersTypedAheadAreStoredAsKeyed(ten orders)", "ordersTypedAheadAreStoredAsKeyed(program held up)",
+          "callTakesNoKeysTypedIntoAnotherWindow(plain)", "callTakesNoKeysTypedIntoAnotherWindow(program held up)"})
+      QVERIFY2(saida.contains(QByteArray("PASS   : CenarioDigitacao::") + linha), linha);
   }
 };
 
