@@ -32,13 +32,10 @@ constexpr int kTickMs = 10;
 // queued keys on).
 constexpr int kPendingTicks = 50;
 // A window the window system does not hand the keyboard to is asked for it
-// after these ticks; the keys held go on as they came after the more.
+// after these ticks; after the more, the keys held go on as they came and
+// the keyboard taken while a box closed is given up.
 constexpr int kAskTicks = 100;
 constexpr int kGiveUpTicks = 400;
-// The keyboard taken for the program while a box closes is given up after
-// these ticks even when no window of it has taken the keyboard meanwhile:
-// keys the operator types into another program then go there.
-constexpr int kGrabTicks = 100;
 
 bool isKey(const xcb_generic_event_t* e) {
   const uint8_t kind = e->response_type & 0x7f;
@@ -336,16 +333,15 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
 
   void giveBackWhenReady() {
     if (m_held.isEmpty()) {
-      if (m_grabbed && !m_pending && !inFlight() && (!changing() || m_grabTicks >= kGrabTicks)) ungrab();
+      if (m_grabbed && !m_pending && !inFlight()) releaseGrabWhenSettled();
       if (!m_grabbed && !m_pending) m_poll.stop();
       return;
     }
     if (m_pending || inFlight()) return;
     if (changing() && m_heldTicks < kGiveUpTicks) {
-      // The window that should have the keyboard: the modal box, else the
-      // one that stays when a box closed and no window took the keyboard.
-      QWindow* modal = QGuiApplication::modalWindow();
-      QWindow* ask = modal && modal->isExposed() ? modal : QGuiApplication::focusWindow() ? nullptr : staying();
+      // The modal box, or the window that stays when a box closed and no
+      // window took the keyboard; any other window is still to take it.
+      QWindow* ask = QGuiApplication::focusWindow() && !exposedModal() ? nullptr : rightfulWindow();
       if (!m_asked && ask && m_heldTicks >= kAskTicks) {
         m_asked = true;
         ask->requestActivate();
@@ -353,6 +349,85 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     giveBack();
+  }
+
+  // The grab ends once the window system has handed the keyboard to the
+  // window the program has it in, or to another program: until then a key
+  // typed would go nowhere (the window manager is still to choose the window
+  // after a box closed), and the window is asked for it. It ends anyway
+  // after a while, so that keys typed into another program go there.
+  void releaseGrabWhenSettled() {
+    const ServerFocus focus = serverFocus();
+    if (focus == ServerFocus::Elsewhere || (focus == ServerFocus::Ours && !changing())) {
+      ungrab();
+      return;
+    }
+    if (m_grabTicks >= kGiveUpTicks) {
+      ungrab();
+      return;
+    }
+    if (m_grabAsked || m_grabTicks < kAskTicks) return;
+    if (QWindow* ask = rightfulWindow()) {
+      m_grabAsked = true;
+      ask->requestActivate();
+    }
+  }
+
+  static QWindow* exposedModal() {
+    QWindow* modal = QGuiApplication::modalWindow();
+    return modal && modal->isExposed() ? modal : nullptr;
+  }
+
+  // The window that should have the keyboard: the modal box on the screen,
+  // else the one the program has it in, else one that stays.
+  static QWindow* rightfulWindow() {
+    if (QWindow* modal = exposedModal()) return modal;
+    QWindow* focused = QGuiApplication::focusWindow();
+    return focused && focused->isVisible() ? focused : staying();
+  }
+
+  enum class ServerFocus { Ours, Nowhere, Elsewhere };
+
+  // Where the X server has the keyboard focus now: on a window of the
+  // program that is on the screen; on no window that takes keys (none, the
+  // window under the pointer, the root, a window of the program already
+  // hidden, or the window manager's own while it is still to choose one);
+  // or on another program's.
+  static ServerFocus serverFocus() {
+    xcb_connection_t* c = connection();
+    if (!c) return ServerFocus::Ours;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!r) return ServerFocus::Ours;
+    const xcb_window_t focus = r->focus;
+    free(r);
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->handle() && xcb_window_t(w->winId()) == focus)
+        return w->isVisible() ? ServerFocus::Ours : ServerFocus::Nowhere;
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return ServerFocus::Nowhere;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen && focus == screen->root) return ServerFocus::Nowhere;
+    return focus == windowManagersOwn(c, screen) ? ServerFocus::Nowhere : ServerFocus::Elsewhere;
+  }
+
+  // The window a window manager names on the root as its own.
+  static xcb_window_t windowManagersOwn(xcb_connection_t* c, const xcb_screen_t* screen) {
+    static const char kName[] = "_NET_SUPPORTING_WM_CHECK";
+    static xcb_atom_t atom = XCB_NONE;
+    if (!screen) return XCB_NONE;
+    if (atom == XCB_NONE) {
+      xcb_intern_atom_reply_t* a =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(kName)), kName), nullptr);
+      if (a) atom = a->atom;
+      free(a);
+      if (atom == XCB_NONE) return XCB_NONE;
+    }
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t own = XCB_NONE;
+    if (p && xcb_get_property_value_length(p) >= int(sizeof(xcb_window_t)))
+      own = *static_cast<const xcb_window_t*>(xcb_get_property_value(p));
+    free(p);
+    return own;
   }
 
   // A window of the program that stays while boxes open and close.
@@ -371,6 +446,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     if (!c) return;
     if (m_grabbed) {
       m_grabTicks = 0;
+      m_grabAsked = false;
       return;
     }
     QWindow* stays = staying();
@@ -382,6 +458,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     free(r);
     if (m_grabbed) {
       m_grabTicks = 0;
+      m_grabAsked = false;
       if (!m_poll.isActive()) m_poll.start();
     }
   }
@@ -451,6 +528,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool m_closing = false;
   bool m_hooked = false;
   int m_grabTicks = 0;
+  bool m_grabAsked = false;
 
   // The typing under way.
   QElapsedTimer m_typedAt;

@@ -3,6 +3,8 @@
 # windows when a window manager hands it out. The other tests stay offscreen.
 #  FRUMENTO_TEST_WM_DISPLAY  the display, ":N"; unset when the server or the
 #                            window manager did not start (those tests fail)
+#  FRUMENTO_TEST_WM_PID      the window manager's process, which a test may
+#                            hold up as a busy machine does
 wm_dir="$work/wm"
 mkdir -p "$wm_dir/config" "$wm_dir/cache"
 wm_xvfb_pid=
@@ -38,6 +40,7 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xpr
     done
     if xprop -display "$wm_display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
       export FRUMENTO_TEST_WM_DISPLAY=$wm_display
+      export FRUMENTO_TEST_WM_PID=$wm_pid
     else
       echo "openbox did not start:" >&2
       cat "$wm_dir/openbox.log" >&2

@@ -4,14 +4,17 @@
 // takes none of the keys typed into another window. The keys come from
 // xdotool, as a keyboard sends them; the scenario runs as a child process
 // on the display that the test runner starts with a window manager on it
-// (FRUMENTO_TEST_WM_DISPLAY).
+// (FRUMENTO_TEST_WM_DISPLAY, the window manager's process in
+// FRUMENTO_TEST_WM_PID).
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <functional>
@@ -131,16 +134,19 @@ class Desbloqueio : public QObject {
   QTimer m_timer;
 };
 
-// Holds this program up, as a busy machine does, while the keys go on
-// arriving at the X server: a helper process stops it and continues it after
-// the stretch asked for. The program stands still from the moment it asks.
+// Holds a process up, as a busy machine does, while the keys go on arriving
+// at the X server: a helper process stops it and continues it after the
+// stretch asked for. This program stands still from the moment it asks; when
+// another process (the window manager) is held up, this one goes on, and a
+// stop asked for while the last one lasts is skipped.
 class Parada {
  public:
-  Parada() {
+  explicit Parada(qint64 pid = QCoreApplication::applicationPid())
+      : m_outro(pid != QCoreApplication::applicationPid()) {
     m_p.start(
         QStringLiteral("sh"),
         {QStringLiteral("-c"), QStringLiteral("while read s; do kill -STOP $0; sleep $s; kill -CONT $0; echo; done"),
-         QString::number(QCoreApplication::applicationPid())});
+         QString::number(pid)});
   }
   ~Parada() {
     m_p.closeWriteChannel();
@@ -148,29 +154,39 @@ class Parada {
   }
   bool pronta() { return m_p.waitForStarted(); }
   void para(double segundos) {
+    if (m_outro && !m_ate.hasExpired()) return;
     m_p.write(QByteArray::number(segundos) + '\n');
     m_p.waitForBytesWritten();
+    if (m_outro) {
+      m_ate.setRemainingTime(qint64(segundos * 1000));
+      return;
+    }
     // Answered once the program runs again.
     m_p.waitForReadyRead(60000);
     m_p.readAll();
   }
 
  private:
+  bool m_outro;
+  QDeadlineTimer m_ate;
   QProcess m_p;
 };
 
-// Holds the program up each time a window or box opens or closes, for the
-// stretches given in turn: the keys typed meanwhile wait unread.
+// Holds a process up each time a window or box of this program opens or
+// closes (or only closes), for the stretches given in turn: the keys typed
+// meanwhile wait unread, or, with the window manager held up, no window is
+// given the keyboard.
 class ParadasNasJanelas : public QObject {
  public:
-  ParadasNasJanelas(Parada& parada, QList<double> trechos) : m_parada(parada), m_trechos(std::move(trechos)) {
+  ParadasNasJanelas(Parada& parada, QList<double> trechos, bool soAoFechar = false)
+      : m_parada(parada), m_trechos(std::move(trechos)), m_soAoFechar(soAoFechar) {
     if (!m_trechos.isEmpty()) qApp->installEventFilter(this);
   }
   int paradas = 0;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::Show && e->type() != QEvent::Hide) return false;
+    if (e->type() != QEvent::Hide && (m_soAoFechar || e->type() != QEvent::Show)) return false;
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
     m_parada.para(m_trechos[paradas++ % m_trechos.size()]);
@@ -180,6 +196,7 @@ class ParadasNasJanelas : public QObject {
  private:
   Parada& m_parada;
   QList<double> m_trechos;
+  bool m_soAoFechar;
 };
 
 }  // namespace
@@ -209,17 +226,24 @@ class CenarioDigitacao : public QObject {
   // Orders in a row, each typed in one go at 20 ms per key from the fee
   // question to the last box of the finalisation; in the second row the
   // program is held up (0.1 to 1.9 s) as each window or box opens or
-  // closes, longer than the keyboard's pause, while the keys go on.
+  // closes, longer than the keyboard's pause, while the keys go on; in the
+  // third the window manager is held up (0.2 to 1.2 s) as each window or box
+  // closes, so that for a while no window has the keyboard.
   void ordersTypedAheadAreStoredAsKeyed_data() {
     QTest::addColumn<int>("quantos");
     QTest::addColumn<QList<double>>("trechos");
-    QTest::newRow("ten orders") << 10 << QList<double>{};
-    QTest::newRow("program held up") << 5 << QList<double>{0.1, 0.6, 1.2, 0.3, 1.9};
+    QTest::addColumn<bool>("gerenciador");
+    QTest::newRow("ten orders") << 10 << QList<double>{} << false;
+    QTest::newRow("program held up") << 5 << QList<double>{0.1, 0.6, 1.2, 0.3, 1.9} << false;
+    QTest::newRow("window manager held up") << 5 << QList<double>{0.4, 1.2, 0.2, 0.8} << true;
   }
   void ordersTypedAheadAreStoredAsKeyed() {
     QFETCH(int, quantos);
     QFETCH(QList<double>, trechos);
-    Parada parada;
+    QFETCH(bool, gerenciador);
+    const qint64 wm = qEnvironmentVariableIntValue("FRUMENTO_TEST_WM_PID");
+    if (gerenciador) QVERIFY2(wm > 0, "FRUMENTO_TEST_WM_PID is not set");
+    Parada parada(gerenciador ? wm : QCoreApplication::applicationPid());
     QVERIFY(parada.pronta());
     const QList<Pedido> pedidos = {
         {{"cal"}, "CALABRESA", "", {false}},         {{"cal", "mus"}, "CALABRESA / MUSSARELA", "2", {true, false}},
@@ -233,6 +257,18 @@ class CenarioDigitacao : public QObject {
                                           {"SUCO DE UVA", 12.0}};
     MdiPrincipal* frame = principal();
     QVERIFY(frame->isActiveWindow());
+    // With the pointer over a window of the program, the X server hands it
+    // the keys while no window has the keyboard: on the window manager's
+    // title bar they go nowhere.
+    const auto ponteiro = [](QPoint p) {
+      return QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+    const QPoint ondeEstava = QCursor::pos();
+    if (gerenciador) QCOMPARE(ponteiro({200, 2}), 0);
+    const auto volta = qScopeGuard([&] {
+      if (gerenciador) ponteiro(ondeEstava);
+    });
     const QString cupom = ProgramFolder() + QStringLiteral("/Cupom.txt");
     for (int n = 0; n < quantos && !QTest::currentTestFailed(); ++n) {
       const Pedido& p = pedidos[n % pedidos.size()];
@@ -252,7 +288,7 @@ class CenarioDigitacao : public QObject {
       x.keys({"Return"});  // the kitchen text's box
       Desbloqueio desbloqueio(60000);
       Caixas caixas;
-      ParadasNasJanelas paradas(parada, trechos);
+      ParadasNasJanelas paradas(parada, trechos, gerenciador);
       // The operator answers the question once it is on the screen, then
       // types the whole order without waiting for any window.
       bool comecou = false;
@@ -410,7 +446,8 @@ class TstDigitacaoRapidaWm : public QObject {
     QVERIFY2(runWmScenario(saida), saida.constData());
     for (const char* linha :
          {"ordersTypedAheadAreStoredAsKeyed(ten orders)", "ordersTypedAheadAreStoredAsKeyed(program held up)",
-          "callTakesNoKeysTypedIntoAnotherWindow(plain)", "callTakesNoKeysTypedIntoAnotherWindow(program held up)"})
+          "ordersTypedAheadAreStoredAsKeyed(window manager held up)", "callTakesNoKeysTypedIntoAnotherWindow(plain)",
+          "callTakesNoKeysTypedIntoAnotherWindow(program held up)"})
       QVERIFY2(saida.contains(QByteArray("PASS   : CenarioDigitacao::") + linha), linha);
   }
 };
