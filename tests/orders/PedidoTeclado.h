@@ -4,7 +4,10 @@
 // takes an order: the keys go where the application sends them, to the
 // control with the focus, else to the active window.
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -29,6 +32,10 @@
 #include "tests/common/TestSupport.h"
 
 namespace teclado {
+
+// How long a window manager may take to frame, place or activate a window on
+// a busy machine: the waits end as soon as it has.
+constexpr int kEsperaGerenciador = 30000;
 
 inline void digita(const QString& texto) {
   QWidget* alvo = QApplication::focusWidget();
@@ -123,7 +130,7 @@ inline void saboresNaFila(QObject* dono, const QStringList& buscas) {
 inline void voltaDosSabores() {
   if (QApplication::activeWindow()) return;
   MDIPrincipal()->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(MDIPrincipal()));
+  QVERIFY(QTest::qWaitForWindowActive(MDIPrincipal(), kEsperaGerenciador));
 }
 
 // A product picked through the pickers that Enter on "&Novo" opens: the
@@ -132,7 +139,7 @@ inline void produtoPeloNovo(QObject* dono, const QStringList& buscas) {
   saboresNaFila(dono, buscas);
   tecla(Qt::Key_Return);
   voltaDosSabores();
-  QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+  QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("txtQuantidade"), kEsperaGerenciador);
 }
 
 // Where a window of that name stands when it is mapped, before any window
@@ -157,6 +164,55 @@ class PosicaoAoMapear : public QObject {
   QString m_nome;
 };
 
+inline QString textoDe(QRect r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A window's place on the screen as the X server has it. Qt keeps the frame
+// margins it read while the window manager was framing the window, which
+// on a busy machine can stay those of a frame not yet there (1x1).
+inline QRect janelaNoServidor(QWidget* janela) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !janela->windowHandle()) return janela->geometry();
+  const auto w = xcb_window_t(janela->winId());
+  const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  QRect r;
+  if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+    r.setSize({g->width, g->height});
+    free(g);
+  }
+  if (auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, raiz, 0, 0), nullptr)) {
+    r.moveTo(t->dst_x, t->dst_y);
+    free(t);
+  }
+  return r;
+}
+
+// The window manager's frame around it: the window's ancestor right under
+// the root.
+inline QRect quadroNoServidor(QWidget* janela) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !janela->windowHandle()) return janela->frameGeometry();
+  auto w = xcb_window_t(janela->winId());
+  for (;;) {
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!t) return {};
+    const xcb_window_t pai = t->parent;
+    const bool sobARaiz = pai == t->root || pai == XCB_NONE;
+    free(t);
+    if (sobARaiz) break;
+    w = pai;
+  }
+  QRect r;
+  if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+    r = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    free(g);
+  }
+  return r;
+}
+
 // The registration of a client unknown to the order (F3, the number, Enter
 // and Yes) opens centred across the screen, with the number typed, even
 // while the frame stands off to the right.
@@ -173,11 +229,15 @@ inline void cadastroAbreCentrado(QObject* dono, MdiPrincipal* frame) {
     const auto centrado = [&tela](const QRect& r) { return tela.left() + (tela.width() - r.width()) / 2; };
     QVERIFY(aoMapear.rect);
     QCOMPARE(aoMapear.rect->left(), centrado(*aoMapear.rect));
-    // A window manager may not have framed it yet (its frame then reads
-    // 1x1): the place that counts is the one of the settled frame.
-    QTRY_VERIFY(c->frameGeometry().contains(c->geometry()));
-    QTRY_COMPARE(c->frameGeometry().left(), centrado(c->frameGeometry()));
-    QVERIFY(tela.contains(c->frameGeometry()));
+    // A window manager may not have framed it yet: the place that counts is
+    // the one of the settled frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        quadroNoServidor(c).contains(janelaNoServidor(c)),
+        qPrintable(
+            QStringLiteral("frame %1, window %2").arg(textoDe(quadroNoServidor(c)), textoDe(janelaNoServidor(c)))),
+        kEsperaGerenciador);
+    QTRY_COMPARE_WITH_TIMEOUT(quadroNoServidor(c).left(), centrado(quadroNoServidor(c)), kEsperaGerenciador);
+    QVERIFY(tela.contains(quadroNoServidor(c)));
     auto* telefone = c->findChild<QLineEdit*>(QStringLiteral("mskTelefone"));
     QVERIFY(telefone);
     QCOMPARE(telefone->text(), QStringLiteral("1111-2222"));

@@ -316,7 +316,7 @@ class CenarioDigitacao : public QObject {
       auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
       QVERIFY(w);
       // Cleared for the next call once the last box was answered.
-      QTRY_COMPARE(w->mskTelefone->text(), QString());
+      QTRY_COMPARE_WITH_TIMEOUT(w->mskTelefone->text(), QString(), teclado::kEsperaGerenciador);
 
       const int q = p.quantidade.isEmpty() ? 1 : p.quantidade.toInt();
       const double total = 7.0 + q * precos[p.produto];
@@ -389,7 +389,7 @@ class CenarioDigitacao : public QObject {
     QVERIFY(cliente);
     auto* nome = cliente->findChild<QLineEdit*>(QStringLiteral("txtNome"));
     QVERIFY(nome);
-    QTRY_VERIFY(nome->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(nome->hasFocus(), teclado::kEsperaGerenciador);
 
     Desbloqueio desbloqueio(40000);
     Xdotool digita(150);

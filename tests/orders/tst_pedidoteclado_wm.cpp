@@ -49,14 +49,14 @@ class CenarioWm : public QObject {
     QCOMPARE(w->txtNome->text(), QStringLiteral("ANA PAULA"));
     // Two pizzas in a row, as an order often has.
     for (int pizza = 1; pizza <= 2; ++pizza) {
-      QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+      QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("btnNovo"), teclado::kEsperaGerenciador);
       saboresNaFila(this, buscas);
       tecla(Qt::Key_Return);
       QCOMPARE(w->txtProduto->text(), produto);
       // The window manager reports which window has the keyboard.
-      QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), teclado::kEsperaGerenciador);
       QVERIFY(frame->windowHandle()->isActive());
-      QTRY_COMPARE(focado(), QStringLiteral("txtQuantidade"));
+      QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("txtQuantidade"), teclado::kEsperaGerenciador);
       digita(QStringLiteral("2"));
       tecla(Qt::Key_Return);
       QCOMPARE(w->fgdPedido->rowCount(), pizza);
@@ -125,7 +125,7 @@ class CenarioWm : public QObject {
       QVERIFY(w);
       const bool salva = caminho == QLatin1String("cadastro");
       naJanela<QWidget>(this, QStringLiteral("frmCad_Cli_Ped"), [salva](QWidget* c) {
-        QTRY_VERIFY_WITH_TIMEOUT(c->isActiveWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isActiveWindow(), teclado::kEsperaGerenciador);
         if (!salva) {
           tecla(Qt::Key_Escape);
           return;
@@ -148,12 +148,12 @@ class CenarioWm : public QObject {
     } else {
       w = pedidoDaAna();
       QVERIFY(w);
-      QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+      QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("btnNovo"), teclado::kEsperaGerenciador);
       if (!caminho.startsWith(QLatin1String("sabor"))) {
         produtoPeloNovo(this, {QStringLiteral("CAL")});
         tecla(Qt::Key_Return);
         QCOMPARE(w->fgdPedido->rowCount(), 1);
-        QTRY_COMPARE(focado(), QStringLiteral("btnNovo"));
+        QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("btnNovo"), teclado::kEsperaGerenciador);
       }
       for (int i = 0; volta && i < 60; ++i) {
         tecla(Qt::Key_Tab);
@@ -173,12 +173,12 @@ class CenarioWm : public QObject {
         tecla(Qt::Key_Escape);
       else
         fechaPelaImagem(m);
-      QTRY_VERIFY(!FormRegistry::find(WindowName::frmMensagem));
+      QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmMensagem), teclado::kEsperaGerenciador);
       QCOMPARE(strMensagemPedido, caminho.endsWith(QLatin1String("enter")) ? QStringLiteral("SEM CEBOLA") : QString());
     } else if (caminho.startsWith(QLatin1String("pagamento"))) {
       naJanela<FrmPagamento>(this, QStringLiteral("frmPagamento"), [caminho](FrmPagamento* d) {
-        QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 10000);
-        QTRY_COMPARE(QApplication::focusWidget(), d->txtPagamento);
+        QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), teclado::kEsperaGerenciador);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), d->txtPagamento, teclado::kEsperaGerenciador);
         if (caminho.endsWith(QLatin1String("cartao"))) {
           QTest::mouseClick(d->findChild<QLabel*>(QStringLiteral("imgVisa")), Qt::LeftButton);
         } else if (caminho.endsWith(QLatin1String("dinheiro"))) {
@@ -197,21 +197,21 @@ class CenarioWm : public QObject {
       QTest::mouseClick(w->btnDesconto, Qt::LeftButton);
       auto* d = qobject_cast<FrmDesconto*>(FormRegistry::find(WindowName::frmDesconto));
       QVERIFY(d);
-      QTRY_COMPARE(QApplication::focusWidget(), d->txtValor_Desconto);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), d->txtValor_Desconto, teclado::kEsperaGerenciador);
       if (caminho.endsWith(QLatin1String("valor"))) {
         digita(QStringLiteral("5"));
         tecla(Qt::Key_Return);
       } else {
         tecla(Qt::Key_Escape);
       }
-      QTRY_VERIFY(!FormRegistry::find(WindowName::frmDesconto));
+      QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmDesconto), teclado::kEsperaGerenciador);
     } else if (caminho.startsWith(QLatin1String("tabela"))) {
       tecla(Qt::Key_F12);
       auto* t = qobject_cast<Form*>(FormRegistry::find(WindowName::frmTabela_Preco));
       QVERIFY(t);
-      QTRY_COMPARE(frame->mdiArea->activeSubWindow(), t->subWindow());
+      QTRY_COMPARE_WITH_TIMEOUT(frame->mdiArea->activeSubWindow(), t->subWindow(), teclado::kEsperaGerenciador);
       fechaPelaImagem(t);
-      QTRY_VERIFY(!FormRegistry::find(WindowName::frmTabela_Preco));
+      QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmTabela_Preco), teclado::kEsperaGerenciador);
       // Back by itself, or by a click on the order window's frame.
       if (caminho.endsWith(QLatin1String("clique")))
         QTest::mouseClick(w->subWindow(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -231,9 +231,9 @@ class CenarioWm : public QObject {
                (QStringList{QStringLiteral("Confirma finalização do pedido?"),
                             QStringLiteral("Pedido não foi finalizado!!! Informe a forma de pagamento")}));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 10000);
-    QTRY_COMPARE(frame->mdiArea->activeSubWindow(), w->subWindow());
-    QTRY_COMPARE(focado(), foco);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), teclado::kEsperaGerenciador);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->mdiArea->activeSubWindow(), w->subWindow(), teclado::kEsperaGerenciador);
+    QTRY_COMPARE_WITH_TIMEOUT(focado(), foco, teclado::kEsperaGerenciador);
     QCOMPARE(padroes(w), QStringList{padrao});
     if (auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         caixa && caixa != w->txtQuantidade && !caixa->text().isEmpty())
@@ -257,7 +257,7 @@ class CenarioWm : public QObject {
       // activation back to the frame as a real one does.
       if (!QApplication::activeWindow()) {
         frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QVERIFY(QTest::qWaitForWindowActive(frame, teclado::kEsperaGerenciador));
       }
       cadastroAbreCentrado(this, frame);
     }

@@ -92,7 +92,7 @@ class CenarioWm : public QObject {
 
     QPointer<FrmRelatorio> f = abre<FrmRelatorio>(WindowName::frmRelatorio_Pedido);
     QVERIFY(f);
-    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QVERIFY(QTest::qWaitForWindowExposed(f, 20000));
     QTest::mouseClick(f->optTodos, Qt::LeftButton);
     auto* opcao = f->findChild<QRadioButton*>(QStringLiteral("optCodigo"));
     QVERIFY(opcao);

@@ -61,7 +61,7 @@ class CenarioWm : public QObject {
     LoginTeste::criaUsuario(2, QStringLiteral("BETO"), QStringLiteral("B2"), QStringLiteral("Beto"), 3);
     FrmAutenticacao* login = frmAutenticacao();
     login->show();
-    QVERIFY(QTest::qWaitForWindowExposed(login));
+    QVERIFY(QTest::qWaitForWindowExposed(login, 20000));
     preencheLogin(login, QStringLiteral("ANA"), QStringLiteral("A1"));
     MdiPrincipal* w = MDIPrincipal();
     QTRY_COMPARE_WITH_TIMEOUT(estado(w), QStringLiteral("shown"), 20000);
