@@ -1,4 +1,6 @@
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -40,6 +42,7 @@ class TstServidor : public QObject {
     QFETCH(int, usado);
     QFETCH(bool, avisa);
     QVERIFY(ServidorConfig().save());
+    const QDateTime salvo = QFileInfo(ServidorConfig::file()).lastModified();
     QFile f(ServidorConfig::file());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray ini = f.readAll();
@@ -50,6 +53,11 @@ class TstServidor : public QObject {
     if (!escrito.isEmpty()) ini += "TimeoutSeconds=" + escrito.toUtf8() + "\n";
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(ini);
+    // The settings are read again only when the file's size or time has
+    // changed; a rewrite of the same size within the clock tick of the save
+    // would look untouched, which an edit by hand never does.
+    QVERIFY(f.flush());
+    QVERIFY(f.setFileTime(salvo.addSecs(-1), QFileDevice::FileModificationTime));
     f.close();
     if (avisa)
       QTest::ignoreMessage(
