@@ -24,7 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
-#include "platform/TicketPrinter.h"
+#include "platform/PrintWait.h"
 #include "platform/Twips.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
@@ -416,7 +416,7 @@ bool FrmConsulta_Pedido::ImprimeCupom() {
   opcoes.marcaTotal = QStringLiteral("*");
   const QByteArray cupom = CupomPedido(pedidoMostrado(), opcoes, Clock::now());
   // The printer or file is closed inside print, whatever happens there.
-  const TicketPrinter::Result r = TicketPrinter::print(strImpressora, cupom, ProgramFolder());
+  const TicketPrinter::Result r = PrintWait::print(strImpressora, cupom, ProgramFolder());
   if (r.ok()) return true;
   TrataErro(AppError(r.code, r.message, fonteConsulta("ImprimeCupom")));
   return false;

@@ -26,6 +26,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
+#include "platform/TypeAhead.h"
 #include "platform/WindowNames.h"
 #include "ui/Controles.h"
 #include "ui/Formularios.h"
@@ -91,6 +92,8 @@ void FrmPedido::liga() {
   connect(btnProcurar, &QPushButton::clicked, this, [this] { btnProcurar_Click(); });
   connect(tmrBtnProcurar, &QTimer::timeout, this, [this] {
     tmrBtnProcurar->stop();
+    // Only a call starts the timer: its boxes come by themselves.
+    const TypeAhead::Unbidden chamada;
     btnProcurar_Click();
   });
   connect(mskTelefone, &QLineEdit::textChanged, this,

@@ -8,7 +8,7 @@
 #include "orders/GeraMensagem.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/TicketPrinter.h"
+#include "platform/PrintWait.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -67,7 +67,7 @@ void finaliseOrder(OrderWindow& window) {
 
 bool ImprimeCupom(const PedidoDados& pedido, const OpcoesCupom& opcoes) {
   const QByteArray cupom = CupomPedido(pedido, opcoes, Clock::now());
-  const TicketPrinter::Result r = TicketPrinter::print(strImpressora, cupom, ProgramFolder());
+  const TicketPrinter::Result r = PrintWait::print(strImpressora, cupom, ProgramFolder());
   if (r.ok()) return true;
   TrataErro(AppError(r.code, r.message, QStringLiteral("ImprimeCupom")));
   return false;

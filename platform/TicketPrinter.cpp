@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,8 @@
 
 namespace {
 
-int g_deviceTimeoutMs = 10000;
+// Set from the screen thread, read by the one that prints.
+std::atomic<int> g_deviceTimeoutMs{10000};
 
 using Result = TicketPrinter::Result;
 
@@ -84,7 +86,7 @@ Result toDevice(const QString& name, const QByteArray& bytes) {
                   QStringLiteral("Falha ao enviar o cupom para a impressora \"%1\": %2").arg(path, systemError(errno)));
       break;
     }
-    const qint64 left = g_deviceTimeoutMs - clock.elapsed();
+    const qint64 left = g_deviceTimeoutMs.load() - clock.elapsed();
     pollfd p{fd, POLLOUT, 0};
     if (left <= 0 || ::poll(&p, 1, int(left)) == 0) {
       r = failure(

@@ -9,15 +9,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,10 +38,12 @@ constexpr int kTickMs = 10;
 // queued keys on).
 constexpr int kPendingTicks = 50;
 // A window the window system does not hand the keyboard to is asked for it
-// after these ticks; after the more, the keys held go on as they came and
-// the keyboard taken while a box closed is given up.
+// after these ticks; after the more, the keys held go on as they came.
 constexpr int kAskTicks = 100;
 constexpr int kGiveUpTicks = 400;
+
+// Whether server time a comes before b.
+bool before(xcb_timestamp_t a, xcb_timestamp_t b) { return int32_t(a - b) < 0; }
 
 bool isKey(const xcb_generic_event_t* e) {
   const uint8_t kind = e->response_type & 0x7f;
@@ -115,6 +123,108 @@ class ServerClock {
   QList<Answer> m_answers;
 };
 
+// The keyboard taken for the program while a box closes, given back from a
+// thread of its own when the screen thread stops turning or the grab has
+// lasted its longest: a handler that blocks must not keep every other
+// program and the window manager from their keys. X connections may be used
+// from any thread; a grab is released only by the connection that made it.
+class GrabWatch {
+ public:
+  ~GrabWatch() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // Takes the keyboard to the window, or keeps it taken from now on.
+  bool grab(xcb_connection_t* c, xcb_window_t window) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_held) {
+      m_age = 0;
+      return true;
+    }
+    xcb_grab_keyboard_cookie_t cookie =
+        xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(c, cookie, nullptr);
+    m_held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    free(r);
+    if (!m_held) return false;
+    m_connection = c;
+    m_age = 0;
+    m_still = 0;
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+    m_wake.notify_all();
+    return true;
+  }
+
+  void ungrab() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    release();
+  }
+
+  // False once the watch gave the keyboard up by itself.
+  bool held() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held;
+  }
+
+  // The screen thread turns.
+  void beat() { m_beats.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  static constexpr int kTurnMs = 25;
+
+  void release() {
+    if (!m_held) return;
+    xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    m_held = false;
+  }
+
+  // Counts its own turns, not the clock: a program stopped as a whole
+  // (suspended, or the machine asleep) loses none of them.
+  void run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    unsigned seen = m_beats.load();
+    while (!m_quit) {
+      if (!m_held) {
+        m_wake.wait(lock, [this] { return m_quit || m_held; });
+        seen = m_beats.load();
+        continue;
+      }
+      const auto turn = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnMs);
+      m_wake.wait_until(lock, turn, [this] { return m_quit || !m_held; });
+      if (m_quit || !m_held || std::chrono::steady_clock::now() < turn) continue;
+      const unsigned beats = m_beats.load();
+      m_still = beats == seen ? m_still + 1 : 0;
+      seen = beats;
+      ++m_age;
+      if (m_still * kTurnMs >= TypeAhead::kGrabStallMs || m_age * kTurnMs >= TypeAhead::kGrabMostMs) release();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::thread m_thread;
+  std::atomic<unsigned> m_beats{0};
+  xcb_connection_t* m_connection = nullptr;
+  bool m_held = false;
+  bool m_quit = false;
+  int m_age = 0;
+  int m_still = 0;
+};
+
+// A window or box that came by itself, and the server time until which it
+// answers no key (known once the server has said when it was on the screen).
+struct Came {
+  QPointer<QWidget> widget;
+  bool known = false;
+  xcb_timestamp_t quietEnd = 0;
+};
+
 class Keeper : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit Keeper(QObject* parent) : QObject(parent) {
@@ -122,7 +232,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     m_poll.setInterval(kTickMs);
     connect(&m_poll, &QTimer::timeout, this, &Keeper::tick);
     m_rest.setSingleShot(true);
-    connect(&m_rest, &QTimer::timeout, this, &Keeper::askRested);
+    connect(&m_rest, &QTimer::timeout, this, &Keeper::askSettled);
   }
 
   // Called for every event of the window system, before Qt sees it. Qt
@@ -158,6 +268,9 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
     if (t == QEvent::Hide) closing(watched);
+    if (t == QEvent::Show) showing(watched);
+    if (t == QEvent::Expose) exposed(watched);
+    if (t == QEvent::MouseButtonPress && e->spontaneous() && m_coming > 0) m_answered = true;
     if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
     if (m_resending || !watched->isWidgetType() || !e->spontaneous()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
@@ -170,9 +283,9 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
       if (QApplication::activeModalWidget()) grab();
       if (!m_held.isEmpty() || m_grabbed) QTimer::singleShot(0, this, &Keeper::giveBackWhenReady);
     }
-    if (!m_keeping) return false;
-    if (!goesHome(t, stamp, k->nativeScanCode())) return false;
+    if (!m_keeping && m_came.isEmpty()) return false;
     auto* w = static_cast<QWidget*>(watched);
+    if (!goesHome(t, stamp, k->nativeScanCode(), w)) return false;
     if (m_home && (w == m_home || w->isAncestorOf(m_home))) return false;
     if (t == QEvent::ShortcutOverride) {
       // No shortcut of the window that came fires on such a key.
@@ -189,31 +302,17 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
     return true;
   }
 
-  // The typing under way, if any, is judged on the server's clock: the time
-  // of the call against the times of the keys typed, whenever the program
-  // gets to read them.
-  void unbidden() {
-    if (!m_typedOnce) return;
-    QWidget* home = QApplication::focusWidget();
-    const quint64 call = ++m_calls;
-    const bool asked = m_clock.ask([this, call](xcb_timestamp_t now) {
-      if (call != m_calls) return;
-      m_callKnown = true;
-      if (!m_keeping || !m_open) return;
-      if (now - m_lastTyped >= xcb_timestamp_t(TypeAhead::kPauseMs))
-        close();
-      else
-        m_rest.start(int(TypeAhead::kPauseMs - (now - m_lastTyped)));
-    });
-    if (!asked) return;
-    m_home = home;
-    m_homeKeys.clear();
-    m_keeping = true;
-    m_open = true;
-    m_callKnown = false;
+  void unbiddenBegins() {
+    if (m_coming++ == 0) m_answered = false;
+  }
+  void unbiddenEnds() { --m_coming; }
+
+  void waitingBegins() { ++m_waiting; }
+  void waitingEnds() {
+    if (--m_waiting == 0 && !m_held.isEmpty()) QTimer::singleShot(0, this, &Keeper::giveBackWhenReady);
   }
 
-  bool keeping() const { return m_keeping && m_open; }
+  bool keeping() const { return !m_came.isEmpty() || (m_keeping && !m_rested); }
   bool typing() const { return m_typedAt.isValid() && m_typedAt.elapsed() < TypeAhead::kPauseMs; }
 
  private:
@@ -230,46 +329,144 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   // the server stamped them.
   void typed(xcb_timestamp_t stamp) {
     m_typedAt.start();
-    // Keys read before the call's time was known were typed before the
-    // call; after it, a pause between two keys ends the typing under way.
-    if (m_keeping && m_open && m_callKnown && stamp - m_lastTyped >= xcb_timestamp_t(TypeAhead::kPauseMs)) close();
     m_lastTyped = stamp;
     m_typedOnce = true;
-    if (m_keeping && m_open && m_callKnown) m_rest.start(TypeAhead::kPauseMs);
-  }
-
-  // The keyboard may have rested: the server says, once every key typed
-  // until now has been read.
-  void askRested() {
-    m_clock.ask([this](xcb_timestamp_t now) {
-      if (!m_keeping || !m_open) return;
-      const xcb_timestamp_t rested = now - m_lastTyped;
-      if (rested >= xcb_timestamp_t(TypeAhead::kPauseMs))
-        close();
-      else
-        m_rest.start(std::max(kTickMs, int(TypeAhead::kPauseMs - rested)));
-    });
-  }
-
-  // The typing under way ended with the last key read: the keys typed up to
-  // it still go to the control that had them, whenever they come through.
-  void close() {
-    m_open = false;
-    m_until = m_lastTyped;
-    m_rest.stop();
-  }
-
-  // Whether a key delivered now belongs to the typing under way. A release
-  // goes where its press went.
-  bool goesHome(QEvent::Type t, xcb_timestamp_t stamp, quint32 code) {
-    if (t == QEvent::KeyRelease) return m_homeKeys.remove(code);
-    if (m_open || !after(stamp, m_until)) {
-      if (t == QEvent::KeyPress) m_homeKeys.insert(code);
-      return true;
+    if (m_keeping || !m_came.isEmpty()) {
+      m_rested = false;
+      if (!m_rest.isActive()) m_rest.start(TypeAhead::kPauseMs);
     }
-    // The first key after the typing under way: the keeping is over.
-    if (t == QEvent::KeyPress && m_homeKeys.isEmpty()) m_keeping = false;
-    return false;
+  }
+
+  // The window or box coming, when nothing the operator did opened it: an
+  // order window inside the frame, or a window of its own.
+  void showing(QObject* watched) {
+    if (m_coming == 0 || m_answered || m_resending || !watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    const bool window = w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+    const bool inFrame = qobject_cast<QMdiSubWindow*>(w) || qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (!window && !inFrame) return;
+    for (const Came& c : std::as_const(m_came))
+      if (c.widget == w) return;
+    if (!m_keeping) {
+      // The keys of that second go to the control the operator was in.
+      QWidget* focus = QApplication::focusWidget();
+      m_home = focus && !w->isAncestorOf(focus) ? focus : nullptr;
+      m_homeKeys.clear();
+      m_keeping = true;
+      m_chainFrom = m_lastTyped;
+      m_chain = m_typedOnce;
+      m_judged = false;
+    }
+    m_rested = false;
+    m_came.append({w, false, 0});
+    // A window inside the frame is on the screen as it shows; a window of
+    // its own once the window manager has put it there.
+    if (!window)
+      QMetaObject::invokeMethod(
+          this, [this, p = QPointer<QWidget>(w)] { onScreen(p); }, Qt::QueuedConnection);
+  }
+
+  void exposed(QObject* watched) {
+    if (m_came.isEmpty()) return;
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || !window->isExposed()) return;
+    for (const Came& c : std::as_const(m_came)) {
+      if (!c.widget || c.widget->windowHandle() != window || c.known) continue;
+      // Painted once this event is done.
+      QMetaObject::invokeMethod(
+          this, [this, p = c.widget] { onScreen(p); }, Qt::QueuedConnection);
+    }
+  }
+
+  // The server says when the window was on the screen: its second counts
+  // from then.
+  void onScreen(const QPointer<QWidget>& w) {
+    const auto known = [this, w](xcb_timestamp_t now) {
+      for (Came& c : m_came) {
+        if (c.widget != w || c.known) continue;
+        c.known = true;
+        c.quietEnd = now + TypeAhead::kPauseMs;
+      }
+      m_rest.start(TypeAhead::kPauseMs);
+    };
+    if (!w) {
+      forgetGone();
+      return;
+    }
+    if (!m_clock.ask(known)) known(0);
+  }
+
+  // A window hidden again takes no keys.
+  void forgetGone() {
+    m_came.removeIf([](const Came& c) { return !c.widget || !c.widget->isVisible(); });
+  }
+
+  // Whether the window that came and the typing have both rested: the
+  // server says, once every key typed until now has been read.
+  void askSettled() {
+    const bool asked = m_clock.ask([this](xcb_timestamp_t now) {
+      forgetGone();
+      qint64 wait = 0;
+      for (const Came& c : std::as_const(m_came))
+        wait = std::max<qint64>(wait, c.known ? int32_t(c.quietEnd - now) : TypeAhead::kPauseMs);
+      m_came.removeIf([now](const Came& c) { return c.known && !before(now, c.quietEnd); });
+      if (m_keeping && m_typedOnce) wait = std::max<qint64>(wait, TypeAhead::kPauseMs - int32_t(now - m_lastTyped));
+      if (wait > 0) {
+        m_rest.start(int(std::max<qint64>(kTickMs, wait)));
+        return;
+      }
+      m_rested = true;
+    });
+    // Without the window system's clock there are no keys to judge.
+    if (!asked) {
+      m_came.clear();
+      m_rested = true;
+    }
+  }
+
+  // Whether a key delivered now goes to the control the operator was
+  // typing in: a key typed in the first second of a window that came by
+  // itself, or one typed without a pause after a key that went there (or
+  // was typed there before). A release goes where its press went. Judged on
+  // the keys' own server times, whenever the program gets to read them.
+  bool goesHome(QEvent::Type t, xcb_timestamp_t stamp, quint32 code, QWidget* w) {
+    if (t == QEvent::KeyRelease) return m_homeKeys.remove(code);
+    // Qt asks a press first as a shortcut, then delivers it.
+    if (!m_judged || stamp != m_judgedStamp || code != m_judgedCode) {
+      m_judged = true;
+      m_judgedStamp = stamp;
+      m_judgedCode = code;
+      const Came* c = cameOf(w);
+      m_judgedHome = (c && (!c->known || before(stamp, c->quietEnd))) ||
+                     (m_keeping && m_chain && int32_t(stamp - m_chainFrom) < TypeAhead::kPauseMs);
+      if (m_judgedHome && m_keeping) {
+        m_chain = true;
+        if (after(stamp, m_chainFrom)) m_chainFrom = stamp;
+      }
+    }
+    if (t != QEvent::KeyPress) return m_judgedHome;
+    if (m_judgedHome) {
+      m_homeKeys.insert(code);
+    } else {
+      // A key the operator gave a window: what it opens, the operator asked
+      // for; the typing under way is over.
+      if (m_coming > 0) m_answered = true;
+      if (m_homeKeys.isEmpty()) {
+        m_chain = false;
+        if (std::all_of(m_came.cbegin(), m_came.cend(),
+                        [stamp](const Came& c) { return c.known && !before(stamp, c.quietEnd); }))
+          m_keeping = false;
+      }
+    }
+    return m_judgedHome;
+  }
+
+  // The window that came that holds the widget, if any.
+  const Came* cameOf(QWidget* w) const {
+    for (; w; w = w->parentWidget())
+      for (const Came& c : m_came)
+        if (c.widget == w) return &c;
+    return nullptr;
   }
 
   // A window is opening or closing: the window system's keyboard and the
@@ -325,9 +522,14 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool inFlight() const { return m_inFlight > 0; }
 
   void tick() {
-    if (m_pending && ++m_pendingTicks >= kPendingTicks) m_pending = false;
-    ++m_heldTicks;
-    if (m_grabbed) ++m_grabTicks;
+    m_watch.beat();
+    if (m_grabbed && !m_watch.held()) m_grabbed = false;
+    // While the program waits on purpose, Qt reads no key: none was dropped.
+    if (m_waiting == 0) {
+      if (m_pending && ++m_pendingTicks >= kPendingTicks) m_pending = false;
+      ++m_heldTicks;
+      if (m_grabbed) ++m_grabTicks;
+    }
     giveBackWhenReady();
   }
 
@@ -337,7 +539,8 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
       if (!m_grabbed && !m_pending) m_poll.stop();
       return;
     }
-    if (m_pending || inFlight()) return;
+    // Given back once the wait is over: Qt reads no key meanwhile.
+    if (m_pending || inFlight() || m_waiting > 0) return;
     if (changing() && m_heldTicks < kGiveUpTicks) {
       // The modal box, or the window that stays when a box closed and no
       // window took the keyboard; any other window is still to take it.
@@ -354,15 +557,11 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   // The grab ends once the window system has handed the keyboard to the
   // window the program has it in, or to another program: until then a key
   // typed would go nowhere (the window manager is still to choose the window
-  // after a box closed), and the window is asked for it. It ends anyway
-  // after a while, so that keys typed into another program go there.
+  // after a box closed), and the window is asked for it. The watch ends it
+  // anyway, in time, so that keys typed into another program go there.
   void releaseGrabWhenSettled() {
     const ServerFocus focus = serverFocus();
     if (focus == ServerFocus::Elsewhere || (focus == ServerFocus::Ours && !changing())) {
-      ungrab();
-      return;
-    }
-    if (m_grabTicks >= kGiveUpTicks) {
       ungrab();
       return;
     }
@@ -444,18 +643,9 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   void grab() {
     xcb_connection_t* c = connection();
     if (!c) return;
-    if (m_grabbed) {
-      m_grabTicks = 0;
-      m_grabAsked = false;
-      return;
-    }
     QWindow* stays = staying();
-    if (!stays) return;
-    xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(c, 1, xcb_window_t(stays->winId()), XCB_CURRENT_TIME,
-                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(c, cookie, nullptr);
-    m_grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-    free(r);
+    if (!stays && !(m_grabbed && m_watch.held())) return;
+    m_grabbed = m_watch.grab(c, stays ? xcb_window_t(stays->winId()) : XCB_NONE);
     if (m_grabbed) {
       m_grabTicks = 0;
       m_grabAsked = false;
@@ -464,10 +654,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   void ungrab() {
-    if (xcb_connection_t* c = connection()) {
-      xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-      xcb_flush(c);
-    }
+    m_watch.ungrab();
     m_grabbed = false;
   }
 
@@ -513,6 +700,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   }
 
   ServerClock m_clock;
+  GrabWatch m_watch;
   QList<xcb_key_press_event_t> m_held;
   qsizetype m_backAgain = 0;
   int m_inFlight = 0;
@@ -529,18 +717,25 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   bool m_hooked = false;
   int m_grabTicks = 0;
   bool m_grabAsked = false;
+  int m_waiting = 0;
 
   // The typing under way.
   QElapsedTimer m_typedAt;
   xcb_timestamp_t m_lastTyped = 0;
   bool m_typedOnce = false;
-  // Keys typed before the call go to the control that had the keyboard;
-  // open: until the keyboard rests, else up to the key typed at m_until.
+  // Windows that came by themselves; while one is shown, or the typing that
+  // went on from before it lasts, keys go to m_home.
+  int m_coming = 0;
+  bool m_answered = false;
+  QList<Came> m_came;
   bool m_keeping = false;
-  bool m_open = false;
-  bool m_callKnown = false;
-  quint64 m_calls = 0;
-  xcb_timestamp_t m_until = 0;
+  bool m_rested = true;
+  bool m_chain = false;
+  xcb_timestamp_t m_chainFrom = 0;
+  bool m_judged = false;
+  xcb_timestamp_t m_judgedStamp = 0;
+  quint32 m_judgedCode = 0;
+  bool m_judgedHome = false;
   QSet<quint32> m_homeKeys;
   QPointer<QWidget> m_home;
   QTimer m_rest;
@@ -560,8 +755,20 @@ void installKeeperOnce() {
 
 namespace TypeAhead {
 
-void unbidden() {
-  if (g_keeper) g_keeper->unbidden();
+Unbidden::Unbidden() {
+  if (g_keeper) g_keeper->unbiddenBegins();
+}
+
+Unbidden::~Unbidden() {
+  if (g_keeper) g_keeper->unbiddenEnds();
+}
+
+Waiting::Waiting() {
+  if (g_keeper) g_keeper->waitingBegins();
+}
+
+Waiting::~Waiting() {
+  if (g_keeper) g_keeper->waitingEnds();
 }
 
 bool keepingTyping() { return g_keeper && g_keeper->keeping(); }

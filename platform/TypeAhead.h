@@ -10,25 +10,50 @@ class QWidget;
 // drops it. Such keys are held and given back, in the order typed, as soon
 // as the window that should have the keyboard has it.
 //
-// A window the operator did not ask for (a call) takes none of the typing
-// that was under way when it came: those keys go on to the control that had
-// them, or nowhere, until the operator pauses.
+// A window the operator did not ask for (a call) answers no key during its
+// first second on the screen: nobody can see and read it sooner. The keys
+// typed in that second, and the typing that goes on from them or was under
+// way when it came, go on to the control the operator was typing in, until
+// the keyboard rests a pause.
 //
 // Every program linking the windows gets this as its application starts.
 namespace TypeAhead {
 
-// A window is coming by itself. When the operator is typing, the keys of
-// that typing stay with the control that has the keyboard now.
-void unbidden();
+// While one lives, the windows and boxes shown come by themselves, unless
+// the operator's own key or click opened them.
+class Unbidden {
+ public:
+  Unbidden();
+  ~Unbidden();
+  Unbidden(const Unbidden&) = delete;
+  Unbidden& operator=(const Unbidden&) = delete;
+};
 
-// True while the keys typed are kept from the windows that came by
-// themselves.
+// While one lives, the screen thread waits for work done elsewhere, with the
+// keys and clicks left waiting in the order typed: the keeper counts none of
+// its waits meanwhile.
+class Waiting {
+ public:
+  Waiting();
+  ~Waiting();
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
+
+// True while a key typed now could still go to the control the operator was
+// typing in rather than to a window that came by itself.
 bool keepingTyping();
 
 // True until the keyboard has rested a pause since the last key typed.
 bool typing();
 
-// How long the keyboard must rest to end the typing under way.
+// How long the keyboard must rest to end the typing under way, and how long
+// a window that came by itself answers no key.
 constexpr int kPauseMs = 1000;
+
+// How long the keyboard may be held for the program while its screen thread
+// does not turn, and at most.
+constexpr int kGrabStallMs = 500;
+constexpr int kGrabMostMs = 4000;
 
 }  // namespace TypeAhead

@@ -500,10 +500,10 @@ void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   const QString numero = FormataTelefone(numeroDoChamador(n));
   const WindowName pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
+  // The operator may be typing in another window: the order and its
+  // questions come without taking those keys.
+  const TypeAhead::Unbidden chamada;
   const auto procura = [&](QWidget* janela, QLineEdit* mskTelefone) {
-    // The operator may be typing in another window: the order and its
-    // questions come without taking those keys.
-    TypeAhead::unbidden();
     mskTelefone->setText(numero);
     if (auto* tmrBtnProcurar = janela->findChild<QTimer*>(QStringLiteral("tmrBtnProcurar"))) tmrBtnProcurar->start();
   };

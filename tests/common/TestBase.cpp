@@ -57,7 +57,8 @@ bool runWmScenario(QByteArray& output) {
   cenario.setProcessEnvironment(env);
   cenario.setProcessChannelMode(QProcess::MergedChannels);
   cenario.start(QCoreApplication::applicationFilePath(), {});
-  const bool terminou = cenario.waitForFinished(240000);
+  // The longest scenario types twenty orders and ten calls with real keys.
+  const bool terminou = cenario.waitForFinished(840000);
   output = cenario.readAll();
   if (!terminou) {
     cenario.kill();

@@ -5,8 +5,14 @@
 // xdotool, as a keyboard sends them; the scenario runs as a child process
 // on the display that the test runner starts with a window manager on it
 // (FRUMENTO_TEST_WM_DISPLAY, the window manager's process in
-// FRUMENTO_TEST_WM_PID).
+// FRUMENTO_TEST_WM_PID). Where a key must land at a given time after a box
+// appears, the X server itself times it (XTEST's delay), and the times
+// compared are the server's own.
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -15,10 +21,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QWindow>
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "core/Configuracao.h"
 #include "core/Dados.h"
@@ -81,6 +91,151 @@ struct Pedido {
 };
 
 double numero(const QVariant& v) { return v.toDouble(); }
+
+// Another client of the X server, as another program on the desktop is: it
+// reads the server's clock, types keys that the server itself times, and
+// tries to take the keyboard.
+class ClienteX {
+ public:
+  ClienteX() : m_c(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(m_c)) return;
+    const xcb_setup_t* setup = xcb_get_setup(m_c);
+    m_raiz = xcb_setup_roots_iterator(setup).data->root;
+    static const char kNome[] = "_FRUMENTO_TESTE_HORA";
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof kNome - 1, kNome), nullptr);
+    m_atomo = a ? a->atom : XCB_NONE;
+    free(a);
+    m_janela = xcb_generate_id(m_c);
+    const uint32_t mascara = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_janela, m_raiz, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mascara);
+    m_primeiro = setup->min_keycode;
+    xcb_get_keyboard_mapping_reply_t* m = xcb_get_keyboard_mapping_reply(
+        m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (m) {
+      const xcb_keysym_t* s = xcb_get_keyboard_mapping_keysyms(m);
+      for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(m); ++i) m_mapa << s[i];
+      m_porTecla = m->keysyms_per_keycode;
+      free(m);
+    }
+  }
+  ~ClienteX() { xcb_disconnect(m_c); }
+  bool ok() const { return !xcb_connection_has_error(m_c) && m_atomo != XCB_NONE && m_porTecla > 0; }
+
+  // The server's time now, read in its order of events.
+  xcb_timestamp_t agora() {
+    const uint32_t n = ++m_perguntas;
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_janela, m_atomo, XCB_ATOM_CARDINAL, 32, 1, &n);
+    xcb_flush(m_c);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(m_c)) {
+      const bool hora = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+      const xcb_timestamp_t t = hora ? reinterpret_cast<xcb_property_notify_event_t*>(e)->time : 0;
+      free(e);
+      if (hora) return t;
+    }
+    return 0;
+  }
+
+  // The keys (X key symbols: letters, space, Return), the first pressed
+  // primeiroMs after the server reads the request and each next one
+  // intervaloMs after the one before, as the server counts time.
+  void digita(int primeiroMs, const QList<xcb_keysym_t>& teclas, int intervaloMs) {
+    constexpr int kSolta = 30;
+    int espera = primeiroMs;
+    for (xcb_keysym_t t : teclas) {
+      const xcb_keycode_t k = codigo(t);
+      xcb_test_fake_input(m_c, XCB_KEY_PRESS, k, uint32_t(espera), m_raiz, 0, 0, 0);
+      xcb_test_fake_input(m_c, XCB_KEY_RELEASE, k, kSolta, m_raiz, 0, 0, 0);
+      espera = intervaloMs - kSolta;
+    }
+    xcb_flush(m_c);
+  }
+
+  // The server's time when this client got the keyboard, or 0 when another
+  // client holds it.
+  xcb_timestamp_t pegaTeclado() {
+    xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
+        m_c, xcb_grab_keyboard(m_c, 0, m_raiz, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool pegou = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    free(r);
+    if (!pegou) return 0;
+    const xcb_timestamp_t t = agora();
+    xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+    xcb_flush(m_c);
+    return t;
+  }
+
+ private:
+  xcb_keycode_t codigo(xcb_keysym_t simbolo) const {
+    for (qsizetype i = 0; i < m_mapa.size(); i += m_porTecla)
+      if (m_mapa[i] == simbolo) return xcb_keycode_t(m_primeiro + i / m_porTecla);
+    return 0;
+  }
+
+  xcb_connection_t* m_c;
+  xcb_window_t m_raiz = XCB_NONE;
+  xcb_window_t m_janela = XCB_NONE;
+  xcb_atom_t m_atomo = XCB_NONE;
+  uint32_t m_perguntas = 0;
+  xcb_keycode_t m_primeiro = 0;
+  int m_porTecla = 0;
+  QList<xcb_keysym_t> m_mapa;
+};
+
+// The key symbols of a text of small letters and blanks.
+QList<xcb_keysym_t> simbolos(const QString& texto) {
+  QList<xcb_keysym_t> out;
+  for (QChar c : texto) out << xcb_keysym_t(c.unicode());
+  return out;
+}
+constexpr xcb_keysym_t kReturn = 0xff0d;
+
+// The server time of the first key typed on the keyboard from now on (not
+// one a program sent), as this program reads it, and how many were.
+class PrimeiraTecla : public QAbstractNativeEventFilter {
+ public:
+  PrimeiraTecla() { qApp->installNativeEventFilter(this); }
+  ~PrimeiraTecla() override { qApp->removeNativeEventFilter(this); }
+  std::optional<xcb_timestamp_t> hora;
+  qsizetype teclas = 0;  // presses read so far
+  bool nativeEventFilter(const QByteArray& tipo, void* mensagem, qintptr*) override {
+    if (tipo != "xcb_generic_event_t") return false;
+    auto* e = static_cast<xcb_generic_event_t*>(mensagem);
+    if ((e->response_type & 0x80) || e->response_type != XCB_KEY_PRESS) return false;
+    ++teclas;
+    if (!hora) hora = reinterpret_cast<xcb_key_press_event_t*>(e)->time;
+    return false;
+  }
+};
+
+// Runs the action once, with the server's time, when a box with the text
+// is first on the screen.
+class AoAparecer : public QObject {
+ public:
+  AoAparecer(QString texto, std::function<void()> acao) : m_texto(std::move(texto)), m_acao(std::move(acao)) {
+    qApp->installEventFilter(this);
+  }
+  bool feito = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (feito || e->type() != QEvent::Expose) return false;
+    auto* janela = qobject_cast<QWindow*>(o);
+    if (!janela || !janela->isExposed()) return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* b = qobject_cast<QMessageBox*>(w);
+      if (!b || b->windowHandle() != janela || b->text() != m_texto) continue;
+      feito = true;
+      m_acao();
+    }
+    return false;
+  }
+
+ private:
+  QString m_texto;
+  std::function<void()> m_acao;
+};
 
 // Runs the action once, as soon as the condition holds, from whatever event
 // loop runs then (a box's own, while it waits for its answer).
@@ -206,6 +361,23 @@ class CenarioDigitacao : public QObject {
 
   std::unique_ptr<TestProgram> m_p;
 
+  // A new client in the client register, its telephone typed and the text
+  // given in its name, which has the keyboard.
+  static void clienteNovo(const QString& antes, QLineEdit*& nome) {
+    QVERIFY(principal()->isActiveWindow());
+    Xdotool abre(20);
+    abre.keys({"F2", "alt+i"}).text("33332222").keys({"Tab"}).text(antes);
+    abre.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!abre.running(), 20000);
+    QVERIFY2(abre.ok(), qPrintable(abre.errors()));
+    QWidget* cliente = FormRegistry::find(WindowName::frmCliente);
+    QVERIFY(cliente);
+    nome = cliente->findChild<QLineEdit*>(QStringLiteral("txtNome"));
+    QVERIFY(nome);
+    QTRY_VERIFY_WITH_TIMEOUT(nome->hasFocus(), teclado::kEsperaGerenciador);
+    QTRY_COMPARE_WITH_TIMEOUT(nome->text(), antes.toUpper(), 20000);
+  }
+
  private slots:
   void init() {
     m_p = teclado::programa();
@@ -289,13 +461,16 @@ class CenarioDigitacao : public QObject {
       Desbloqueio desbloqueio(60000);
       Caixas caixas;
       ParadasNasJanelas paradas(parada, trechos, gerenciador);
-      // The operator answers the question once it is on the screen, then
-      // types the whole order without waiting for any window.
+      // The operator answers the question once it has been on the screen
+      // long enough to be read, then types the whole order without waiting
+      // for any window.
       bool comecou = false;
-      quando(this, perguntaDaTaxa, [&] {
-        comecou = true;
-        x.start();
-      });
+      quando(
+          this, [] { return perguntaDaTaxa() && !TypeAhead::keepingTyping(); },
+          [&] {
+            comecou = true;
+            x.start();
+          });
       MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
       QTRY_VERIFY_WITH_TIMEOUT(comecou && !x.running(), 60000);
       QVERIFY2(x.ok(), qPrintable(x.errors()));
@@ -378,18 +553,9 @@ class CenarioDigitacao : public QObject {
     QFETCH(QList<double>, trechos);
     Parada parada;
     QVERIFY(parada.pronta());
-    MdiPrincipal* frame = principal();
-    QVERIFY(frame->isActiveWindow());
-    Xdotool abre(20);
-    abre.keys({"F2", "alt+i"}).text("33332222").keys({"Tab"});
-    abre.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!abre.running(), 20000);
-    QVERIFY2(abre.ok(), qPrintable(abre.errors()));
-    QWidget* cliente = FormRegistry::find(WindowName::frmCliente);
-    QVERIFY(cliente);
-    auto* nome = cliente->findChild<QLineEdit*>(QStringLiteral("txtNome"));
-    QVERIFY(nome);
-    QTRY_VERIFY_WITH_TIMEOUT(nome->hasFocus(), teclado::kEsperaGerenciador);
+    QLineEdit* nome = nullptr;
+    clienteNovo(QString(), nome);
+    if (QTest::currentTestFailed()) return;
 
     Desbloqueio desbloqueio(40000);
     Xdotool digita(150);
@@ -436,6 +602,155 @@ class CenarioDigitacao : public QObject {
     QCOMPARE(pedido->fgdPedido->item(0, 2)->text(), kTaxa);
     QCOMPARE(nome->text(), QStringLiteral("PEDRO HENRIQUE DA COSTA"));
   }
+
+  // A call brings the order window and the fee question while the operator,
+  // after a pause, goes on with a name in the client register: the keys
+  // typed in the question's first second on the screen, and the typing that
+  // goes on from them, reach the name; none answers the question, presses a
+  // button of the order window or opens the picker. The first key comes 0.3
+  // or 0.6 s after the question is on the screen, by the server's clock, and
+  // the next every 100 ms. Enter reaches the register, whose save then asks
+  // for the street.
+  void boxThatCameAnswersNoKeyInItsFirstSecond_data() {
+    QTest::addColumn<QString>("antes");   // in the name before the pause
+    QTest::addColumn<QString>("teclas");  // after the question came; "\n" is Enter
+    QTest::addColumn<int>("depoisMs");
+    QTest::addColumn<QString>("nome");
+    for (int ms : {300, 600}) {
+      QTest::addRow("s %d ms", ms) << ""
+                                   << "sergio nunes" << ms << "SERGIO NUNES";
+      QTest::addRow("n %d ms", ms) << ""
+                                   << "nunes" << ms << "NUNES";
+      QTest::addRow("blank %d ms", ms) << "sergio"
+                                       << " nunes" << ms << "SERGIO NUNES";
+      QTest::addRow("Enter %d ms", ms) << "sergio nunes"
+                                       << "\n"
+                                       << ms << "SERGIO NUNES";
+    }
+  }
+  void boxThatCameAnswersNoKeyInItsFirstSecond() {
+    QFETCH(QString, antes);
+    QFETCH(QString, teclas);
+    QFETCH(int, depoisMs);
+    QFETCH(QString, nome);
+    const bool enter = teclas == QLatin1String("\n");
+    const QList<xcb_keysym_t> simbolosTeclas = enter ? QList<xcb_keysym_t>{kReturn} : simbolos(teclas);
+    ClienteX teclado;
+    QVERIFY(teclado.ok());
+    QLineEdit* txtNome = nullptr;
+    clienteNovo(antes, txtNome);
+    if (QTest::currentTestFailed()) return;
+    // The operator's pause.
+    QTRY_VERIFY_WITH_TIMEOUT(!TypeAhead::typing(), 10000);
+
+    Desbloqueio desbloqueio(60000);
+    PrimeiraTecla primeira;
+    xcb_timestamp_t apareceu = 0;
+    AoAparecer aparece(kPerguntaTaxa, [&] {
+      apareceu = teclado.agora();
+      teclado.digita(depoisMs, simbolosTeclas, 100);
+    });
+    // The register's own box, when Enter reached it.
+    bool registroPediu = false;
+    if (enter)
+      quando(
+          this,
+          [] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return b && b->text() == QLatin1String("Informe o logradouro!!!");
+          },
+          [&] {
+            registroPediu = true;
+            QApplication::activeModalWidget()->close();
+          });
+    // What the windows show once every key was typed and the keyboard
+    // rested, with the question, if still open, waiting.
+    bool visto = false;
+    bool perguntaAberta = false;
+    int linhas = -1;
+    bool seletor = true;
+    QString nomeVisto;
+    quando(
+        this,
+        [&] {
+          return primeira.teclas == simbolosTeclas.size() && (!enter || registroPediu) && !TypeAhead::keepingTyping() &&
+                 txtNome->text() == nome;
+        },
+        [&] {
+          visto = true;
+          auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          perguntaAberta = b && b->text() == kPerguntaTaxa;
+          auto* pedido = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+          linhas = pedido && pedido->fgdPedido->item(0, 2) && !pedido->fgdPedido->item(0, 2)->text().isEmpty()
+                       ? pedido->fgdPedido->rowCount()
+                       : 0;
+          seletor = FormRegistry::find(WindowName::frmSelecionar_Sabor);
+          nomeVisto = txtNome->text();
+          if (perguntaAberta) b->close();
+        });
+    MDIPrincipal()->tonaviBoxX1_OnCallerNumber(QStringLiteral("A1134567890C"));
+    QTRY_VERIFY_WITH_TIMEOUT(visto || !desbloqueio.fechadas.isEmpty(), 60000);
+    QVERIFY(aparece.feito);
+    QVERIFY(primeira.hora.has_value());
+    // The server typed the first key in the question's first second.
+    const int depois = int(int32_t(*primeira.hora - apareceu));
+    QVERIFY2(depois >= depoisMs && depois < TypeAhead::kPauseMs, qPrintable(QString::number(depois)));
+    QVERIFY2(
+        visto,
+        qPrintable(
+            QStringLiteral("name \"%1\", left waiting: %2").arg(txtNome->text(), desbloqueio.fechadas.join(u'|'))));
+    QVERIFY(perguntaAberta);
+    QCOMPARE(linhas, 0);
+    QVERIFY(!seletor);
+    QCOMPARE(nomeVisto, nome);
+    QCOMPARE(registroPediu, enter);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
+    QCOMPARE(txtNome->text(), nome);
+  }
+
+  // A key closes a box whose handler then blocks (a device that does not
+  // answer, a disk that hangs): the keyboard the program took for the keys
+  // typed as the box closes goes back to the desktop within a second, by the
+  // server's clock, while the program does not turn.
+  void keyboardFreeWhileAHandlerBlocks() {
+    ClienteX outro;
+    QVERIFY(outro.ok());
+    MdiPrincipal* frame = principal();
+    QVERIFY(frame->isActiveWindow());
+    const QString texto = QStringLiteral("Enter fecha esta caixa");
+    PrimeiraTecla tecla;
+    std::atomic<xcb_timestamp_t> pegou{0};
+    bool fechou = false;
+    Xdotool x(20);
+    x.keys({"Return"});
+    quando(
+        this, [&] { return caixaAtiva() && caixaAtiva()->text() == texto; }, [&] { x.start(); });
+    QTimer::singleShot(0, this, [&] {
+      MessageBox::show(texto, MessageBox::OkOnly, QStringLiteral("Aviso"));
+      // The handler blocks until another client has the keyboard, 3 s at
+      // most.
+      QSemaphore livre;
+      std::atomic<bool> parar{false};
+      std::thread tenta([&] {
+        while (!parar)
+          if (const xcb_timestamp_t t = outro.pegaTeclado()) {
+            pegou = t;
+            livre.release();
+            return;
+          }
+      });
+      livre.tryAcquire(1, 3000);
+      parar = true;
+      tenta.join();
+      fechou = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(fechou && !x.running(), 40000);
+    QVERIFY(x.ok());
+    QVERIFY(tecla.hora.has_value());
+    QVERIFY2(pegou != 0, "no other client got the keyboard while the handler blocked");
+    const int ms = int(int32_t(pegou - *tecla.hora));
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the keyboard came back %1 ms after the key").arg(ms)));
+  }
 };
 
 class TstDigitacaoRapidaWm : public QObject {
@@ -447,7 +762,11 @@ class TstDigitacaoRapidaWm : public QObject {
     for (const char* linha :
          {"ordersTypedAheadAreStoredAsKeyed(ten orders)", "ordersTypedAheadAreStoredAsKeyed(program held up)",
           "ordersTypedAheadAreStoredAsKeyed(window manager held up)", "callTakesNoKeysTypedIntoAnotherWindow(plain)",
-          "callTakesNoKeysTypedIntoAnotherWindow(program held up)"})
+          "callTakesNoKeysTypedIntoAnotherWindow(program held up)", "boxThatCameAnswersNoKeyInItsFirstSecond(s 300 ms)",
+          "boxThatCameAnswersNoKeyInItsFirstSecond(n 300 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(blank 300 ms)",
+          "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 300 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(s 600 ms)",
+          "boxThatCameAnswersNoKeyInItsFirstSecond(n 600 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(blank 600 ms)",
+          "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 600 ms)", "keyboardFreeWhileAHandlerBlocks()"})
       QVERIFY2(saida.contains(QByteArray("PASS   : CenarioDigitacao::") + linha), linha);
   }
 };

@@ -1,7 +1,13 @@
+#include <termios.h>
+
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/CupomPedido.h"
 #include "core/Dados.h"
@@ -12,6 +18,7 @@
 #include "orders/OrderFinalisation.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/TicketPrinter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoExemplo.h"
 #include "tests/orders/Pty.h"
@@ -335,6 +342,77 @@ class TstFinalizacao : public QObject {
     QCOMPARE(shown[5].text, kMensagemOk);
     QCOMPARE(j.chamadas, (QStringList{"numero", "limpa"}));
     QCOMPARE(contagem("TB_Pedido"), 1);
+  }
+
+  // A printer that stops taking the bytes (a terminal whose output is
+  // stopped, as a printer offline or out of paper) leaves the screen thread
+  // turning: its own timer sees the sign that the printer is being waited
+  // for. Taken up again, the ticket arrives whole; left stopped, the error
+  // box comes when the time-out ends the print, before the next question.
+  // The order stays stored and the kitchen text follows either way.
+  void stalledPrinterLeavesTheScreenTurning_data() {
+    QTest::addColumn<bool>("retoma");
+    QTest::addColumn<int>("prazoMs");
+    QTest::newRow("printer taken up again") << true << 20000;
+    QTest::newRow("time-out") << false << 3000;
+  }
+  void stalledPrinterLeavesTheScreenTurning() {
+    QFETCH(bool, retoma);
+    QFETCH(int, prazoMs);
+    TestProgram p;
+    p.openDatabase();
+    Pty printer;
+    const int terminal = ::open(QFile::encodeName(printer.device()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    const auto fecha = qScopeGuard([terminal] { ::close(terminal); });
+    QCOMPARE(::tcflow(terminal, TCOOFF), 0);
+    strImpressora = printer.device();
+    TicketPrinter::setDeviceTimeout(prazoMs);
+    const auto volta = qScopeGuard([] { TicketPrinter::setDeviceTimeout(10000); });
+    Janela j;
+    for (int a : {MessageBox::Yes, MessageBox::Ok, MessageBox::Yes}) MessageBox::setNextAnswer(a);
+    if (!retoma) MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    // Fires only while this thread turns.
+    bool sinal = false;
+    QTimer relogio;
+    relogio.setInterval(20);
+    connect(&relogio, &QTimer::timeout, this, [&] {
+      const QWidgetList janelas = QApplication::topLevelWidgets();
+      const bool aguardando = std::any_of(janelas.cbegin(), janelas.cend(), [](QWidget* w) {
+        return w->objectName() == QLatin1String("AguardaImpressora") && w->isVisible();
+      });
+      if (!aguardando || sinal) return;
+      sinal = true;
+      if (retoma) ::tcflow(terminal, TCOON);
+    });
+    relogio.start();
+    finaliseOrder(j);
+    relogio.stop();
+    QVERIFY2(sinal, "the screen thread did not turn while the printer was waited for");
+
+    QStringList expected = {"Confirma finalização do pedido?", kSucesso, "Deseja imprimir o cupom ?"};
+    const auto shown = MessageBox::takeShown();
+    if (!retoma) {
+      QCOMPARE(shown.value(3).style, int(MessageBox::Critical));
+      QVERIFY2(
+          shown.value(3).text.contains(QStringLiteral("A impressora \"%1\" não recebeu o cupom").arg(printer.device())),
+          qPrintable(shown.value(3).text));
+      QVERIFY(shown.value(3).text.contains(QStringLiteral("Erro número #57")));
+      expected << shown.value(3).text;
+    }
+    expected << "Deseja imprimir o cupom novamente?" << kMensagemOk;
+    QCOMPARE(textos(shown), expected);
+    PedidoDados stored = pedidoExemplo();
+    stored.numero = "1";
+    if (retoma) {
+      QCOMPARE(printer.read(), CupomPedido(stored, opcoesCupomConfiguradas(), kAgora));
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), MensagemEntregador(stored, kAgora));
+    QCOMPARE(j.chamadas, (QStringList{"numero", "limpa"}));
+    QCOMPARE(contagem("TB_Pedido"), 1);
+    QCOMPARE(contagem("TB_Item"), 2);
   }
 
   void ticketToCupomTxtUsesTheConfiguration() {
