@@ -93,7 +93,7 @@ class LineContext {
   virtual void clearLifts() = 0;
 
   // --- steps of the line -----------------------------------------------------
-  // A ring tone, or a burst of ring frames: the count goes up once a ring.
+  // A ring tone: the count goes up once a ring, when the ring's burst ends.
   virtual void ringHeard() = 0;
   // No ring for longer than a cadence's pause, or the line lifted: the next
   // ring is counted as a new call's first.

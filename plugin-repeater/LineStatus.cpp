@@ -187,7 +187,8 @@ void LineStatus::setEdDB(int level) {
 void LineStatus::setFreq1(const QString& text) {
   if (EditFreq1 == text) return;
   EditFreq1 = text;
-  EditFreqA1Change(text.toInt());
+  // An emptied box is no frequency.
+  if (!text.isEmpty()) EditFreqA1Change(text.toInt());
 }
 
 // --- spectrum frames and ring frames --------------------------------------------------
@@ -231,17 +232,21 @@ void LineStatus::EditFreqA1Change(int f) {
   const int level = edDB.toInt();
   if (f > 25 && f < 80 && level >= kRingFloorDb) {
     setFreq1(QString());
+    // A ring's frequency stands alone; hum and music bring their harmonics.
+    if (SecondFreq != 0) {
+      RingFrames = 0;
+      return;
+    }
     ++RingFrames;
     LineState = LineState::Ringing;
     if (RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
       RingFrames = 0;
-      // A ring whatever its frequency: counted, and acted on, as a ring
-      // tone is, so a burst heard both ways is one ring.
-      ringHeard();
-      setStatus(QStringLiteral("RING"));
+      m_burst.heard(RingBurst::Heard::Frames);
     }
     return;
   }
+  // The frames of a ring follow one another.
+  RingFrames = 0;
   if (f > 410 && f < 430) {
     recorder()->VoiceTicks = 0;
     edDBMestre = QString::number(LevelDb);
@@ -258,7 +263,11 @@ void LineStatus::EditFreqA1Change(int f) {
 void LineStatus::WaveViewPeak(float value) {
   if (!active()) return;
   noteRecording();
+  const RingBurst::Heard ring = m_burst.level(value, m_levelEventMs);
+  // Ring frames are counted within one burst.
+  if (m_burst.began()) RingFrames = 0;
   detector().level(value);
+  if (ring != RingBurst::Heard::Nothing) ringCounted(ring);
   emit changed();
 }
 
@@ -270,7 +279,9 @@ void LineStatus::PTDecoderToneDetected(int toneId) {
   emit changed();
 }
 
-void LineStatus::ringHeard() {
+void LineStatus::ringHeard() { m_burst.heard(RingBurst::Heard::Tone); }
+
+void LineStatus::ringCounted(RingBurst::Heard how) {
   OffHookSent = false;
   RingActive = false;
   NoRecordSeconds = 0;
@@ -285,6 +296,9 @@ void LineStatus::ringHeard() {
   RingingPeaks = 0;
   recorder()->SilenceSeconds = 0;
   recorder()->ring(call().Identifying || (m_line == 2 && !call().CallerNumber.isEmpty()));
+  // A ring whatever its frequency: counted, and acted on, as a ring tone
+  // is, so a burst heard both ways is one ring.
+  if (how == RingBurst::Heard::Frames) setStatus(QStringLiteral("RING"));
 }
 
 void LineStatus::TimerFlashSTOPTimer() { m_hook->flashTick(); }
@@ -336,6 +350,7 @@ void LineStatus::lineWasReset() {
 }
 
 void LineStatus::captureStarted() {
+  m_burst.reset();
   ringingEnded();
   btClearResultClick();
 }

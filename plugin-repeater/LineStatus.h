@@ -11,6 +11,7 @@
 #include "audio/WaveExCtrl.h"
 #include "plugin-repeater/CallRecorder.h"
 #include "plugin-repeater/LineContext.h"
+#include "plugin-repeater/RingBurst.h"
 
 class CallerIdAssembly;
 class HookLineDetector;
@@ -34,10 +35,13 @@ class LineStatus : public QObject, public LineContext {
   Q_OBJECT
  public:
   // Rings, on the level the window shows (after the input's volume): one
-  // at -20 dBFS peak reads -32 dB at the stored volume (25, -12 dB). A ring
-  // tone or ring frame counts from kRingFloorDb up; a level below
-  // kRingPauseDb between ring frames is the pause between two rings.
-  static constexpr int kRingFloorDb = -36;
+  // at -24 dBFS peak reads -36 dB at the stored volume (25, -12 dB), so a
+  // ring tone or ring frame counts from kRingFloorDb up, clear of the
+  // hundredths of a dB by which the volume and the decoder's blocks move
+  // it; a level below kRingPauseDb between ring frames is the pause between
+  // two rings. What tells a ring from hum or music is its burst (RingBurst),
+  // not its level, which the automatic volume moves.
+  static constexpr int kRingFloorDb = -42;
   static constexpr int kRingPauseDb = -48;
 
   // `line` is 1 or 2 within the pair.
@@ -140,6 +144,8 @@ class LineStatus : public QObject, public LineContext {
 
   void setFreq1(const QString& text);
   void EditFreqA1Change(int freq);
+  // The ring of a burst that has just ended, heard as a tone or as frames.
+  void ringCounted(RingBurst::Heard how);
   // The detector of the pair's adapter type, chosen at each event (the type
   // changes with the adapter choice).
   LineDetector& detector() const;
@@ -155,6 +161,7 @@ class LineStatus : public QObject, public LineContext {
   QPointer<WaveExCtrl> m_capture;
   std::unique_ptr<LevelMeter> m_meter;
   bool m_wasRecording = false;
+  RingBurst m_burst;
   // The sound one level event stands for (a buffer of the capture).
   int m_levelEventMs = 64;
 };

@@ -6,9 +6,11 @@
 #include "plugin-repeater/LinePairSettings.h"
 
 namespace {
-// Longer than the pause of any ring cadence (4 s in most countries): no ring
-// for this long ends the ringing, and the next ring is a new call's first.
-constexpr int kRingGapMs = 6000;
+// A ring is counted as its burst ends: longer than the pause of any ring
+// cadence (4 s in most countries) and the ring after it (2 s in the
+// longest). No ring for this long ends the ringing, and the next ring is a
+// new call's first.
+constexpr int kRingGapMs = 8000;
 }  // namespace
 
 void SimpleLineDetector::level(float v) {

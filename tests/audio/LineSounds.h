@@ -122,6 +122,16 @@ inline std::vector<int16_t> fsk(int standard, uint8_t messageType, const std::ve
   return out;
 }
 
+// `sound` with its peak `dbfs` below full scale.
+inline std::vector<int16_t> withPeak(const std::vector<double>& sound, double dbfs) {
+  double peak = 0;
+  for (double x : sound) peak = std::max(peak, std::abs(x));
+  const double scale = peak > 0 ? 32767.0 * std::pow(10.0, dbfs / 20.0) / peak : 0;
+  std::vector<int16_t> out(sound.size());
+  for (size_t i = 0; i < sound.size(); ++i) out[i] = int16_t(std::lround(sound[i] * scale));
+  return out;
+}
+
 // Speech-like sound: syllables of 180 ms with 60 ms between them, each a
 // vowel made of the harmonics of a gliding 100-130 Hz voice, weighted by
 // the vowel's three formants (two-pole resonances), its level `dbfs`.
@@ -155,15 +165,48 @@ inline std::vector<int16_t> voice(int ms, double dbfs) {
       out[at + i] = sample * std::sin(M_PI * t);  // the syllable swells and fades
     }
   }
-  double peak = 0;
-  for (double x : out) peak = std::max(peak, std::abs(x));
-  const double scale = peak > 0 ? 32767.0 * std::pow(10.0, dbfs / 20.0) / peak : 0;
-  std::vector<int16_t> samples(out.size());
-  for (size_t i = 0; i < out.size(); ++i) samples[i] = int16_t(std::lround(out[i] * scale));
-  return samples;
+  return withPeak(out, dbfs);
 }
 
 inline void append(std::vector<int16_t>* to, const std::vector<int16_t>& what) {
   to->insert(to->end(), what.begin(), what.end());
+}
+
+// Mains hum: the mains frequency with the harmonics a transformer or a
+// rectifier adds (`harmonics` above the fundamental, the k-th at 1/k of its
+// amplitude), its peak `dbfs`.
+inline std::vector<int16_t> hum(double hz, int ms, double dbfs, int harmonics = 4) {
+  std::vector<double> out(size_t(ms) * kRate / 1000);
+  for (size_t i = 0; i < out.size(); ++i)
+    for (int k = 1; k <= harmonics + 1; ++k) out[i] += std::sin(2 * M_PI * k * hz * double(i) / kRate + k) / k;
+  return withPeak(out, dbfs);
+}
+
+// Music: a bass line (A1 55 Hz up to A2 110 Hz, two beats a note) under a
+// melody (C4 262 Hz up to C5 523 Hz, half a beat to a beat a note) at 120
+// beats a minute; every note plucked (a quick rise, then a decay) and with
+// the overtones of a string, its peak `dbfs`.
+inline std::vector<int16_t> music(int ms, double dbfs) {
+  const double bass[] = {55.0, 73.42, 65.41, 82.41, 55.0, 98.0, 110.0, 61.74};
+  const double melody[] = {261.63, 329.63, 392.0, 523.25, 440.0, 349.23, 293.66, 493.88, 392.0, 329.63};
+  const int melodyBeats[] = {1, 2, 1, 1, 2, 1, 2, 1, 1, 2};  // in half beats
+  std::vector<double> out(size_t(ms) * kRate / 1000, 0.0);
+  const size_t beat = kRate / 2;
+  auto note = [&](size_t at, size_t length, double hz, double loudness) {
+    for (size_t i = 0; i < length && at + i < out.size(); ++i) {
+      const double t = double(i) / kRate;
+      const double envelope = std::min(1.0, t / 0.01) * std::exp(-3 * t);
+      double v = 0;
+      for (int k = 1; k <= 6; ++k) v += std::sin(2 * M_PI * k * hz * t) / k;
+      out[at + i] += loudness * envelope * v;
+    }
+  };
+  for (size_t at = 0, n = 0; at < out.size(); at += 2 * beat, ++n) note(at, 2 * beat, bass[n % 8], 1.0);
+  for (size_t at = 0, n = 0; at < out.size(); ++n) {
+    const size_t length = size_t(melodyBeats[n % 10]) * beat / 2;
+    note(at, length, melody[n % 10], 0.7);
+    at += length;
+  }
+  return withPeak(out, dbfs);
 }
 }  // namespace linesounds

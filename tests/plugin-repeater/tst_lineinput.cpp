@@ -118,6 +118,25 @@ struct ServerPair {
     return m.hasMatch() ? m.captured(1).toDouble() : 1.0;
   }
 
+  // The ring words of both lines (and their dial-tone words) up to the key
+  // "5" that each line's sound ends with; false when a key never came.
+  bool ringWordsUntilKeys(QList<QByteArray> heard[2]) {
+    bool ended[2] = {false, false};
+    while (!(ended[0] && ended[1])) {
+      const QByteArray d = client.next(20000);
+      if (d.isEmpty()) break;
+      for (int l = 0; l < 2; ++l) {
+        if (d == word(firstLine + l, "_DMTFKEY->5")) ended[l] = true;
+        if (d.startsWith("&&L" + QByteArray::number(firstLine + l) + "_RING_COUNT->") ||
+            d == word(firstLine + l, "_STATUS_DIALTONE"))
+          heard[l] << d;
+      }
+    }
+    for (int l = 0; l < 2; ++l)
+      if (!ended[l]) qWarning() << "line" << firstLine + l << heard[l] << "(its key never came)";
+    return ended[0] && ended[1];
+  }
+
   // Sound for the left and the right channel (the shorter padded with silence).
   void play(std::vector<int16_t> left, std::vector<int16_t> right) {
     const size_t n = std::max(left.size(), right.size());
@@ -409,20 +428,10 @@ class TstLineInput : public QObject {
       for (int n = 0; n < dialTones; ++n)
         for (int l = 0; l < 2; ++l) expected[l] << word(rig.firstLine + l, "_STATUS_DIALTONE");
       QList<QByteArray> heard[2];
-      bool ended[2] = {false, false};
-      while (!(ended[0] && ended[1])) {
-        const QByteArray d = rig.client.next(20000);
-        if (d.isEmpty()) break;
-        for (int l = 0; l < 2; ++l) {
-          if (d == word(rig.firstLine + l, "_DMTFKEY->5")) ended[l] = true;
-          if (d.startsWith("&&L" + QByteArray::number(rig.firstLine + l) + "_RING_COUNT->") ||
-              d == word(rig.firstLine + l, "_STATUS_DIALTONE"))
-            heard[l] << d;
-        }
-      }
+      if (!rig.ringWordsUntilKeys(heard)) return false;
       for (int l = 0; l < 2; ++l)
-        if (!ended[l] || heard[l] != expected[l]) {
-          qWarning() << phase << "line" << rig.firstLine + l << heard[l] << (ended[l] ? "" : "(its key never came)");
+        if (heard[l] != expected[l]) {
+          qWarning() << phase << "line" << rig.firstLine + l << heard[l];
           return false;
         }
       return true;
@@ -438,6 +447,93 @@ class TstLineInput : public QObject {
     rig.form->BnStart->click();
     QVERIFY(rig.pair->capture()->IsRecording());
     QVERIFY(counts(phases[2]));
+    rig.pair->BnStopClick();
+  }
+
+  // Only rings count, at the stored volume (25) and at the full volume a
+  // dial tone raises the input to. On both lines of each pair, rings as
+  // quiet as -24 dBFS peak count 1, 2 and 3, and mains hum with its
+  // harmonics at -20 dBFS, music and speech after them count none: right
+  // after the start, after "Aplicar" and after a restart; then twenty
+  // seconds of a dial tone at -20 dBFS, as every call brings, take the
+  // automatic volume to 100, and the same holds there.
+  void onlyRingsCountAtEveryVolume_data() {
+    QTest::addColumn<int>("pairIndex");
+    QTest::addColumn<double>("leftHz");
+    QTest::addColumn<double>("rightHz");
+    const double rings[][2] = {{20, 25}, {16, 50}, {25, 20}};
+    for (int index = 0; index < 3; ++index) {
+      const int first = pairTraits(index).firstLine;
+      QTest::addRow("%g and %g Hz, lines %d-%d", rings[index][0], rings[index][1], first, first + 1)
+          << index << rings[index][0] << rings[index][1];
+    }
+  }
+  void onlyRingsCountAtEveryVolume() {
+    QFETCH(int, pairIndex);
+    QFETCH(double, leftHz);
+    QFETCH(double, rightHz);
+    ServerPair rig(pairIndex, QStringLiteral("Toques %1").arg(QTest::currentDataTag()));
+    QVERIFY(rig.input.loaded());
+    QVERIFY(rig.start());
+
+    const auto onlyRings = [&](const char* phase, double humHz) {
+      std::vector<int16_t> lines[2];
+      for (int l = 0; l < 2; ++l) {
+        std::vector<int16_t>& line = lines[l];
+        line = silence(300);
+        for (int burst = 0; burst < 3; ++burst) {
+          if (burst > 0) append(&line, silence(4000));
+          append(&line, tone(l == 0 ? leftHz : rightHz, 1000, -24));
+        }
+        append(&line, silence(1500));
+        append(&line, hum(humHz, 6000, -20));
+        append(&line, silence(500));
+        append(&line, music(8000, -6));
+        append(&line, silence(500));
+        append(&line, voice(4000, -6));
+        append(&line, silence(1000));
+        append(&line, dtmf(QStringLiteral("5"), 100, 100, -10));
+        append(&line, silence(300));
+      }
+      rig.play(lines[0], lines[1]);
+      QList<QByteArray> heard[2];
+      if (!rig.ringWordsUntilKeys(heard)) return false;
+      for (int l = 0; l < 2; ++l) {
+        QList<QByteArray> expected;
+        for (int n = 1; n <= 3; ++n) expected << word(rig.firstLine + l, "_RING_COUNT->" + QByteArray::number(n));
+        if (heard[l] != expected) {
+          qWarning() << phase << "line" << rig.firstLine + l << heard[l];
+          return false;
+        }
+      }
+      return true;
+    };
+    QVERIFY(onlyRings("start", 50));
+
+    rig.form->btApply1->setEnabled(true);
+    rig.form->btApply1->click();
+    QVERIFY(onlyRings("Aplicar", 60));
+
+    rig.form->BnStop->click();
+    QTRY_VERIFY(rig.form->BnStart->isEnabled());
+    rig.form->BnStart->click();
+    QVERIFY(rig.pair->capture()->IsRecording());
+    QVERIFY(onlyRings("restart", 50));
+
+    std::vector<int16_t> lifted = tone(425, 20000, -20);
+    append(&lifted, silence(1500));
+    append(&lifted, dtmf(QStringLiteral("5"), 100, 100, -10));
+    append(&lifted, silence(300));
+    rig.play(lifted, lifted);
+    QList<QByteArray> heard[2];
+    QVERIFY(rig.ringWordsUntilKeys(heard));
+    for (int l = 0; l < 2; ++l) {
+      heard[l].removeAll(word(rig.firstLine + l, "_STATUS_DIALTONE"));
+      QCOMPARE(heard[l], QList<QByteArray>());
+    }
+    QCOMPARE(rig.form->Track1->value(), 100);
+    QVERIFY2(std::abs(rig.inputDb()) < 0.1, qPrintable(QStringLiteral("%1 dB").arg(rig.inputDb())));
+    QVERIFY(onlyRings("full volume", 60));
     rig.pair->BnStopClick();
   }
 };

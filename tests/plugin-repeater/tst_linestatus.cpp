@@ -250,19 +250,51 @@ class TstLineStatus : public LineTestCase {
   // Ringing in bursts of one second, four seconds apart, at the usual ring
   // frequencies, counts one ring per burst; loud speech and a dial tone,
   // steady or broken, count none.
+  // The same at the volumes the input can have: the stored one (25) and the
+  // full one a dial tone raises it to (100), their gain worked out here
+  // (the position times 655 of 65535, as amplitude) and laid on the sound,
+  // which this card delivers as it is. Rings from as loud as an input
+  // takes down to -24 dBFS peak count one a burst; mains hum with its
+  // harmonics up to -20 dBFS (after a dial tone, as when the line is
+  // lifted), hum without harmonics, music and speech count none: louder
+  // than the quietest ring, so no level tells them apart.
   void ringsCountedOncePerBurst_data() {
     QTest::addColumn<std::vector<int16_t>>("sound");
     QTest::addColumn<int>("rings");
-    auto bursts = [](double hz) {
+    auto bursts = [](double hz, double dbfs = -6) {
       std::vector<int16_t> out;
       for (int i = 0; i < 3; ++i) {
-        ls::append(&out, ls::tone(hz, 1000, -6));
+        ls::append(&out, ls::tone(hz, 1000, dbfs));
         ls::append(&out, ls::silence(4000));
       }
       return out;
     };
     for (double hz : {16.0, 20.0, 25.0, 30.0, 50.0})
       QTest::newRow(qPrintable(QStringLiteral("ring %1 Hz").arg(hz))) << bursts(hz) << 3;
+    for (int volume : {25, 100}) {
+      const double gain = 20 * std::log10(volume * 655 / 65535.0);
+      for (double hz : {16.0, 20.0, 25.0, 50.0})
+        for (double dbfs : {-3.0, -12.0, -18.0, -22.0, -24.0})
+          QTest::addRow("ring %g Hz at %g dBFS, volume %d", hz, dbfs, volume) << bursts(hz, dbfs + gain) << 3;
+      const auto afterSilence = [](std::vector<int16_t> sound) {
+        std::vector<int16_t> out = ls::silence(1000);
+        ls::append(&out, sound);
+        ls::append(&out, ls::silence(1000));
+        return out;
+      };
+      for (double hz : {50.0, 60.0})
+        for (double dbfs : {-20.0, -30.0}) {
+          std::vector<int16_t> lifted = ls::tone(425, 3000, -20 + gain);
+          ls::append(&lifted, ls::hum(hz, 15000, dbfs + gain));
+          QTest::addRow("hum %g Hz at %g dBFS after a dial tone, volume %d", hz, dbfs, volume)
+              << afterSilence(lifted) << 0;
+        }
+      QTest::addRow("hum 50 Hz without harmonics at -20 dBFS, volume %d", volume)
+          << afterSilence(ls::hum(50, 15000, -20 + gain, 0)) << 0;
+      for (double dbfs : {-6.0, -12.0})
+        QTest::addRow("music at %g dBFS, volume %d", dbfs, volume) << afterSilence(ls::music(20000, dbfs + gain)) << 0;
+      QTest::addRow("speech at -6 dBFS, volume %d", volume) << afterSilence(ls::voice(15000, -6 + gain)) << 0;
+    }
     QTest::newRow("speech") << ls::voice(15000, -3) << 0;
     QTest::newRow("dial tone") << ls::tone(425, 15000, -6) << 0;
     std::vector<int16_t> broken;
@@ -450,15 +482,21 @@ class TstLineStatus : public LineTestCase {
     QVERIFY(rig.pair->recorder(1)->PrivateMark);
   }
 
-  // Ring-band peaks counted in spectrum frames: one more than the limit
-  // counts a ring; a level below -48 dB in between starts the count again.
+  // Ring-band peaks counted in spectrum frames, within a burst that rose
+  // from quiet: one more than the limit makes the burst a ring, counted as
+  // it ends; a level below -48 dB in between, a frame with a second peak
+  // (a harmonic) or out of the band starts the count again.
   void ringFrames_data() {
-    QTest::addColumn<bool>("quietBetween");
-    QTest::newRow("uninterrupted") << false;
-    QTest::newRow("quiet level in between") << true;
+    QTest::addColumn<int>("breakAt");  // frame 16 comes with it
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("uninterrupted") << 0 << true;
+    QTest::newRow("quiet level in between") << 1 << false;
+    QTest::newRow("a frame with a harmonic") << 2 << false;
+    QTest::newRow("a frame out of the band") << 3 << false;
   }
   void ringFrames() {
-    QFETCH(bool, quietBetween);
+    QFETCH(int, breakAt);
+    QFETCH(bool, counted);
     LinePairRig rig;
     rig.pair->settings.chkRing = true;
     rig.pair->settings.SpinLimiteRing1 = 30;
@@ -466,18 +504,25 @@ class TstLineStatus : public LineTestCase {
     QVERIFY(rig.pair->ChBoxTCPClick(1));
     rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     LineStatus* s = rig.pair->status(1);
+    s->WaveViewPeak(-70);
     s->WaveViewPeak(-5);
     for (int frame = 1; frame <= 31; ++frame) {
-      if (quietBetween && frame == 16) {
+      if (frame == 16 && breakAt == 1) {
         s->WaveViewPeak(-49);
         s->WaveViewPeak(-5);
       }
+      if (frame == 16 && breakAt == 2) s->PTDecoderSpectrumData(30, 90);
+      if (frame == 16 && breakAt == 3) s->PTDecoderSpectrumData(120, 0);
       s->PTDecoderSpectrumData(30, 0);
     }
     QCOMPARE(s->LineState, LineState::Ringing);
-    if (quietBetween) {
+    QCOMPARE(s->RingCount, 0);
+    QCOMPARE(s->RingFrames, counted ? 0 : 16);
+    QVERIFY(!rig.client.pending());
+    // The burst ends.
+    s->WaveViewPeak(-70);
+    if (!counted) {
       QCOMPARE(s->RingCount, 0);
-      QCOMPARE(s->RingFrames, 16);
       QVERIFY(!rig.client.pending());
     } else {
       QCOMPARE(s->RingCount, 1);

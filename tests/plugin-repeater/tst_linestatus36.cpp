@@ -193,23 +193,30 @@ class TstLineStatus36 : public LineTestCase {
              european ? QStringLiteral("+351211234567") : QStringLiteral("3(51)21123-4567"));
   }
 
-  // The off-hook hum (quieter than a ring) sends its status word once,
-  // until a ring allows it again, and shows its frequencies and level.
+  // The off-hook hum (with its harmonic: never a ring) sends its status
+  // word once, until a ring allows it again, and shows its frequencies and
+  // level.
   void offHookWordOnce() {
     EarlierPair rig(1);
     rig.pair->settings.CheckOffHook = true;
     LineStatus* s = rig.pair->status(1);
     s->WaveViewPeak(-40);
-    s->PTDecoderSpectrumData(60, 0);
-    s->PTDecoderSpectrumData(61, 0);
-    QCOMPARE(s->edStopHook, QStringLiteral("61:0:-40"));
+    s->PTDecoderSpectrumData(60, 120);
+    s->PTDecoderSpectrumData(61, 120);
+    QCOMPARE(s->edStopHook, QStringLiteral("61:120:-40"));
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
+    // A ring tone in a burst of its own, counted as the burst ends.
+    s->WaveViewPeak(-60);
+    s->WaveViewPeak(-60);
+    s->WaveViewPeak(-20);
     s->PTDecoderToneDetected(3);
+    QVERIFY(rig.takeAll().isEmpty());
+    s->WaveViewPeak(-60);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_RING_COUNT->1")});
     // The ringing fades; the hum comes again.
     for (int i = 0; i <= 100; ++i) s->WaveViewPeak(-20);
     QCOMPARE(s->LineState, LineState::Ready);
-    s->PTDecoderSpectrumData(60, 0);
+    s->PTDecoderSpectrumData(60, 120);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
   }
 
