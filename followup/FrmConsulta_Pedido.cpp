@@ -260,7 +260,8 @@ void FrmConsulta_Pedido::mostraPedido(const Recordset& rs, bool comEntregador) {
   txtValorPago->setText(BuscaPedido::textoValor(v("ped_Valor_Pago")));
   txtTroco->setText(BuscaPedido::textoValor(v("ped_Troco")));
   txtTotal->setText(BuscaPedido::textoValor(v("ped_Total")));
-  txtMensagem->setPlainText(t("ped_Mensagem") + QStringLiteral(" - ") + t("ped_Status") + QStringLiteral(" -"));
+  m_mensagem = t("ped_Mensagem") + QStringLiteral(" - ") + t("ped_Status") + QStringLiteral(" -");
+  txtMensagem->setPlainText(m_mensagem);
   if (comEntregador) txtEntregador->setText(t("ped_Entregador"));
 }
 
@@ -307,7 +308,7 @@ PedidoDados FrmConsulta_Pedido::pedidoMostrado() const {
   p.valorPago = txtValorPago->text();
   p.troco = txtTroco->text();
   p.total = txtTotal->text();
-  p.mensagem = txtMensagem->toPlainText();
+  p.mensagem = m_mensagem;
   const auto celula = [this](int r, int c) {
     const QTableWidgetItem* i = fgdPedido->item(r, c);
     return i ? i->text() : QString();

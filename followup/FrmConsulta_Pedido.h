@@ -59,6 +59,10 @@ class FrmConsulta_Pedido : public Form {
   void cabecalhoGrade(bool depoisDeCancelar);
   // lblPedido as an order number; false (and the not-found box) when none.
   bool numeroMostrado(qint64* numero);
+
+  // The message as stored: the box's plain text turns its CR LF into LF,
+  // which would move every 48-character slice after a line break.
+  QString m_mensagem;
 };
 
 FrmConsulta_Pedido* frmConsulta_Pedido();

@@ -776,6 +776,32 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(l.mid(i + 1, 4), (QStringList{QString(48, u'M'), QString(42, u'M') + QStringLiteral("ABCDEF"),
                                            QStringLiteral("GHIJ - CONCLUIDO -"), QString(48, u'-')}));
   }
+
+  // A stored line break is two characters of the message: the delivery
+  // person's text and the reprinted ticket slice the stored text, so the
+  // second slice starts 48 characters in, after 40 A, CR LF and 6 B.
+  void mensagemComQuebra() {
+    Executa(QStringLiteral("UPDATE TB_Pedido SET ped_Mensagem = ? WHERE ped_Ono = 57"),
+            {QString(40, u'A') + QStringLiteral("\r\n") + QString(20, u'B')});
+    FrmConsulta_Pedido* c = consulta(57);
+    QVERIFY(c);
+    QTest::mouseClick(c->btnMsg, Qt::LeftButton);
+    MessageBox::clear();
+    const QString texto = QGuiApplication::clipboard()->text();
+    const QString bloco = QStringLiteral("\r\nMENSAGEM\r\n") + QString(40, u'A') + QStringLiteral("\r\n") +
+                          QString(6, u'B') + QStringLiteral("\r\n") + QString(14, u'B') +
+                          QStringLiteral(" - CONCLUIDO -\r\n") + QString(48, u'-') + QStringLiteral("\r\n");
+    QVERIFY2(texto.contains(bloco), qPrintable(texto));
+
+    strImpressora = QStringLiteral("CUPOM");
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(c->btnImprimir, Qt::LeftButton);
+    MessageBox::clear();
+    const QByteArray cupom = bytesOf(ProgramFolder() + QStringLiteral("/Cupom.txt"));
+    const QByteArray linhas = "F\r\n" + QByteArray(40, 'A') + "\r\n" + QByteArray(6, 'B') + "\r\n" +
+                              QByteArray(14, 'B') + " - CONCLUIDO -\r\n";
+    QVERIFY2(cupom.contains(linhas), cupom.constData());
+  }
 };
 
 FRUMENTO_TEST_MAIN(TstConsultaPedido)
