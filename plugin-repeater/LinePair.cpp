@@ -490,6 +490,7 @@ void LinePair::TimerRearmaTimer() {
 }
 
 void LinePair::hidden() {
+  QList<int> taken;
   for (int line = 1; line <= 2; ++line) {
     Line& l = lines[line - 1];
     const QString s = m_wiring.section;
@@ -500,18 +501,34 @@ void LinePair::hidden() {
     int boxRemote = l.remotePort.toInt(&ok);
     if (!ok) boxRemote = settings.defaultRemotePort(line);
     const int storedLocal = m_global.readInteger(s, QStringLiteral("LocalPort") + n, boxLocal);
-    if (storedLocal > 0) {
-      const bool on = m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
-      if (on != l.sending) {
-        l.sending = on;
-        if (line == 1 || LinesInUse > 1) ChBoxTCPClick(line);
-      }
-    }
     TZeltoRepeater* r = m_repeaters[line - 1];
-    r->setA5Local_Port(storedLocal);
+    const bool used = line == 1 || LinesInUse > 1;
+    const bool wasSending = l.sending;
+    try {
+      const bool on = storedLocal > 0 && m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
+      if (storedLocal > 0 && on != l.sending) {
+        l.sending = on;
+        if (used) ChBoxTCPClick(line);
+      } else if (l.portTaken && l.sending && used) {
+        // The port may be free again: the line is set up anew.
+        ChBoxTCPClick(line);
+      }
+      r->setA5Local_Port(storedLocal);
+      l.portTaken = false;
+    } catch (const RepeaterError& e) {
+      if (classifyException(e.message()) != ExceptionAction::BusyPort) throw;
+      // Told once: leaving the window again neither repeats the box nor
+      // switches on a line whose port is still taken.
+      if (l.portTaken)
+        l.sending = wasSending;
+      else
+        taken << TZeltoRepeater::busyPorts(e.message());
+      l.portTaken = true;
+    }
     r->setA4Remote_Port(m_global.readInteger(s, QStringLiteral("RemotePort") + n, boxRemote));
     r->setA3Remote_IP(m_global.readString(s, QStringLiteral("RemoteIP") + n));
   }
+  if (!taken.isEmpty()) throw RepeaterError(TZeltoRepeater::busyPortMessage(taken));
 }
 
 bool LinePair::ChBoxTCPClick(int line) {
@@ -542,7 +559,9 @@ bool LinePair::ChBoxTCPClick(int line) {
     m_ip.writeString(repeaterSection, QStringLiteral("Zelto-PORTA"), l.localPort);
   }
   const int localPort = l.localPort.trimmed().toInt();
-  if (localPort != r->a5Local_Port()) r->setA5Local_Port(localPort);
+  // Also a port that was taken before: it is tried again.
+  r->setA5Local_Port(localPort);
+  l.portTaken = false;
   r->setA4Remote_Port(remotePortOk ? remotePort : 0);
   r->setA6Local_IP(l.localIp);
   if (!r->connected()) r->Connect(l.remoteIp, line);
