@@ -504,22 +504,23 @@ void LinePair::hidden() {
     TZeltoRepeater* r = m_repeaters[line - 1];
     const bool used = line == 1 || LinesInUse > 1;
     const bool wasSending = l.sending;
+    const bool wasTaken = l.portTaken;
     try {
+      // A port found taken before is tried again: it may be free now.
+      l.portTaken = false;
       const bool on = storedLocal > 0 && m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
       if (storedLocal > 0 && on != l.sending) {
         l.sending = on;
         if (used) ChBoxTCPClick(line);
-      } else if (l.portTaken && l.sending && used) {
-        // The port may be free again: the line is set up anew.
+      } else if (wasTaken && l.sending && used) {
         ChBoxTCPClick(line);
       }
       r->setA5Local_Port(storedLocal);
-      l.portTaken = false;
     } catch (const RepeaterError& e) {
       if (classifyException(e.message()) != ExceptionAction::BusyPort) throw;
       // Told once: leaving the window again neither repeats the box nor
       // switches on a line whose port is still taken.
-      if (l.portTaken)
+      if (wasTaken)
         l.sending = wasSending;
       else
         taken << TZeltoRepeater::busyPorts(e.message());
@@ -559,9 +560,17 @@ bool LinePair::ChBoxTCPClick(int line) {
     m_ip.writeString(repeaterSection, QStringLiteral("Zelto-PORTA"), l.localPort);
   }
   const int localPort = l.localPort.trimmed().toInt();
-  // Also a port that was taken before: it is tried again.
-  r->setA5Local_Port(localPort);
-  l.portTaken = false;
+  // A port that did not open is tried again, unless the user was told it
+  // is taken: a capture start or a re-arm would tell it again and again.
+  if (localPort != r->a5Local_Port() || (!r->portOpen() && !l.portTaken)) {
+    try {
+      r->setA5Local_Port(localPort);
+    } catch (const RepeaterError& e) {
+      if (classifyException(e.message()) == ExceptionAction::BusyPort) l.portTaken = true;
+      throw;
+    }
+  }
+  l.portTaken = !r->portOpen();
   r->setA4Remote_Port(remotePortOk ? remotePort : 0);
   r->setA6Local_IP(l.localIp);
   if (!r->connected()) r->Connect(l.remoteIp, line);

@@ -106,7 +106,9 @@ class LinePair : public QObject {
     bool sendBusy = false;
     // Send failures already written down ("address:port", '\n', cause).
     QSet<QString> failedSends;
-    // The line's local port was found taken and the user was told.
+    // The line's local port was found taken and the user was told: set-ups
+    // leave it closed until the window is left or sending is asked for by
+    // hand.
     bool portTaken = false;
   };
   std::array<Line, 2> lines;
