@@ -21,6 +21,8 @@ int espera(QMessageBox& mb) {
   return r;
 }
 QList<MessageBox::Shown> g_shown;
+// Scripted boxes whose hook runs: open, as far as a test can tell.
+QList<qsizetype> g_scriptedOpen;
 void (*g_hook)(const MessageBox::Shown&) = nullptr;
 void (*g_unused)(int) = nullptr;
 }  // namespace
@@ -34,7 +36,9 @@ int MessageBox::show(const QString& text, int style, const QString& title, QWidg
   }
   if (g_scripted) {
     g_shown.append(box);
+    g_scriptedOpen.append(g_shown.size() - 1);
     if (g_hook) g_hook(box);
+    if (!g_scriptedOpen.isEmpty()) g_scriptedOpen.removeLast();
     int answer = yesNo ? No : Ok;
     if (!g_answers.isEmpty()) answer = g_answers.dequeue();
     return answer;
@@ -83,6 +87,21 @@ void MessageBox::setUnattended(bool on) {
   }
 }
 bool MessageBox::unattended() { return g_unattended; }
+
+bool MessageBox::retext(const QString& text, const QString& newText) {
+  for (const QPointer<QMessageBox>& b : std::as_const(g_abertas))
+    if (b && b->text() == text) {
+      b->setText(newText);
+      b->adjustSize();
+      return true;
+    }
+  for (qsizetype i : std::as_const(g_scriptedOpen))
+    if (i < g_shown.size() && g_shown[i].text == text) {
+      g_shown[i].text = newText;
+      return true;
+    }
+  return false;
+}
 void MessageBox::setProgramTitle(const QString& title) { g_title = title; }
 QString MessageBox::programTitle() { return g_title; }
 void MessageBox::setScripted(bool on) { g_scripted = on; }
@@ -97,6 +116,7 @@ QList<MessageBox::Shown> MessageBox::takeShown() {
 int MessageBox::pendingAnswers() { return int(g_answers.size()); }
 void MessageBox::clear() {
   g_shown.clear();
+  g_scriptedOpen.clear();
   const int unused = int(g_answers.size());
   g_answers.clear();
   if (unused > 0 && g_unused) g_unused(unused);

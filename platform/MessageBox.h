@@ -38,6 +38,12 @@ class MessageBox {
   // answer (OK, or No to a question) at once; so do the boxes shown when
   // this is switched on.
   static void setUnattended(bool on);
+
+  // A box still waiting for its answer that shows `text` shows `newText`
+  // instead: news of the same kind join the box on the screen rather than
+  // pile a second one over it. False when no such box is open (in scripted
+  // mode a box is open while the hook runs).
+  static bool retext(const QString& text, const QString& newText);
   static bool unattended();
 
   static void setProgramTitle(const QString& title);

@@ -490,6 +490,7 @@ void LinePair::TimerRearmaTimer() {
 }
 
 void LinePair::hidden() {
+  QList<int> taken;
   for (int line = 1; line <= 2; ++line) {
     Line& l = lines[line - 1];
     const QString s = m_wiring.section;
@@ -500,18 +501,35 @@ void LinePair::hidden() {
     int boxRemote = l.remotePort.toInt(&ok);
     if (!ok) boxRemote = settings.defaultRemotePort(line);
     const int storedLocal = m_global.readInteger(s, QStringLiteral("LocalPort") + n, boxLocal);
-    if (storedLocal > 0) {
-      const bool on = m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
-      if (on != l.sending) {
-        l.sending = on;
-        if (line == 1 || LinesInUse > 1) ChBoxTCPClick(line);
-      }
-    }
     TZeltoRepeater* r = m_repeaters[line - 1];
-    r->setA5Local_Port(storedLocal);
+    const bool used = line == 1 || LinesInUse > 1;
+    const bool wasSending = l.sending;
+    const bool wasTaken = l.portTaken;
+    try {
+      // A port found taken before is tried again: it may be free now.
+      l.portTaken = false;
+      const bool on = storedLocal > 0 && m_global.readBool(s, QStringLiteral("TCP/IP_L") + n, true);
+      if (storedLocal > 0 && on != l.sending) {
+        l.sending = on;
+        if (used) ChBoxTCPClick(line);
+      } else if (wasTaken && l.sending && used) {
+        ChBoxTCPClick(line);
+      }
+      r->setA5Local_Port(storedLocal);
+    } catch (const RepeaterError& e) {
+      if (classifyException(e.message()) != ExceptionAction::BusyPort) throw;
+      // Told once: leaving the window again neither repeats the box nor
+      // switches on a line whose port is still taken.
+      if (wasTaken)
+        l.sending = wasSending;
+      else
+        taken << TZeltoRepeater::busyPorts(e.message());
+      l.portTaken = true;
+    }
     r->setA4Remote_Port(m_global.readInteger(s, QStringLiteral("RemotePort") + n, boxRemote));
     r->setA3Remote_IP(m_global.readString(s, QStringLiteral("RemoteIP") + n));
   }
+  if (!taken.isEmpty()) throw RepeaterError(TZeltoRepeater::busyPortMessage(taken));
 }
 
 bool LinePair::ChBoxTCPClick(int line) {
@@ -542,7 +560,17 @@ bool LinePair::ChBoxTCPClick(int line) {
     m_ip.writeString(repeaterSection, QStringLiteral("Zelto-PORTA"), l.localPort);
   }
   const int localPort = l.localPort.trimmed().toInt();
-  if (localPort != r->a5Local_Port()) r->setA5Local_Port(localPort);
+  // A port that did not open is tried again, unless the user was told it
+  // is taken: a capture start or a re-arm would tell it again and again.
+  if (localPort != r->a5Local_Port() || (!r->portOpen() && !l.portTaken)) {
+    try {
+      r->setA5Local_Port(localPort);
+    } catch (const RepeaterError& e) {
+      if (classifyException(e.message()) == ExceptionAction::BusyPort) l.portTaken = true;
+      throw;
+    }
+  }
+  l.portTaken = !r->portOpen();
   r->setA4Remote_Port(remotePortOk ? remotePort : 0);
   r->setA6Local_IP(l.localIp);
   if (!r->connected()) r->Connect(l.remoteIp, line);

@@ -106,6 +106,10 @@ class LinePair : public QObject {
     bool sendBusy = false;
     // Send failures already written down ("address:port", '\n', cause).
     QSet<QString> failedSends;
+    // The line's local port was found taken and the user was told: set-ups
+    // leave it closed until the window is left or sending is asked for by
+    // hand.
+    bool portTaken = false;
   };
   std::array<Line, 2> lines;
   // This computer's address, as the handshake words announce it.
@@ -163,6 +167,9 @@ class LinePair : public QObject {
   // A recording is open or a caller is shown on one of the lines.
   bool callInProgress() const;
   // The window hides: sending boxes and repeater ends from the settings.
+  // Ports found taken are raised together in one RepeaterError; a line
+  // whose port was already reported taken and still is stays as it was,
+  // quietly.
   void hidden();
 
   enum class SaveResult { Saved, FolderFailed, WriteFailed };

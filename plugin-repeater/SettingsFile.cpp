@@ -121,6 +121,11 @@ bool SettingsFile::readBool(const QString& section, const QString& key, bool def
 }
 
 bool SettingsFile::writeString(const QString& section, const QString& key, const QString& value) const {
+  // Every line set-up writes its destination and ports again: a value that
+  // is already there costs no rewrite of the file and no wait for the disk,
+  // which held up the first client command behind the set-ups of a start.
+  const QString stored = ProfileIni::read(m_fileName, section, key);
+  if (!stored.isNull() && stored == value) return true;
   return ProfileIni::write(m_fileName, section, key, value);
 }
 

@@ -17,6 +17,7 @@ class SettingsFile {
   QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
   int readInteger(const QString& section, const QString& key, int defaultValue) const;
   bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+  // A value the key already holds (as it reads back) leaves the file as it is.
   bool writeString(const QString& section, const QString& key, const QString& value) const;
   bool writeInteger(const QString& section, const QString& key, int value) const;
   bool writeBool(const QString& section, const QString& key, bool value) const;

@@ -199,6 +199,7 @@ void TFormZeltoPlugInFSK::handleException(const QString& message, const QString&
     ProgramLogs::logException(message, className);
     return;
   }
+  QWidget* owner = nullptr;
   if (TFormA* w = m_pairs[0]) {
     const QList<int> lines = busyPortLines(message, w->line[0].edPortLocal->text(), w->line[1].edPortLocal->text());
     for (int line : lines) {
@@ -207,8 +208,33 @@ void TFormZeltoPlugInFSK::handleException(const QString& message, const QString&
       r->SetConnected(0);
       w->showBusyPort(line);
     }
+    if (!lines.isEmpty()) owner = w;
   }
-  MessageBox::show(message, MessageBox::Critical);
+  // Ports found taken while the box is up join it: one box names them all.
+  if (m_busyBoxOpen) {
+    for (int port : TZeltoRepeater::busyPorts(message))
+      if (!m_busyPorts.contains(port)) m_busyPorts << port;
+    const QString text = TZeltoRepeater::busyPortMessage(m_busyPorts);
+    if (MessageBox::retext(m_busyText, text)) {
+      m_busyText = text;
+      return;
+    }
+  }
+  // Over the window it concerns, or the one in sight: the line windows
+  // stay on top, and a box under them would hold the program blocked.
+  if (!owner) owner = QApplication::activeWindow();
+  for (int i = 0; i < 3 && !owner; ++i)
+    if (m_pairs[i] && m_pairs[i]->isVisible()) owner = m_pairs[i];
+  const bool nested = m_busyBoxOpen;
+  const QList<int> outerPorts = m_busyPorts;
+  const QString outerText = m_busyText;
+  m_busyBoxOpen = true;
+  m_busyPorts = TZeltoRepeater::busyPorts(message);
+  m_busyText = message;
+  MessageBox::show(message, MessageBox::Critical, QString(), owner);
+  m_busyBoxOpen = nested;
+  m_busyPorts = outerPorts;
+  m_busyText = outerText;
 }
 
 void TFormZeltoPlugInFSK::captureFailed(const QString& pairCaption, const QString& device, const QString& why) {

@@ -79,6 +79,10 @@ class TFormZeltoPlugInFSK : public QWidget {
   Watchdog m_watchdog;
   bool m_iconVisible = false;
   bool m_ending = false;
+  // The busy-port box on the screen: its text and the ports it names.
+  bool m_busyBoxOpen = false;
+  QString m_busyText;
+  QList<int> m_busyPorts;
   QTimer m_cycle;
   int m_cycleIndex = 0;
 };

@@ -10,7 +10,9 @@
 #include <QHostInfo>
 #include <QMetaMethod>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -189,8 +191,37 @@ QString TZeltoRepeater::lineWord(const QString& suffix) const {
 
 // --- port ---------------------------------------------------------------
 
+QString TZeltoRepeater::busyPortMessage(const QList<int>& ports) {
+  if (ports.size() == 1)
+    return QStringLiteral("#3815\r\nErro ao se conectar á porta:%1\r\nEla pode estar sendo usado por outro aplicativo!")
+        .arg(ports[0]);
+  QList<int> sorted = ports;
+  std::sort(sorted.begin(), sorted.end());
+  QStringList names;
+  for (int p : sorted) names << QString::number(p);
+  return QStringLiteral(
+             "#3815\r\nErro ao se conectar ás portas: %1\r\nElas podem estar sendo usadas por outro "
+             "aplicativo!")
+      .arg(names.join(QStringLiteral(", ")));
+}
+
+QList<int> TZeltoRepeater::busyPorts(const QString& message) {
+  QList<int> out;
+  const qsizetype from = message.indexOf(QLatin1String("#3815"));
+  if (from < 0) return out;
+  static const QRegularExpression number(QStringLiteral("\\d+"));
+  for (auto it = number.globalMatch(message, from + 5); it.hasNext();) {
+    bool ok = false;
+    const int port = it.next().captured().toInt(&ok);
+    if (ok && port <= 65535 && !out.contains(port)) out << port;
+  }
+  return out;
+}
+
 void TZeltoRepeater::setA5Local_Port(int port) {
-  if (port == m_localPort) return;
+  // A port that was taken is tried again when it is set again: the other
+  // program may have let it go.
+  if (port == m_localPort && (portOpen() || port == 0)) return;
   m_localPort = port;
   closePort();
   emit OnClosePort(port);
@@ -209,11 +240,7 @@ void TZeltoRepeater::closePort() {
 // for as long as datagrams wait, so a flood that is read and dropped never
 // leaves the line's own peers unread.
 void TZeltoRepeater::openPort(int port) {
-  auto busy = [port] {
-    return RepeaterError(QStringLiteral("#3815\r\nErro ao se conectar á porta:%1\r\nEla pode estar sendo usado por "
-                                        "outro aplicativo!")
-                             .arg(port));
-  };
+  auto busy = [port] { return RepeaterError(busyPortMessage({port})); };
   if (port < 0 || port > 65535) throw busy();
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) throw RepeaterError(QString::fromLocal8Bit(std::strerror(errno)));

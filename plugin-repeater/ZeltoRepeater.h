@@ -45,6 +45,11 @@ class TZeltoRepeater : public QObject {
   static constexpr int kAnnounceTries = 10;
   static inline const QString kEmptyCaption = QStringLiteral("(00) 0000-0000");
   static inline const QString kSendError = QStringLiteral("Erro #3820 : TZeltoRepeater.SendData()");
+  // The "#3815" text of local ports that cannot be bound: the component's
+  // own for one port, one text naming them all for several.
+  static QString busyPortMessage(const QList<int>& ports);
+  // The ports a "#3815" text names, in its order.
+  static QList<int> busyPorts(const QString& message);
 
   explicit TZeltoRepeater(QObject* parent = nullptr);
   ~TZeltoRepeater() override;
@@ -61,7 +66,8 @@ class TZeltoRepeater : public QObject {
   void setA4Remote_Port(int v) { m_remotePort = v; }
   int a5Local_Port() const { return m_localPort; }
   // A new value closes the port and opens the new one (0: one the system
-  // chooses). Throws RepeaterError "#3815..." when the port is taken.
+  // chooses); the same value opens it again when it did not open. Throws
+  // RepeaterError "#3815..." when the port is taken.
   void setA5Local_Port(int port);
   QString a6Local_IP() const { return m_localIp; }
   void setA6Local_IP(const QString& v) { m_localIp = v; }

@@ -1,14 +1,11 @@
 // PlugInZeltoRepeater: the line monitor. Watches telephone lines on sound
 // cards, identifies callers and repeats the line events over UDP; it lives
 // in the notification area.
-#include <cxxabi.h>
-
 #include <QApplication>
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <typeinfo>
 
 #include "audio/Mixer.h"
 #include "audio/PulseBackend.h"
@@ -16,7 +13,6 @@
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/SignalPipe.h"
-#include "plugin-repeater/AcmCodecs.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/FormMain.h"
 #include "plugin-repeater/InstanceControl.h"
@@ -24,47 +20,10 @@
 #include "plugin-repeater/LinePair.h"
 #include "plugin-repeater/PairTraits.h"
 #include "plugin-repeater/PrivacyList.h"
+#include "plugin-repeater/RepeaterApplication.h"
 #include "plugin-repeater/RepeaterCommands.h"
 #include "plugin-repeater/TrayWindow.h"
 #include "plugin-repeater/ZeltoRepeater.h"
-
-namespace {
-
-QString className(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  const QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
-  std::free(name);
-  return out;
-}
-
-// Every exception that reaches the event loop goes to the tray window's
-// handler instead of ending the program.
-class RepeaterApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  TFormZeltoPlugInFSK* tray = nullptr;
-
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const RepeaterError& e) {
-      report(e.message(), QStringLiteral("RepeaterError"));
-    } catch (const QVX_Error& e) {
-      report(e.message(), e.className());
-    } catch (const std::exception& e) {
-      report(QString::fromLocal8Bit(e.what()), className(e));
-    }
-    return false;
-  }
-
- private:
-  void report(const QString& message, const QString& cls) {
-    if (tray) tray->handleException(message, cls);
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   RepeaterApplication app(argc, argv);

@@ -85,6 +85,8 @@ RepeaterPage::RepeaterPage(RepeaterControls& controls, LineNetworkControls& line
 
     connect(l.ChBoxTCP, &QCheckBox::clicked, this, [this, n, &host](bool on) {
       m_pair->lines[n - 1].sending = on;
+      // Asked by hand: a port found taken before is tried, and told, again.
+      if (on) m_pair->lines[n - 1].portTaken = false;
       host.settingsFromControls();
       if (!m_pair->ChBoxTCPClick(n)) {
         m_lines[n - 1]->ChBoxTCP->setChecked(false);

@@ -133,6 +133,15 @@ struct QuietPair {
     form = std::make_unique<TFormA>(pair.get(), options.get(), nullptr, t);
   }
 };
+// A busy port of another pair, found while the box of the first waits for
+// its answer (as the windows' start-ups run inside the box's own loop).
+TFormZeltoPlugInFSK* g_trayWhileBoxOpen = nullptr;
+QString g_laterBusyPort;
+void laterBusyPort(const MessageBox::Shown&) {
+  if (TFormZeltoPlugInFSK* t = std::exchange(g_trayWhileBoxOpen, nullptr))
+    t->handleException(g_laterBusyPort, QStringLiteral("RepeaterError"));
+}
+
 }  // namespace
 
 class TstLineTray : public QObject {
@@ -414,6 +423,32 @@ class TstLineTray : public QObject {
     QCOMPARE(t.form->isVisible(), line1Off);
     if (line1Off) QCOMPARE(t.form->PageControl1->currentWidget(), t.form->TabREPEATER);
     QVERIFY(!QFile::exists(t.rig.dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))));
+    t.form->hide();
+  }
+
+  // Ports found taken while the busy-port box is up join it: one box names
+  // them all, in order.
+  void busyPortsJoinTheOpenBox() {
+    TrayRig t;
+    const int own = peer::freePort();
+    const int other = own > 1 ? own - 1 : own + 1;
+    t.form->line[0].edPortLocal->setText(QString::number(own));
+    t.rig.pair->lines[0].sending = true;
+    g_trayWhileBoxOpen = t.tray.get();
+    g_laterBusyPort = TZeltoRepeater::busyPortMessage({other});
+    MessageBox::setHook(laterBusyPort);
+    const auto unhook = qScopeGuard([] { MessageBox::setHook(nullptr); });
+    t.tray->handleException(TZeltoRepeater::busyPortMessage({own}), QStringLiteral("RepeaterError"));
+    const QList<MessageBox::Shown> boxes = MessageBox::takeShown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("#3815\r\nErro ao se conectar ás portas: %1, %2\r\nElas podem estar sendo "
+                                           "usadas por outro aplicativo!")
+                                .arg(std::min(own, other))
+                                .arg(std::max(own, other)));
+    QVERIFY(!t.rig.pair->lines[0].sending);
+    // The box answered, the next port found taken has a box of its own.
+    t.tray->handleException(TZeltoRepeater::busyPortMessage({other}), QStringLiteral("RepeaterError"));
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList{TZeltoRepeater::busyPortMessage({other})});
     t.form->hide();
   }
 

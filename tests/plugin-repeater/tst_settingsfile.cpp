@@ -1,6 +1,8 @@
 // The line monitor's settings files: typed reads with their defaults and the
 // bytes that typed writes leave in the file.
 
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include "plugin-repeater/SettingsFile.h"
@@ -71,6 +73,52 @@ class TstSettingsFile : public QObject {
                    "[REPEATER_LINHA_1]\r\nZelto-IP=127.0.0.1\r\nZelto-PORTA=3821\r\nObserva\xe7\xe3o=\xe7\xe3o\r\n"));
     QVERIFY(settings.IniConfigIP.readBool("LISTAGEM_IP_LINHA_1", "192.168.0.20:3000", false));
     QVERIFY(!settings.IniConfigIP.readBool("LISTAGEM_IP_LINHA_1", "127.0.0.1:6511", true));
+  }
+
+  // A line's set-up writes its destination and ports at every start: a
+  // value the file already holds leaves the file itself in place (no new
+  // file, nothing waited for on the disk); any other value replaces it.
+  void sameValueLeavesTheFile_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("rewritten");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("same number") << "Porta"
+                                 << "3821" << false << "3821";
+    QTest::newRow("same flag") << "TCP/IP_L1"
+                               << "1" << false << "1";
+    QTest::newRow("same, name in other case") << "porta"
+                                              << "3821" << false << "3821";
+    QTest::newRow("same empty value") << "Vazio"
+                                      << "" << false << "";
+    QTest::newRow("other number") << "Porta"
+                                  << "3822" << true << "3822";
+    QTest::newRow("other case of a word") << "Texto"
+                                          << "TRUE" << true << "TRUE";
+    QTest::newRow("missing key") << "Nova"
+                                 << "1" << true << "1";
+    QTest::newRow("missing key, empty value") << "Nova"
+                                              << "" << true << "";
+    QTest::newRow("a leading blank is written") << "Porta"
+                                                << " 3821" << true << "3821";
+  }
+  void sameValueLeavesTheFile() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, rewritten);
+    QFETCH(QString, readBack);
+    const auto inode = [this] {
+      struct stat st {};
+      return ::stat(QFile::encodeName(file()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    const QByteArray bytes = bytesOf(file());
+    QVERIFY(before != 0);
+    const SettingsFile ini(file());
+    QVERIFY(ini.writeString(QStringLiteral("GLOBAL"), key, value));
+    QCOMPARE(inode() != before, rewritten);
+    if (!rewritten) QCOMPARE(bytesOf(file()), bytes);
+    QCOMPARE(ini.readString(QStringLiteral("GLOBAL"), key, QStringLiteral("ausente")), readBack);
   }
 };
 
