@@ -275,6 +275,16 @@ class CopiaPorPartes {
   const CopiaBanco::Andamento& m_andamento;
 };
 
+// The temporaries being written now, known to an end that skips destructors.
+std::mutex& emCursoMutex() {
+  static std::mutex m;
+  return m;
+}
+QList<QByteArray>& emCurso() {
+  static QList<QByteArray> l;
+  return l;
+}
+
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
 // A new file next to `alvo` that replaces it by rename once complete.
@@ -290,7 +300,15 @@ class ArquivoNovo {
       throw falha(kErroAcesso,
                   QStringLiteral("Não foi possível gravar em %1: %2").arg(fi.absolutePath(), m_tmp.errorString()));
     m_tmp.close();
+    std::lock_guard<std::mutex> l(emCursoMutex());
+    emCurso().append(QFile::encodeName(caminho()));
   }
+  ~ArquivoNovo() {
+    std::lock_guard<std::mutex> l(emCursoMutex());
+    emCurso().removeOne(QFile::encodeName(caminho()));
+  }
+  ArquivoNovo(const ArquivoNovo&) = delete;
+  ArquivoNovo& operator=(const ArquivoNovo&) = delete;
   QString caminho() const { return m_tmp.fileName(); }
   void substitui(QFileDevice::Permissions permissoes) {
     QFile::setPermissions(caminho(), permissoes);
@@ -392,6 +410,12 @@ int removeTemporariosAbandonados(const QString& pasta) {
     if (abandonado && QFile::remove(fi.absoluteFilePath())) ++removidos;
   }
   return removidos;
+}
+
+void removeTemporariosEmCurso() {
+  std::lock_guard<std::mutex> l(emCursoMutex());
+  for (const QByteArray& t : emCurso())
+    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) ::unlink((t + sufixo).constData());
 }
 
 QString modeloTemporario(const QString& alvo) {

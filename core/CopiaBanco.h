@@ -49,6 +49,11 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
 // runs (a copy killed midway). Returns how many files went.
 int removeTemporariosAbandonados(const QString& pasta);
 
+// Removes the temporaries that copies of this process are writing now, with
+// their journals: for an end of the process that runs no destructor. Any
+// thread; the copies' own threads may still be writing them.
+void removeTemporariosEmCurso();
+
 // The QTemporaryFile template of a file written beside `alvo` and renamed to
 // it once complete: hidden, and naming this process and computer, so that
 // removeTemporariosAbandonados knows it once its process is gone.
