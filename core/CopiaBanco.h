@@ -15,8 +15,8 @@ namespace CopiaBanco {
 // lock (with a rollback journal), or read in one read transaction (WAL,
 // where readers never hold writers off). Temporaries that a killed copy left in the folder are
 // removed first. The folder of `destino` must exist. Throws AppError (53
-// source missing, 76 folder missing, kErroBancoEmUso when the file stayed
-// locked longer than the lock timeout, 75 anything else). `andamento` hears,
+// source missing, 76 folder missing, 61 disk full, kErroBancoEmUso when the
+// file stayed locked longer than the lock timeout, 75 anything else). `andamento` hears,
 // on the thread that copies, the bytes copied so far and the file's size.
 using Andamento = std::function<void(qint64 copiados, qint64 total)>;
 void copia(const QString& origem, const QString& destino, const Andamento& andamento = {});
