@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ namespace {
 constexpr qint32 kArquivoNaoEncontrado = 53;
 constexpr qint32 kErroAcesso = 75;
 constexpr qint32 kCaminhoNaoEncontrado = 76;
+constexpr qint32 kDiscoCheio = 61;
 const QString kFonte = QStringLiteral("CopiaBanco");
 // Pages the restore writes into the live file between two reports of its
 // progress: about 1 MB with SQLite's usual pages.
@@ -49,6 +51,18 @@ const QStringList kTabelas = {"TB_Cliente",    "TB_Produto", "TB_Categoria", "TB
 const QRegularExpression kTemporario(QStringLiteral("^\\..+\\.(\\d+)@(.+)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
 
 AppError falha(qint32 number, const QString& text) { return AppError(number, text, kFonte); }
+
+// A write of the copy `arquivo` that failed with errno `erro`. A full disk is
+// not the program's fault: the user is told what to do, as for the database
+// itself, and not the name of a hidden temporary.
+AppError falhaGravacao(const QString& arquivo, int erro) {
+  if (erro == ENOSPC || erro == EDQUOT)
+    return falha(kDiscoCheio,
+                 QStringLiteral("Disco cheio: não há espaço para gravar a cópia em %1. Nada foi gravado.\r\n"
+                                "Libere espaço no disco e tente novamente.")
+                     .arg(QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath())));
+  return falha(kErroAcesso, QStringLiteral("%1: %2").arg(arquivo, QString::fromLocal8Bit(std::strerror(erro))));
+}
 
 AppError falhaSqlite(int rc, const QString& message) {
   return falha(numeroErroSqlite(rc) == kErroBancoEmUso ? kErroBancoEmUso : kErroAcesso, textoErroSqlite(rc, message));
@@ -95,7 +109,7 @@ struct Backup {
 // Copies every page of origem into destino as one consistent snapshot in a
 // single step. Used where a read transaction does not hold writers off: a
 // database in WAL mode, and the restore's own write.
-void snapshotUmPasso(Conexao& origem, Conexao& destino) {
+void snapshotUmPasso(Conexao& origem, Conexao& destino, const QString& arquivoDestino) {
   Backup backup{sqlite3_backup_init(destino.db(), "main", origem.db(), "main")};
   if (!backup.b) throw falhaSqlite(sqlite3_errcode(destino.db()), destino.mensagem());
   QDeadlineTimer espera(busyTimeout());
@@ -106,6 +120,7 @@ void snapshotUmPasso(Conexao& origem, Conexao& destino) {
       QThread::msleep(5);
       continue;
     }
+    if ((rc & 0xFF) == SQLITE_FULL) throw falhaGravacao(arquivoDestino, ENOSPC);
     throw falhaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
   }
 }
@@ -198,9 +213,7 @@ class CopiaPorPartes {
   static constexpr qint64 kBlocosPorSync = 32;
 
   void sincroniza() {
-    if (::fdatasync(m_destino.handle()) != 0)
-      throw falha(kErroAcesso,
-                  QStringLiteral("%1: %2").arg(m_destino.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    if (::fdatasync(m_destino.handle()) != 0) throw falhaGravacao(m_destino.fileName(), errno);
   }
 
   static qint64 blocos(qint64 bytes) { return (bytes + kBloco - 1) / kBloco; }
@@ -229,10 +242,7 @@ class CopiaPorPartes {
       const ssize_t w =
           ::pwrite(m_destino.handle(), buffer.constData() + feito, size_t(n - feito), off_t(b * kBloco + feito));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0)
-        throw falha(kErroAcesso,
-                    QStringLiteral("%1: %2").arg(m_destino.fileName(),
-                                                 QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC))));
+      if (w <= 0) throw falhaGravacao(m_destino.fileName(), w < 0 ? errno : ENOSPC);
       feito += w;
     }
   }
@@ -240,7 +250,7 @@ class CopiaPorPartes {
   // Each thread reads every k-th piece through its own handle and writes
   // again those that changed.
   void confere(qint64 fim) {
-    QString erro;
+    std::optional<AppError> erro;
     std::mutex mutex;
     std::vector<std::thread> threads;
     const qint64 total = qint64(m_hashes.size());
@@ -259,12 +269,12 @@ class CopiaPorPartes {
           }
         } catch (const AppError& e) {
           std::lock_guard<std::mutex> l(mutex);
-          erro = e.description;
+          erro = e;
         }
       });
     }
     for (std::thread& t : threads) t.join();
-    if (!erro.isEmpty()) throw falha(kErroAcesso, erro);
+    if (erro) throw *erro;
   }
 
   Conexao& m_origem;
@@ -274,6 +284,16 @@ class CopiaPorPartes {
   std::vector<size_t> m_hashes;
   const CopiaBanco::Andamento& m_andamento;
 };
+
+// The temporaries being written now, known to an end that skips destructors.
+std::mutex& emCursoMutex() {
+  static std::mutex m;
+  return m;
+}
+QList<QByteArray>& emCurso() {
+  static QList<QByteArray> l;
+  return l;
+}
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
@@ -290,7 +310,15 @@ class ArquivoNovo {
       throw falha(kErroAcesso,
                   QStringLiteral("Não foi possível gravar em %1: %2").arg(fi.absolutePath(), m_tmp.errorString()));
     m_tmp.close();
+    std::lock_guard<std::mutex> l(emCursoMutex());
+    emCurso().append(QFile::encodeName(caminho()));
   }
+  ~ArquivoNovo() {
+    std::lock_guard<std::mutex> l(emCursoMutex());
+    emCurso().removeOne(QFile::encodeName(caminho()));
+  }
+  ArquivoNovo(const ArquivoNovo&) = delete;
+  ArquivoNovo& operator=(const ArquivoNovo&) = delete;
   QString caminho() const { return m_tmp.fileName(); }
   void substitui(QFileDevice::Permissions permissoes) {
     QFile::setPermissions(caminho(), permissoes);
@@ -341,7 +369,7 @@ void copiaConteudo(const QString& origem, const QString& destino, const CopiaBan
   // In WAL mode a reader never holds writers off: one read transaction.
   if (emWal(de)) {
     Conexao para(destino, SQLITE_OPEN_READWRITE);
-    snapshotUmPasso(de, para);
+    snapshotUmPasso(de, para, destino);
   } else {
     CopiaPorPartes(de, origem, destino, andamento).copia();
   }
@@ -392,6 +420,12 @@ int removeTemporariosAbandonados(const QString& pasta) {
     if (abandonado && QFile::remove(fi.absoluteFilePath())) ++removidos;
   }
   return removidos;
+}
+
+void removeTemporariosEmCurso() {
+  std::lock_guard<std::mutex> l(emCursoMutex());
+  for (const QByteArray& t : emCurso())
+    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) ::unlink((t + sufixo).constData());
 }
 
 QString modeloTemporario(const QString& alvo) {

@@ -15,8 +15,8 @@ namespace CopiaBanco {
 // lock (with a rollback journal), or read in one read transaction (WAL,
 // where readers never hold writers off). Temporaries that a killed copy left in the folder are
 // removed first. The folder of `destino` must exist. Throws AppError (53
-// source missing, 76 folder missing, kErroBancoEmUso when the file stayed
-// locked longer than the lock timeout, 75 anything else). `andamento` hears,
+// source missing, 76 folder missing, 61 disk full, kErroBancoEmUso when the
+// file stayed locked longer than the lock timeout, 75 anything else). `andamento` hears,
 // on the thread that copies, the bytes copied so far and the file's size.
 using Andamento = std::function<void(qint64 copiados, qint64 total)>;
 void copia(const QString& origem, const QString& destino, const Andamento& andamento = {});
@@ -48,6 +48,11 @@ CopiaAnterior restaura(const QString& backup, const QString& banco, const QStrin
 // Removes, from `pasta`, the temporaries of copies whose process no longer
 // runs (a copy killed midway). Returns how many files went.
 int removeTemporariosAbandonados(const QString& pasta);
+
+// Removes the temporaries that copies of this process are writing now, with
+// their journals: for an end of the process that runs no destructor. Any
+// thread; the copies' own threads may still be writing them.
+void removeTemporariosEmCurso();
 
 // The QTemporaryFile template of a file written beside `alvo` and renamed to
 // it once complete: hidden, and naming this process and computer, so that

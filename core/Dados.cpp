@@ -192,7 +192,14 @@ void AbreConexao() {
 
 void AbreConexaoAuxiliar() {
   strConexao = caminhoArquivoBanco();
-  openSqlite(kCnAuxiliar, strConexao);
+  QSqlDatabase db = openSqlite(kCnAuxiliar, strConexao);
+  // Every save goes through here. A save that outgrows the page cache (full
+  // of what the counter read before) would otherwise write pages before its
+  // commit: each statement would wait the whole lock timeout for another
+  // counter's read to end, and go on; four of them made a commit wait 20 s.
+  // Without it a save waits for readers once, at its commit.
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("PRAGMA cache_spill = OFF"))) throw dbError(q.lastError());
 }
 
 bool AbreConexaoServidor() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/BancoServidor.h"
+#include "core/VigiaServidor.h"
 
 namespace {
 const QString kPendente = QStringLiteral("(fl_sincroniza IS NULL OR fl_sincroniza = 'S')");
@@ -104,9 +105,11 @@ size_t assinatura(const QVariantList& valores) {
 // a server may keep the plan it made while the table was still empty.
 class Comandos {
  public:
-  Comandos(QSqlDatabase db, bool servidor) : m_db(std::move(db)), m_servidor(servidor) {}
+  Comandos(QSqlDatabase db, VigiaServidor* vigia, bool servidor)
+      : m_db(std::move(db)), m_vigia(vigia), m_servidor(servidor) {}
 
   QSqlQuery& executa(const QString& sql, const QVariantList& valores, bool reutiliza = true) {
+    VigiaServidor::Espera espera(m_servidor ? m_vigia : nullptr);
     auto& q = m_cache[sql];
     if (!reutiliza) q.reset();
     if (!q) {
@@ -127,6 +130,7 @@ class Comandos {
   AppError erro(const QSqlError& e) const { return m_servidor ? erroServidor(e) : dbError(e); }
 
   QSqlDatabase m_db;
+  VigiaServidor* m_vigia;
   bool m_servidor;
   std::map<QString, std::unique_ptr<QSqlQuery>> m_cache;
 };
@@ -134,14 +138,16 @@ class Comandos {
 // The copy of one table.
 class CopiaTabela {
  public:
-  CopiaTabela(const QString& local, const QString& servidor, const TabelaSincronizada& t, int empresa)
-      : m_localDb(conexao(local)),
+  CopiaTabela(const QString& local, const QString& servidor, const TabelaSincronizada& t, int empresa,
+              VigiaServidor* vigia)
+      : m_vigia(vigia),
+        m_localDb(conexao(local)),
         m_servidorDb(conexao(servidor)),
         m_nomeLocal(local),
         m_t(t),
         m_empresa(empresa),
-        m_local(m_localDb, false),
-        m_servidor(m_servidorDb, true) {}
+        m_local(m_localDb, nullptr, false),
+        m_servidor(m_servidorDb, vigia, true) {}
 
   QVector<qint64> pendentes() {
     QVector<qint64> ids;
@@ -280,8 +286,11 @@ class CopiaTabela {
       QSqlQuery& s = m_servidor.executa(
           QStringLiteral("SELECT %1 FROM %2 WHERE Id_Empresa = ? AND %3").arg(m_lista, m_t.tabela, filtro), valores,
           false);
-      while (s.next()) --faltam[conteudo(s, false)];
-      s.finish();
+      {
+        VigiaServidor::Espera espera(m_vigia);  // a driver may fetch as it goes
+        while (s.next()) --faltam[conteudo(s, false)];
+        s.finish();
+      }
     }
     QVector<const Linha*> envio;
     for (const Linha& l : linhas) {
@@ -329,6 +338,7 @@ class CopiaTabela {
         valores);
   }
 
+  VigiaServidor* m_vigia;
   QSqlDatabase m_localDb;
   QSqlDatabase m_servidorDb;
   QString m_nomeLocal;
@@ -368,15 +378,27 @@ bool Sincronizacao::idEmpresa(const QString& text, int* id) {
   return true;
 }
 
+AppError Sincronizacao::semResposta(int segundos) {
+  return AppError(kErroBanco, QStringLiteral("O servidor do backup não respondeu em %1 segundos.").arg(segundos),
+                  QStringLiteral("Servidor"));
+}
+
 void Sincronizacao::SincronizaDados(int empresa) {
-  const auto& t = tabelas();
-  for (int i = 0; i < t.size(); ++i) SincronizaTabela(i + 1, empresa, t[i]);
-  QSqlDatabase srv = conexao(m_servidor);
-  QSqlQuery q(srv);
-  if (!q.prepare(QStringLiteral("UPDATE TB_Empresa SET Dt_Sincronizacao = CURRENT_TIMESTAMP WHERE Cd_Empresa = ?")))
-    throw erroServidor(q.lastError());
-  q.addBindValue(empresa);
-  if (!q.exec()) throw erroServidor(q.lastError());
+  try {
+    const auto& t = tabelas();
+    for (int i = 0; i < t.size(); ++i) SincronizaTabela(i + 1, empresa, t[i]);
+    QSqlDatabase srv = conexao(m_servidor);
+    QSqlQuery q(srv);
+    VigiaServidor::Espera espera(m_vigia);
+    if (!q.prepare(QStringLiteral("UPDATE TB_Empresa SET Dt_Sincronizacao = CURRENT_TIMESTAMP WHERE Cd_Empresa = ?")))
+      throw erroServidor(q.lastError());
+    q.addBindValue(empresa);
+    if (!q.exec()) throw erroServidor(q.lastError());
+  } catch (const AppError&) {
+    // The driver's own words would speak of a lost connection.
+    if (m_vigia && m_vigia->esgotou()) throw semResposta(m_vigia->segundos());
+    throw;
+  }
 }
 
 void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincronizada& tabela) {
@@ -386,14 +408,17 @@ void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincron
   avisa(p);
   QVector<QPair<qint64, size_t>> lidas;
   {
-    CopiaTabela copia(m_local, m_servidor, tabela, empresa);
+    CopiaTabela copia(m_local, m_servidor, tabela, empresa, m_vigia);
     const QVector<qint64> ids = copia.pendentes();
     if (ids.isEmpty()) return;
     p.total = ids.size();
     avisa(p);
     copia.leColunas();
     QSqlDatabase srv = conexao(m_servidor);
-    if (!srv.transaction()) throw erroServidor(srv.lastError());
+    {
+      VigiaServidor::Espera espera(m_vigia);
+      if (!srv.transaction()) throw erroServidor(srv.lastError());
+    }
     try {
       for (qsizetype i = 0; i < ids.size(); i += copia.porComando()) {
         const QVector<qint64> lote = ids.mid(i, copia.porComando());
@@ -403,8 +428,10 @@ void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincron
         p.enviadas += lote.size();
         avisa(p);
       }
+      VigiaServidor::Espera espera(m_vigia);
       if (!srv.commit()) throw erroServidor(srv.lastError());
     } catch (...) {
+      VigiaServidor::Espera espera(m_vigia);
       srv.rollback();
       throw;
     }

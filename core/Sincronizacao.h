@@ -6,6 +6,8 @@
 
 #include "core/Dados.h"
 
+class VigiaServidor;
+
 // One table of the online copy and the column by which its hosted rows are
 // found: the key of a table whose rows are replaced (one hosted row per
 // company and key), or the order or product number of a table whose rows
@@ -41,6 +43,11 @@ class Sincronizacao {
 
   // Called at the start of each table and after each group of rows sent.
   void setAviso(std::function<void(const Progresso&)> aviso) { m_aviso = std::move(aviso); }
+  // Bounds each request to the hosted server; a run cut by it fails with
+  // semResposta().
+  void setVigia(VigiaServidor* vigia) { m_vigia = vigia; }
+  // The failure of a run whose server stopped answering for `segundos`.
+  static AppError semResposta(int segundos);
 
   // Every table in order, then the company's copy date. Throws AppError;
   // tables finished before the error stay sent and marked.
@@ -56,4 +63,5 @@ class Sincronizacao {
   QString m_local;
   QString m_servidor;
   std::function<void(const Progresso&)> m_aviso;
+  VigiaServidor* m_vigia = nullptr;
 };

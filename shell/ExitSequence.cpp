@@ -5,16 +5,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
+#include "core/Prazo.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
@@ -28,62 +26,20 @@ ExitSequence* g_atual = nullptr;
 // limit (a hosted server that does not answer, a disk that hangs): the
 // session that sent the signal would kill it anyway, later. It counts on a
 // thread of its own, so a screen thread blocked in a step cannot hold it.
-class Vigia {
- public:
-  static Vigia& unica() {
-    static Vigia v;
-    return v;
-  }
-  // The first call counts; later ones keep the first deadline.
-  void arma(int ms) {
-    std::lock_guard<std::mutex> l(m_mutex);
-    if (m_armada) return;
-    m_armada = true;
-    m_prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    if (!m_thread.joinable()) m_thread = std::thread([this] { corre(); });
-    m_cv.notify_all();
-  }
-  void desarma() {
-    std::lock_guard<std::mutex> l(m_mutex);
-    m_armada = false;
-    m_cv.notify_all();
-  }
-  ~Vigia() {
-    {
-      std::lock_guard<std::mutex> l(m_mutex);
-      m_fim = true;
-    }
-    m_cv.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-  }
-
- private:
-  Vigia() = default;
-  void corre() {
-    std::unique_lock<std::mutex> l(m_mutex);
-    while (!m_fim) {
-      if (!m_armada) {
-        m_cv.wait(l);
-        continue;
-      }
-      if (!m_cv.wait_until(l, m_prazo, [this] { return m_fim || !m_armada; })) {
-        // Not a clean end: whoever reads the exit code or the log learns
-        // that a step did not finish.
-        std::fprintf(stderr, "Frumento: encerramento interrompido após %d s sem terminar; código de saída %d.\n",
-                     ExitSequence::kLimiteDesatendidoMs / 1000, ExitSequence::kCodigoLimite);
-        std::fflush(stderr);
-        ::_exit(ExitSequence::kCodigoLimite);
-      }
-    }
-  }
-
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_armada = false;
-  bool m_fim = false;
-  std::chrono::steady_clock::time_point m_prazo;
-  std::thread m_thread;
-};
+Prazo& vigia() {
+  static Prazo v([] {
+    // Not a clean end: whoever reads the exit code or the log learns that a
+    // step did not finish.
+    std::fprintf(stderr, "Frumento: encerramento interrompido após %d s sem terminar; código de saída %d.\n",
+                 ExitSequence::kLimiteDesatendidoMs / 1000, ExitSequence::kCodigoLimite);
+    std::fflush(stderr);
+    // A copy cut short would leave its temporary, as large as the
+    // database, hidden in the folder until the next start.
+    CopiaBanco::removeTemporariosEmCurso();
+    ::_exit(ExitSequence::kCodigoLimite);
+  });
+  return v;
+}
 }  // namespace
 
 ExitSequence::ExitSequence(Steps steps) : m_steps(std::move(steps)) { g_atual = this; }
@@ -94,7 +50,8 @@ ExitSequence::~ExitSequence() {
 
 ExitSequence* ExitSequence::atual() { return g_atual; }
 
-void ExitSequence::armaLimiteDesatendido() { Vigia::unica().arma(kLimiteDesatendidoMs); }
+// The first call counts; later ones keep the first deadline.
+void ExitSequence::armaLimiteDesatendido() { vigia().arma(std::chrono::milliseconds(kLimiteDesatendidoMs), false); }
 
 void ExitSequence::encerraDeFora(bool desatendido) {
   if (desatendido) armaLimiteDesatendido();
@@ -103,7 +60,7 @@ void ExitSequence::encerraDeFora(bool desatendido) {
   else
     EncerraPrograma();
   // An exit still running (this call came while it waited) ends the count itself.
-  if (!(g_atual && g_atual->m_emCurso)) Vigia::unica().desarma();
+  if (!(g_atual && g_atual->m_emCurso)) vigia().desarma();
 }
 
 bool ExitSequence::encerraSistema() {
@@ -129,7 +86,7 @@ void ExitSequence::encerra(bool desatendido) {
     ~Fim() {
       MessageBox::setUnattended(caixas);
       saida->m_emCurso = false;
-      Vigia::unica().desarma();
+      vigia().desarma();
     }
   } fim{this, MessageBox::unattended()};
   if (desatendido) ficaDesatendido();

@@ -12,6 +12,7 @@
 #include "core/Dados.h"
 #include "core/Globals.h"
 #include "core/ServidorConfig.h"
+#include "core/VigiaServidor.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
@@ -109,9 +110,13 @@ void FrmSincroniza::SincronizaDados() {
       } conexoes{{local, servidor}};
       openSqlite(local, banco);
       // Read at each copy, so that a change of the file needs no restart.
-      if (!ServidorConfig::load().open(servidor))
+      const ServidorConfig cfg = ServidorConfig::load();
+      // No request waits longer than the connection's time-out for its answer.
+      VigiaServidor vigia(cfg.timeoutValido());
+      if (!vigia.abre(cfg, servidor))
         throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
       Sincronizacao copia(local, servidor);
+      copia.setVigia(&vigia);
       copia.setAviso([this](const Sincronizacao::Progresso& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { mostraProgresso(p); }, Qt::QueuedConnection);

@@ -1,8 +1,12 @@
+#include <sqlite3.h>
+
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 
 #include "core/Dados.h"
 #include "tests/common/TestProgram.h"
@@ -88,6 +92,49 @@ class TstConfiabilidade : public QObject {
     qint64 orders = 0;
     checkWholeOrders(p.databaseFile(), &orders);
     QCOMPARE(orders, 1000);
+  }
+
+  // Another counter reading (a search's count, on a connection of its own)
+  // holds the file's shared lock. A save larger than the saving connection's
+  // page cache (here a cache of ten pages; at a counter's start, a cache full
+  // of what it read) would try to write pages before its commit, wait the
+  // whole lock timeout at each try, and go on: the waits add up to many
+  // times the timeout. It waits at its commit only, once.
+  void aSaveWaitsForReadersOnlyAtItsCommit() {
+    TestProgram p;
+    p.openDatabase();
+    Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS'), (2, 'BEBIDAS')");
+    static std::atomic<int> esperas{0};
+    const auto volta = qScopeGuard([busy = busyTimeout()] {
+      setAvisoEspera(nullptr);
+      setBusyTimeout(busy);
+    });
+    setBusyTimeout(100);
+    AbreConexaoAuxiliar();
+    Executa("PRAGMA cache_size = 10");
+    sqlite3* leitor = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(p.databaseFile()).constData(), &leitor, SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* lendo = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(leitor, "SELECT cat_Categoria FROM TB_Categoria", -1, &lendo, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(lendo), SQLITE_ROW);  // the lock is held until the read ends
+    esperas = 0;
+    setAvisoEspera([] { ++esperas; });
+    {
+      Transaction t;
+      // An order and its items: a statement each.
+      for (int lote = 0; lote < 4; ++lote)
+        Executa(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+            "INSERT INTO TB_Categoria (cat_ID, cat_Categoria) SELECT ? + i, printf('%0200d', ? + i) FROM n",
+            {lote * 500 + 10, lote * 500 + 10});
+      const int antesDoCommit = esperas;
+      sqlite3_finalize(lendo);
+      sqlite3_close(leitor);
+      t.commit();
+      QCOMPARE(antesDoCommit, 0);
+    }
+    QCOMPARE(ValorUnico("SELECT count(*) FROM TB_Categoria").toInt(), 2002);
   }
 };
 

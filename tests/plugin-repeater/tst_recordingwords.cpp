@@ -3,7 +3,6 @@
 // of a client's file name; a word that cannot go out never keeps the line
 // from finishing its recording and taking the next one; a recording that
 // cannot be written is not announced as made.
-#include <sys/mount.h>
 
 #include <QtTest>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "plugin-repeater/CallRecorder.h"
 #include "plugin-repeater/RepeaterCommands.h"
+#include "tests/common/DiscoPequeno.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LinePairFixture.h"
 
@@ -73,31 +73,6 @@ struct WordRig : LinePairRig {
   }
   QByteArray log() const { return bytesOf(dir.filePath(QStringLiteral("PlugInZeltoRepeater.log"))); }
   int loggedRecords() const { return log().count("Mensagem: "); }
-};
-
-// A folder of the test's own; mounted, a memory disk of 64 KiB.
-struct SmallDisk {
-  QString path;
-  bool mounted = false;
-  bool ready = false;
-  QString why;
-  SmallDisk(const QString& folder, bool mount) : path(folder) {
-    if (!QDir().mkpath(path)) {
-      why = QStringLiteral("no folder");
-      return;
-    }
-    if (mount) {
-      mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0;
-      if (!mounted) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-      }
-    }
-    ready = true;
-  }
-  ~SmallDisk() {
-    if (mounted) ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
-  }
 };
 
 }  // namespace
@@ -212,7 +187,7 @@ class TstRecordingWords : public QObject {
     QVERIFY(rig.startIn(disk));
     if (fullDisk) {
       QVERIFY(QDir().mkpath(rig.day()));
-      fill(disk + QStringLiteral("/enche"));
+      QVERIFY(SmallDisk::fill(disk + QStringLiteral("/enche")));
     } else {
       writeFile(disk + QStringLiteral("/Linha1(Linha 1)"), "not a folder");
     }
@@ -254,7 +229,7 @@ class TstRecordingWords : public QObject {
     QVERIFY(rig.rec->StartL());
     const QString file = rig.rec->writerFile();
     QCOMPARE(rig.words().size(), 1);
-    fill(disk + QStringLiteral("/enche"));
+    QVERIFY(SmallDisk::fill(disk + QStringLiteral("/enche")));
 
     rig.feed(26);
     QVERIFY(rig.finished());
@@ -262,16 +237,6 @@ class TstRecordingWords : public QObject {
     QVERIFY(rig.log().contains(QFile::encodeName(file) + ": " + std::strerror(ENOSPC)));
     QVERIFY(QFileInfo(file).size() > 0);
     QVERIFY(rig.rec->PendingFile.isEmpty());
-  }
-
- private:
-  // Takes every byte left on the disk of `file`.
-  static void fill(const QString& file) {
-    QFile filler(file);
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(1024, 'x');
-    while (filler.write(block) == block.size()) {
-    }
   }
 };
 

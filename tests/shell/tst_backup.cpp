@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 #include "core/Dados.h"
 #include "platform/Clock.h"
@@ -23,6 +24,7 @@
 #include "shell/FrmBackup.h"
 #include "tests/common/Balcao.h"
 #include "tests/common/CopiaTeste.h"
+#include "tests/common/DiscoPequeno.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/ContaPinturas.h"
@@ -246,27 +248,44 @@ class TstBackup : public QObject {
     QCOMPARE(categories(), QStringLiteral("ATUAL"));
   }
 
+  // A full disk (a small memory disk of the test's own, filled up) is said
+  // in words, without the name of the copy's hidden temporary.
   void backupFailureShowsTheErrorAndKeepsTheSettings_data() {
     QTest::addColumn<QString>("folder");  // relative to the program folder
-    QTest::addColumn<QString>("error");
-    QTest::newRow("missing folder") << "no such folder"
-                                    << "76 - ";
-    QTest::newRow("the database's own folder") << "DB"
-                                               << "75 - ";
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("error");  // the box's text starts so; %1: the folder
+    QTest::newRow("missing folder") << "no such folder" << false << "76 - ";
+    QTest::newRow("the database's own folder") << "DB" << false << "75 - ";
+    QTest::newRow("a full disk") << "cheio" << true
+                                 << "61 - Disco cheio: não há espaço para gravar a cópia em %1. Nada foi gravado.\r\n"
+                                    "Libere espaço no disco e tente novamente.";
   }
   void backupFailureShowsTheErrorAndKeepsTheSettings() {
     QFETCH(QString, folder);
+    QFETCH(bool, full);
     QFETCH(QString, error);
     TestProgram p;
     p.openDatabase();
     Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'ATUAL')");
     const QByteArray before = bytesOf(p.databaseFile());
+    const QString destino = p.folder() + u'/' + folder;
+    std::optional<SmallDisk> disco;
+    if (full) {
+      disco.emplace(destino, true);
+      QVERIFY2(disco->ready, qPrintable(disco->why));
+      QVERIFY(SmallDisk::fill(destino + QStringLiteral("/enche")));
+      error = error.arg(destino);
+    }
     QPointer<FrmBackup> f = openBackup();
-    f->Dir1->setText(p.folder() + u'/' + folder);
+    f->Dir1->setText(destino);
     QTest::mouseClick(f->btnSalvar, Qt::LeftButton);
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.startsWith(error), qPrintable(boxes[0].text));
+    QVERIFY2(!boxes[0].text.contains(QStringLiteral(".Frumento.mdb.")), qPrintable(boxes[0].text));
+    if (full)
+      QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden | QDir::System),
+               QStringList{QStringLiteral("enche")});
     QCOMPARE(boxes[0].style, 0);
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
     QVERIFY(f && f->isVisible());

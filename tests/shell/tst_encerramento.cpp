@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include "core/Dados.h"
@@ -26,6 +27,7 @@
 #include "shell/Inicio.h"
 #include "shell/MainWindowTray.h"
 #include "tests/common/CopiaTeste.h"
+#include "tests/common/DiscoPequeno.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/shell/ContaPinturas.h"
@@ -284,22 +286,50 @@ class TstEncerramento : public QObject {
     });
   }
 
+  // A file where the folder should be, or a full disk there (a small memory
+  // disk of the test's own, filled up), which is said in words, without the
+  // name of the copy's hidden temporary.
+  void aFailedCopyIsReportedAndTheProgramStillEnds_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("text");  // %1: the folder
+    QTest::newRow("a file in place of the folder") << false << "%1";
+    QTest::newRow("a full disk") << true
+                                 << "Disco cheio: não há espaço para gravar a cópia em %1. Nada foi gravado.\r\n"
+                                    "Libere espaço no disco e tente novamente.";
+  }
   void aFailedCopyIsReportedAndTheProgramStillEnds() {
+    QFETCH(bool, full);
+    QFETCH(QString, text);
     TestProgram p;
     strBackupOnline = QStringLiteral("N");
-    // A file where the folder should be.
-    QFile blocker(QDir::home().filePath(QStringLiteral("Frumento Backup")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString folder = QDir::home().filePath(QStringLiteral("Frumento Backup"));
+    std::optional<SmallDisk> disk;
+    if (full) {
+      p.openDatabase();
+      Executa("INSERT INTO TB_Categoria (cat_ID, cat_Categoria) VALUES (1, 'PIZZAS')");
+      disk.emplace(folder, true);
+      QVERIFY2(disk->ready, qPrintable(disk->why));
+      QVERIFY(SmallDisk::fill(folder + QStringLiteral("/enche")));
+    } else {
+      QFile blocker(folder);
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     Calls calls;
     ExitSequence(calls.steps()).encerra();
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].style, 16);
-    QVERIFY(boxes[0].text.contains(QStringLiteral("Frumento Backup")));
+    QVERIFY2(boxes[0].text.contains(text.arg(folder)), qPrintable(boxes[0].text));
+    QVERIFY2(!boxes[0].text.contains(QStringLiteral(".Frumento.mdb.")), qPrintable(boxes[0].text));
     QCOMPARE(calls.plugIn, 1);
     QCOMPARE(calls.end, 1);
-    blocker.remove();
+    if (full) {
+      QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("enche")});
+      disk.reset();
+      QDir(folder).removeRecursively();
+    } else {
+      QFile::remove(folder);
+    }
   }
 
   void onlineCopyOpensItsWindowModallyByName() {

@@ -207,13 +207,16 @@ class TstSaidaSinal : public QObject {
   // A signal while an exit that the user started waits (for the exit copy,
   // a box, the online copy's failure or its server) turns that exit
   // unattended: the program ends within the same limit as from the main
-  // window, through its own handler, with nothing stored lost.
+  // window, through its own handler, with nothing stored lost. An exit copy
+  // that the limit cuts short keeps the copy before it and leaves no
+  // temporary of its own.
   void signalDuringAnExitTheUserStarted_data() {
     QTest::addColumn<QString>("momento");
     QTest::newRow("exit copy's window") << "copia";
     QTest::newRow("error box") << "caixa";
     QTest::newRow("online copy's failure") << "falha";
     QTest::newRow("online copy waiting for its server") << "servidor";
+    QTest::newRow("exit copy held past the limit") << "limite";
   }
   void signalDuringAnExitTheUserStarted() {
     QFETCH(QString, momento);
@@ -234,18 +237,20 @@ class TstSaidaSinal : public QObject {
       writeFile(exitCopyFolder(), "a file where the folder should be");
     }
     // Another counter holds the database: the copy waits under its window.
+    // Held past the limit, the copy is still waiting when the limit comes.
+    const bool limite = momento == QLatin1String("limite");
     std::optional<BancoPreso> outro;
-    if (momento == QLatin1String("copia")) {
+    if (momento == QLatin1String("copia") || limite) {
       outro.emplace(p.databaseFile(), busyTimeout());
       QVERIFY(outro->preso());
     }
 
     QProcess programa;
-    QVERIFY(inicia(programa, p));
+    QVERIFY(inicia(programa, p, limite ? QStringList{QStringLiteral("%1=60000").arg(kEspera)} : QStringList{}));
     if (momento == QLatin1String("servidor"))
       QVERIFY(mudo.waitForNewConnection(60000));
     else
-      QVERIFY2(espera(programa, momento.toLatin1()), programa.readAllStandardError().constData());
+      QVERIFY2(espera(programa, limite ? "copia" : momento.toLatin1()), programa.readAllStandardError().constData());
 
     QVERIFY(::kill(pid_t(programa.processId()), SIGTERM) == 0);
     const bool terminou = programa.waitForFinished(ExitSequence::kLimiteDesatendidoMs + 10000);
@@ -258,7 +263,7 @@ class TstSaidaSinal : public QObject {
     QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
     // A server that never answers holds the exit until its limit, which
     // ends it as a failure and says so.
-    const bool noLimite = momento == QLatin1String("servidor");
+    const bool noLimite = momento == QLatin1String("servidor") || limite;
     QCOMPARE(programa.exitCode(), noLimite ? ExitSequence::kCodigoLimite : 0);
     QCOMPARE(erros.contains("encerramento interrompido"), noLimite);
     outro.reset();
@@ -269,7 +274,9 @@ class TstSaidaSinal : public QObject {
     // The exit copy was made before the online copy; one that could not be
     // made left the one before it.
     QCOMPARE(categorias(copia),
-             momento == QLatin1String("copia") ? QStringLiteral("ANTERIOR") : QStringLiteral("GUARDADA"));
+             momento == QLatin1String("copia") || limite ? QStringLiteral("ANTERIOR") : QStringLiteral("GUARDADA"));
+    QCOMPARE(QDir(exitCopyFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("Frumento.mdb")});
   }
 
   // A log-out sends several signals in a row (TERM, then HUP): those that

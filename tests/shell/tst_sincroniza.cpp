@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -162,6 +163,70 @@ QString executaJanela(const std::function<void()>& abre = {}, QString* etapa = n
 }
 
 const QString kSemConexao = QString::fromUtf8("Não foi possível conectar ao servidor do backup.");
+
+// The test's PostgreSQL behind a port of its own that stops answering at a
+// point in the conversation, as a server that is stopped there: the bytes
+// the client sends from then on are taken and never passed on, nothing comes
+// back, and no connection is closed. The point is the first ReadyForQuery
+// after the login (`aposLogin`) or the first time the client sends
+// `gatilho`.
+class ServidorQueTrava : public QObject {
+ public:
+  ServidorQueTrava(const ServidorConfig& pg, bool aposLogin, QByteArray gatilho)
+      : m_pg(pg), m_aposLogin(aposLogin), m_gatilho(std::move(gatilho)) {
+    connect(&m_porta, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* cliente = m_porta.nextPendingConnection()) liga(cliente);
+    });
+    if (!m_porta.listen(QHostAddress::LocalHost)) qFatal("no port for the stalling server");
+  }
+  quint16 porta() const { return m_porta.serverPort(); }
+  bool conectou() const { return m_conexoes > 0; }
+  bool travou() const { return m_travou; }
+
+ private:
+  void liga(QTcpSocket* cliente) {
+    ++m_conexoes;
+    cliente->setParent(this);
+    auto* pg = new QTcpSocket(this);
+    auto doCliente = std::make_shared<QByteArray>();
+    auto doServidor = std::make_shared<QByteArray>();
+    connect(cliente, &QTcpSocket::readyRead, this, [=, this] {
+      const QByteArray chegou = cliente->readAll();
+      if (m_travou) return;
+      *doCliente += chegou;
+      const qsizetype ja = doCliente->size() - chegou.size();
+      const qsizetype i = m_gatilho.isEmpty() ? -1 : doCliente->indexOf(m_gatilho);
+      if (i >= 0) {
+        m_travou = true;
+        pg->write(doCliente->mid(ja, std::max<qsizetype>(0, i - ja)));
+        return;
+      }
+      pg->write(chegou);
+    });
+    connect(pg, &QTcpSocket::readyRead, this, [=, this] {
+      const QByteArray chegou = pg->readAll();
+      if (m_travou) return;
+      *doServidor += chegou;
+      static const QByteArray pronto("Z\0\0\0\x05I", 6);  // ReadyForQuery, idle
+      const qsizetype i = m_aposLogin ? doServidor->indexOf(pronto) : -1;
+      if (i >= 0) {
+        m_travou = true;
+        const qsizetype ja = doServidor->size() - chegou.size();
+        cliente->write(doServidor->mid(ja, i + pronto.size() - ja));
+        return;
+      }
+      cliente->write(chegou);
+    });
+    pg->connectToHost(m_pg.host, quint16(m_pg.port));
+  }
+
+  ServidorConfig m_pg;
+  bool m_aposLogin;
+  QByteArray m_gatilho;
+  QTcpServer m_porta;
+  int m_conexoes = 0;
+  bool m_travou = false;
+};
 
 // The columns of each CREATE TABLE of a hosted script, by table name.
 QMap<QString, QStringList> colunasDoScript(const QString& driver) {
@@ -357,24 +422,36 @@ class TstSincroniza : public QObject {
   // answers off the screen's thread: the window goes on answering (a timer
   // of the screen's thread ticks), from the menu and at the exit, and the
   // wait ends with the failure within the connection's time-out, also when
-  // the file asks to wait for ever.
+  // the file asks to wait for ever. So it does for a server that stops
+  // answering after the login, or in the middle of a table: the tables sent
+  // before stay sent, nothing of that table arrives, and its rows stay to be
+  // sent.
   void aSilentServerFreezesNothing_data() {
     QTest::addColumn<bool>("saida");
     QTest::addColumn<int>("prazo");  // TimeoutSeconds as the file holds it
     QTest::addColumn<bool>("foraDaFaixa");
-    QTest::newRow("menu, time-out 0 (the default instead)") << false << 0 << true;
-    QTest::newRow("exit, time-out 2") << true << 2 << false;
+    QTest::addColumn<QString>("trava");  // "": never answers; "login", "copia": stops there
+    QTest::newRow("menu, time-out 0 (the default instead)") << false << 0 << true << "";
+    QTest::newRow("exit, time-out 2") << true << 2 << false << "";
+    QTest::newRow("menu, stops after the login") << false << 2 << false << "login";
+    QTest::newRow("exit, stops after the login") << true << 2 << false << "login";
+    QTest::newRow("menu, stops during the clients") << false << 2 << false << "copia";
+    QTest::newRow("exit, stops during the clients") << true << 2 << false << "copia";
   }
   void aSilentServerFreezesNothing() {
     QFETCH(bool, saida);
     QFETCH(int, prazo);
     QFETCH(bool, foraDaFaixa);
+    QFETCH(QString, trava);
     Cenario c;
     QTcpServer mudo;
     QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    // The clients' statement goes once the users and categories are committed.
+    ServidorQueTrava travado(c.h.config(), trava == QLatin1String("login"),
+                             trava == QLatin1String("copia") ? QByteArray("INSERT INTO tb_cliente") : QByteArray());
     ServidorConfig cfg = c.h.config();
     cfg.host = QStringLiteral("127.0.0.1");
-    cfg.port = mudo.serverPort();
+    cfg.port = trava.isEmpty() ? mudo.serverPort() : travado.porta();
     cfg.timeoutSeconds = prazo;
     QVERIFY(cfg.save());
     if (foraDaFaixa)
@@ -388,7 +465,8 @@ class TstSincroniza : public QObject {
       QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
       auto* fechar = f ? f->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
       // A tick while the copy still waits: no failure on the window yet.
-      if (conectou && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
+      const bool esperando = trava.isEmpty() ? conectou : travado.travou();
+      if (esperando && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
     });
     relogio.start();
 
@@ -409,11 +487,19 @@ class TstSincroniza : public QObject {
     } else {
       falha = executaJanela({}, &etapa);
     }
-    QVERIFY(conectou);
+    QVERIFY(trava.isEmpty() ? conectou : travado.travou());
     QVERIFY2(respondeu, "the window did not answer while the copy waited for the server");
     QCOMPARE(etapa, QString::fromUtf8("Backup não concluído."));
-    QCOMPARE(falha, kSemConexao);
+    QCOMPARE(falha, trava.isEmpty()
+                        ? kSemConexao
+                        : QString::fromUtf8("O servidor do backup não respondeu em %1 segundos.").arg(prazo));
     QVERIFY(!FormRegistry::find(WindowName::frmSincroniza));
+    if (trava == QLatin1String("copia")) {
+      QCOMPARE(todasFlags(), QStringList({"NN", "NN", "--", "-", "----", "--", "--"}));
+      QCOMPARE(c.h.conta("SELECT count(*) FROM tb_categoria WHERE Id_Empresa = 7"), 2);
+      QCOMPARE(c.h.conta("SELECT count(*) FROM tb_cliente WHERE Id_Empresa = 7"), 0);
+      QCOMPARE(c.h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 AND Dt_Sincronizacao IS NULL"), 1);
+    }
   }
 
   // The settings are read at each copy: what the file says when the copy
