@@ -167,11 +167,17 @@ QString CallRecorder::fileWord(const QString& suffix, const QString& file, const
   return QString();
 }
 
-void CallRecorder::chooseKind(QString* kind) {
+void CallRecorder::chooseKind(QString* kind, QString* shownCaller) {
   CallFields& c = call;
+  shownCaller->clear();
   if (!c.SeqForName.isEmpty()) {
+    *shownCaller = c.SeqForName;
     c.CallerNumber = c.SeqForName;
     c.SeqForName.clear();
+  } else if (!c.CallerNumber.isEmpty()) {
+    // An FSK caller is shown in its own box; the keys' box may still hold
+    // the caller before it.
+    *shownCaller = c.EdFskFone.isEmpty() ? c.EdSeq : c.EdFskFone;
   }
   const bool fallbackSet =
       std::any_of(c.fallback.begin(), c.fallback.end(), [](const QString& s) { return !s.isEmpty(); });
@@ -185,8 +191,11 @@ void CallRecorder::chooseKind(QString* kind) {
   for (QString& s : c.fallback) s.clear();
   if (m_options->earlierDesign && !c.ReservedDialled.isEmpty() && c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty())
     c.DialledNumber = c.ReservedDialled;
-  if (m_line == 1 && c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.ReservedNumber.isEmpty())
+  if (m_line == 1 && c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.ReservedNumber.isEmpty()) {
     c.CallerNumber = c.ReservedNumber;
+    if (c.CallerDdd.isEmpty()) c.CallerDdd = c.ReservedDdd;
+  }
+  if (!c.CallerNumber.isEmpty() && shownCaller->isEmpty()) *shownCaller = u'(' + c.CallerDdd + u')' + c.CallerNumber;
   // The keys of a caller sequence still coming in name no outgoing call.
   if (c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.receivingCallerSequence()) {
     c.DialledNumber = c.EdSeq;
@@ -221,7 +230,8 @@ bool CallRecorder::StartL() {
 
   const QDateTime now = Clock::now();
   QString kind;
-  chooseKind(&kind);
+  QString shownCaller;
+  chooseKind(&kind, &shownCaller);
   QString file;
   if (ClientNamed) {
     // A client names the file, never its folder: it lies in the line's day folder.
@@ -235,7 +245,9 @@ bool CallRecorder::StartL() {
   } else if (m_options->earlierDesign) {
     file = DayFolder + kindPart + u'-' + timeText(now) + QStringLiteral(".mp3");
   } else {
-    QString number = call.EdSeq;
+    // A received call is named after the caller it holds, however it was
+    // identified; any other after what the keys' box shows.
+    QString number = kind == QLatin1String("RECEBIDA") ? shownCaller : call.EdSeq;
     if (number.size() > 1 && number[1] == u'(') number = number.mid(1, 20);
     file = DayFolder + timeText(now) + u'-' + kind + u'-' + number + QStringLiteral(".mp3");
   }
@@ -463,6 +475,9 @@ void CallRecorder::newCallerSequence() {
 }
 
 void CallRecorder::dialTone() {
+  // The line was taken for a call of its own: the caller shown before it
+  // names no recording of it.
+  call.SeqForName.clear();
   if (Recording && m_options->CheckAutoRec && m_options->CheckOffTom) StopL(QStringLiteral("DialTom (1)"));
   TimerRecordStart.stop();
   VoiceTicks = 0;

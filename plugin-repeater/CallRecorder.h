@@ -57,6 +57,7 @@ class CallRecorder : public QObject, public AudioConsumer {
     QString DialledDigits, DialledOperator, DialledDdd, DialledNumber, DialledIndex;
     QString SeqForName;       // the shown DTMF caller text, taken by the next start
     QString ReservedNumber;   // first line: the caller kept for a second recording
+    QString ReservedDdd;      // and its area code
     QString ReservedDialled;  // earlier design: the last dialled number of the line
     // Dialled digits, operator, area code, number and index of the last
     // completed dialled number, for the next start that finds nothing else.
@@ -67,6 +68,13 @@ class CallRecorder : public QObject, public AudioConsumer {
     // its end key, its time-out nor a reset has closed it. Its keys are the
     // caller's, never dialled digits, whatever the line's state.
     bool receivingCallerSequence() const { return KeysText.startsWith(u'A'); }
+    // A new caller's identification begins: nothing of the caller before
+    // (a listed one above all) names a recording of the line any longer.
+    void newCaller() {
+      for (QString* s :
+           {&CallerCategory, &CallerDdd, &CallerNumber, &CallerIndex, &SeqForName, &ReservedNumber, &ReservedDdd})
+        s->clear();
+    }
   };
   CallFields call;
 
@@ -170,7 +178,9 @@ class CallRecorder : public QObject, public AudioConsumer {
   // the line's prefix: the whole path, the path in the recordings folder,
   // or the file name alone. Empty when none fits (noted once per file).
   QString fileWord(const QString& suffix, const QString& file, const QString& time);
-  void chooseKind(QString* kind);
+  // The call's kind and, for a received call, the caller as the line
+  // showed it ("1(21)3232-1010"; empty when it showed none).
+  void chooseKind(QString* kind, QString* shownCaller);
   QString timeText(const QDateTime& at) const;
   QString newDayFolder();
   int channelOf(const AudioFormat& format) const;

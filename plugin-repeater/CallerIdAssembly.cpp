@@ -75,8 +75,13 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
   else
     m_s.call().EdFskFone = display;
   m_s.call().KeysText = display;
-  m_s.call().SeqForName = m_s.call().EdSeq;
-  if (m_s.line() == 1) m_s.call().ReservedNumber = m_s.call().CallerNumber;
+  // The keys' box names the recording only when it shows this caller: an
+  // FSK caller's does not (it may hold the caller before, or line 2's "A").
+  m_s.call().SeqForName = dtmf ? m_s.call().EdSeq : QString();
+  if (m_s.line() == 1) {
+    m_s.call().ReservedNumber = m_s.call().CallerNumber;
+    m_s.call().ReservedDdd = ddd;
+  }
   m_s.call().DialledDigits.clear();
   m_s.RingFrames = 0;
   // The privacy decision comes before anything leaves, so that a failed
@@ -111,13 +116,11 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
     return;
   }
   // A second sequence's keys pass the same gate: a quiet one neither starts,
-  // fills nor ends it.
+  // fills nor ends it. A listed caller's mark stays until that sequence is
+  // whole: a recording started meanwhile would be the listed caller's.
   if (heard && k == u'A' && m_s.call().Identifying) {
     SpareSequence += u'A';
     m_s.CollectingSpare = true;
-    // The next caller's sequence begins: a listed caller's mark must not
-    // keep that call from being recorded.
-    m_s.recorder()->setPrivateMark(false);
     return;
   }
   if (heard && m_s.CollectingSpare) {
@@ -126,6 +129,8 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
       m_s.CollectingSpare = false;
       m_s.recorder()->newCallerSequence();
       m_s.LimpaTudo();
+      m_s.recorder()->setPrivateMark(false);
+      m_s.call().newCaller();
       m_s.LineState = LineState::Ready;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
@@ -145,6 +150,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   const LinePairSettings& o = m_s.options();
   if (k == u'A') {
     m_s.recorder()->setPrivateMark(false);
+    m_s.call().newCaller();
     m_s.call().KeysText = QStringLiteral("A");
     m_s.call().DialledDigits.clear();
     m_s.call().EdSeq.clear();
@@ -196,6 +202,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
 void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumber, const QString& dateTime) {
   if (!m_s.active()) return;
   m_s.recorder()->setPrivateMark(false);
+  m_s.call().newCaller();
   m_s.EdFskNome = name;
   m_s.call().EdFskFone = callerNumber;
   m_s.EdfskData = dateTime;
@@ -242,6 +249,7 @@ void CallerIdAssembly::digitTick() {
   if (!m_s.call().DialledOk) return;
 
   m_s.call().CallerNumber.clear();
+  m_s.call().SeqForName.clear();
   const LinePairSettings& o = m_s.options();
   const QString op = m_s.call().DialledOperator == QLatin1String("00") ? QString() : m_s.call().DialledOperator;
   if (m_s.line() == 2 && m_s.sending()) {
@@ -268,6 +276,7 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     c.DialledDigits.clear();
     c.EdSeq.clear();
     r->setPrivateMark(false);
+    c.newCaller();
     r->SilenceSeconds = 0;
     m_s.IdentifyingPeaks = 0;
     c.Identifying = true;
@@ -350,6 +359,7 @@ void CallerIdAssembly::dialledKeyByKey() {
   m_s.RearmMark = true;
   m_s.lbTom = QStringLiteral("Rearme");
   c.CallerNumber.clear();
+  c.SeqForName.clear();
   c.EdSeq = number;
   r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(index));
   c.ReservedDialled = number;

@@ -5,11 +5,16 @@
 // plays line sounds into. Unloaded again at the end.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -30,6 +35,7 @@ class PipeInput {
                    .value_or(QString());
   }
   ~PipeInput() {
+    m_stop = true;
     wait();
     if (!m_module.isEmpty()) pactl({QStringLiteral("unload-module"), m_module});
   }
@@ -40,13 +46,32 @@ class PipeInput {
   QString source() const { return m_source; }
 
   // Writes interleaved frames into the pipe on a thread of its own (a full
-  // pipe waits for the server to read it).
-  void play(std::vector<int16_t> frames) {
+  // pipe waits for the server to read it). The server takes what comes as
+  // fast as it comes; `paced`, the frames come at the pace of real sound, as
+  // from a sound card, for what the lines decide in ticks of real time.
+  void play(std::vector<int16_t> frames, bool paced = false) {
     wait();
-    m_player = std::thread([fifo = m_fifo, frames = std::move(frames)] {
-      const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+    m_player = std::thread([this, frames = std::move(frames), paced] {
+      const int fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) return;
-      [[maybe_unused]] const ssize_t n = ::write(fd, frames.data(), frames.size() * 2);
+      // A server that no longer reads keeps no writer waiting at the end.
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      const auto* bytes = reinterpret_cast<const char*>(frames.data());
+      const size_t size = frames.size() * 2;
+      // 20 ms of 8000 Hz stereo a piece.
+      const size_t piece = paced ? 160 * 2 * 2 : size;
+      const auto t0 = std::chrono::steady_clock::now();
+      for (size_t at = 0; at < size && !m_stop;) {
+        if (paced) std::this_thread::sleep_until(t0 + std::chrono::milliseconds(at / 4 / 8));
+        const size_t end = std::min(at + piece, size);
+        while (at < end && !m_stop) {
+          pollfd p{fd, POLLOUT, 0};
+          if (::poll(&p, 1, 100) <= 0) continue;
+          const ssize_t n = ::write(fd, bytes + at, end - at);
+          if (n < 0 && errno != EAGAIN) at = size;
+          if (n > 0) at += size_t(n);
+        }
+      }
       ::close(fd);
     });
   }
@@ -60,4 +85,5 @@ class PipeInput {
   QString m_source;
   QString m_module;
   std::thread m_player;
+  std::atomic<bool> m_stop{false};
 };

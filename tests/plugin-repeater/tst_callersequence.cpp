@@ -183,31 +183,36 @@ class TstCallerSequence : public LineTestCase {
 
   // A caller on the privacy list, then, four seconds later and so while the
   // line still counts as identified, the next caller: the next caller's
-  // start key lifts the mark on both lines, so the next call is recorded.
-  // Alone, the listed caller's mark still refuses a recording.
+  // sequence lifts the mark on both lines once it is whole, so the next call
+  // is recorded. Alone, the listed caller's mark still refuses a recording;
+  // and no recording is ever named after the listed caller, also when the
+  // next caller's sequence is cut short.
   void nextCallerAfterPrivateIsRecorded_data() {
     QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("nextCaller");
+    QTest::addColumn<QString>("next");  // the keys after the listed caller
     for (int index = 0; index < 3; ++index)
-      for (bool next : {false, true})
+      for (const char* next : {"", "A11132321010C", "A1113232"})
         QTest::newRow(qPrintable(QStringLiteral("lines %1-%2, %3")
                                      .arg(2 * index + 1)
                                      .arg(2 * index + 2)
-                                     .arg(next ? "next caller" : "listed caller alone")))
-            << index << next;
+                                     .arg(!*next                           ? "listed caller alone"
+                                          : next[qstrlen(next) - 1] == 'C' ? "next caller"
+                                                                           : "next caller cut short")))
+            << index << QString::fromLatin1(next);
   }
   void nextCallerAfterPrivateIsRecorded() {
     QFETCH(int, index);
-    QFETCH(bool, nextCaller);
+    QFETCH(QString, next);
+    const bool nextCaller = next.endsWith(u'C');
     // Category 1, area code 11, number 98765-0088.
     lineMonitor().ListaPrivacidade = {QStringLiteral("11987650088")};
     SequenceRig rig(index, false);
     rig.pair->recordingOptions.RecordBlock = false;
     std::vector<int16_t> sound = ls::silence(300);
     ls::append(&sound, ls::dtmf(QStringLiteral("A111987650088C"), 100, 100, -6));
-    if (nextCaller) {
+    if (!next.isEmpty()) {
       ls::append(&sound, ls::silence(4000));
-      ls::append(&sound, ls::dtmf(QStringLiteral("A11132321010C"), 100, 100, -6));
+      ls::append(&sound, ls::dtmf(next, 100, 100, -6));
     }
     ls::append(&sound, ls::silence(1500));
     rig.play(sound);
@@ -217,7 +222,14 @@ class TstCallerSequence : public LineTestCase {
       const QByteArray l = "L" + QByteArray::number(rig.firstLine + line - 1);
       QCOMPARE(countOf(words, l + "_INDEX_PHONE->11987650088"), 1);
       QCOMPARE(countOf(words, l + "_INDEX_PHONE->1132321010"), nextCaller ? 1 : 0);
-      QVERIFY2(rig.pair->recorder(line)->StartL() == nextCaller, l.constData());
+      CallRecorder* r = rig.pair->recorder(line);
+      const bool started = r->StartL();
+      qWarning() << "DBG" << line << started << r->PrivateMark << r->call.CallerNumber << r->call.SeqForName
+                 << r->writerFile() << r->lbInfFinal;
+      if (next.isEmpty() || nextCaller) QVERIFY2(started == nextCaller, l.constData());
+      // Neither its file nor the name the window shows for it.
+      QVERIFY2(!started || !(r->writerFile() + r->kindPart).contains(QStringLiteral("0088")),
+               qPrintable(r->writerFile() + u' ' + r->kindPart));
     }
   }
 };

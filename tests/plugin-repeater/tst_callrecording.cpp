@@ -67,19 +67,31 @@ class TstCallRecording : public QObject {
   void fileNames_data() {
     QTest::addColumn<bool>("earlier");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QStringList>("fields");  // CallerDdd, CallerNumber, SeqForName, DialledDdd, DialledNumber, EdSeq
+    // CallerDdd, CallerNumber, SeqForName, DialledDdd, DialledNumber, EdSeq, and where
+    // given EdFskFone, ReservedNumber, ReservedDdd.
+    QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kindPart");
     QTest::newRow("received, shown formatted")
         << false << 1 << QStringList{"21", "32321010", "", "", "", "1(21)3232-1010"}
         << "14h05m33s-RECEBIDA-(21)3232-1010.mp3"
         << "RECEBIDA-(21)32321010";
-    QTest::newRow("FSK after a reset") << false << 1 << QStringList{"21", "3232-1010", "", "", "", ""}
-                                       << "14h05m33s-RECEBIDA-.mp3"
+    // An FSK caller is named after its own box, whatever the keys' box shows.
+    QTest::newRow("FSK after a reset") << false << 1 << QStringList{"21", "3232-1010", "", "", "", "", "1(21)3232-1010"}
+                                       << "14h05m33s-RECEBIDA-(21)3232-1010.mp3"
                                        << "RECEBIDA-(21)3232-1010";
     QTest::newRow("FSK on the second line")
-        << false << 2 << QStringList{"21", "3232-1010", "", "", "", "A"} << "14h05m33s-RECEBIDA-A.mp3"
+        << false << 2 << QStringList{"21", "3232-1010", "", "", "", "A", "1(21)3232-1010"}
+        << "14h05m33s-RECEBIDA-(21)3232-1010.mp3"
         << "RECEBIDA-(21)3232-1010";
+    QTest::newRow("FSK after a DTMF caller")
+        << false << 1 << QStringList{"19", "8765-9001", "", "", "", "1(11)98765-0088", "1(19)8765-9001"}
+        << "14h05m33s-RECEBIDA-(19)8765-9001.mp3"
+        << "RECEBIDA-(19)8765-9001";
+    // The same call recorded again after a reset: the caller kept for it.
+    QTest::newRow("the same call again") << false << 1 << QStringList{"", "", "", "", "", "", "", "3232-1010", "21"}
+                                         << "14h05m33s-RECEBIDA-(21)3232-1010.mp3"
+                                         << "RECEBIDA-(21)3232-1010";
     QTest::newRow("nothing known") << false << 1 << QStringList{"", "", "", "", "", ""}
                                    << "14h05m33s-NãoIdentificado-.mp3"
                                    << "NãoIdentificado";
@@ -92,6 +104,10 @@ class TstCallRecording : public QObject {
     QTest::newRow("earlier, DTMF shown") << true << 1 << QStringList{"21", "", "1(21)3232-1010", "", "", ""}
                                          << "RECEBIDA-(21)1213232-1010-14h05m33s.mp3"
                                          << "RECEBIDA-(21)1213232-1010";
+    QTest::newRow("earlier, the same call again")
+        << true << 1 << QStringList{"", "", "", "", "", "", "", "3232-1010", "21"}
+        << "RECEBIDA-(21)3232-1010-14h05m33s.mp3"
+        << "RECEBIDA-(21)3232-1010";
     QTest::newRow("earlier, dialled") << true << 2 << QStringList{"", "", "", "21", "32321010", ""}
                                       << "EFETUADA-(21)3232-1010-14h05m33s.mp3"
                                       << "EFETUADA-(21)3232-1010";
@@ -113,6 +129,9 @@ class TstCallRecording : public QObject {
     c.DialledDdd = fields[3];
     c.DialledNumber = fields[4];
     c.EdSeq = fields[5];
+    c.EdFskFone = fields.value(6);
+    c.ReservedNumber = fields.value(7);
+    c.ReservedDdd = fields.value(8);
     QVERIFY(r.rec->StartL());
     const QString folder = r.day().arg(lineNumber).arg(line);
     QCOMPARE(r.rec->writerFile(), folder + name);
