@@ -5,7 +5,9 @@
 // screen, and the process's peak memory.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -145,6 +147,18 @@ inline bool linhasNaTela(QAbstractItemView* lista) {
   return lista->model()->rowCount() > 0;
 }
 
+// With BENCH_COLD set, the database file leaves the system's page cache
+// before each measured step: its pages come from the disk, as on the first
+// search after the computer starts.
+inline void esfriaBanco() {
+  if (!qEnvironmentVariableIsSet("BENCH_COLD")) return;
+  const QByteArray arquivo = QFile::encodeName(caminhoArquivoBanco());
+  const int fd = ::open(arquivo.constData(), O_RDONLY);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 // The longest the window goes without answering: the time between two
 // turns of its event loop, read by a timer that fires at each turn.
 class Batimento {
@@ -190,6 +204,9 @@ inline void fechaJanela(QWidget* janela) {
 inline void medeAbertura(benchmark::State& state, const std::function<QAbstractItemView*()>& abre) {
   int linhas = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    esfriaBanco();
+    state.ResumeTiming();
     QAbstractItemView* lista = abre();
     const bool mostrou = linhasNaTela(lista);
     linhas = lista->model()->rowCount();
@@ -215,6 +232,7 @@ inline void medeDigitacao(benchmark::State& state, QAbstractItemView* lista, QLi
     state.PauseTiming();
     caixa->setText(antes);
     linhasNaTela(lista);
+    esfriaBanco();
     state.ResumeTiming();
     Batimento b;
     caixa->setText(depois);
@@ -249,6 +267,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     if (digita) digita();
     tecla(Qt::Key_Home);
     linhasNaTela(lista);
+    esfriaBanco();
     state.ResumeTiming();
     Batimento b;
     if (barra)

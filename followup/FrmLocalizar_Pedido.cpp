@@ -204,10 +204,12 @@ void FrmLocalizar_Pedido::montaTela() {
   connect(txtNumero_Pedido, &QLineEdit::textChanged, this, [this](const QString& s) {
     trapErrors(fonte("txtNumero_Pedido_Change"), [&] { preencheLista(BuscaPedido::Paginas::porNumero(s), false); });
   });
-  connect(btnProcurar1, &QPushButton::clicked, this, [this] { CarregaRegistro(); });
+  connect(btnProcurar1, &QPushButton::clicked, this, [this] { escolhe(); });
   connect(lstSelecionar_Pedido, &QAbstractItemView::doubleClicked, this, [this] { CarregaRegistro(); });
-  connect(lstSelecionar_Pedido->lista(), &ListaSql::recarregada, this,
-          [this] { lstSelecionar_Pedido->setCurrentRow(0); });
+  connect(lstSelecionar_Pedido->lista(), &ListaSql::recarregada, this, [this] {
+    lstSelecionar_Pedido->setCurrentRow(0);
+    mostraTopProdutos();
+  });
 }
 
 void FrmLocalizar_Pedido::setVisible(bool visible) {
@@ -221,7 +223,10 @@ void FrmLocalizar_Pedido::setVisible(bool visible) {
 void FrmLocalizar_Pedido::Form_Load() {
   trapErrors(fonte("Form_Load"), [this] {
     AbreConexao();
-    AbreConexaoAuxiliar();
+    // The second connection is opened once and kept: opening it again at
+    // every search would make the window wait for a lock another counter
+    // holds.
+    if (!cnAuxiliar().isOpen()) AbreConexaoAuxiliar();
     if (!historico()) {
       optData_Pedido->setChecked(true);
       escolhe(optData_Pedido);
@@ -261,22 +266,34 @@ void FrmLocalizar_Pedido::buscaData() {
 void FrmLocalizar_Pedido::buscaTelefone() {
   trapErrors(fonte("mskTelefone_Change"), [this] {
     const QString telefone = mskTelefone->text();
-    preencheLista(BuscaPedido::Paginas::porTelefone(telefone), historico());
-    if (!historico()) return;
-    const Localizar::Sql sql = BuscaPedido::topProdutos(telefone);
-    AbreConexao();
-    Recordset rs(sql.texto, sql.valores);
+    if (!historico()) {
+      preencheLista(BuscaPedido::Paginas::porTelefone(telefone), false);
+      return;
+    }
+    // The products the client orders most, read with the orders' first page.
     lstTopProdutosPedidos->clear();
-    QList<QTreeWidgetItem*> itens;
-    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext())
-      itens << linha({rs.text(QStringLiteral("ite_Nome")), rs.text(QStringLiteral("Qtd")),
-                      BuscaPedido::textoReais(rs.value(QStringLiteral("Total")))},
-                     lstTopProdutosPedidos);
-    lstTopProdutosPedidos->addTopLevelItems(itens);
+    auto topo = std::make_shared<QList<QStringList>>();
+    m_topProdutos = topo;
+    preencheLista(BuscaPedido::Paginas::porTelefone(telefone), true, [topo, telefone](const QString& conexao) {
+      const Localizar::Sql sql = BuscaPedido::topProdutos(telefone);
+      Recordset rs(sql.texto, sql.valores, conexao);
+      for (rs.MoveFirst(); !rs.eof(); rs.MoveNext())
+        topo->append({rs.text(QStringLiteral("ite_Nome")), rs.text(QStringLiteral("Qtd")),
+                      BuscaPedido::textoReais(rs.value(QStringLiteral("Total")))});
+    });
   });
 }
 
-void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, bool resumo) {
+void FrmLocalizar_Pedido::mostraTopProdutos() {
+  const std::shared_ptr<QList<QStringList>> topo = std::exchange(m_topProdutos, nullptr);
+  if (!topo) return;
+  QList<QTreeWidgetItem*> itens;
+  for (const QStringList& t : *topo) itens << linha(t, lstTopProdutosPedidos);
+  lstTopProdutosPedidos->addTopLevelItems(itens);
+}
+
+void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, bool resumo,
+                                        std::function<void(const QString&)> tambem) {
   AbreConexao();
   ListaSql::AoLer aoLer;
   ListaSql::AoFim aoFim;
@@ -299,29 +316,37 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
     return ListaSql::Pagina{std::move(p.colunas), std::move(p.linhas)};
   };
   // What the search decides (how to narrow it) is decided with its first
-  // page, over the connection given; its later pages come over cnBanco.
+  // page, over the connection given.
   const auto abre = [=](const QString& conexao) {
+    if (tambem) tambem(conexao);
     BuscaPedido::Paginas p = paginas;
     ListaSql::Inicio i;
     i.primeira = pagina(p.le(std::nullopt, ListaSql::kPagina, conexao));
-    i.fonte.depois = [=](const QVariantList* apos, int limite) { return pagina(p.le(numero(apos), limite)); };
-    i.fonte.antes = [=](const QVariantList* antesDe, int limite) {
-      ListaSql::Pagina pg = pagina(p.leAcima(numero(antesDe), limite));
+    i.fonte.depois = [=](const QString& cn, const QVariantList* apos, int limite) {
+      return pagina(p.le(numero(apos), limite, cn));
+    };
+    i.fonte.antes = [=](const QString& cn, const QVariantList* antesDe, int limite) {
+      ListaSql::Pagina pg = pagina(p.leAcima(numero(antesDe), limite, cn));
       std::reverse(pg.linhas.begin(), pg.linhas.end());
       return pg;
     };
-    i.fonte.salta = [=](qint64 posicao, int limite) { return pagina(p.salta(posicao, limite)); };
+    i.fonte.salta = [=](const QString& cn, qint64 posicao, int limite) { return pagina(p.salta(posicao, limite, cn)); };
     i.fonte.conta = [p](const QString& cn) { return p.conta(cn); };
     return i;
   };
-  // Emptied only once the first page has been read: a failed search keeps the list.
   lstSelecionar_Pedido->lista()->recarrega(ListaSql::Abertura(abre), aoLer, aoFim);
+}
+
+void FrmLocalizar_Pedido::escolhe() {
+  // Typed right after the search, it waits for the search's rows, never the
+  // screen for the disk.
+  lstSelecionar_Pedido->lista()->quandoListada(this, [this] { CarregaRegistro(); });
 }
 
 void FrmLocalizar_Pedido::CarregaRegistro() {
   trapErrors(fonte("CarregaRegistro"), [this] {
     const int linha = lstSelecionar_Pedido->currentRow();
-    if (lstSelecionar_Pedido->rowCount() == 0 || linha < 0) return;
+    if (lstSelecionar_Pedido->lista()->rowCount() == 0 || linha < 0) return;
     bool ok = false;
     const qint64 numero = lstSelecionar_Pedido->text(linha, 0).toLongLong(&ok);
     AbreConexao();
@@ -361,7 +386,7 @@ bool FrmLocalizar_Pedido::eventFilter(QObject* watched, QEvent* e) {
   if (watched == lstSelecionar_Pedido && e->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-      CarregaRegistro();
+      escolhe();
       return true;
     }
   }

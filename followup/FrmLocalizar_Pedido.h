@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "core/BuscaPedido.h"
 #include "platform/Form.h"
@@ -36,6 +39,8 @@ class FrmLocalizar_Pedido : public Form {
   void setVisible(bool visible) override;
 
   void CarregaRegistro();
+  // The choose, once the rows typed for are listed.
+  void escolhe();
   bool historico() const { return m_origem == WindowName::frmPedido; }
 
   QGroupBox* fraPedido = nullptr;
@@ -61,7 +66,10 @@ class FrmLocalizar_Pedido : public Form {
   void buscaTelefone();
   // Lists the search's orders, read as they are scrolled to; in the
   // history the summary rows follow the last one.
-  void preencheLista(const BuscaPedido::Paginas& paginas, bool resumo);
+  // tambem: more to read with the first page, over its connection.
+  void preencheLista(const BuscaPedido::Paginas& paginas, bool resumo, std::function<void(const QString&)> tambem = {});
+  void mostraTopProdutos();
+  std::shared_ptr<QList<QStringList>> m_topProdutos;  // filled away from the screen
   void fecha();
 
   QString m_origem;

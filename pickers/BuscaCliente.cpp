@@ -112,15 +112,6 @@ Cliente::Lista BuscaCliente::opcoes() const {
   o.estatisticas = m_estatisticas;
   // The pick dialog's searches leave the number out, as its list always did.
   o.numero = m_estatisticas || m_busca == Cliente::Busca::Todos;
-  if (m_estatisticas) {
-    // A database not yet brought to the current schema groups the orders;
-    // asked once while the dialog is open.
-    if (!m_temResumo) {
-      AbreConexao();
-      m_temResumo = Cliente::temResumo();
-    }
-    o.resumo = *m_temResumo;
-  }
   return o;
 }
 
@@ -148,8 +139,11 @@ void BuscaCliente::refill() {
     const QString texto = textoBusca();
     // How the search is narrowed is decided with its first page, over the
     // connection given.
-    lstLista->lista()->recarrega(ListaSql::Abertura([=](const QString& conexao) {
+    lstLista->lista()->recarrega(ListaSql::Abertura([=, chave = leChave()](const QString& conexao) {
+      chave(conexao);
       Cliente::Lista o = opcoesDaLista;
+      // A database not yet brought to the current schema groups the orders.
+      o.resumo = o.estatisticas && Cliente::temResumo(conexao);
       o.trechos = Cliente::trechos(busca, texto, conexao);
       o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto, conexao);
       ListaSql::Inicio i =
@@ -161,12 +155,6 @@ void BuscaCliente::refill() {
       return i;
     }));
   });
-}
-
-void BuscaCliente::closeEvent(QCloseEvent* e) {
-  SearchDialog::closeEvent(e);
-  if (!e->isAccepted()) return;
-  m_temResumo.reset();
 }
 
 void BuscaCliente::optTelefone_Click() {

@@ -31,7 +31,6 @@ class BuscaCliente : public SearchDialog {
 
   Localizar::Sql listQuery() const override;
   void refill() override;
-  void closeEvent(QCloseEvent* e) override;
   QVariant celula(const LinhaLista& linha, int coluna, int role) const override;
   void writeRecord(QWidget* target, const Recordset& rs) override;
 
@@ -44,7 +43,6 @@ class BuscaCliente : public SearchDialog {
   QString textoBusca() const;
 
   Cliente::Busca m_busca = Cliente::Busca::Todos;
-  mutable std::optional<bool> m_temResumo;  // whether the client summary table exists
 };
 
 // The columns every client dialog writes into the register.

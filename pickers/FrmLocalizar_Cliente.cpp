@@ -31,7 +31,7 @@ void FrmLocalizar_Cliente::CarregaRegistro() {
   trapErrors(QStringLiteral("frmLocalizar_Cliente.CarregaRegistro"), [this] {
     // The order window looks the client up by this telephone once we close.
     const int linha = lstLista->currentRow();
-    if (lstLista->rowCount() > 0 && linha >= 0)
+    if (lstLista->lista()->rowCount() > 0 && linha >= 0)
       if (QWidget* pedido = FormRegistry::instance(WindowName::frmPedido))
         defineTexto(controleDe(pedido, QStringLiteral("mskTelefone")), lstLista->text(linha, 2));
     unload();

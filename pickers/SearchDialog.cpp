@@ -118,11 +118,32 @@ QStringList SearchDialog::listOrder() const {
 
 void SearchDialog::refill() {
   trapErrors(fonte("CarregaLista"), [this] {
-    const Localizar::Sql sql = listQuery();
     AbreConexao();
-    // The list is emptied only once the query has run: a failure keeps it.
-    lstLista->lista()->recarrega(ListaSql::porChave(sql, listOrder()));
+    lstLista->lista()->recarrega(
+        ListaSql::Abertura([sql = listQuery(), ordem = listOrder(), chave = leChave()](const QString& conexao) {
+          chave(conexao);
+          return ListaSql::abrePorChave(sql, ordem, conexao);
+        }));
   });
+}
+
+std::function<void(const QString&)> SearchDialog::leChave() const {
+  if (m_def.query.tabela.isEmpty() || m_def.query.chave.isEmpty()) return [](const QString&) {};
+  return [digitos = m_digitosChave,
+          sql = QStringLiteral("SELECT max(%1) FROM %2").arg(m_def.query.chave, m_def.query.tabela)](
+             const QString& conexao) {
+    try {
+      digitos->store(int(QString::number(ValorUnico(sql, {}, conexao).toLongLong()).size()));
+    } catch (const AppError&) {
+      // The rows shown give the width.
+    }
+  };
+}
+
+void SearchDialog::escolhe() {
+  // A choose typed right after the search waits for its rows, never the
+  // screen for the disk.
+  lstLista->lista()->quandoListada(this, [this] { CarregaRegistro(); });
 }
 
 void SearchDialog::fitColumns() {
@@ -150,15 +171,7 @@ void SearchDialog::fitColumns() {
   QVector<int> digitos(n);
   for (int i = 0; i < n; ++i)
     if (m_def.columns[i].column.compare(m_def.query.chave, Qt::CaseInsensitive) == 0 && !m_def.query.tabela.isEmpty())
-      try {
-        digitos[i] =
-            int(QString::number(
-                    ValorUnico(QStringLiteral("SELECT max(%1) FROM %2").arg(m_def.query.chave, m_def.query.tabela))
-                        .toLongLong())
-                    .size());
-      } catch (const AppError&) {
-        // No database to ask: the rows shown give the width.
-      }
+      digitos[i] = m_digitosChave->load();
   const auto comChave = [&] {
     total = 0;
     for (int i = 0; i < n; ++i) {
@@ -235,7 +248,7 @@ void SearchDialog::naoEncontrado() {
 void SearchDialog::CarregaRegistro() {
   trapErrors(fonte("CarregaRegistro"), [this] {
     const int linha = lstLista->currentRow();
-    if (lstLista->rowCount() == 0 || linha < 0) {
+    if (lstLista->lista()->rowCount() == 0 || linha < 0) {
       naoEncontrado();
       return;
     }
@@ -300,7 +313,7 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* e) {
   if (watched == lstLista && e->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-      CarregaRegistro();
+      escolhe();
       return true;
     }
   }

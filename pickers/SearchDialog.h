@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 // The base of every find dialog (frmLocalizar_...) and pick dialog
 // (frmSelecionar_...). A dialog is a table:
 //
@@ -116,7 +120,7 @@ class SearchDialog : public Form {
   QPushButton* btnProcurar1 = nullptr;
 
   // The choose (Procurar, Enter).
-  void btnProcurar1_Click() { CarregaRegistro(); }
+  void btnProcurar1_Click() { escolhe(); }
 
  protected:
   explicit SearchDialog(const Definition& definition);
@@ -131,6 +135,10 @@ class SearchDialog : public Form {
   virtual void refill();
   // Widths of the list's columns for the rows it shows (see Column).
   void fitColumns();
+  // What a list of the dialog reads with its first page, over the
+  // connection given: how many digits the table's largest key has, for
+  // fitColumns.
+  std::function<void(const QString& conexao)> leChave() const;
 
   // The query for the list as the filter stands.
   virtual Localizar::Sql listQuery() const;
@@ -139,6 +147,8 @@ class SearchDialog : public Form {
   virtual QStringList listOrder() const;
   // A cell of a list row for a role (the display text by default).
   virtual QVariant celula(const LinhaLista& linha, int coluna, int role) const;
+  // The choose, once the rows typed for are listed.
+  void escolhe();
   // The choose; the default re-reads the row by key and writes it.
   virtual void CarregaRegistro();
   // Writes the chosen row into the register (loaded if it was not).
@@ -163,4 +173,6 @@ class SearchDialog : public Form {
   Definition m_def;
   QHBoxLayout* m_frame = nullptr;
   QString m_origem;
+  // Set away from the screen's thread with a list's first page.
+  std::shared_ptr<std::atomic<int>> m_digitosChave = std::make_shared<std::atomic<int>>(0);
 };

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPromise>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -40,47 +41,13 @@ QThreadPool& contagens() {
   return *p;
 }
 
-// The same for first pages that take long, apart from the counts: a count
-// of one list must not hold up another list's rows.
+// The same for the rows, apart from the counts: a count of one list must
+// not hold up another list's rows.
 QThreadPool& leituras() {
   static QThreadPool* p = umPorVez();
   return *p;
 }
 
-// What a first page may cost on the screen's thread: a keystroke is answered
-// on screen within a tenth of a second. Checked every kPassos steps of the
-// database's engine, and only from the kMinimo-th check (20,000 steps, a
-// millisecond or two), so that a small search always ends where it began,
-// however busy the machine.
-int g_prazoMs = 30;
-constexpr int kPassos = 1000;
-constexpr qint64 kMinimo = 20;
-
-// The time a read is given over a connection: past it, the read is stopped.
-class Prazo {
- public:
-  explicit Prazo(sqlite3* banco) : m_banco(banco) {
-    m_relogio.start();
-    if (m_banco) sqlite3_progress_handler(m_banco, kPassos, &Prazo::passo, this);
-  }
-  ~Prazo() {
-    if (m_banco) sqlite3_progress_handler(m_banco, 0, nullptr, nullptr);
-  }
-  Prazo(const Prazo&) = delete;
-  Prazo& operator=(const Prazo&) = delete;
-  bool estourou() const { return m_estourou; }
-
- private:
-  static int passo(void* p) {
-    auto* z = static_cast<Prazo*>(p);
-    z->m_estourou = ++z->m_vezes >= kMinimo && z->m_relogio.elapsed() >= g_prazoMs;
-    return z->m_estourou ? 1 : 0;
-  }
-  sqlite3* m_banco;
-  QElapsedTimer m_relogio;
-  qint64 m_vezes = 0;
-  bool m_estourou = false;
-};
 }  // namespace
 
 ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
@@ -96,50 +63,49 @@ ListaSql::~ListaSql() {
   m_leitura.waitForFinished();
 }
 
-void ListaSql::setPrazoMs(int ms) { g_prazoMs = ms; }
-int ListaSql::prazoMs() { return g_prazoMs; }
-
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
-  Recordset rs(sql.texto, sql.valores, conexao.isEmpty() ? QString(kCnBanco) : conexao);
+  Recordset rs(sql.texto, sql.valores, conexao);
   return {rs.columns(), rs.rows()};
 }
 
-ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao) {
-  return porChave(sql, ordem, conexao, {});
+ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem) {
+  return porChave(sql, ordem, QStringList());
 }
 
 ListaSql::Inicio ListaSql::abrePorChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura) {
   Pagina p = leia(PaginaChave::depois(sql, ordem, nullptr, kPagina), leitura);
-  Fonte f = porChave(sql, ordem, QString(), p.colunas);
+  Fonte f = porChave(sql, ordem, p.colunas);
   return {std::move(f), std::move(p)};
 }
 
-ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao,
-                                   const QStringList& colunas) {
+ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList& ordem, const QStringList& colunas) {
   // The sort values of a row, by the result's column names.
   auto chave = [ordem](const QStringList& nomes, const QVariantList& linha) {
     QVariantList v;
     for (const QString& c : ordem) v << LinhaLista(nomes, linha).value(PaginaChave::nome(c));
     return v;
   };
+  // Read and written by one read at a time (the list's reads run in turn).
   auto nomes = std::make_shared<QStringList>(colunas);
-  auto le = [conexao, nomes](const Localizar::Sql& s) {
+  auto le = [nomes](const Localizar::Sql& s, const QString& conexao) {
     Pagina p = leia(s, conexao);
     *nomes = p.colunas;
     return p;
   };
   Fonte f;
-  f.depois = [=](const QVariantList* apos, int limite) {
+  f.depois = [=](const QString& cn, const QVariantList* apos, int limite) {
     const QVariantList v = apos ? chave(*nomes, *apos) : QVariantList();
-    return le(PaginaChave::depois(sql, ordem, apos ? &v : nullptr, limite));
+    return le(PaginaChave::depois(sql, ordem, apos ? &v : nullptr, limite), cn);
   };
-  f.antes = [=](const QVariantList* antesDe, int limite) {
+  f.antes = [=](const QString& cn, const QVariantList* antesDe, int limite) {
     const QVariantList v = antesDe ? chave(*nomes, *antesDe) : QVariantList();
-    Pagina p = le(PaginaChave::antes(sql, ordem, antesDe ? &v : nullptr, limite));
+    Pagina p = le(PaginaChave::antes(sql, ordem, antesDe ? &v : nullptr, limite), cn);
     std::reverse(p.linhas.begin(), p.linhas.end());
     return p;
   };
-  f.salta = [=](qint64 posicao, int limite) { return le(PaginaChave::salta(sql, ordem, posicao, limite)); };
+  f.salta = [=](const QString& cn, qint64 posicao, int limite) {
+    return le(PaginaChave::salta(sql, ordem, posicao, limite), cn);
+  };
   f.conta = [sql](const QString& cn) {
     const Localizar::Sql s = PaginaChave::conta(sql);
     return ValorUnico(s.texto, s.valores, cn).toLongLong();
@@ -147,40 +113,40 @@ ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList&
   return f;
 }
 
-bool ListaSql::tenta(const std::function<void()>& leitura) {
-  if (trapErrors(m_origemErro, leitura)) return true;
-  // A page that cannot be read is not asked for again and again.
-  m_fim = m_topo = true;
-  m_aContar = false;
-  return false;
-}
-
 void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
-  Pagina primeira = fonte.depois(nullptr, kPagina);
-  lista({std::move(fonte), std::move(primeira)}, std::move(aoLer), std::move(aoFim));
+  recarrega(Abertura([fonte = std::move(fonte)](const QString& conexao) {
+              Inicio i{fonte, {}};
+              i.primeira = fonte.depois(conexao, nullptr, kPagina);
+              return i;
+            }),
+            std::move(aoLer), std::move(aoFim));
 }
 
 void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
-  Inicio inicio;
-  bool tarde = false;
-  {
-    const Prazo prazo(sqliteHandle(cnBanco()));
-    try {
-      inicio = abre(QString(kCnBanco));
-    } catch (const AppError&) {
-      if (!prazo.estourou()) throw;
-    }
-    tarde = prazo.estourou();
-  }
-  if (tarde)
-    iniciaLeitura(std::move(abre), std::move(aoLer), std::move(aoFim));
-  else
+  // The rows shown no longer answer what is typed.
+  esvazia();
+  pede(std::move(abre), [this, aoLer = std::move(aoLer), aoFim = std::move(aoFim)](Inicio& inicio) mutable {
     lista(std::move(inicio), std::move(aoLer), std::move(aoFim));
+  });
+  m_lendo = true;
+}
+
+void ListaSql::quandoListada(QObject* contexto, std::function<void()> feito) {
+  if (!m_lendo) {
+    feito();
+    return;
+  }
+  m_aoListar.append({contexto, std::move(feito)});
+}
+
+void ListaSql::avisaListada() {
+  const auto aoListar = std::exchange(m_aoListar, {});
+  for (const auto& [contexto, feito] : aoListar)
+    if (contexto) feito();
 }
 
 void ListaSql::lista(Inicio inicio, AoLer aoLer, AoFim aoFim) {
   Pagina& primeira = inicio.primeira;
-  paraLeitura();
   beginResetModel();
   ++m_geracao;
   m_fonte = std::move(inicio.fonte);
@@ -193,6 +159,7 @@ void ListaSql::lista(Inicio inicio, AoLer aoLer, AoFim aoFim) {
   m_fim = false;
   m_topo = true;
   m_contado = false;
+  m_querMais = false;
   m_pendenteDe = m_pendenteAte = -1;
   QList<QStringList> rodape = le(primeira);
   m_linhas = std::move(primeira.linhas);
@@ -201,12 +168,15 @@ void ListaSql::lista(Inicio inicio, AoLer aoLer, AoFim aoFim) {
   // it is scrolled; the others are counted once the first page is shown.
   paraContagem();
   m_aContar = !m_fim && !m_aoLer && !m_aoFim && m_fonte.antes && m_fonte.conta;
+  // Still reading while the view is reset: a Ctrl+End typed meanwhile holds.
   endResetModel();
+  m_lendo = false;
   if (m_aContar) iniciaContagem();
   emit recarregada();
+  avisaListada();
 }
 
-void ListaSql::limpa() {
+void ListaSql::esvazia() {
   beginResetModel();
   ++m_geracao;
   m_fonte = {};
@@ -218,20 +188,42 @@ void ListaSql::limpa() {
   m_inicio = m_total = 0;
   m_fim = m_topo = true;
   m_contado = m_aContar = false;
+  m_querMais = false;
+  m_pendenteDe = m_pendenteAte = -1;
   paraContagem();
   paraLeitura();
   endResetModel();
 }
 
-// A count under way, stopped when the list goes on to another search.
+void ListaSql::limpa() {
+  esvazia();
+  avisaListada();
+}
+
+// A read under way, stopped when the list goes on to another search.
 struct ListaSql::Contagem {
   QMutex trava;
   sqlite3* banco = nullptr;
   bool parada = false;
+  QElapsedTimer esperando;
   void para() {
     const QMutexLocker l(&trava);
     parada = true;
     if (banco) sqlite3_interrupt(banco);
+  }
+  // The wait for a lock another counter holds ends when the read is
+  // stopped, as the read itself does: the reads of a list run in turn, and
+  // one no longer wanted must not hold up the next.
+  static int espera(void* p, int vezes) {
+    auto* c = static_cast<Contagem*>(p);
+    {
+      const QMutexLocker l(&c->trava);
+      if (c->parada) return 0;
+    }
+    if (vezes == 0) c->esperando.start();
+    if (c->esperando.elapsed() >= busyTimeout()) return 0;
+    QThread::msleep(vezes < 10 ? 1 : 10);
+    return 1;
   }
 };
 
@@ -248,11 +240,11 @@ void ListaSql::comConexaoPropria(const QString& nome, const QString& arquivo, co
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
     db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                        QStringLiteral("?mode=ro"));
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     sqlite3* h = db.open() ? sqliteHandle(db) : nullptr;
     if (h) {
       registerSqliteFunctions(h);
+      sqlite3_busy_handler(h, &Contagem::espera, contagem.get());
       bool segue = false;
       {
         const QMutexLocker l(&contagem->trava);
@@ -287,60 +279,88 @@ void ListaSql::iniciaContagem() {
   });
 }
 
-// A first page read away from the screen: the source with it, or why not.
+// A read done away from the screen: what it gave, or why not.
 struct ListaSql::Lida {
   Inicio inicio;
   std::optional<AppError> erro;
 };
 
-void ListaSql::iniciaLeitura(Abertura abre, AoLer aoLer, AoFim aoFim) {
-  // The rows shown no longer answer what is typed.
-  limpa();
-  m_aoLer = std::move(aoLer);
-  m_aoFim = std::move(aoFim);
+void ListaSql::pede(Leitura leitura, Aplica aplica) {
+  paraLeitura();
   auto promessa = std::make_shared<QPromise<std::shared_ptr<Lida>>>();
   promessa->start();
   m_leitura.setFuture(promessa->future());
   m_lendoAgora = std::make_shared<Contagem>();
-  m_lendo = true;
-  leituras().start([promessa, leitura = m_lendoAgora, abre = std::move(abre), arquivo = caminhoArquivoBanco()] {
-    comConexaoPropria(QStringLiteral("cnLeitura"), arquivo, leitura, [&](const QString& conexao) {
+  m_aplica = std::move(aplica);
+  m_ocupada = true;
+  leituras().start([promessa, contagem = m_lendoAgora, leitura = std::move(leitura), arquivo = caminhoArquivoBanco()] {
+    comConexaoPropria(QStringLiteral("cnLeitura"), arquivo, contagem, [&](const QString& conexao) {
       auto lida = std::make_shared<Lida>();
       try {
-        lida->inicio = abre(conexao);
+        lida->inicio = leitura(conexao);
       } catch (const AppError& e) {
         lida->erro = e;
       }
       // A read stopped for the next search is not reported.
-      const QMutexLocker l(&leitura->trava);
-      if (!leitura->parada) promessa->addResult(std::move(lida));
+      const QMutexLocker l(&contagem->trava);
+      if (!contagem->parada) promessa->addResult(std::move(lida));
     });
     promessa->finish();
   });
 }
 
 void ListaSql::paraLeitura() {
+  m_ocupada = false;
   m_lendo = false;
+  m_aplica = nullptr;
   m_leitura.cancel();
   if (m_lendoAgora) m_lendoAgora->para();
   m_lendoAgora.reset();
 }
 
 void ListaSql::aoTerLido() {
-  if (!m_lendo) return;
   const QFuture<std::shared_ptr<Lida>> f = m_leitura.future();
-  m_lendo = false;
+  if (!m_ocupada || !f.isFinished()) return;
+  const bool primeira = m_lendo;
+  Aplica aplica = std::move(m_aplica);
+  m_aplica = nullptr;
+  m_ocupada = false;
   m_lendoAgora.reset();
-  if (f.isCanceled() || f.resultCount() == 0) return;
-  std::shared_ptr<Lida> lida = f.result();
-  if (lida->erro) {
-    trapErrors(
-        m_origemErro, [&] { throw *lida->erro; }, EmUso::Lendo);
+  if (f.isCanceled() || f.resultCount() == 0) {
+    // No database to read (the connection did not open): nothing to list.
+    m_lendo = false;
+    if (primeira) avisaListada();
     return;
   }
-  AoLer aoLer = std::move(m_aoLer);
-  AoFim aoFim = std::move(m_aoFim);
-  lista(std::move(lida->inicio), std::move(aoLer), std::move(aoFim));
+  std::shared_ptr<Lida> lida = f.result();
+  if (lida->erro) {
+    falhou(*lida->erro, primeira);
+    return;
+  }
+  aplica(lida->inicio);
+  segue();
+}
+
+void ListaSql::falhou(const AppError& e, bool primeira) {
+  m_lendo = false;
+  // A page that cannot be read is not asked for again and again.
+  m_fim = m_topo = true;
+  m_querMais = false;
+  m_pendenteDe = m_pendenteAte = -1;
+  if (primeira) {
+    paraContagem();
+    m_aContar = false;
+  }
+  trapErrors(
+      m_origemErro, [&] { throw e; }, EmUso::Lendo);
+  if (primeira) avisaListada();
+}
+
+void ListaSql::espera() {
+  while (m_ocupada) {
+    m_leitura.waitForFinished();
+    aoTerLido();
+  }
 }
 
 void ListaSql::aoContar() {
@@ -353,6 +373,7 @@ void ListaSql::aoContar() {
 }
 
 void ListaSql::contaAgora() {
+  espera();
   if (!m_aContar) return;
   m_contagem.waitForFinished();
   aoContar();
@@ -364,6 +385,7 @@ void ListaSql::aplica(qint64 n) {
   // still be in it.
   const int total = int(std::clamp<qint64>(n, lidas, std::numeric_limits<int>::max()));
   m_contado = true;
+  m_querMais = false;
   m_total = lidas;
   if (m_fim) return;
   muda(lidas, total - lidas);
@@ -392,42 +414,51 @@ QList<QStringList> ListaSql::le(const Pagina& p) {
   return m_aoFim ? m_aoFim() : QList<QStringList>();
 }
 
-bool ListaSql::lePagina() {
-  if (m_fim || !m_fonte.depois) return false;
-  Pagina p;
-  if (!tenta([&] { p = m_fonte.depois(m_linhas.isEmpty() ? nullptr : &m_linhas.last(), kPagina); })) return false;
-  QList<QStringList> rodape = le(p);
-  const int novas = int(p.linhas.size() + rodape.size());
-  if (novas == 0) return true;
-  const int antes = rowCount();
-  beginInsertRows(QModelIndex(), antes, antes + novas - 1);
-  for (QVariantList& l : p.linhas) m_linhas.append(std::move(l));
-  m_rodape = std::move(rodape);
-  endInsertRows();
-  return true;
+void ListaSql::segue() {
+  if (m_ocupada) return;
+  if (m_querMais) {
+    m_querMais = false;
+    fetchMore(QModelIndex());
+  }
+  if (!m_ocupada) lePendentes();
 }
 
-bool ListaSql::leAbaixo() {
-  if (m_fim) return false;
-  Pagina p;
-  if (!tenta([&] { p = m_fonte.depois(m_linhas.isEmpty() ? nullptr : &m_linhas.last(), kPagina); })) return false;
+namespace {
+// The row a read goes on from, copied: the list's own rows may change
+// before the read is done.
+std::optional<QVariantList> copia(const QVector<QVariantList>& linhas, bool ultima) {
+  if (linhas.isEmpty()) return std::nullopt;
+  return ultima ? linhas.last() : linhas.first();
+}
+const QVariantList* ou(const std::optional<QVariantList>& l) { return l ? &*l : nullptr; }
+}  // namespace
+
+void ListaSql::poeAbaixo(Pagina& p, int pedidas) {
+  if (!m_contado) {
+    // The list grows: the rows and any below them go on at its end.
+    QList<QStringList> rodape = le(p);
+    const int novas = int(p.linhas.size() + rodape.size());
+    if (novas == 0) return;
+    const int antes = rowCount();
+    beginInsertRows(QModelIndex(), antes, antes + novas - 1);
+    for (QVariantList& l : p.linhas) m_linhas.append(std::move(l));
+    m_rodape = std::move(rodape);
+    endInsertRows();
+    return;
+  }
   const int de = m_inicio + int(m_linhas.size());
   const int n = int(p.linhas.size());
   for (QVariantList& l : p.linhas) m_linhas.append(std::move(l));
   // More rows than counted: they go on at the end; fewer: the end is here.
   if (de + n > m_total) muda(m_total, de + n - m_total);
-  if (n < kPagina) {
+  if (n < pedidas) {
     m_fim = true;
     if (de + n < m_total) muda(de + n, de + n - m_total);
   }
   if (n > 0) emit dataChanged(index(de, 0), index(de + n - 1, columnCount() - 1));
-  return n > 0;
 }
 
-bool ListaSql::leAcima() {
-  if (m_topo) return false;
-  Pagina p;
-  if (!tenta([&] { p = m_fonte.antes(m_linhas.isEmpty() ? nullptr : &m_linhas.first(), kPagina); })) return false;
+void ListaSql::poeAcima(Pagina& p, int pedidas) {
   const int n = int(p.linhas.size());
   m_linhas = p.linhas + m_linhas;
   m_inicio -= n;
@@ -440,7 +471,7 @@ bool ListaSql::leAcima() {
     m_total += faltam;
     endInsertRows();
   }
-  if (n < kPagina) {
+  if (n < pedidas) {
     m_topo = true;
     if (m_inicio > 0) {
       const int sobram = m_inicio;
@@ -451,34 +482,39 @@ bool ListaSql::leAcima() {
     }
   }
   if (n > 0) emit dataChanged(index(m_inicio, 0), index(m_inicio + n - 1, columnCount() - 1));
-  return n > 0;
 }
 
 void ListaSql::salta(int de, int ate) {
   const int quantas = std::max(kPagina, ate - de + 1);
-  Pagina p;
-  int inicio = 0;
-  bool topo = false, fim = false;
-  const bool ok = tenta([&] {
-    if (de < kPagina) {
-      // The first rows, from the top.
-      p = m_fonte.depois(nullptr, std::max(quantas, ate + 1));
-      topo = true;
-      fim = p.linhas.size() < std::max(quantas, ate + 1);
-      inicio = 0;
-    } else if (ate >= m_total - kPagina || !m_fonte.salta) {
-      // The last rows, read backwards from the end.
-      const int n = std::max(quantas, m_total - de);
-      p = m_fonte.antes(nullptr, n);
-      fim = true;
-      topo = p.linhas.size() < n;
-      inicio = m_total - int(p.linhas.size());
-    } else {
-      p = m_fonte.salta(de, quantas);
-      inicio = de;
-    }
-  });
-  if (!ok) return;
+  Fonte fonte = m_fonte;
+  if (de < kPagina) {
+    // The first rows, from the top.
+    const int n = std::max(quantas, ate + 1);
+    pede(
+        [fonte, n](const QString& cn) {
+          return Inicio{{}, fonte.depois(cn, nullptr, n)};
+        },
+        [this, de, n](Inicio& i) { poeSalto(i.primeira, de, 0, true, i.primeira.linhas.size() < n); });
+  } else if (ate >= m_total - kPagina || !m_fonte.salta) {
+    // The last rows, read backwards from the end.
+    const int n = std::max(quantas, m_total - de);
+    pede(
+        [fonte, n](const QString& cn) {
+          return Inicio{{}, fonte.antes(cn, nullptr, n)};
+        },
+        [this, de, n](Inicio& i) {
+          poeSalto(i.primeira, de, m_total - int(i.primeira.linhas.size()), i.primeira.linhas.size() < n, true);
+        });
+  } else {
+    pede(
+        [fonte, de, quantas](const QString& cn) {
+          return Inicio{{}, fonte.salta(cn, de, quantas)};
+        },
+        [this, de](Inicio& i) { poeSalto(i.primeira, de, de, false, false); });
+  }
+}
+
+void ListaSql::poeSalto(Pagina& p, int de, int inicio, bool topo, bool fim) {
   m_linhas = std::move(p.linhas);
   m_inicio = inicio;
   m_topo = topo;
@@ -494,7 +530,9 @@ void ListaSql::salta(int de, int ate) {
   const int ultimo = m_inicio + int(m_linhas.size());
   if (m_fim && ultimo != m_total) muda(std::min(ultimo, m_total), ultimo - m_total);
   if (!m_fim && ultimo > m_total) muda(m_total, ultimo - m_total);
-  if (!m_linhas.isEmpty()) emit dataChanged(index(m_inicio, 0), index(ultimo - 1, columnCount() - 1));
+  apara(de);
+  if (!m_linhas.isEmpty())
+    emit dataChanged(index(m_inicio, 0), index(m_inicio + int(m_linhas.size()) - 1, columnCount() - 1));
 }
 
 void ListaSql::apara(int perto) {
@@ -516,26 +554,48 @@ void ListaSql::garante(int de, int ate) {
   de = std::max(de, 0);
   ate = std::min(ate, m_total - 1);
   if (de > ate) return;
+  if (m_ocupada) {
+    // Asked for again once the read under way is done.
+    m_pendenteDe = m_pendenteDe < 0 ? de : std::min(m_pendenteDe, de);
+    m_pendenteAte = std::max(m_pendenteAte, ate);
+    return;
+  }
   const int fimJanela = m_inicio + int(m_linhas.size());
   const bool perto = !m_linhas.isEmpty() && de <= fimJanela + kPagina && ate >= m_inicio - kPagina;
+  // Each read is followed by another for what is still missing: the view
+  // asks again for the rows it draws.
+  const auto depois = [this, de](int pedidas) { leVizinhas(true, pedidas, de); };
+  const auto antes = [this, de](int pedidas) { leVizinhas(false, pedidas, de); };
+  // Whole pages, enough for the rows asked for.
+  const auto paginas = [](int linhas) { return std::max(kPagina, (linhas + kPagina - 1) / kPagina * kPagina); };
   if (!perto) {
     salta(de, ate);
-  } else {
-    // Near the window: it grows towards the rows, page by page.
-    while (m_inicio + int(m_linhas.size()) <= std::min(ate, m_total - 1) && leAbaixo()) {
-    }
-    while (de < m_inicio && leAcima()) {
-    }
+  } else if (ate >= fimJanela && !m_fim) {
+    // Near the window: it grows towards the rows.
+    depois(paginas(ate - fimJanela + 1));
+  } else if (de < m_inicio && !m_topo) {
+    antes(paginas(m_inicio - de));
+  } else if (!m_fim && fimJanela >= m_total && ate >= m_total - 1) {
+    // The window reaching the counted end goes on reading: rows may have
+    // been added since.
+    depois(kPagina);
+  } else if (!m_topo && m_inicio == 0 && de == 0) {
+    antes(kPagina);
   }
-  // The window reaching the counted end goes on reading: rows may have been
-  // added since.
-  if (!m_fim && m_inicio + int(m_linhas.size()) >= m_total && ate >= m_total - 1) leAbaixo();
-  if (!m_topo && m_inicio == 0 && de == 0) leAcima();
-  apara(de);
+}
+
+void ListaSql::garanteAgora(int de, int ate) {
+  espera();
+  // Each read brings the window nearer, or finds the list's end.
+  for (int vez = 0; vez < 4; ++vez) {
+    garante(de, ate);
+    if (!m_ocupada) return;
+    espera();
+  }
 }
 
 void ListaSql::lePendentes() {
-  if (m_pendenteDe < 0) return;
+  if (m_pendenteDe < 0 || m_ocupada) return;
   const int de = m_pendenteDe, ate = m_pendenteAte;
   m_pendenteDe = m_pendenteAte = -1;
   garante(de, ate);
@@ -554,8 +614,8 @@ QVariant ListaSql::data(const QModelIndex& index, int role) const {
   const int r = index.row() - m_inicio;
   const bool lida = r >= 0 && r < m_linhas.size();
   if (m_contado && !lida) {
-    // A row not in memory: the view asked for it while painting; it is read
-    // once the painting is done.
+    // A row not in memory: the view asked for it while painting; it is
+    // asked for once the painting is done.
     const int linha = index.row();
     if (m_pendenteDe < 0) {
       QTimer::singleShot(0, const_cast<ListaSql*>(this), [self = const_cast<ListaSql*>(this)] { self->lePendentes(); });
@@ -598,8 +658,28 @@ bool ListaSql::canFetchMore(const QModelIndex& parent) const {
 }
 
 void ListaSql::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid() || m_contado) return;
+  if (parent.isValid() || !canFetchMore(parent)) return;
   // Scrolled to the end of the rows read before the count: the list grows
   // by a page meanwhile, and stands for all its rows once counted.
-  lePagina();
+  if (m_ocupada) {
+    m_querMais = true;
+    return;
+  }
+  leVizinhas(true, kPagina, -1);
+}
+
+void ListaSql::leVizinhas(bool abaixo, int pedidas, int perto) {
+  const Fonte fonte = m_fonte;
+  const std::optional<QVariantList> limite = copia(m_linhas, abaixo);
+  pede(
+      [fonte, limite, abaixo, pedidas](const QString& cn) {
+        return Inicio{{}, (abaixo ? fonte.depois : fonte.antes)(cn, ou(limite), pedidas)};
+      },
+      [this, abaixo, pedidas, perto](Inicio& i) {
+        if (abaixo)
+          poeAbaixo(i.primeira, pedidas);
+        else
+          poeAcima(i.primeira, pedidas);
+        if (perto >= 0) apara(perto);
+      });
 }

@@ -13,10 +13,16 @@
 // there from the start, the scroll bar standing for the whole list: the
 // window moves to whatever is scrolled to (its last row by reading the
 // list's end backwards) and rows far from it are let go.
+//
+// Every read runs away from the screen's thread, over a read-only
+// connection of its own: a key never waits for the disk. The rows come to
+// the screen a page (or a screenful) at a time, and a row not yet read is
+// drawn empty until they do.
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -51,18 +57,19 @@ class ListaSql : public QAbstractTableModel {
     QStringList colunas;
     QVector<QVariantList> linhas;
   };
-  // Where the rows of a list come from. Every function throws AppError.
+  // Where the rows of a list come from. Every function reads over the
+  // connection given (one of its own, on a thread of its own) and throws
+  // AppError.
   struct Fonte {
     // At most limite rows following the row apos (nullptr: from the first).
-    std::function<Pagina(const QVariantList* apos, int limite)> depois;
+    std::function<Pagina(const QString& conexao, const QVariantList* apos, int limite)> depois;
     // At most limite rows just before the row antesDe (nullptr: the last
     // ones). Without it the list only grows as it is scrolled to its end.
-    std::function<Pagina(const QVariantList* antesDe, int limite)> antes = {};
-    // How many rows the list has, read over the connection given (one of
-    // its own, on a thread of its own).
+    std::function<Pagina(const QString& conexao, const QVariantList* antesDe, int limite)> antes = {};
+    // How many rows the list has.
     std::function<qint64(const QString& conexao)> conta = {};
     // At most limite rows from the one at posicao: a jump deep into a list.
-    std::function<Pagina(qint64 posicao, int limite)> salta = {};
+    std::function<Pagina(const QString& conexao, qint64 posicao, int limite)> salta = {};
   };
   // A source made, and its first page read, over the connection given:
   // what a search decides (how to narrow it) is decided there too.
@@ -86,11 +93,11 @@ class ListaSql : public QAbstractTableModel {
   // The rows of sql (a query ending in its ORDER BY), in the order of the
   // result columns ordem (the last unique and never Null; "+" before a name
   // keeps the planner off its index), each page going on by their values.
-  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao = QString());
+  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem);
   // The same, its first page read over leitura: an Abertura's work.
   static Inicio abrePorChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura);
-  // Runs sql over the connection (cnBanco when empty).
-  static Pagina leia(const Localizar::Sql& sql, const QString& conexao = QString());
+  // Runs sql over the connection.
+  static Pagina leia(const Localizar::Sql& sql, const QString& conexao);
 
   // Called for each row of a source as it is read, and once its last row has
   // been: the rows the latter returns are shown below it (texts, one per
@@ -102,34 +109,39 @@ class ListaSql : public QAbstractTableModel {
   // Where an error of a later page is reported (TrataErro's source).
   void setOrigemErro(const QString& origem) { m_origemErro = origem; }
 
-  // Lists a new source: its first page is read before the rows shown go,
-  // so a query that fails (AppError thrown) leaves the list as it was. The
-  // rows are counted meanwhile, away from the screen's thread.
+  // Lists a new source. The rows shown go at once (they no longer answer
+  // what is typed); the first page comes when read, and the rows are
+  // counted after it. The next recarrega or limpa stops the read. An error
+  // there is reported (TrataErro) and leaves the list empty.
   void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
-  // Lists what abre gives (it runs over cnBanco). A search that must walk
-  // more rows than a keystroke may wait for is stopped and made again on a
-  // thread of its own, the list empty meanwhile; the next recarrega or
-  // limpa stops it. An error there is reported (TrataErro).
+  // Lists what abre gives: a search that decides how to narrow itself
+  // with its first page, over the connection it is given.
   void recarrega(Abertura abre, AoLer aoLer = {}, AoFim aoFim = {});
-  // Whether a first page is being read away from the screen.
+  // Whether a first page is being read.
   bool lendo() const { return m_lendo; }
+  // Whether any read of the list is under way.
+  bool ocupada() const { return m_ocupada; }
+  // Calls feito once the first page under way has been listed (or failed),
+  // at once when none is: what a key asks of the rows it typed for.
+  void quandoListada(QObject* contexto, std::function<void()> feito);
   // Empties the list.
   void limpa();
-  // Waits for the count if it is still to come.
+  // Waits for the reads under way and lists what they give: for whoever
+  // must have the rows now (the screen's keys never do).
+  void espera();
+  // Waits for the reads under way, then for the count if it is to come.
   void contaAgora();
   // Whether every row of the list is counted (rowCount is the whole list).
   bool contado() const { return m_contado; }
   // Whether a count is to come (contada then).
   bool aContar() const { return m_aContar; }
-  // Reads rows de to ate (inclusive) if they are not in memory.
+  // Asks for rows de to ate (inclusive) if they are not in memory; they
+  // come later (dataChanged).
   void garante(int de, int ate);
+  // The same, waiting for them.
+  void garanteAgora(int de, int ate);
   // Rows held in memory now.
   int linhasEmMemoria() const { return int(m_linhas.size()); }
-
-  // The time a search is given on the screen's thread before it goes on
-  // away from it; 0: only the least any search may take there.
-  static void setPrazoMs(int ms);
-  static int prazoMs();
 
   QString texto(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
 
@@ -147,15 +159,22 @@ class ListaSql : public QAbstractTableModel {
   void contada();
 
  private:
-  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& conexao,
-                        const QStringList& colunas);
-  // Lists a source whose first page has been read.
-  void lista(Inicio inicio, AoLer aoLer, AoFim aoFim);
-  void iniciaLeitura(Abertura abre, AoLer aoLer, AoFim aoFim);
+  // A read away from the screen: what it reads, over the connection given,
+  // and what it does with the result once back on the screen's thread.
+  using Leitura = std::function<Inicio(const QString& conexao)>;
+  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QStringList& colunas);
+  using Aplica = std::function<void(Inicio&)>;
+  struct Lida;
+  struct Contagem;
+  void pede(Leitura leitura, Aplica aplica);
   void paraLeitura();
   void aoTerLido();
-  // Reads the next page below the rows read (a list that only grows).
-  bool lePagina();
+  // What is left to read once a read is done.
+  void segue();
+  // Lists a source whose first page has been read.
+  void lista(Inicio inicio, AoLer aoLer, AoFim aoFim);
+  void esvazia();
+  void avisaListada();
   // Hands the page's rows to aoLer; at the last page, the rows below it.
   QList<QStringList> le(const Pagina& p);
   // The count, over a connection of its own; its result comes to aoContar.
@@ -163,9 +182,14 @@ class ListaSql : public QAbstractTableModel {
   void paraContagem();
   void aoContar();
   void aplica(qint64 n);
-  // The window: reads a page below it, above it, or moves it to rows de..ate.
-  bool leAbaixo();
-  bool leAcima();
+  // The rows read below the last one held, above the first, or at de.
+  void poeAbaixo(Pagina& p, int pedidas);
+  void poeAcima(Pagina& p, int pedidas);
+  void poeSalto(Pagina& p, int de, int inicio, bool topo, bool fim);
+  // Asks for pedidas rows below the last one held (abaixo) or above the
+  // first; then keeps the window near row perto (-1: the list grows).
+  void leVizinhas(bool abaixo, int pedidas, int perto);
+  // Asks for the rows of a jump to rows de..ate.
   void salta(int de, int ate);
   // Keeps kJanela rows, those nearest to row perto.
   void apara(int perto);
@@ -173,8 +197,10 @@ class ListaSql : public QAbstractTableModel {
   void muda(int posicao, int n);
   // Reads what the view asked for and did not get.
   void lePendentes();
-  // Runs a read of the source; false when it failed (reported).
-  bool tenta(const std::function<void()>& leitura);
+  // A read that failed: reported, and not asked for again.
+  void falhou(const AppError& e, bool primeira);
+  static void comConexaoPropria(const QString& nome, const QString& arquivo, const std::shared_ptr<Contagem>& contagem,
+                                const std::function<void(const QString&)>& leitura);
 
   QList<Coluna> m_colunas;
   Fonte m_fonte;
@@ -193,16 +219,15 @@ class ListaSql : public QAbstractTableModel {
   bool m_aContar = false;  // a count is to come
   quint64 m_geracao = 0;   // the source listed
   mutable int m_pendenteDe = -1, m_pendenteAte = -1;
+  bool m_querMais = false;  // the view scrolled to the end of the rows read
   QFutureWatcher<qint64> m_contagem;
   // A read under way over a connection of its own, stopped when the list
   // goes on to another search.
-  struct Contagem;
   std::shared_ptr<Contagem> m_emCurso;
-  static void comConexaoPropria(const QString& nome, const QString& arquivo, const std::shared_ptr<Contagem>& contagem,
-                                const std::function<void(const QString&)>& leitura);
-  // A first page read away from the screen: its source, or the error.
-  struct Lida;
   QFutureWatcher<std::shared_ptr<Lida>> m_leitura;
   std::shared_ptr<Contagem> m_lendoAgora;
+  Aplica m_aplica;
+  bool m_ocupada = false;
   bool m_lendo = false;
+  QList<std::pair<QPointer<QObject>, std::function<void()>>> m_aoListar;
 };

@@ -48,7 +48,17 @@ ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
   v->setMinimumSectionSize(1);
   ajustaAltura();
   connect(m_lista, &ListaSql::contada, this, &ListaView::aoContar);
-  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] { m_aoFim = false; });
+  // A new search forgets a Ctrl+End; the rows of the one it was typed for
+  // keep it. A list too short to be counted goes to its end once listed,
+  // after the dialog has made its first row current.
+  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] { m_aoFim = m_aoFim && m_lista->lendo(); });
+  connect(
+      m_lista, &ListaSql::recarregada, this,
+      [this] {
+        // Not when another search is being read since.
+        if (!m_lista->aContar() && !m_lista->lendo()) aoContar();
+      },
+      Qt::QueuedConnection);
 }
 
 int ListaView::currentRow() const {
@@ -64,13 +74,20 @@ void ListaView::setCurrentRow(int linha) {
   setCurrentIndex(m_lista->index(linha, 0));
 }
 
+int ListaView::rowCount() const {
+  m_lista->espera();
+  return m_lista->rowCount();
+}
+
 QString ListaView::text(int linha, int coluna) const {
-  m_lista->garante(linha, linha);
+  m_lista->garanteAgora(linha, linha);
   return m_lista->texto(linha, coluna);
 }
 
 QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  m_aoFim = cursorAction == MoveEnd && m_lista->aContar();
+  // The view's own move to a first row when it takes the focus is no key.
+  if (cursorAction != MoveNext && cursorAction != MovePrevious)
+    m_aoFim = cursorAction == MoveEnd && (m_lista->aContar() || m_lista->lendo());
   if (m_aoFim) return currentIndex();
   if (cursorAction != MoveHome && cursorAction != MoveEnd) return QTableView::moveCursor(cursorAction, modifiers);
   // The row changes, the column stays: the list does not scroll sideways.

@@ -17,10 +17,11 @@ class ListaView : public QTableView {
   ListaSql* lista() const { return m_lista; }
   // The column headings.
   QHeaderView* header() const { return horizontalHeader(); }
-  // The rows the list holds now (read so far, and any below them).
-  int rowCount() const { return m_lista->rowCount(); }
+  // The rows the list holds (read so far, and any below them) once the
+  // reads under way are done: waits for them.
+  int rowCount() const;
   int columnCount() const { return m_lista->columnCount(); }
-  // A cell's text, its row read first if it is not in memory.
+  // A cell's text, its row read first if it is not in memory (waits).
   QString text(int linha, int coluna) const;
   // The selected row, -1 for none.
   int currentRow() const;
@@ -32,7 +33,7 @@ class ListaView : public QTableView {
  protected:
   // Home and End go to the first and last row, as Ctrl+Home and Ctrl+End
   // do: the last row of the list, not the last one read; before the list
-  // is counted, once it is (the window answers meanwhile).
+  // is counted (or listed), once it is (the window answers meanwhile).
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void changeEvent(QEvent* e) override;
   // The focus is drawn around the whole current row.

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -265,6 +266,11 @@ void ReportPreview::exportar() {
   if (!gravado)
     MessageBox::show(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file),
                      MessageBox::Exclamation, QString(), this);
+}
+
+ReportPreview::~ReportPreview() {
+  // Once the window, its pages and its copy of the rows are gone.
+  QTimer::singleShot(0, qApp, &ReportPrinter::returnFreePages);
 }
 
 bool ReportPreview::queryUnload() {

@@ -33,6 +33,7 @@ class ReportPreview : public Form {
   static ReportPreview* showReport(ReportLayout report);
   // The open preview of the named report, nullptr when none.
   static ReportPreview* find(const QString& reportName);
+  ~ReportPreview() override;
 
   const ReportLayout& report() const { return m_report; }
   const ReportPages& pages() const { return m_pages; }

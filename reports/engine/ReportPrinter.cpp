@@ -367,6 +367,12 @@ void ReportPrinter::keepPageBuffers() {
 #endif
 }
 
+void ReportPrinter::returnFreePages() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 void ReportPrinter::paintPage(QPainter& painter, const ReportPages& pages, int index) {
   if (!painter.device()) return;
   PainterCanvas canvas(painter);

@@ -27,6 +27,10 @@ class ReportPrinter {
   // to 32 MB come from the heap, and 64 MB are kept spare at its top, for
   // the whole run (glibc no longer moves its mapping threshold itself).
   static void keepPageBuffers();
+  // Hands the heap's free pages back to the system, wherever they lie in
+  // it: with the policy above the heap keeps what a report of millions of
+  // rows held (hundreds of MB) once its preview is closed.
+  static void returnFreePages();
 
   // Paints one page on a painter whose device is the paper, at the
   // device's own resolution (the painter's origin is the paper's corner).

@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -334,12 +336,8 @@ class TstConsultaPedido : public QObject {
   // A search that walks many orders answers the keystroke at once: the list
   // is emptied and its orders come from away from the screen. The next key
   // stops it: only the last search's orders are ever listed. A search that
-  // reads a few rows is listed at once.
+  // reads a few rows comes the same way.
   void buscaLongaLongeDaTela() {
-    const int prazo = ListaSql::prazoMs();
-    // No time on the screen's thread beyond the least any search has there.
-    ListaSql::setPrazoMs(0);
-    const auto volta = qScopeGuard([prazo] { ListaSql::setPrazoMs(prazo); });
     {
       // Orders without a Q above the two with one: the walk from the highest
       // number passes them all.
@@ -354,19 +352,19 @@ class TstConsultaPedido : public QObject {
     ListaView* l = b->lstSelecionar_Pedido;
     clica(b->optNumero_Pedido);
     typeText(b->txtNumero_Pedido, QStringLiteral("90"));
-    QVERIFY(!l->lista()->lendo());
+    QVERIFY(l->lista()->lendo());
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
     QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
 
     clica(b->optNome_Cliente);
-    // "%" finds a page of orders at once.
+    // "%" finds a page of orders.
     QTest::keyClick(b->txtNome_Cliente, '%');
-    QVERIFY(!l->lista()->lendo());
     QCOMPARE(l->rowCount(), ListaSql::kPagina);
     QSignalSpy listadas(l->lista(), &ListaSql::recarregada);
     QTest::keyClick(b->txtNome_Cliente, 'Q');
     QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%Q"));
     QVERIFY(l->lista()->lendo());
-    QCOMPARE(l->rowCount(), 0);
+    QCOMPARE(l->model()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
@@ -374,18 +372,81 @@ class TstConsultaPedido : public QObject {
 
     // "%Q" again, stopped by "%QU".
     QTest::keyClick(b->txtNome_Cliente, Qt::Key_Backspace);
-    QVERIFY(!l->lista()->lendo());
     QCOMPARE(l->rowCount(), ListaSql::kPagina);
     listadas.clear();
     QTest::keyClick(b->txtNome_Cliente, 'Q');
     QVERIFY(l->lista()->lendo());
-    QCOMPARE(l->rowCount(), 0);
+    QCOMPARE(l->model()->rowCount(), 0);
     QTest::keyClick(b->txtNome_Cliente, 'U');
     QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%QU"));
     QVERIFY(l->lista()->lendo());
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(primeiraColuna(l), QStringList{"900"});
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // While another counter holds the database locked, the search opens,
+  // takes a key, and Ctrl+End before its count, at once: the window never
+  // waits for the disk (no "in use" box). The orders come once the lock is
+  // let go, Ctrl+End's at the list's last row.
+  void keysAnsweredWhileTheDatabaseIsLocked_data() {
+    QTest::addColumn<QString>("passo");
+    QTest::newRow("opening") << "abre";
+    QTest::newRow("name key") << "nome";
+    QTest::newRow("Ctrl+End before the count") << "ctrl+end";
+  }
+  void keysAnsweredWhileTheDatabaseIsLocked() {
+    QFETCH(QString, passo);
+    // Reads away from the screen wait for the lock as long as the test may
+    // take to let it go, however busy the machine.
+    setBusyTimeout(120'000);
+    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
+      t.commit();
+    }
+    // Another counter's write under way, over a connection of its own.
+    const QString outro = QStringLiteral("cnOutroBalcao");
+    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
+    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
+    FrmLocalizar_Pedido* b = nullptr;
+    if (passo != QLatin1String("abre")) {
+      b = abreBusca();
+      QVERIFY(b);
+      clica(b->optNome_Cliente);
+      QCOMPARE(b->lstSelecionar_Pedido->rowCount(), ListaSql::kPagina);
+    }
+    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    // The highest number first; "%OUZ" also finds order 10, the last.
+    QString esperado = QString::number(1000 + n - 1);
+    int linha = 0;
+    if (passo == QLatin1String("abre")) {
+      b = abreBusca();
+      QVERIFY(b);
+    } else {
+      QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
+      QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%OUZ"));
+    }
+    ListaView* l = b->lstSelecionar_Pedido;
+    if (passo == QLatin1String("ctrl+end")) {
+      l->setFocus();
+      QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+      linha = n;
+      esperado = QStringLiteral("10");
+    }
+    // The window drawn and its queue run, the lock still held.
+    QTRY_VERIFY(l->lista()->lendo());
+    l->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(l->model()->rowCount(), 0);
+    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QTRY_COMPARE(l->currentRow(), linha);
+    QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
+    QVERIFY(l->visualRect(l->model()->index(linha, 0)).intersects(l->viewport()->rect()));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 

@@ -40,6 +40,8 @@ BuscaCliente* abre(WindowName nome) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  // Opened as an operator sees it: its first rows listed.
+  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
   return d;
 }
 
@@ -355,6 +357,7 @@ class TstCliente : public QObject {
     QVERIFY(d);
     QTest::keyClicks(d->mskTelefone, QStringLiteral("99"));
     QTest::keyClick(d->mskTelefone, Qt::Key_Return);
+    QTRY_VERIFY(!MessageBox::shown().isEmpty());
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(textos(boxes), QStringList{QStringLiteral("Cliente não cadastrado!!!")});
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));

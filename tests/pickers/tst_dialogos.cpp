@@ -25,6 +25,8 @@ SearchDialog* abre(WindowName nome) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  // Opened as an operator sees it: its first rows listed.
+  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
   return d;
 }
 
@@ -176,6 +178,8 @@ class TstDialogos : public QObject {
     typeText(d->txtFiltro, filtro);
     if (apagada) Executa(QStringLiteral("DELETE FROM TB_Categoria"));
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
+    // Once the rows typed for are listed.
+    QTRY_VERIFY(!MessageBox::shown().isEmpty());
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("Categoria não cadastrada!!!"));

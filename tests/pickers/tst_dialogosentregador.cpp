@@ -26,6 +26,8 @@ SearchDialog* abre(WindowName nome) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  // Opened as an operator sees it: its first rows listed.
+  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
   return d;
 }
 

@@ -25,6 +25,8 @@ SearchDialog* abre(WindowName nome) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  // Opened as an operator sees it: its first rows listed.
+  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
   return d;
 }
 
@@ -222,6 +224,8 @@ class TstDialogosProduto : public QObject {
     QVERIFY(d);
     typeText(d->txtFiltro, QStringLiteral("XYZ"));
     QTest::keyClick(d->txtFiltro, Qt::Key_Return);
+    // Once the rows typed for are listed.
+    QTRY_VERIFY(!MessageBox::shown().isEmpty());
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(textos(boxes), QStringList{QStringLiteral("Produto não cadastrado!!!")});
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));

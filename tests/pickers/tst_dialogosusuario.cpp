@@ -33,6 +33,8 @@ SearchDialog* abre(WindowName nome) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
+  // Opened as an operator sees it: its first rows listed.
+  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
   return d;
 }
 
@@ -127,6 +129,7 @@ class TstDialogosUsuario : public QObject {
     SearchDialog* d = abre(dialogo);
     QVERIFY(d);
     QTest::keyClick(d->txtFiltro, Qt::Key_Return);
+    QTRY_VERIFY(!MessageBox::shown().isEmpty());
     const auto boxes = MessageBox::takeShown();
     QCOMPARE(textos(boxes), QStringList{"Usuario não cadastrado!!!"});
     QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
@@ -201,6 +204,7 @@ class TstDialogosUsuario : public QObject {
         fechaPelaImagem(d);
         return;
       }
+      QTRY_VERIFY(!d->lstLista->lista()->lendo());
       d->lstLista->setCurrentRow(1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     });

@@ -476,7 +476,7 @@ class TstListaClientes : public QObject {
     QVERIFY(d);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
-    QCOMPARE(d->lstLista->currentRow(), 0);
+    QTRY_COMPARE(d->lstLista->currentRow(), 0);
     // The list counted stands for every client; scrolled to its end, the rest
     // is read.
     QTRY_COMPARE(d->lstLista->rowCount(), n);

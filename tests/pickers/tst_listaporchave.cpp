@@ -6,6 +6,8 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,15 +61,15 @@ ListaSql::Fonte fonteNaMemoria(int n, QSemaphore* contar = nullptr) {
     return p;
   };
   ListaSql::Fonte f;
-  f.depois = [=](const QVariantList* apos, int limite) {
+  f.depois = [=](const QString&, const QVariantList* apos, int limite) {
     const int de = apos ? apos->value(0).toInt() + 1 : 1;
     return linhas(de, de + limite - 1);
   };
-  f.antes = [=](const QVariantList* antesDe, int limite) {
+  f.antes = [=](const QString&, const QVariantList* antesDe, int limite) {
     const int ate = antesDe ? antesDe->value(0).toInt() - 1 : n;
     return linhas(ate - limite + 1, ate);
   };
-  f.salta = [=](qint64 posicao, int limite) { return linhas(int(posicao) + 1, int(posicao) + limite); };
+  f.salta = [=](const QString&, qint64 posicao, int limite) { return linhas(int(posicao) + 1, int(posicao) + limite); };
   f.conta = [contar, n](const QString&) {
     if (contar) contar->tryAcquire(1, 30'000);
     return qint64(n);
@@ -201,10 +203,6 @@ class TstListaPorChave : public QObject {
   // once: its clients come from away from the screen, and the next key
   // stops it, so only the last search's clients are ever listed.
   void buscaLongaLongeDaTela() {
-    const int prazo = ListaSql::prazoMs();
-    // No time on the screen's thread beyond the least any search has there.
-    ListaSql::setPrazoMs(0);
-    const auto volta = qScopeGuard([prazo] { ListaSql::setPrazoMs(prazo); });
     {
       // Telephones without a 9 (digits of base nine), and two with one.
       Transaction t(kCnAuxiliar);
@@ -222,7 +220,7 @@ class TstListaPorChave : public QObject {
     QTest::keyClicks(d->mskTelefone, QStringLiteral("%9"));
     QCOMPARE(d->mskTelefone->text(), QStringLiteral("%9"));
     QVERIFY(l->lista()->lendo());
-    QCOMPARE(l->rowCount(), 0);
+    QCOMPARE(l->model()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(codigos(l), (QStringList{"9001", "9002"}));
@@ -250,6 +248,7 @@ class TstListaPorChave : public QObject {
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.setFocus();
+    QTRY_VERIFY(!l.lista()->lendo());
     l.setCurrentRow(0);
     QVERIFY(l.lista()->aContar());
     QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
@@ -356,6 +355,7 @@ class TstListaPorChave : public QObject {
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 300);
     l.lista()->recarrega(fonteNaMemoria(500));
+    l.lista()->espera();
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     for (const qreal pontos : {7.0, 11.0, 16.0}) {
@@ -368,6 +368,96 @@ class TstListaPorChave : public QObject {
       QVERIFY2(altura >= linha && altura <= linha + 8, qPrintable(QStringLiteral("%1 for %2").arg(altura).arg(linha)));
       QCOMPARE(altura, l.sizeHintForIndex(i).height());
     }
+  }
+
+  // While another counter holds the database locked, opening a dialog, a
+  // key typed into its search and Ctrl+End to an end not yet read are
+  // answered at once: the window never waits for the disk (no "in use"
+  // box); the rows come once the lock is let go.
+  void keysAnsweredWhileTheDatabaseIsLocked_data() {
+    QTest::addColumn<WindowName>("dialogo");
+    QTest::addColumn<QString>("passo");
+    QTest::newRow("find, opening") << WindowName::frmLocalizar_Cliente << "abre";
+    QTest::newRow("pick, opening") << WindowName::frmSelecionar_Cliente << "abre";
+    QTest::newRow("find, telephone key") << WindowName::frmLocalizar_Cliente << "telefone";
+    QTest::newRow("pick, name key") << WindowName::frmSelecionar_Cliente << "nome";
+    QTest::newRow("find, Ctrl+End") << WindowName::frmLocalizar_Cliente << "ctrl+end";
+    QTest::newRow("find, Enter after a key") << WindowName::frmLocalizar_Cliente << "enter";
+  }
+  void keysAnsweredWhileTheDatabaseIsLocked() {
+    QFETCH(WindowName, dialogo);
+    QFETCH(QString, passo);
+    // Reads away from the screen wait for the lock as long as the test may
+    // take to let it go, however busy the machine.
+    setBusyTimeout(120'000);
+    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
+      t.commit();
+    }
+    // Another counter's write under way, over a connection of its own.
+    const QString outro = QStringLiteral("cnOutroBalcao");
+    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
+    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
+    BuscaCliente* d = nullptr;
+    if (passo == QLatin1String("abre")) {
+      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+      d = abre(dialogo);
+      QVERIFY(d);
+      QVERIFY(d->lstLista->lista()->lendo());
+    } else {
+      d = abre(dialogo);
+      QVERIFY(d);
+      d->lstLista->lista()->contaAgora();
+      QCOMPARE(d->lstLista->rowCount(), n);
+      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    }
+    ListaView* l = d->lstLista;
+    QString esperado = QStringLiteral("1");  // the first row's code, once read
+    int linha = 0;
+    if (passo == QLatin1String("telefone")) {
+      d->optTelefone_Click();
+      QTest::keyClicks(d->mskTelefone, QStringLiteral("%0077"));
+      QCOMPARE(d->mskTelefone->text(), QStringLiteral("%0077"));
+      esperado = QStringLiteral("77");
+    } else if (passo == QLatin1String("nome")) {
+      d->optNome_Click();
+      QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE 02"));
+      QCOMPARE(d->txtNome->text(), QStringLiteral("CLIENTE 02"));
+      esperado = QStringLiteral("2000");
+    } else if (passo == QLatin1String("ctrl+end")) {
+      l->setFocus();
+      QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+      linha = n - 1;
+      QCOMPARE(l->currentRow(), linha);
+      esperado = QString::number(n);
+    } else if (passo == QLatin1String("enter")) {
+      d->optTelefone_Click();
+      QTest::keyClicks(d->mskTelefone, QStringLiteral("%0042"));
+      QTest::keyClick(d->mskTelefone, Qt::Key_Return);
+      // The choose waits for the rows typed for.
+      QVERIFY(d->isVisible());
+      esperado = QStringLiteral("42");
+    }
+    // The window drawn and its queue run, the lock still held.
+    l->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(l->model()->index(linha, 0).data().toString(), QString());
+    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    if (passo == QLatin1String("enter")) {
+      const auto codigo = [] {
+        QWidget* registro = FormRegistry::find(WindowName::frmCliente);
+        QWidget* c = registro ? controleDe(registro, QStringLiteral("txtCodigo")) : nullptr;
+        return c ? textoDe(c) : QString();
+      };
+      QTRY_COMPARE(codigo(), esperado);
+    } else {
+      QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
+    }
+    QVERIFY(MessageBox::shown().isEmpty());
   }
 
   // Far more clients than are kept in memory: Ctrl+End shows the last one

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -206,6 +208,15 @@ ReportPreview* closePreviewAnswering(ReportPreview* preview, int answer) {
   return ReportPreview::find(name);
 }
 
+// The process's resident memory now, in MB.
+double residenteMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& linha : status.readAll().split('\n'))
+      if (linha.startsWith("VmRSS:")) return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
 }  // namespace
 
 class TstReportEngineOutput : public QObject {
@@ -232,6 +243,7 @@ class TstReportEngineOutput : public QObject {
   void previewLaysOutPagesAsTheyAreShown();
   void previewExportsPdf();
   void exportShowsItsProgressAndCanBeCancelled();
+  void closingThePreviewGivesItsMemoryBack();
 };
 
 void TstReportEngineOutput::cleanup() {
@@ -815,4 +827,23 @@ void TstReportEngineOutput::exportShowsItsProgressAndCanBeCancelled() {
 }
 
 FRUMENTO_TEST_MAIN(TstReportEngineOutput)
+// A report of a million rows, its preview closed: what it held goes back
+// to the system at once, under the program's heap policy (which keeps
+// freed blocks in the heap for the next print).
+void TstReportEngineOutput::closingThePreviewGivesItsMemoryBack() {
+  ReportPrinter::keepPageBuffers();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  malloc_trim(0);
+  const double antes = residenteMb();
+  QPointer<ReportPreview> preview = ReportPreview::showReport(longList(QStringLiteral("drpMemoria"), 1'000'000));
+  QVERIFY(QTest::qWaitForWindowExposed(preview));
+  const double aberto = residenteMb();
+  QVERIFY2(aberto - antes > 60, qPrintable(QStringLiteral("%1 -> %2 MB").arg(antes).arg(aberto)));
+  QVERIFY(!closePreviewAnswering(preview, MessageBox::Yes));
+  QVERIFY(!preview);
+  // At most a quarter of it left.
+  QTRY_VERIFY2(residenteMb() - antes < (aberto - antes) / 4,
+               qPrintable(QStringLiteral("%1 -> %2 -> %3 MB").arg(antes).arg(aberto).arg(residenteMb())));
+}
+
 #include "tst_reportengine_output.moc"
