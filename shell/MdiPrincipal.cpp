@@ -497,6 +497,8 @@ void MdiPrincipal::MDIForm_Load() {
 
 void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   if (n.trimmed().isEmpty()) return;
+  // Between users the order window would open with the last one's rights.
+  if (m_sessaoFechada) return;
   const QString numero = FormataTelefone(numeroDoChamador(n));
   const WindowName pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
@@ -558,8 +560,24 @@ void MdiPrincipal::mnuUti_Cal_Click() {
 }
 
 void MdiPrincipal::mnuUsu_Tro_Click() {
+  m_sessaoFechada = true;
+  m_bandeja->setTrancada(true);
   DescarregaFormularios();
+  // Withdrawn, not minimised: no task bar or window manager can bring it
+  // back, and nothing shows whose session it was.
+  hide();
+  blnPrincipalVisivel = 0;
+  strUsuarioLogado.clear();
+  strUsuarioMestre.clear();
+  strSenhaMestre.clear();
+  intUsuarioLogadoId = 0;
+  painel(8)->clear();
   frmAutenticacao()->showModal();
+}
+
+void MdiPrincipal::abreSessao() {
+  m_sessaoFechada = false;
+  m_bandeja->setTrancada(false);
 }
 
 void MdiPrincipal::mnuAju_Aju_Click() {
@@ -575,6 +593,13 @@ void MdiPrincipal::mnuProcuraAtualizacao_Click() {
 }
 
 bool MdiPrincipal::Activated() const { return m_bandeja->Activated(); }
+
+void MdiPrincipal::setVisible(bool visible) {
+  // Every way of showing the window comes here: the icon, a window opened
+  // inside it, the splash.
+  if (visible && m_sessaoFechada) return;
+  QMainWindow::setVisible(visible);
+}
 
 void MdiPrincipal::showEvent(QShowEvent* e) {
   blnPrincipalVisivel = 1;
