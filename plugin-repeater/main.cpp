@@ -15,6 +15,7 @@
 #include "audio/SoundOptions.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 #include "platform/SignalPipe.h"
 #include "plugin-repeater/AcmCodecs.h"
 #include "plugin-repeater/FormA.h"
@@ -69,6 +70,7 @@ class RepeaterApplication : public QApplication {
 int main(int argc, char** argv) {
   RepeaterApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  installQtTranslations();
   const StartArguments args = parseStartArguments(app.arguments());
   LineMonitorGlobals& g = lineMonitor();
   g.programFile = QCoreApplication::applicationFilePath();
