@@ -22,18 +22,15 @@
 #include "shell/MdiPrincipal.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/JanelaWm.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
 namespace {
 constexpr int kEspera = 30000;
 
-int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
-
-void clica(QPoint global) {
-  xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-  xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
+using JanelaWm::clica;
+using JanelaWm::xdotool;
 
 xcb_connection_t* conexao() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -125,16 +122,8 @@ class CenarioWm : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    LoginTeste::criaUsuario(1, QStringLiteral("ANA"), QStringLiteral("A1"), QStringLiteral("Ana"), 1);
-    FrmAutenticacao* login = frmAutenticacao();
-    login->show();
-    QVERIFY(QTest::qWaitForWindowExposed(login, kEspera));
-    typeText(login->txtUsuario, QStringLiteral("ANA"));
-    typeText(login->txtSenha, QStringLiteral("A1"));
-    QTest::mouseClick(login->imgEntrar, Qt::LeftButton);
-    MdiPrincipal* w = MDIPrincipal();
-    QTRY_VERIFY_WITH_TIMEOUT(!RetornaFormulario(WindowName::frmLoad), kEspera);
-    QVERIFY(QTest::qWaitForWindowActive(w, kEspera));
+    MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
+    QVERIFY(w);
     const auto principal = quint32(w->winId());
 
     // Consulta → the finder, clicked in the menu.

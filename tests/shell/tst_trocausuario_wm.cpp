@@ -36,6 +36,7 @@
 #include "shell/clsTrayIcon.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/JanelaWm.h"
 #include "tests/shell/LoginTeste.h"
 #include "ui/Formularios.h"
 
@@ -48,13 +49,8 @@ QRect painelDaBandeja() {
   return QRect(tela.right() + 1 - 200, tela.bottom() + 1 - 32, 200, 32);
 }
 
-int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
-
-void clica(QPoint global, int vezes = 1, const QString& botao = QStringLiteral("1")) {
-  xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-  xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(vezes), QStringLiteral("--delay"),
-           QStringLiteral("80"), botao});
-}
+using JanelaWm::clica;
+using JanelaWm::xdotool;
 
 // Mapped on the screen as the X server has it (an iconified window is not).
 bool mapeada(QWidget* w) {
@@ -208,19 +204,10 @@ class CenarioWm : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    LoginTeste::criaUsuario(1, QStringLiteral("ANA"), QStringLiteral("A1"), QStringLiteral("Ana"), 1);
     const QString copia = ExitSequence::pastaBackup() + QStringLiteral("/Frumento.mdb");
     QFile::remove(copia);
-
-    FrmAutenticacao* login = frmAutenticacao();
-    login->show();
-    QVERIFY(QTest::qWaitForWindowExposed(login, kEspera));
-    typeText(login->txtUsuario, QStringLiteral("ANA"));
-    typeText(login->txtSenha, QStringLiteral("A1"));
-    QTest::mouseClick(login->imgEntrar, Qt::LeftButton);
-    MdiPrincipal* w = MDIPrincipal();
-    QTRY_VERIFY_WITH_TIMEOUT(!RetornaFormulario(WindowName::frmLoad), kEspera);
-    QVERIFY(QTest::qWaitForWindowActive(w, kEspera));
+    MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
+    QVERIFY(w);
     QCOMPARE(w->painel(8)->text(), QStringLiteral("Ana"));
 
     // At the login that "Trocar Usuário" opens: every way back, then out.
