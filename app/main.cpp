@@ -5,6 +5,7 @@
 #include "core/Configuracao.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 #include "reports/engine/ReportPrinter.h"
 #include "shell/FrmAutenticacao.h"
 #include "shell/Inicio.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Frumento"));
   QApplication::setApplicationName(QStringLiteral("Frumento"));
   QIcon::setThemeName(QStringLiteral("Tango"));
+  installQtTranslations();
   MessageBox::setProgramTitle(QStringLiteral("Frumento"));
 
   // The program ends through its own exits, never because a window closed

@@ -13,6 +13,10 @@ inline const QByteArray kStart = QByteArrayLiteral("tonavi_QUELT_START");
 inline const QByteArray kConfig = QByteArrayLiteral("tonavi_QUELT_CONFIG");
 inline const QByteArray kClose = QByteArrayLiteral("tonavi_QUELT_CLOSE");
 
+// The plug-in's exit code when the operator ended it ("&Desativar PlugIn"):
+// its manager does not start it again by itself.
+constexpr int kEndedByOperator = 4;
+
 // Records: wParam is the kind, the tag is always 1.
 enum RecordKind { Digit = 1, Heartbeat = 2, Level = 5, Clear = 6 };
 constexpr quint32 kRecordTag = 1;

@@ -12,6 +12,7 @@
 #include "audio/SoundOptions.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 #include "platform/SignalPipe.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/FormMain.h"
@@ -28,6 +29,7 @@
 int main(int argc, char** argv) {
   RepeaterApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  installQtTranslations();
   const StartArguments args = parseStartArguments(app.arguments());
   LineMonitorGlobals& g = lineMonitor();
   g.programFile = QCoreApplication::applicationFilePath();

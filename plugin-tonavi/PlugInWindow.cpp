@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/MessageBox.h"
+#include "platform/TonaviMessages.h"
 #include "plugin-tonavi/TonaviSettings.h"
 
 namespace {
@@ -118,7 +119,7 @@ PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* pa
   connect(m_onOff, &QPushButton::clicked, this, &PlugInWindow::onOffClicked);
   connect(m_save, &QPushButton::clicked, this, &PlugInWindow::saveClicked);
   connect(m_ok, &QPushButton::clicked, this, &PlugInWindow::okClicked);
-  connect(m_end, &QPushButton::clicked, &m_core, &PlugInCore::end);
+  connect(m_end, &QPushButton::clicked, this, &PlugInWindow::endByOperator);
   connect(m_sensitivityBar, &QScrollBar::actionTriggered, this, &PlugInWindow::sensitivityAction);
   connect(m_ticks, &TickSource::tick, &m_core, &PlugInCore::tick);
   connect(m_ticks, &TickSource::tick, this, &PlugInWindow::reopenLostCapture);
@@ -196,7 +197,12 @@ void PlugInWindow::okClicked() {
   if (m_core.manager() != 0)
     hide();
   else
-    m_core.end();
+    endByOperator();
+}
+
+void PlugInWindow::endByOperator() {
+  m_endedByOperator = true;
+  m_core.end();
 }
 
 void PlugInWindow::sensitivityAction(int action) {
@@ -314,12 +320,12 @@ void PlugInWindow::finishWhenIdle() {
     m_finished = true;
     hide();
     CaptureDestroy(&m_ctx);
-    emit finished(1);
+    emit finished(m_endedByOperator ? Tonavi::kEndedByOperator : 1);
   });
 }
 
 void PlugInWindow::closeEvent(QCloseEvent* e) {
   // The title bar has no close button; Alt+F4 ends the plug-in like its button.
   e->ignore();
-  m_core.end();
+  endByOperator();
 }

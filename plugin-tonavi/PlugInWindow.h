@@ -77,6 +77,9 @@ class PlugInWindow : public QDialog, public CaptureHost, public PlugInView {
   void onOffClicked();
   void saveClicked();
   void okClicked();
+  // "&Desativar PlugIn", Alt+F4, or Ok with no manager: the plug-in ends and
+  // says so in its exit code.
+  void endByOperator();
   void sensitivityAction(int action);
   void redraw();
   void captureLost(const QString& why);
@@ -114,4 +117,5 @@ class PlugInWindow : public QDialog, public CaptureHost, public PlugInView {
   int m_boxDepth = 0;
   bool m_endPending = false;
   bool m_finished = false;
+  bool m_endedByOperator = false;
 };

@@ -6,6 +6,7 @@
 
 #include "audio/PulseBackend.h"
 #include "platform/InstanceLock.h"
+#include "platform/QtTranslations.h"
 #include "platform/SignalPipe.h"
 #include "platform/TonaviMessages.h"
 #include "plugin-tonavi/PlugInWindow.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  installQtTranslations();
 
   QString why;
   const QString lockPath = Tonavi::plugInLockPath(&why);

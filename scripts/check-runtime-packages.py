@@ -36,7 +36,7 @@ BY_NAME = ("libmp3lame.so.0",)
 MULTIARCH_FILES = ("alsa-lib/libasound_module_pcm_pulse.so", "alsa-lib/libasound_module_ctl_pulse.so",
                    "odbc/libtdsodbc.so")
 # Packages the programs read without loading code from them.
-DATA = {"tango-icon-theme", "fonts-dejavu-core"}
+DATA = {"tango-icon-theme", "fonts-dejavu-core", "qt6-translations-l10n"}
 
 
 def run(*args):

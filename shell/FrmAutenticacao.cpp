@@ -25,6 +25,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
+#include "shell/ExitSequence.h"
 #include "shell/FrmAtualizacaoEsquema.h"
 #include "shell/FrmLoad.h"
 #include "shell/MdiPrincipal.h"
@@ -149,7 +150,20 @@ bool FrmAutenticacao::abreBanco() {
 void FrmAutenticacao::closeEvent(QCloseEvent* e) {
   const bool deFora = !m_descarregando;
   Form::closeEvent(e);
-  if (deFora && e->isAccepted()) EncerraPrograma();
+  if (deFora && e->isAccepted()) terminaPrograma(false);
+}
+
+void FrmAutenticacao::terminaPrograma(bool descarrega) {
+  m_descarregando = true;
+  ExitSequence* saida = ExitSequence::atual();
+  if (!saida) {
+    EncerraPrograma();
+    return;
+  }
+  // A change of user: the last user's window must never come back without
+  // a login, so the program ends as by its own exit, with its copies.
+  if (descarrega) unload();
+  saida->encerra();
 }
 
 bool FrmAutenticacao::eventFilter(QObject* watched, QEvent* e) {
@@ -300,7 +314,7 @@ void FrmAutenticacao::tentativaFalhou() {
                                   "Caso não consiga entrar no sistema entre em\r\n"
                                   "contato com o ADMINISTRADOR do sistema.\r\n"),
                    MessageBox::Critical, QStringLiteral("Autenticação"));
-  EncerraPrograma();
+  terminaPrograma(true);
 }
 
 void FrmAutenticacao::entra(const QString& nome) {
@@ -309,15 +323,18 @@ void FrmAutenticacao::entra(const QString& nome) {
   frmLoad()->show();
   strUsuarioLogado = nome;
   // Loads the main window (its load runs now) without showing it.
-  MDIPrincipal()->painel(8)->setText(strUsuarioLogado);
+  MdiPrincipal* principal = MDIPrincipal();
+  principal->abreSessao();
+  principal->painel(8)->setText(strUsuarioLogado);
 }
 
-void FrmAutenticacao::imgCancelar_Click() {
-  m_descarregando = true;
-  EncerraPrograma();
-}
+void FrmAutenticacao::imgCancelar_Click() { terminaPrograma(true); }
 
 void FrmAutenticacao::Command1_Click() {
+  if (ExitSequence::atual()) {
+    terminaPrograma(true);
+    return;
+  }
   m_descarregando = true;
   unload();
   if (FormRegistry::openForms().isEmpty()) EncerraPrograma();

@@ -43,6 +43,10 @@ class FrmAutenticacao : public Form {
   // the user's name.
   void entra(const QString& nome);
   void tentativaFalhou();
+  // Ends the program: at once at the start, through the main window's exit
+  // when the login came from a change of user. descarrega: the login goes
+  // first.
+  void terminaPrograma(bool descarrega);
   // Opens both connections when they are not open; a failure, or a file
   // that is not the program's database, is reported (naming the file) and
   // false returned.

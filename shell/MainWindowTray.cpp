@@ -24,7 +24,9 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   m_menu->addAction(QStringLiteral("&Ajuda do Sistema"))->setObjectName(QStringLiteral("itmAjuda"));
   QAction* info = m_menu->addAction(QStringLiteral("&Informações sobre Sistema"));
   info->setObjectName(QStringLiteral("itmInformacoes"));
-  connect(info, &QAction::triggered, this, [] { showWindow(WindowName::frmInformacoes, false); });
+  connect(info, &QAction::triggered, this, [this] {
+    if (!m_trancada) showWindow(WindowName::frmInformacoes, false);
+  });
 
   // From now on the program ends only through its exit: closing the last
   // visible window (one opened from the icon's menu) must not end it.
@@ -45,7 +47,11 @@ clsTrayIcon* MainWindowTray::trayIcon() {
 
 void MainWindowTray::escondeNaBandeja() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    m_window->showMinimized();
+    // Between users not even the task bar may bring it back.
+    if (m_trancada)
+      m_window->hide();
+    else
+      m_window->showMinimized();
     blnPrincipalVisivel = 0;
     return;
   }
@@ -65,6 +71,7 @@ void MainWindowTray::escondeNaBandeja() {
 }
 
 void MainWindowTray::itmAbrirMenuPrincipal_Click() {
+  if (m_trancada) return;
   blnPrincipalVisivel = 1;
   m_window->show();
   m_window->raise();
@@ -78,7 +85,7 @@ void MainWindowTray::sessaoEncerrando() {
 
 void MainWindowTray::iconeAtivado(QSystemTrayIcon::ActivationReason reason) {
   // While the window is shown the icon does nothing.
-  if (blnPrincipalVisivel != 0) return;
+  if (blnPrincipalVisivel != 0 || m_trancada) return;
   m_tray->fn_MouseMove(m_window, reason, Qt::WindowNoState, m_menu);
 }
 

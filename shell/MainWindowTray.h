@@ -35,6 +35,8 @@ class MainWindowTray : public QObject {
   void itmAbrirMenuPrincipal_Click();
   // The desktop session is ending.
   void sessaoEncerrando();
+  // While set (between users) the icon and its menu bring nothing back.
+  void setTrancada(bool on) { m_trancada = on; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +49,5 @@ class MainWindowTray : public QObject {
   clsTrayIcon* m_tray = nullptr;
   QMenu* m_menu;
   bool m_activated = false;
+  bool m_trancada = false;
 };

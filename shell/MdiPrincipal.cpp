@@ -1,6 +1,7 @@
 #include "shell/MdiPrincipal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/Autoridade.h"
 #include "core/Configuracao.h"
@@ -131,6 +133,34 @@ QPixmap figuraBotao(const QString& icone, int lado) {
   return QIcon::fromTheme(icone).pixmap(lado, lado);
 }
 
+// Keeps every top-level dialog in front of the main window: one shown
+// without a parent is otherwise transient for Qt's hidden group leader, and
+// a window manager then lets the main window cover it (a find dialog behind
+// it, out of sight, maybe with the keyboard). Set before the dialog is
+// mapped, which is when the window manager reads it.
+class DialogosNaFrente : public QObject {
+ public:
+  explicit DialogosNaFrente(QWidget* principal) : QObject(principal), m_principal(principal) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (w == m_principal || !w->isWindow() || w->windowType() != Qt::Dialog) return false;
+    QWindow* janela = w->windowHandle();
+    if (janela && !janela->transientParent()) {
+      m_principal->winId();
+      janela->setTransientParent(m_principal->windowHandle());
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_principal;
+};
+
 // The caller's number without the control's end mark: 9 digits from a text
 // of 14 characters, else 8.
 QString numeroDoChamador(const QString& n) {
@@ -202,6 +232,7 @@ MdiPrincipal::MdiPrincipal() {
   // Every close request hides the window in the notification area.
   m_saida.setSteps({[this] { tonaviBoxX1->ClosePlugIn(); }, {}, [] { EncerraPrograma(); }});
   m_bandeja = new MainWindowTray(this, &m_saida);
+  new DialogosNaFrente(this);
 
   MDIForm_Load();
 }
@@ -497,6 +528,8 @@ void MdiPrincipal::MDIForm_Load() {
 
 void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {
   if (n.trimmed().isEmpty()) return;
+  // Between users the order window would open with the last one's rights.
+  if (m_sessaoFechada) return;
   const QString numero = FormataTelefone(numeroDoChamador(n));
   const WindowName pedido = WindowName::frmPedido;
   const auto telefone = [](QWidget* janela) { return janela->findChild<QLineEdit*>(QStringLiteral("mskTelefone")); };
@@ -558,8 +591,24 @@ void MdiPrincipal::mnuUti_Cal_Click() {
 }
 
 void MdiPrincipal::mnuUsu_Tro_Click() {
+  m_sessaoFechada = true;
+  m_bandeja->setTrancada(true);
   DescarregaFormularios();
+  // Withdrawn, not minimised: no task bar or window manager can bring it
+  // back, and nothing shows whose session it was.
+  hide();
+  blnPrincipalVisivel = 0;
+  strUsuarioLogado.clear();
+  strUsuarioMestre.clear();
+  strSenhaMestre.clear();
+  intUsuarioLogadoId = 0;
+  painel(8)->clear();
   frmAutenticacao()->showModal();
+}
+
+void MdiPrincipal::abreSessao() {
+  m_sessaoFechada = false;
+  m_bandeja->setTrancada(false);
 }
 
 void MdiPrincipal::mnuAju_Aju_Click() {
@@ -575,6 +624,13 @@ void MdiPrincipal::mnuProcuraAtualizacao_Click() {
 }
 
 bool MdiPrincipal::Activated() const { return m_bandeja->Activated(); }
+
+void MdiPrincipal::setVisible(bool visible) {
+  // Every way of showing the window comes here: the icon, a window opened
+  // inside it, the splash.
+  if (visible && m_sessaoFechada) return;
+  QMainWindow::setVisible(visible);
+}
 
 void MdiPrincipal::showEvent(QShowEvent* e) {
   blnPrincipalVisivel = 1;

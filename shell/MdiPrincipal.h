@@ -39,7 +39,12 @@ class MdiPrincipal : public QMainWindow {
   void mnuAlertaAniversariante_Click();
   void mnuUti_Blo_Click();
   void mnuUti_Cal_Click();
+  // Switch user: until the next login nothing answers with the last user's
+  // rights.
   void mnuUsu_Tro_Click();
+  // A login succeeded: the window may be shown again.
+  void abreSessao();
+  bool sessaoFechada() const { return m_sessaoFechada; }
   void mnuAju_Aju_Click();
   void img_Menu_Usuario_Over_Click();
   // "&Encerrar Sistema" and the picture button "Sair".
@@ -61,6 +66,7 @@ class MdiPrincipal : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void setVisible(bool visible) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -90,6 +96,7 @@ class MdiPrincipal : public QMainWindow {
   QList<QLabel*> m_paineis;
   QTimer* m_relogio = nullptr;
   bool m_relatoriosPermitidos = false;
+  bool m_sessaoFechada = false;
   ExitSequence m_saida;
   MainWindowTray* m_bandeja = nullptr;
 };

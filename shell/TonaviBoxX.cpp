@@ -105,6 +105,7 @@ void TonaviBoxX::RunPlugIn() {
   }
   m_fechando = false;
   m_desistiu = false;
+  m_desligadoPeloOperador = false;
   m_reinicios = 0;
   startProcess();
 }
@@ -136,6 +137,13 @@ void TonaviBoxX::plugInEnded() {
   m_vigia.stop();
   if (m_bound) m_bound->deleteLater();
   m_bound = nullptr;
+  // Switched off in its own window: it stays off until caller ID is
+  // started again.
+  if (m_process && m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::NormalExit &&
+      m_process->exitCode() == Tonavi::kEndedByOperator) {
+    m_desligadoPeloOperador = true;
+    return;
+  }
   // A plug-in that ran a good while before it ended starts a fresh count.
   if (m_desdeInicio.isValid() && m_desdeInicio.elapsed() > 10 * 60 * 1000) m_reinicios = 0;
   if (m_reinicios >= m_maxReinicios) {

@@ -16,6 +16,7 @@ struct LocalMessage;
 // relays and raises OnCallerNumber with it. It watches the plug-in: one that
 // ends or falls silent is started again, a bounded number of times, and the
 // operator is told when caller identification stops for good or cannot start.
+// One the operator ended from its own window stays ended.
 //
 // The main window's start sequence is
 //   box->ClosePlugIn();
@@ -58,6 +59,9 @@ class TonaviBoxX : public QObject {
   int restarts() const { return m_reinicios; }
   // True once caller identification was given up (box shown).
   bool gaveUp() const { return m_desistiu; }
+  // True once the operator ended the plug-in from its window; RunPlugIn
+  // starts it again.
+  bool endedByOperator() const { return m_desligadoPeloOperador; }
   // True once the plug-in this control started has announced itself.
   bool plugInConnected() const;
   qint64 plugInProcessId() const;
@@ -104,4 +108,5 @@ class TonaviBoxX : public QObject {
   int m_reinicios = 0;
   bool m_fechando = false;  // the end of the plug-in is ours
   bool m_desistiu = false;
+  bool m_desligadoPeloOperador = false;
 };

@@ -206,7 +206,8 @@ class TstPlugInWindow : public QObject {
     QCOMPARE(finished.size(), 0);
     QTest::mouseClick(child<QPushButton>(m_window.get(), "btnDesativarPlugIn"), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
-    QCOMPARE(finished[0][0].toInt(), 1);
+    // Its manager learns that the operator switched it off.
+    QCOMPARE(finished[0][0].toInt(), Tonavi::kEndedByOperator);
     QCOMPARE(IsRunning(m_window->capture()), 0);
   }
 
@@ -216,6 +217,7 @@ class TstPlugInWindow : public QObject {
     m_window->startUp(QString());
     QTest::mouseClick(child<QPushButton>(m_window.get(), "btnOk"), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toInt(), Tonavi::kEndedByOperator);
   }
 
   // Digits found in the sound reach the boxes and the manager.

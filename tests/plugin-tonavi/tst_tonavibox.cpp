@@ -51,7 +51,9 @@ int runFakePlugIn(int argc, char** argv) {
                    [channel] { channel->send(LocalMessage::registered(Tonavi::kStart, ::getpid(), 0)); });
   QObject::connect(channel, &MessageChannel::disconnected, &app, &QCoreApplication::quit);
   // "DIE": ends at its first keep-alive; "DIE_ONCE <script>": only the first
-  // time (a marker beside the log), then runs the script; "MUTE": never sends.
+  // time (a marker beside the log), then runs the script; "MUTE": never sends;
+  // "OPERATOR": ends at its first keep-alive as the operator's "&Desativar
+  // PlugIn" ends the plug-in.
   QString rest = script;
   bool die = script == QLatin1String("DIE");
   if (script.startsWith(QLatin1String("DIE_ONCE"))) {
@@ -67,6 +69,7 @@ int runFakePlugIn(int argc, char** argv) {
     if (m.name == Tonavi::kClose) QCoreApplication::quit();
     if (m.kind != LocalMessage::Data || sent) return;
     if (die) ::_exit(1);
+    if (script == QLatin1String("OPERATOR")) ::_exit(Tonavi::kEndedByOperator);
     if (script == QLatin1String("MUTE")) return;
     sent = true;
     for (const QString& t : rest.split(u' ', Qt::SkipEmptyParts)) {
@@ -232,6 +235,36 @@ class TstTonaviBox : public QObject {
     QCOMPARE(box.restarts(), 1);
     QCOMPARE(logLines(logFile()).filter(QStringLiteral("tonavi_QUELT_START")).size(), 2);
     QVERIFY(MessageBox::shown().isEmpty());
+    box.ClosePlugIn();
+  }
+
+  // A plug-in the operator ended from its window is not started again, and
+  // no box says anything; starting caller ID again brings it back.
+  void plugInTheOperatorEndedStaysEnded() {
+    MessageBox::clear();
+    TonaviBoxX box;
+    box.setRestartPolicy(3, 0);
+    QFile::remove(logFile());
+    QFile::remove(logFile() + QStringLiteral(".runs"));
+    qputenv("TST_TONAVI_FAKE", "OPERATOR");
+    qputenv("TST_TONAVI_LOG", logFile().toUtf8());
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    qunsetenv("TST_TONAVI_FAKE");
+    QTRY_VERIFY_WITH_TIMEOUT(logLines(logFile()).contains(QStringLiteral("keep-alive")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(box.plugInProcessId(), 0, 10000);
+    QCOMPARE(box.restarts(), 0);
+    QVERIFY(box.endedByOperator());
+    QVERIFY(!box.gaveUp());
+    QCOMPARE(logLines(logFile() + QStringLiteral(".runs")).size(), 1);
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+
+    QSignalSpy number(&box, &TonaviBoxX::OnCallerNumber);
+    runFake(box, QStringLiteral("CLEAR A 1 2 C"));
+    QTRY_COMPARE_WITH_TIMEOUT(number.size(), 1, 10000);
+    QCOMPARE(number[0][0].toString(), QStringLiteral("A12C"));
+    QVERIFY(!box.endedByOperator());
     box.ClosePlugIn();
   }
 

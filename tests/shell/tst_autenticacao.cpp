@@ -267,7 +267,9 @@ class TstAutenticacao : public QObject {
     QTest::addColumn<bool>("principal");  // the main window is loaded (a user switch)
     QTest::addColumn<int>("encerra");
     QTest::newRow("Esc at start") << false << false << 1;
-    QTest::newRow("Esc at a user switch") << false << true << 0;
+    // At a user switch the program ends too: the last user's window must
+    // not come back without a login.
+    QTest::newRow("Esc at a user switch") << false << true << 1;
     QTest::newRow("cancel at start") << true << false << 1;
     QTest::newRow("cancel at a user switch") << true << true << 1;
   }

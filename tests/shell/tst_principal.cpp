@@ -317,7 +317,7 @@ class TstPrincipal : public QObject {
 
     bool viuLogin = false, principalEscondida = false, cadastroDescarregado = false;
     QTimer::singleShot(0, [&] {
-      auto* login = static_cast<FrmAutenticacao*>(RetornaFormulario(WindowName::frmAutenticacao));
+      QPointer<FrmAutenticacao> login = static_cast<FrmAutenticacao*>(RetornaFormulario(WindowName::frmAutenticacao));
       viuLogin = login && login->isModal();
       // Hidden in the notification area, or minimised where there is none.
       principalEscondida = (!w->isVisible() || w->isMinimized()) && blnPrincipalVisivel == 0;
