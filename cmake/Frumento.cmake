@@ -351,6 +351,17 @@ if(FRUMENTO_PCH)
   set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 endif()
 
+# The compiler cache takes compiles that make or use a precompiled header
+# only when told that the header's definitions and time macros may be
+# trusted; no other compile gets that leave. A launcher given on the
+# command line is left as given.
+function(_frumento_pch_launcher)
+  if(CCACHE_PROGRAM AND FRUMENTO_OWN_CCACHE)
+    set_property(TARGET ${ARGN} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                              ${CCACHE_PROGRAM})
+  endif()
+endfunction()
+
 # Test programs are one source each, so a header of their own would not
 # pay: the tests that reach the same modules of _frumento_pch_modules and
 # are compiled with the same options, in whatever folder, reuse one header
@@ -423,5 +434,6 @@ function(frumento_test_precompile)
     foreach(_t IN LISTS _members_${_key})
       target_precompile_headers(${_t} REUSE_FROM ${_owner})
     endforeach()
+    _frumento_pch_launcher(${_owner} ${_members_${_key}})
   endforeach()
 endfunction()

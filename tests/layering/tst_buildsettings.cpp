@@ -1,13 +1,17 @@
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "tests/common/TestBase.h"
 
-// How the build compiles, read from what CMake wrote for Ninja: test
-// programs compiled alike, in whatever folder, share one precompiled header
-// (each is some 300 MB).
+// How the build compiles, read from what CMake wrote for Ninja: a compiler
+// launcher given on the command line is the one used; the compiler cache's
+// leave to trust time macros goes only to the compiles that make or use a
+// precompiled header; and test programs compiled alike, in whatever folder,
+// share one precompiled header (each is some 300 MB).
 
 namespace {
 
@@ -22,6 +26,19 @@ struct Compile {
 QString text(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The command of each C and C++ compile rule of a build folder, by rule.
+QHash<QString, QString> compileRules(const QString& build) {
+  QHash<QString, QString> rules;
+  QString rule;
+  for (const QString& line : text(build + QStringLiteral("/CMakeFiles/rules.ninja")).split(u'\n')) {
+    if (line.startsWith(QStringLiteral("rule ")))
+      rule = line.mid(5).trimmed();
+    else if (line.startsWith(QStringLiteral("  command = ")) && rule.contains(QStringLiteral("_COMPILER__")))
+      rules.insert(rule, line.mid(12));
+  }
+  return rules;
 }
 
 QList<Compile> compiles(const QString& build) {
@@ -52,6 +69,43 @@ const QRegularExpression& pchInclude() {
 class TstBuildSettings : public QObject {
   Q_OBJECT
  private slots:
+  // A developer's own launcher (another cache, a distributed compiler)
+  // runs every compile as given, with nothing of ours put before it.
+  void givenLauncherIsUsed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString launcher = dir.path() + QStringLiteral("/lancador");
+    const QString build = dir.path() + QStringLiteral("/build");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(CMAKE_COMMAND),
+            {QStringLiteral("-S"), testSourceDir(), QStringLiteral("-B"), build, QStringLiteral("-G"),
+             QStringLiteral("Ninja"), QStringLiteral("-DCMAKE_CXX_COMPILER_LAUNCHER=") + launcher,
+             QStringLiteral("-DCMAKE_C_COMPILER_LAUNCHER=") + launcher});
+    QVERIFY(p.waitForFinished(600000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAll().constData());
+
+    const QHash<QString, QString> rules = compileRules(build);
+    QVERIFY(rules.size() > 20);
+    for (auto it = rules.cbegin(); it != rules.cend(); ++it)
+      QVERIFY2(it.value().startsWith(launcher + u' '), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+  }
+
+  // Trusting time macros would let the cache give a stale object for a
+  // source that uses __DATE__: only a precompiled header needs it.
+  void timeMacrosAreTrustedOnlyWithPrecompiledHeaders() {
+    const QHash<QString, QString> rules = compileRules(testBinaryDir());
+    QSet<QString> withPch;
+    for (const Compile& c : compiles(testBinaryDir()))
+      if (c.output.endsWith(QStringLiteral(".gch")) || c.flags.contains(pchInclude())) withPch.insert(c.rule);
+    QVERIFY(!withPch.isEmpty());
+    for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+      const bool trusts = it.value().contains(QStringLiteral("time_macros"));
+      QVERIFY2(trusts == (withPch.contains(it.key()) && it.value().contains(QStringLiteral("ccache"))),
+               qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+    }
+  }
+
   // The tests whose compiles read Qt Test alike (the same options, the same
   // Qt module definitions that its headers look at) use one header, made
   // once, whatever their folder.
