@@ -108,10 +108,12 @@ class TstBuildSettings : public QObject {
 
   // The tests whose compiles read Qt Test alike (the same options, the same
   // Qt module definitions that its headers look at) use one header, made
-  // once, whatever their folder.
+  // once, whatever their folder; and a header serves only compiles with the
+  // options it was made with.
   void testsCompiledAlikeShareOneHeader() {
     static const QRegularExpression moduleDefinition(QStringLiteral("-DQT_(GUI|WIDGETS|NETWORK)_LIB\\b"));
     QHash<QString, QSet<QString>> headers;  // by the way the tests compile
+    QHash<QString, QSet<QString>> options;  // by header: GCC refuses it where they differ
     QSet<QString> folders;
     for (const Compile& c : compiles(testBinaryDir())) {
       const QRegularExpressionMatch pch = pchInclude().match(c.flags);
@@ -121,12 +123,16 @@ class TstBuildSettings : public QObject {
       QString flags = c.flags;
       flags.remove(pchInclude());
       headers[modules.join(u',') + u'|' + flags].insert(pch.captured(1));
+      options[pch.captured(1)].insert(flags);
       folders.insert(c.output.section(u'/', 0, 1));
     }
     QVERIFY2(folders.size() > 5, qPrintable(QStringList(folders.cbegin(), folders.cend()).join(u' ')));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
       QVERIFY2(it.value().size() == 1,
                qPrintable(it.key() + QStringLiteral(": ") + QStringList(it->cbegin(), it->cend()).join(u' ')));
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+      QVERIFY2(it.value().size() == 1,
+               qPrintable(it.key() + QStringLiteral(": ") + QStringList(it->cbegin(), it->cend()).join(u" | ")));
   }
 };
 
