@@ -112,25 +112,29 @@ class TstBuildSettings : public QObject {
   // options it was made with.
   void testsCompiledAlikeShareOneHeader() {
     static const QRegularExpression moduleDefinition(QStringLiteral("-DQT_(GUI|WIDGETS|NETWORK)_LIB\\b"));
-    QHash<QString, QSet<QString>> headers;  // by the way the tests compile
-    QHash<QString, QSet<QString>> options;  // by header: GCC refuses it where they differ
+    QHash<QString, QSet<QString>> headers;    // by the way the tests compile
+    QHash<QString, QSet<QString>> optionsOf;  // by header: GCC refuses it where they differ
     QSet<QString> folders;
     for (const Compile& c : compiles(testBinaryDir())) {
       const QRegularExpressionMatch pch = pchInclude().match(c.flags);
       if (!pch.hasMatch() || c.output.endsWith(QStringLiteral(".gch"))) continue;
       QStringList modules;
       for (auto m = moduleDefinition.globalMatch(c.defines); m.hasNext();) modules << m.next().captured(1);
-      QString flags = c.flags;
-      flags.remove(pchInclude());
+      QString withoutHeader = c.flags;
+      withoutHeader.remove(pchInclude());
+      // In whatever order CMake wrote them.
+      QStringList options = withoutHeader.split(u' ', Qt::SkipEmptyParts);
+      options.sort();
+      const QString flags = options.join(u' ');
       headers[modules.join(u',') + u'|' + flags].insert(pch.captured(1));
-      options[pch.captured(1)].insert(flags);
+      optionsOf[pch.captured(1)].insert(flags);
       folders.insert(c.output.section(u'/', 0, 1));
     }
     QVERIFY2(folders.size() > 5, qPrintable(QStringList(folders.cbegin(), folders.cend()).join(u' ')));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
       QVERIFY2(it.value().size() == 1,
                qPrintable(it.key() + QStringLiteral(": ") + QStringList(it->cbegin(), it->cend()).join(u' ')));
-    for (auto it = options.cbegin(); it != options.cend(); ++it)
+    for (auto it = optionsOf.cbegin(); it != optionsOf.cend(); ++it)
       QVERIFY2(it.value().size() == 1,
                qPrintable(it.key() + QStringLiteral(": ") + QStringList(it->cbegin(), it->cend()).join(u" | ")));
   }
