@@ -212,7 +212,13 @@ function(frumento_tests prefix)
     if(ARG_WIDGET_FREE)
       frumento_widget_free(${_target})
     endif()
-    set_property(DIRECTORY APPEND PROPERTY FRUMENTO_TEST_TARGETS ${_target})
+    if(FRUMENTO_PCH)
+      set_property(GLOBAL APPEND PROPERTY FRUMENTO_PCH_TESTS ${_target})
+      # The tests' own moc output is included by their source: what the
+      # generated file compiles is empty, and loading the header for it is not.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     add_test(NAME ${_target} COMMAND ${_target})
     set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     _frumento_needs_window(${_t} _window)
@@ -221,12 +227,6 @@ function(frumento_tests prefix)
       add_dependencies(nowindow_tests ${_target})
     endif()
   endforeach()
-  # Once the folder has named everything its tests link.
-  get_property(_deferred DIRECTORY PROPERTY FRUMENTO_TEST_PCH_DEFERRED)
-  if(FRUMENTO_PCH AND NOT _deferred)
-    set_property(DIRECTORY PROPERTY FRUMENTO_TEST_PCH_DEFERRED TRUE)
-    cmake_language(DEFER CALL _frumento_test_precompile)
-  endif()
 endfunction()
 
 # Tests that show windows, offscreen only, and that `make sanitize` runs
@@ -328,7 +328,8 @@ endfunction()
 # reading Qt Test, which reads the whole of Qt Core, and the Qt headers the
 # test and what it drives include. Only Qt's and the standard library's
 # headers are precompiled: a source still has to include ours, and a
-# widget-free test gets no widget header.
+# widget-free test gets no widget header. Each header is some 300 MB, so
+# the tests of every folder share one (see frumento_test_precompile).
 option(FRUMENTO_PCH "Precompile the Qt headers the test programs include" ON)
 set(_frumento_pch_core <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QCoreApplication>
     <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo> <QHash> <QList> <QLocale> <QObject> <QPointer>
@@ -339,78 +340,149 @@ set(_frumento_pch_Gui <QCloseEvent> <QColor> <QGuiApplication> <QIcon> <QKeyEven
 set(_frumento_pch_Widgets <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QGroupBox>
     <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QMdiArea> <QMdiSubWindow> <QPlainTextEdit> <QPushButton>
     <QRadioButton> <QTableWidget> <QVBoxLayout> <QWidget>)
+# The Qt modules whose definitions (QT_<MODULE>_LIB) Qt Test's headers read:
+# GCC takes a precompiled header only where they are the same.
+set(_frumento_pch_modules Gui Widgets Network)
 
-# Sets out_var to the headers to precompile for \p target: those of the Qt
-# modules it reaches.
-function(_frumento_pch_headers target out_var)
-  set(_reached)
-  _frumento_links(${target} _reached)
-  set(_h)
-  if(Qt6::Test IN_LIST _reached)
-    # What every test includes; it reads the whole of Qt Core.
-    list(APPEND _h <QtTest>)
+# Qt Test names each test's folder in its definitions, for QFINDTESTDATA;
+# our tests find their files through testSourceDir() instead. Without those
+# definitions the tests of all folders compile alike and share a header.
+if(FRUMENTO_PCH)
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+endif()
+
+# The compiler cache takes compiles that make or use a precompiled header
+# only when told that the header's definitions and time macros may be
+# trusted; no other compile gets that leave. A launcher given on the
+# command line is left as given.
+function(_frumento_pch_launcher)
+  if(CCACHE_PROGRAM AND FRUMENTO_OWN_CCACHE)
+    set_property(TARGET ${ARGN} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                              ${CCACHE_PROGRAM})
   endif()
-  list(APPEND _h ${_frumento_pch_core})
-  foreach(_m IN ITEMS Sql Gui Widgets)
-    if(Qt6::${_m} IN_LIST _reached)
-      list(APPEND _h ${_frumento_pch_${_m}})
-    endif()
-  endforeach()
-  set(${out_var} ${_h} PARENT_SCOPE)
 endfunction()
 
-# The test programs of a folder are one source each, so a header of their
-# own would not pay: programs that are compiled alike (same folder, same
-# links) reuse one, made by a target that compiles nothing else. GCC uses a
-# precompiled header only where the definitions it reads are the same, Qt
-# Test's folder of the test among them; CMake's -Winvalid-pch says so
-# otherwise (an error in CI).
-function(_frumento_test_precompile)
-  get_property(_tests DIRECTORY PROPERTY FRUMENTO_TEST_TARGETS)
+# Adds to seen_var \p target and what its users compile with through it:
+# its interface links, transitively (a library's private links and links
+# only for the linker add nothing to its users' compiles).
+function(_frumento_usage target seen_var)
+  set(_seen ${${seen_var}})
+  if(target IN_LIST _seen OR target MATCHES "^\\$<LINK_ONLY:")
+    return()
+  endif()
+  list(APPEND _seen ${target})
+  if(TARGET "${target}")
+    get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(_l IN LISTS _iface)
+      if(_l)
+        _frumento_usage(${_l} _seen)
+      endif()
+    endforeach()
+  endif()
+  set(${seen_var} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Test programs are one source each, so a header of their own would not
+# pay: the tests that reach the same modules of _frumento_pch_modules and
+# are compiled with the same options, in whatever folder, reuse one header
+# made by a target that compiles nothing else. That target defines only
+# what every one of them defines (GCC refuses a header made with a
+# definition the compile lacks; CMake's -Winvalid-pch says so, an error in
+# CI). Called once every test is defined.
+function(frumento_test_precompile)
+  get_property(_tests GLOBAL PROPERTY FRUMENTO_PCH_TESTS)
   set(_keys)
   foreach(_t IN LISTS _tests)
-    get_target_property(_links ${_t} LINK_LIBRARIES)
+    set(_reached)
+    _frumento_links(${_t} _reached)
+    set(_modules)
+    foreach(_m IN LISTS _frumento_pch_modules)
+      if(Qt6::${_m} IN_LIST _reached)
+        list(APPEND _modules ${_m})
+      endif()
+    endforeach()
     get_target_property(_opts ${_t} COMPILE_OPTIONS)
-    string(MD5 _key "${_links}|${_opts}")
-    list(APPEND _keys ${_key})
+    # What the other libraries it uses add to its compile (libpulse's
+    # -D_REENTRANT, which the C library's headers read).
+    set(_usage)
+    get_target_property(_direct ${_t} LINK_LIBRARIES)
+    foreach(_l IN LISTS _direct)
+      _frumento_usage(${_l} _usage)
+    endforeach()
+    set(_iface_opts)
+    set(_iface_defs)
+    foreach(_l IN LISTS _usage)
+      if(TARGET ${_l} AND NOT _l MATCHES "^Qt6?::" AND NOT _l STREQUAL "frumento_settings")
+        get_target_property(_o ${_l} INTERFACE_COMPILE_OPTIONS)
+        get_target_property(_d ${_l} INTERFACE_COMPILE_DEFINITIONS)
+        if(_o)
+          list(APPEND _iface_opts ${_o})
+        endif()
+        if(_d)
+          list(APPEND _iface_defs ${_d})
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES _iface_opts)
+    list(REMOVE_DUPLICATES _iface_defs)
+    list(SORT _iface_opts)
+    list(SORT _iface_defs)
+    string(MD5 _key "${_modules}|${_opts}|${_iface_opts}|${_iface_defs}")
+    if(NOT _key IN_LIST _keys)
+      list(APPEND _keys ${_key})
+      set(_modules_${_key} ${_modules})
+      set(_opts_${_key} ${_opts} ${_iface_opts})
+      set(_defs_${_key} ${_iface_defs})
+      set(_sql_${_key} FALSE)
+    endif()
     list(APPEND _members_${_key} ${_t})
+    if(Qt6::Sql IN_LIST _reached)
+      set(_sql_${_key} TRUE)
+    endif()
   endforeach()
-  list(REMOVE_DUPLICATES _keys)
   set(_n 0)
   foreach(_key IN LISTS _keys)
-    set(_members ${_members_${_key}})
-    list(LENGTH _members _count)
-    list(GET _members 0 _first)
-    # The tests' own moc output is included by their source: what the
-    # generated file compiles is empty, and loading the header for it is not.
-    foreach(_t IN LISTS _members)
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_t}_autogen/mocs_compilation.cpp
-                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endforeach()
+    list(LENGTH _members_${_key} _count)
     if(_count LESS 2)
       continue()
     endif()
-    get_filename_component(_dir ${CMAKE_CURRENT_BINARY_DIR} NAME)
-    set(_owner pch_${_dir}_${_n})
+    set(_owner pch_tests_${_n})
     math(EXPR _n "${_n} + 1")
-    set(_src ${CMAKE_CURRENT_BINARY_DIR}/${_owner}.cpp)
+    set(_src ${CMAKE_BINARY_DIR}/tests/${_owner}.cpp)
     if(NOT EXISTS ${_src})
       file(WRITE ${_src} "// Only the precompiled header of the tests that reuse it.\n")
     endif()
     add_library(${_owner} OBJECT ${_src})
     set_target_properties(${_owner} PROPERTIES AUTOMOC OFF)
-    get_target_property(_links ${_first} LINK_LIBRARIES)
-    get_target_property(_opts ${_first} COMPILE_OPTIONS)
-    get_target_property(_incs ${_first} INCLUDE_DIRECTORIES)
-    target_link_libraries(${_owner} PRIVATE ${_links})
-    target_compile_options(${_owner} PRIVATE ${_opts})
-    if(_incs)
-      set_property(TARGET ${_owner} PROPERTY INCLUDE_DIRECTORIES ${_incs})
+    set(_h <QtTest> ${_frumento_pch_core})
+    set(_links frumento_settings Qt6::Core)
+    foreach(_m IN LISTS _modules_${_key})
+      list(APPEND _links Qt6::${_m})
+    endforeach()
+    # Qt Test's and Qt Sql's headers without their definitions, which not
+    # every test has.
+    set(_incs $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(_sql_${_key})
+      list(APPEND _h ${_frumento_pch_Sql})
+      list(APPEND _incs $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
     endif()
-    _frumento_pch_headers(${_first} _h)
+    foreach(_m IN ITEMS Gui Widgets)
+      if(_m IN_LIST _modules_${_key})
+        list(APPEND _h ${_frumento_pch_${_m}})
+      endif()
+    endforeach()
+    target_link_libraries(${_owner} PRIVATE ${_links})
+    target_include_directories(${_owner} SYSTEM PRIVATE ${_incs})
+    if(_opts_${_key})
+      target_compile_options(${_owner} PRIVATE ${_opts_${_key}})
+    endif()
+    if(_defs_${_key})
+      target_compile_definitions(${_owner} PRIVATE ${_defs_${_key}})
+    endif()
     target_precompile_headers(${_owner} PRIVATE ${_h})
-    foreach(_t IN LISTS _members)
+    foreach(_t IN LISTS _members_${_key})
       target_precompile_headers(${_t} REUSE_FROM ${_owner})
     endforeach()
+    _frumento_pch_launcher(${_owner} ${_members_${_key}})
   endforeach()
 endfunction()

@@ -44,8 +44,8 @@ QList<QPair<QString, QString>> PastaPrograma::leConfiguracao(const QString& file
   return out;
 }
 
-bool PastaPrograma::escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain,
-                                        QString* erro) {
+bool PastaPrograma::escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain, QString* erro,
+                                        QString* chaveRecusada) {
   QDir().mkpath(QFileInfo(file).absolutePath());
   for (const auto& [key, value] : plain) {
     const QString stored = plainKey(key) ? value : CodificaTexto(value);
@@ -56,6 +56,7 @@ bool PastaPrograma::escreveConfiguracao(const QString& file, const QList<QPair<Q
     const QString back = ProfileIni::read(file, QStringLiteral("Geral"), key, 254);
     if ((plainKey(key) ? back : DecodificaValor(back)) != (plainKey(key) ? value : value.trimmed())) {
       if (erro) *erro = QStringLiteral("o valor da chave %1 não pode ser gravado embaralhado").arg(key);
+      if (chaveRecusada) *chaveRecusada = key;
       return false;
     }
   }

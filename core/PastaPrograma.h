@@ -16,9 +16,10 @@ struct PastaPrograma {
 
   // Writes a configuration file of plain key/value pairs, scrambling every
   // key but "6" and "8". Fails when a scrambled value could not be read back
-  // as written (line breaks or blanks at its ends).
+  // as written (line breaks or blanks at its ends); that value's key then
+  // goes to chaveRecusada.
   static bool escreveConfiguracao(const QString& file, const QList<QPair<QString, QString>>& plain,
-                                  QString* erro = nullptr);
+                                  QString* erro = nullptr, QString* chaveRecusada = nullptr);
   // The keys the program reads, in order, as it reads them: unscrambled
   // where they are stored scrambled.
   static QList<QPair<QString, QString>> leConfiguracao(const QString& file);

@@ -761,7 +761,7 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(textos(shown), QStringList{QStringLiteral("Deseja imprimir o cupom ?")});
     QCOMPARE(shown[0].title, QStringLiteral("Aviso"));
     QCOMPARE(bytesOf(ProgramFolder() + QStringLiteral("/Cupom.txt")),
-             bytesOf(QFINDTESTDATA(QStringLiteral("golden/") + golden)));
+             bytesOf(testSourceDir() + QStringLiteral("/tests/followup/golden/") + golden));
     QCOMPARE(c->txtOBS2->text(), QStringLiteral(" CASA AZUL 1"));
     QVERIFY(c->txtOBS3->text().isEmpty());
   }

@@ -25,7 +25,7 @@ OpcoesCupom opcoes(bool cabecalho) {
 }
 
 QByteArray golden(const QString& name) {
-  QFile f(QFINDTESTDATA("golden/" + name + ".prn"));
+  QFile f(testSourceDir() + QStringLiteral("/tests/orders/golden/") + name + QStringLiteral(".prn"));
   if (!f.open(QIODevice::ReadOnly)) qFatal("golden %s missing", qPrintable(name));
   return f.readAll();
 }

@@ -134,7 +134,7 @@ class TstFft : public QObject {
     QTest::addColumn<QList<int>>("in");
     QTest::addColumn<QList<int>>("out");
     QTest::addColumn<QList<int>>("mag");
-    QFile f(QFINDTESTDATA("golden/fft_blocks.txt"));
+    QFile f(testSourceDir() + QStringLiteral("/tests/plugin-tonavi/golden/fft_blocks.txt"));
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
     QByteArray name;
     QMap<QByteArray, QList<int>> v;

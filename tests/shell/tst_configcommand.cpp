@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include "platform/ProfileIni.h"
 #include "shell/Inicio.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/Umask.h"
 
 // The command laid out beside the programs that writes a program folder's
 // configuration, run as a shop runs it; the program then reads the folder.
@@ -125,26 +127,118 @@ class TstConfigCommand : public QObject {
     QVERIFY(!cupom.contains(QStringLiteral("FRUMENTO")));
   }
 
+  // Every value as the program reads it, checked before anything is
+  // written: a refused run leaves the file as it was, even beside a good
+  // value, and its message names the limit broken.
   void refusesWhatTheProgramCouldNotRead_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("inTheFolder");  // the folder given is the test's
-    QTest::newRow("no configuration there") << QStringList{"--company", "X"} << false;
-    QTest::newRow("database folder without /") << QStringList{"--database", "/srv/pizzaria"} << true;
+    QTest::addColumn<QString>("limit");     // what the message says
+    QTest::newRow("no configuration there") << QStringList{"--company", "X"} << false << "does not exist";
+    QTest::newRow("database folder without /") << QStringList{"--database", "/srv/pizzaria"} << true << "end in /";
     // "A" at position 75 scrambles to a line feed.
-    QTest::newRow("unscramblable") << QStringList{"--street", QString(74, u'x') + u'A'} << true;
-    QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true;
+    QTest::newRow("unscramblable") << QStringList{"--street", QString(74, u'x') + u'A'} << true
+                                   << "--street: the value cannot be stored";
+    QTest::newRow("outside Windows-1252") << QStringList{"--owner", "Łucja"} << true << "Windows-1252";
+    QTest::newRow("255 characters") << QStringList{"--owner", QString(255, u'x')} << true << "at most 254 characters";
+    QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true << "colour";
+    // The program switches caller ID on and copies at exit for "S" alone.
+    QTest::newRow("caller ID s") << QStringList{"--caller-id", "s"} << true << "--caller-id must be S or N";
+    QTest::newRow("online copy yes") << QStringList{"--online-copy", "yes"} << true << "--online-copy must be S or N";
+    QTest::newRow("header 2") << QStringList{"--header", "2"} << true << "--header must be 1 or 0";
+    QTest::newRow("state of three letters") << QStringList{"--state", "RJX"} << true << "two-letter state";
+    QTest::newRow("no such state") << QStringList{"--state", "XX"} << true << "two-letter state";
+    QTest::newRow("company id not a number") << QStringList{"--company-id", "loja 2"} << true << "1 to 9 digits";
+    QTest::newRow("company id of ten digits") << QStringList{"--company-id", "1234567890"} << true << "1 to 9 digits";
+    QTest::newRow("a good value beside a bad one")
+        << QStringList{"--company", "NOVA PIZZARIA", "--header", "2"} << true << "--header must be 1 or 0";
   }
   void refusesWhatTheProgramCouldNotRead() {
     QFETCH(QStringList, args);
     QFETCH(bool, inTheFolder);
+    QFETCH(QString, limit);
     TestProgram p;
     const QString before = fileText(p.configFile());
     const QString folder = inTheFolder ? p.folder() : p.folder() + QStringLiteral("/Configuracao");
     const Run r = command(QStringList{QStringLiteral("--folder"), folder} + args);
     QVERIFY(r.exitCode > 0);
-    QVERIFY(!r.err.isEmpty());
+    QVERIFY2(r.err.contains(limit), qPrintable(r.err));
     QCOMPARE(fileText(p.configFile()), before);
+    QCOMPARE(QDir(p.folder() + QStringLiteral("/Configuracao")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Configuracao.ini")});
     QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Configuracao/Configuracao.ini")));
+  }
+
+  // A run's changes to both files are written together or not at all: a
+  // file its owner made read-only stops the run before either changes.
+  void readOnlyFileLeavesBothAsTheyWere_data() {
+    QTest::addColumn<QString>("readOnly");
+    QTest::newRow("Ajustes.ini") << "Ajustes.ini";
+    QTest::newRow("Configuracao.ini") << "Configuracao.ini";
+  }
+  void readOnlyFileLeavesBothAsTheyWere() {
+    QFETCH(QString, readOnly);
+    TestProgram p;
+    const QString ajustes = p.folder() + QStringLiteral("/Configuracao/Ajustes.ini");
+    const QStringList login{QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"),
+                            QStringLiteral("joana")};
+    QVERIFY(command(login, "antiga\n").exitCode == 0);
+    const QString config = fileText(p.configFile()), ajustesAntes = fileText(ajustes);
+    const QString locked = p.folder() + QStringLiteral("/Configuracao/") + readOnly;
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    const Run r = command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--company"),
+                           QStringLiteral("NOVA PIZZARIA"), QStringLiteral("--support-login"), QStringLiteral("maria")},
+                          "nova\n");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(readOnly) && r.err.contains(QStringLiteral("read-only")), qPrintable(r.err));
+    QCOMPARE(fileText(p.configFile()), config);
+    QCOMPARE(fileText(ajustes), ajustesAntes);
+    QCOMPARE(QDir(p.folder() + QStringLiteral("/Configuracao")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("Ajustes.ini"), QStringLiteral("Configuracao.ini")}));
+    QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("JOANA"), QStringLiteral("ANTIGA")));
+  }
+
+  // Ajustes.ini holds the support login's hashes: its owner's only, whatever
+  // the umask and however it was left.
+  void ajustesForItsOwnerOnly_data() { umaskRows(); }
+  void ajustesForItsOwnerOnly() {
+    QFETCH(int, mascara);
+    QFETCH(int, anterior);
+    TestProgram p;
+    const QString ajustes = p.folder() + QStringLiteral("/Configuracao/Ajustes.ini");
+    fileBefore(ajustes, anterior);
+    const int configMode = modoDe(p.configFile());
+    const UmaskScope umask{mode_t(mascara)};
+    const Run r = command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"),
+                           QStringLiteral("maria"), QStringLiteral("--company"), QStringLiteral("NOVA PIZZARIA")},
+                          "segredo\n");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(modoDe(ajustes), 0600);
+    QCOMPARE(modoDe(p.configFile()), configMode);
+    QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("SEGREDO")));
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "2"), scrambled(QStringLiteral("NOVA PIZZARIA")));
+  }
+
+  // The command line is seen by every user of the machine and kept in shell
+  // histories: a password there is refused, and not repeated.
+  void passwordOnTheCommandLineIsRefused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("after the user") << QStringList{"--support-login", "maria", "segredo"};
+    QTest::newRow("before the user") << QStringList{"segredo", "--support-login", "maria"};
+    QTest::newRow("as an option") << QStringList{"--support-login", "maria", "--password", "segredo"};
+    QTest::newRow("as an option with =") << QStringList{"--support-login", "maria", "--password=segredo"};
+  }
+  void passwordOnTheCommandLineIsRefused() {
+    QFETCH(QStringList, args);
+    TestProgram p;
+    const QString before = fileText(p.configFile());
+    const Run r = command(QStringList{QStringLiteral("--folder"), p.folder()} + args, "outra\n");
+    QVERIFY(r.exitCode > 0);
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY2(!(r.err + r.out).contains(QStringLiteral("segredo"), Qt::CaseInsensitive), qPrintable(r.err));
+    QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")));
+    QCOMPARE(fileText(p.configFile()), before);
   }
 
   // The password comes on the standard input, in capitals as the login
@@ -157,6 +251,7 @@ class TstConfigCommand : public QObject {
         command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
                 "segredo12\n");
     QVERIFY(tooLong.exitCode > 0);
+    QVERIFY2(tooLong.err.contains(QStringLiteral("1 to 8 characters")), qPrintable(tooLong.err));
     QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")));
     const Run r =
         command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--support-login"), QStringLiteral("maria")},
