@@ -16,7 +16,7 @@ namespace {
 // Numbers as PDF writes them: at most `decimals` decimals, no exponent.
 // Pages are mostly numbers: written straight, without a format.
 void number(QByteArray& out, double v, int decimals = 2) {
-  static constexpr std::array<long long, 4> scale{1, 10, 100, 1000};
+  static constexpr std::array<long long, 7> scale{1, 10, 100, 1000, 10000, 100000, 1000000};
   long long n = std::llround(v * double(scale[decimals]));
   char digits[32];
   char* end = digits + sizeof digits;
@@ -42,8 +42,27 @@ void number(QByteArray& out, double v, int decimals = 2) {
   out.append(p, end - p);
 }
 
-// A number as number() writes it with three decimals.
-double asWritten(double v) { return double(std::llround(v * 1000.0)) / 1000.0; }
+// Where Qt's engine puts a text drawn at v: on its grid of a 64th of a dot,
+// cut toward zero as its fixed-point numbers are.
+double onQtGrid(double v) { return std::trunc(v * 64.0) / 64.0; }
+
+// A position as Qt's engine writes it: nine digits, the rest cut off.
+double asQtWrites(double v) {
+  const double magnitude = std::abs(v);
+  auto whole = static_cast<unsigned int>(magnitude);
+  auto fraction = static_cast<long long>((magnitude - whole) * 1e9);
+  if (fraction == 1000000000) {
+    ++whole;
+    fraction = 0;
+  }
+  long long scale = 1000000000;
+  for (unsigned int w = whole; w > 0; w /= 10) {
+    fraction /= 10;
+    scale /= 10;
+  }
+  const double written = whole + double(fraction) / double(scale);
+  return v < 0 ? -written : written;
+}
 
 void numbers(QByteArray& out, std::initializer_list<double> values) {
   for (const double v : values) {
@@ -341,7 +360,7 @@ struct ReportPdf::Font {
   FaceMetrics metrics;
   QHash<quint32, quint16> cids;          // glyph index: number in the PDF
   QList<quint32> glyphs;                 // by number
-  QList<double> widths;                  // by number, thousandths of the em as written
+  QList<double> widths;                  // by number, whole thousandths of the em, as printing writes them
   QList<std::pair<double, double>> ink;  // by number: left and right of the outline, the same
   QList<QString> characters;             // by number
   bool bolder = false;                   // bold asked of a face that is not
@@ -356,7 +375,7 @@ struct ReportPdf::Font {
     cids.insert(glyph, cid);
     glyphs.append(glyph);
     const QList<QPointF> advance = design.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-    widths.append(std::round(advance.value(0).x() * 1000.0 / unitsPerEm * 1000.0) / 1000.0);
+    widths.append(std::round(advance.value(0).x() * 1000.0 / unitsPerEm));
     const QRectF box = design.boundingRect(glyph);
     if (box.isEmpty())
       ink.append({std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()});
@@ -399,7 +418,6 @@ struct ReportPdf::Font {
 struct ReportPdf::Page {
   QByteArray content;
   bool inText = false;
-  QPointF lineStart;  // of the text line, in dots
   int font = -1;
   double size = 0;
   QColor fill = Qt::black;
@@ -535,32 +553,22 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
     // The bold copy (below) is drawn that much further left.
     const double bolderLeft = font.bolder ? 0.5 * raw.lineThickness() : 0;
     Text::Run* out = nullptr;
-    double pen = 0;  // where the viewer's pen stands after the last glyph, from the run's start
-    bool open = false;
+    QPointF last;  // the last glyph's place
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
       const QPointF& p = positions[i];
       // Glyphs on another baseline (marks set above a letter) start a run.
       if (!out || std::abs(p.y() - out->start.y()) > 1e-3) {
-        if (out) out->show += open ? ")]" : "]";
-        t.runs.append({f, size, p, "["});
+        t.runs.append({f, size, p, {}});
         out = &t.runs.last();
-        pen = 0;
-        open = false;
+      } else {
+        // Each glyph moved from the one before to where the layout put it,
+        // as printing writes it: readers then place every glyph exactly
+        // where they place a printed one, and read blocks in the same order.
+        number(out->show, p.x() - last.x(), 6);
+        out->show += " 0 Td ";
       }
-      // The move from where the viewer would put the glyph to where the
-      // layout did, in thousandths of the font's size.
-      const double x = p.x() - out->start.x();
-      const long long move = std::llround((pen - x) * 1000.0 / size);
-      if (move != 0) {
-        if (open) out->show += ')';
-        out->show += QByteArray::number(move);
-        open = false;
-        pen -= double(move) * size / 1000.0;
-      }
-      if (!open) {
-        out->show += '(';
-        open = true;
-      }
+      last = p;
+      out->show += '(';
       const quint16 cid = font.cidOf(glyphs[i], raw, characters);
       for (const char byte : {char(cid >> 8), char(cid & 0xff)}) {
         if (byte == '(' || byte == ')' || byte == '\\') out->show += '\\';
@@ -570,14 +578,13 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
         }
         out->show += byte;
       }
-      pen += font.widths[cid] * size / 1000.0;
+      out->show += ") Tj\n";
       const auto [left, right] = font.ink[cid];
       if (left <= right) {
         t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0 - bolderLeft);
         t.inkRight = std::max(t.inkRight, p.x() + right * size / 1000.0);
       }
     }
-    if (out) out->show += open ? ")]" : "]";
     if (font.bolder) {
       const qsizetype last = t.runs.size();
       for (qsizetype i = first; i < last; ++i) {
@@ -631,9 +638,6 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
   if (!m_page->inText) {
     out += "BT\n";
     m_page->inText = true;
-    m_page->lineStart = QPointF();
-    // Text upright on the page turned upside down by the dots.
-    out += "1 0 0 -1 0 0 Tm\n";
   }
   if (c != m_page->fill) {
     colour(out, c, "rg");
@@ -647,22 +651,18 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
       m_page->font = r.font;
       m_page->size = r.size;
     }
-    const QPointF p = at + r.start;
-    // Moves go from the last line's start, upwards on the text's own axes;
-    // the start is where the move as written puts it, so that the rounding
-    // of one move is made good by the next. Three decimals keep each line
-    // where Qt's layout (a 64th of a dot) put it: readers order blocks of
-    // text by their exact edges, and copy in the order printing gives.
-    const double dx = asWritten(p.x() - m_page->lineStart.x());
-    const double dy = asWritten(m_page->lineStart.y() - p.y());
-    number(out, dx, 3);
+    // Each run starts from the page's corner (text upright on the page the
+    // dots turn upside down), where printing puts it: on Qt's grid, to the
+    // digit it writes.
+    const QPointF grid = QPointF(onQtGrid(at.x()), onQtGrid(at.y())) + r.start;
+    out += "1 0 0 -1 0 0 Tm ";
+    number(out, asQtWrites(grid.x()), 6);
     out += ' ';
-    number(out, dy, 3);
-    out += " Td ";
-    m_page->lineStart += QPointF(dx, -dy);
-    if (r.bolder) out += "/Span << /ActualText () >> BDC ";
+    number(out, asQtWrites(-grid.y()), 6);
+    out += " Td\n";
+    if (r.bolder) out += "/Span << /ActualText () >> BDC\n";
     out += r.show;
-    out += r.bolder ? "TJ EMC\n" : "TJ\n";
+    if (r.bolder) out += "EMC\n";
   }
 }
 
@@ -749,10 +749,12 @@ void ReportPdf::writeFont(Font& font) {
   const int descriptor = beginObject();
   QByteArray d = "<< /Type /FontDescriptor /FontName /" + font.name + " /Flags 4 /FontBBox [";
   numbers(d, {em(box.xMin), em(box.yMin), em(box.xMax), em(box.yMax)});
+  // Readers put each word's top and bottom from these: written to the
+  // digit printing writes them.
   d += "] /ItalicAngle 0 /Ascent ";
-  number(d, em(metrics.ascent));
+  number(d, asQtWrites(em(metrics.ascent)), 6);
   d += " /Descent ";
-  number(d, -em(metrics.descent));
+  number(d, asQtWrites(-em(metrics.descent)), 6);
   d += " /CapHeight ";
   number(d, em(metrics.capHeight));
   d += " /StemV 80 /FontFile2 " + QByteArray::number(fileObject) + " 0 R >>\nendobj\n";

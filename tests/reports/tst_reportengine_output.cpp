@@ -181,6 +181,14 @@ bool printToPdf(const ReportLayout& r, const QString& file) {
   return ReportPrinter::print(r, &printer);
 }
 
+ReportLayout withCategorySalesCaptions(ReportLayout r, const ReportData& d) {
+  r.setDataSource(d);
+  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblCategoria"), QStringLiteral("Categoria : TODOS"));
+  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"), QStringLiteral("Período: Todos"));
+  return r;
+}
+
 // The category-sales report of a few categories, flavour names long enough
 // to take two lines, over more than one page.
 ReportLayout categorySales() {
@@ -192,11 +200,21 @@ ReportLayout categorySales() {
                 i % 3 ? QStringLiteral("PRODUTO %1.%2").arg(c).arg(i)
                       : QStringLiteral("1/2 CALABRESA ACEBOLADA / 1/2 QUATRO QUEIJOS COM BORDA DE CATUPIRY %1").arg(i),
                 i, 10.5 * i});
-  r.setDataSource(d);
-  r.setTitle(QStringLiteral("sábado, 12 de dezembro de 2026"));
-  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblCategoria"), QStringLiteral("Categoria : TODOS"));
-  r.setCaption(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"), QStringLiteral("Período: Todos"));
-  return r;
+  return withCategorySalesCaptions(r, d);
+}
+
+// Every product sold over two years of the demo database (`demo_data
+// --clients 2000 --orders 20000`): category, name, quantity and cents, the
+// flavours alone and as halves, the longest halves taking two lines.
+ReportLayout demoSales() {
+  ReportData d({"ite_cat", "ite_Nome", "Quantidade", "Total"}, {});
+  QFile f(testSourceDir() + QStringLiteral("/tests/reports/data/vendas_por_categoria.txt"));
+  if (!f.open(QIODevice::ReadOnly)) return ReportLayout(QStringLiteral("missing"));
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList c = line.split(u'|');
+    if (c.size() == 4) d.append({c[0], c[1], c[2].toLongLong(), c[3].toLongLong() / 100.0});
+  }
+  return withCategorySalesCaptions(drpRel_Venda_Categoria(), d);
 }
 
 // The preview of that name after closing it with the answer given.
@@ -234,6 +252,7 @@ class TstReportEngineOutput : public QObject {
   void pdfShowsWhatPrintingDoes();
   void pdfCutsTheBoldQtMakesAtTheBoxSide();
   void pdfWordsLieWherePrintingPutsThem();
+  void pdfReadsInTheOrderOfPrinting_data();
   void pdfReadsInTheOrderOfPrinting();
   void printsTurnedToTheReportsOrientation();
   void previewOpensNotModalAndAsksBeforeClosing();
@@ -538,14 +557,23 @@ void TstReportEngineOutput::pdfWordsLieWherePrintingPutsThem() {
   }
 }
 
+void TstReportEngineOutput::pdfReadsInTheOrderOfPrinting_data() {
+  QTest::addColumn<bool>("demo");
+  QTest::newRow("long names") << false;
+  QTest::newRow("demo database") << true;
+}
+
 // A reader copying the text of the category-sales report gets it in the
 // same order from the export as from a printed PDF: each category's caption
-// over its products, its total under them.
+// over its products, its total under them. Readers order blocks of text by
+// their exact edges: a hair's difference from where printing puts a glyph
+// copies a line elsewhere.
 void TstReportEngineOutput::pdfReadsInTheOrderOfPrinting() {
+  QFETCH(bool, demo);
   QTemporaryDir dir;
   const QString exported = dir.filePath(QStringLiteral("exportado.pdf"));
   const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
-  const ReportLayout r = categorySales();
+  const ReportLayout r = demo ? demoSales() : categorySales();
   QVERIFY(ReportPrinter::writePdf(r, exported));
   QVERIFY(printToPdf(r, printed));
   const auto texts = [](const QList<PdfWord>& words) {
