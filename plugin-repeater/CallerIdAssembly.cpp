@@ -66,7 +66,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
   m_s.call().CallerDdd = ddd;
   m_s.call().CallerNumber = number;
   m_s.call().CallerIndex = index;
-  m_s.IdentifyingPeaks = 0;
+  m_s.data().IdentifyingPeaks = 0;
   // The European FSK option passes the number on as the record carried it.
   const bool european = !dtmf && m_s.earlier() && (m_s.line() == 1 ? m_s.options().PEuropeu1 : m_s.options().PEuropeu2);
   const QString display = european ? text : category + u'(' + ddd + u')' + number;
@@ -83,7 +83,7 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.call().ReservedDdd = ddd;
   }
   m_s.call().DialledDigits.clear();
-  m_s.RingFrames = 0;
+  m_s.data().RingFrames = 0;
   // The privacy decision comes before anything leaves, so that a failed
   // send cannot leave a listed caller unmarked.
   m_s.markListedCallers();
@@ -102,7 +102,8 @@ void CallerIdAssembly::identify(const QString& text, bool dtmf) {
     m_s.sendIf(o.chkIndexPhone, QStringLiteral("_DETECT_PHONE->") + category + ddd + number);
   }
   if (m_s.sending() && o.chkNumeroDiscado) {
-    sendCallRecord(m_s.CallKind, m_s.lineDigit(), QStringLiteral("00"), ddd, number, index, QStringLiteral("Recebida"));
+    sendCallRecord(m_s.data().CallKind, m_s.lineDigit(), QStringLiteral("00"), ddd, number, index,
+                   QStringLiteral("Recebida"));
   }
 }
 
@@ -110,7 +111,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   if (!m_s.active() || m_s.call().DialledOk) return;
   const QChar k(key);
   // Judged by the key's own sound where the decoder measured it.
-  const bool heard = keyLevel.value_or(m_s.LevelDb) >= kKeyGateDb;
+  const bool heard = keyLevel.value_or(m_s.data().LevelDb) >= kKeyGateDb;
   if (m_s.earlier()) {
     if (heard) keyEarlier(k);
     return;
@@ -120,18 +121,18 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   // whole: a recording started meanwhile would be the listed caller's.
   if (heard && k == u'A' && m_s.call().Identifying) {
     SpareSequence += u'A';
-    m_s.CollectingSpare = true;
+    m_s.data().CollectingSpare = true;
     return;
   }
-  if (heard && m_s.CollectingSpare) {
+  if (heard && m_s.data().CollectingSpare) {
     SpareSequence += k;
     if (k == u'C') {
-      m_s.CollectingSpare = false;
+      m_s.data().CollectingSpare = false;
       m_s.recorder()->newCallerSequence();
       m_s.LimpaTudo();
       m_s.recorder()->setPrivateMark(false);
       m_s.call().newCaller();
-      m_s.LineState = LineState::Ready;
+      m_s.data().state = LineState::Ready;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
       identify(m_s.call().EdSeq, true);
@@ -155,9 +156,9 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
     m_s.call().DialledDigits.clear();
     m_s.call().EdSeq.clear();
     m_s.call().Identifying = true;
-    m_s.LineState = LineState::Identifying;
+    m_s.data().state = LineState::Identifying;
     m_s.setStatus(QStringLiteral("BINAGEM"));
-    m_s.IdentifyingPeaks = 0;
+    m_s.data().IdentifyingPeaks = 0;
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
     m_s.sendIf(o.chkSendDTMF, (m_s.line() == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
     m_s.showChanges();
@@ -176,10 +177,10 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
   if (!m_s.call().Identifying && m_s.call().EdSeq.size() > 1) {
     m_s.setStatus(QStringLiteral("DISCANDO..."));
-    m_s.LineState = LineState::Dialling;
+    m_s.data().state = LineState::Dialling;
   }
   if (k == u'C' && m_s.call().EdSeq.size() >= 8) {
-    m_s.LineState = LineState::Ready;
+    m_s.data().state = LineState::Ready;
     m_s.call().Identifying = true;
     identify(m_s.call().EdSeq, true);
     m_s.recorder()->SilenceSeconds = m_s.recorder()->VoicePeaks = 0;
@@ -188,13 +189,13 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
   }
   if (!m_s.call().Identifying && m_s.call().DialledDigits.size() > 2) {
     if (m_s.call().DialledDigits == QLatin1String("070") || m_s.call().DialledDigits == QLatin1String("080"))
-      m_s.SpecialPrefix = true;
-    else if (!m_s.SpecialPrefix && m_s.call().DialledDigits.startsWith(u'0'))
+      m_s.data().SpecialPrefix = true;
+    else if (!m_s.data().SpecialPrefix && m_s.call().DialledDigits.startsWith(u'0'))
       m_s.call().DialledDigits.remove(0, 1);
   }
   DigitTicks = 0;
   if (!m_s.call().Identifying && m_s.call().DialledDigits.size() >= 8 && m_s.call().DialledDigits.size() <= 13 &&
-      !m_s.SpecialPrefix)
+      !m_s.data().SpecialPrefix)
     m_s.startDigitTimer();
   m_s.showChanges();
 }
@@ -203,9 +204,9 @@ void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumbe
   if (!m_s.active()) return;
   m_s.recorder()->setPrivateMark(false);
   m_s.call().newCaller();
-  m_s.EdFskNome = name;
+  m_s.data().EdFskNome = name;
   m_s.call().EdFskFone = callerNumber;
-  m_s.EdfskData = dateTime;
+  m_s.data().EdfskData = dateTime;
   if (m_s.line() == 2) m_s.call().EdSeq = QStringLiteral("A");
   identify(m_s.call().EdFskFone, false);
   m_s.call().Identifying = true;
@@ -217,7 +218,7 @@ void CallerIdAssembly::digitTick() {
   if (DigitTicks <= (m_s.line() == 1 ? 4 : 6)) return;
   DigitTicks = 0;
   m_s.stopDigitTimer();
-  m_s.CallKind.clear();
+  m_s.data().CallKind.clear();
 
   const QString text = m_s.call().EdSeq;
   m_s.call().DialledNumber = m_s.call().DialledDigits = text;
@@ -278,9 +279,9 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     r->setPrivateMark(false);
     c.newCaller();
     r->SilenceSeconds = 0;
-    m_s.IdentifyingPeaks = 0;
+    m_s.data().IdentifyingPeaks = 0;
     c.Identifying = true;
-    m_s.LineState = LineState::Identifying;
+    m_s.data().state = LineState::Identifying;
     m_s.setStatus(QStringLiteral("BINAGEM"));
     m_s.sendIf(o.chkSendDTMF, (m_s.line() == 1 ? QStringLiteral("_DMTFKEY_INIT->") : QStringLiteral("_DMTFKEY->")) + k);
     m_s.showChanges();
@@ -297,10 +298,10 @@ void CallerIdAssembly::keyEarlier(QChar k) {
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
   if (!receiving && c.EdSeq.size() > 1) {
     m_s.setStatus(QStringLiteral("DISCANDO..."));
-    m_s.LineState = LineState::Dialling;
+    m_s.data().state = LineState::Dialling;
   }
   if (k == u'C' && c.EdSeq.size() > 7) {
-    m_s.LineState = LineState::Ready;
+    m_s.data().state = LineState::Ready;
     c.Identifying = true;
     r->setPrivateMark(false);
     identify(c.EdSeq, true);
@@ -319,7 +320,7 @@ void CallerIdAssembly::dialledKeyByKey() {
   if (r->Recording && r->RecordStart.isValid() && r->RecordStart.secsTo(Clock::now()) < 20 && o.CheckOffDial)
     r->StopL();
   r->setPrivateMark(false);
-  m_s.RearmMark = false;
+  m_s.data().RearmMark = false;
   for (QString& part : c.fallback) part.clear();
 
   QString d = c.DialledDigits;
@@ -356,8 +357,8 @@ void CallerIdAssembly::dialledKeyByKey() {
   c.DialledDdd = ddd;
   c.DialledNumber = number;
   c.DialledIndex = index;
-  m_s.RearmMark = true;
-  m_s.lbTom = QStringLiteral("Rearme");
+  m_s.data().RearmMark = true;
+  m_s.data().lbTom = QStringLiteral("Rearme");
   c.CallerNumber.clear();
   c.SeqForName.clear();
   c.EdSeq = number;

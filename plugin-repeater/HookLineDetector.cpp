@@ -21,12 +21,12 @@ void HookLineDetector::level(float v) {
 
   takeLevel(v, -44);
   voice(true);
-  m_s.LevelMargin = (m_s.line() == 1 ? 60 : 50) - std::abs(m_s.LevelDb);
+  m_s.data().LevelMargin = (m_s.line() == 1 ? 60 : 50) - std::abs(m_s.data().LevelDb);
   identificationTimeOut(true);
 }
 
 void HookLineDetector::tone(int toneId) {
-  if (m_s.ToneState != 0 && m_s.ToneState != 2) return;
+  if (m_s.data().ToneState != 0 && m_s.data().ToneState != 2) return;
   const int clearAbove = m_s.line() == 1 ? 3 : 5;
   switch (toneId) {
     case 1:
@@ -95,20 +95,20 @@ void HookLineDetector::flashTick() {
 }
 
 void HookLineDetector::hangUp() {
-  m_s.SpecialPrefix = false;
+  m_s.data().SpecialPrefix = false;
   BeepSeen = BeepSeenB = false;
   BeepPeaks = BeepPeaksB = 0;
   FlashTicks = 0;
   HighTone = false;
   m_s.call().DialledOk = false;
-  m_s.DialToneSeen = false;
+  m_s.data().DialToneSeen = false;
   m_s.recorder()->VoiceArmed = false;
   m_s.call().DialledNumber.clear();
   m_s.call().DialledDigits.clear();
   m_s.call().KeysText.clear();
   m_s.call().EdSeq.clear();
   m_s.ringingEnded();
-  m_s.LineState = LineState::Ready;
+  m_s.data().state = LineState::Ready;
   m_s.stopFlashTimer();
   if (m_s.line() == 1) m_s.setEditOffHook(QString());
   m_s.setStatus(QStringLiteral("OFF HOOK"));

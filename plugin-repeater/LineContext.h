@@ -16,16 +16,11 @@ struct LineOptions {
 // The state of a telephone line, with the number each state is known by.
 enum class LineState { DialTone = 0, Dialling = 1, Waiting = 2, Ringing = 3, Identifying = 4, Ready = 5 };
 
-// What the detectors of a line and its caller assembly see of the line: the
-// state they share, kept here, and the steps of the line they take, which
-// show, send and reach the line's pair. LineStatus is the one line that
-// implements it; the helpers get nothing else of it.
-class LineContext {
- public:
-  // --- the line's state ----------------------------------------------------
-  // Named as its type: a name before "::" is looked up as a type, so
-  // LineState::Ringing stays the value inside the line's members too.
-  ::LineState LineState = ::LineState::DialTone;
+// The state of one line that the line, its detectors and its caller assembly
+// share; the line owns it (LineContext::data()). Each part's own counters
+// stay in that part.
+struct LineData {
+  LineState state = LineState::DialTone;
   int LevelDb = 0;
   double FirstFreq = 0, SecondFreq = 0;
   int RingCount = 0;
@@ -49,13 +44,25 @@ class LineContext {
   bool OffHookSent = false;
   QString lbTom = QStringLiteral("Normal");
 
-  // --- caller identification (the rest is in call()) ------------------------
+  // --- caller identification (the rest is in LineContext::call()) ----------
   bool CollectingSpare = false;
   bool SpecialPrefix = false;
   // Letter after "DATA_FILTER_ID_INIT->" of a received call's record.
   QString CallKind;
   // The FSK record's name and date boxes.
   QString EdFskNome, EdfskData;
+};
+
+// The interface through which a line's detectors and its caller assembly
+// reach the line: its shared state (data()), its settings and recording, and
+// the steps they take, which show, send and reach the line's pair.
+// LineStatus is the one line that implements it; the helpers get nothing
+// else of it.
+class LineContext {
+ public:
+  // The line's shared state.
+  virtual LineData& data() = 0;
+  virtual const LineData& data() const = 0;
 
   // --- the line and its pair -------------------------------------------------
   // 1 or 2 within the pair.
@@ -74,13 +81,12 @@ class LineContext {
   virtual bool usbCodec() const = 0;
   // Level events in the dial-tone state before the line counts as waiting.
   virtual int waitLimit() const = 0;
-  // Quiet level events, times two, that re-arm the tone detection.
-  virtual int& rearmFactor() = 0;
+  // Quiet level events, times two, that re-arm the tone detection; the
+  // buffer choice sets it, a quiet line on a USB codec lowers it.
+  virtual int rearmFactor() const = 0;
+  virtual void setRearmFactor(int factor) = 0;
   // The sound one level event stands for (ms).
   virtual int levelEventMs() const = 0;
-  // The automatic volume's count of level events and its once-a-start mark.
-  virtual int& autoVolumePeaks() = 0;
-  virtual bool& autoVolumeDone() = 0;
 
   // --- boxes whose changes act -----------------------------------------------
   virtual void setStatus(const QString& text) = 0;
@@ -107,8 +113,10 @@ class LineContext {
   virtual void stopFlashTimer() = 0;
   virtual void startDigitTimer() = 0;
   virtual void stopDigitTimer() = 0;
-  // The pair's volume is to be applied again (automatic volume).
-  virtual void pushVolume() = 0;
+  // A level event for the automatic volume: its count stops at 1000; past
+  // 100 events on a line `loud` enough, the pair's volume is applied again,
+  // once a start.
+  virtual void autoVolumePeak(bool loud) = 0;
   // The line's boxes are to be shown again.
   virtual void showChanges() = 0;
 

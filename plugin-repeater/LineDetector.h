@@ -4,7 +4,7 @@ class LineContext;
 
 // Ring, hook and dial-tone detection of one line for one kind of adapter:
 // it follows the line's level events and the decoder's custom tones and
-// works on the line's state, which the line's context keeps.
+// works on the line's shared state (LineContext::data()).
 class LineDetector {
  public:
   explicit LineDetector(LineContext& line) : m_s(line) {}

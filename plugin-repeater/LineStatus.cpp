@@ -80,11 +80,23 @@ bool LineStatus::usbCodec() const { return m_pair->usbCodec; }
 
 int LineStatus::waitLimit() const { return m_line == 1 ? m_pair->WaitLimit1 : m_pair->WaitLimit2; }
 
-int& LineStatus::rearmFactor() { return m_line == 1 ? m_pair->RearmFactor1 : m_pair->RearmFactor2; }
+int LineStatus::rearmFactor() const { return m_line == 1 ? m_pair->RearmFactor1 : m_pair->RearmFactor2; }
 
-int& LineStatus::autoVolumePeaks() { return m_line == 1 ? m_pair->AutoVolumePeaks1 : m_pair->AutoVolumePeaks2; }
+void LineStatus::setRearmFactor(int factor) { (m_line == 1 ? m_pair->RearmFactor1 : m_pair->RearmFactor2) = factor; }
 
-bool& LineStatus::autoVolumeDone() { return m_line == 1 ? m_pair->AutoVolumeDone1 : m_pair->AutoVolumeDone2; }
+void LineStatus::autoVolumePeak(bool loud) {
+  int& peaks = m_line == 1 ? m_pair->AutoVolumePeaks1 : m_pair->AutoVolumePeaks2;
+  bool& done = m_line == 1 ? m_pair->AutoVolumeDone1 : m_pair->AutoVolumeDone2;
+  // Only "more than 100 events" is asked of the count: it stops at 1000.
+  if (peaks < 1000) ++peaks;
+  if (peaks > 100 && loud) {
+    peaks = 1001;
+    if (!done) {
+      done = true;
+      emit volumeDue();
+    }
+  }
+}
 
 void LineStatus::setHookText(const QString& text) { m_pair->Memo3 = text; }
 
@@ -130,7 +142,7 @@ void LineStatus::markListedCallers() {
   for (int line = 1; line <= 2; ++line) {
     // A line whose next caller's sequence has begun is done with the caller
     // its index still names.
-    if (m_pair->status(line)->CollectingSpare) continue;
+    if (m_pair->status(line)->data().CollectingSpare) continue;
     CallRecorder* r = m_pair->recorder(line);
     for (const QString& entry : list)
       if (entry == r->call.CallerIndex) r->setPrivateMark(true);
@@ -169,10 +181,10 @@ void LineStatus::setEditOffHook(const QString& text) {
   const bool sent = options().chkRing && sending();
   if (text == QLatin1String("OFF HOOK")) {
     sendIf(options().chkRing, QStringLiteral("_STATUS_OFF_HOOK"));
-    if (sent && m_line == 1) RingFrames = 0;
+    if (sent && m_line == 1) m_data.RingFrames = 0;
   } else if (text == QLatin1String("ON HOOK")) {
     sendIf(options().chkRing, QStringLiteral("_STATUS_ON_HOOK"));
-    if (m_line == 1) RingFrames = 0;
+    if (m_line == 1) m_data.RingFrames = 0;
   }
 }
 
@@ -181,7 +193,7 @@ void LineStatus::setEdDB(int level) {
   if (edDB == text) return;
   edDB = text;
   m_pair->resetWatchdog();
-  if (level < kRingPauseDb) RingFrames = 0;
+  if (level < kRingPauseDb) m_data.RingFrames = 0;
 }
 
 void LineStatus::setFreq1(const QString& text) {
@@ -197,34 +209,34 @@ void LineStatus::PTDecoderSpectrumData(double freq1, double freq2) {
   if (!active()) return;
   noteRecording();
   m_pair->resetWatchdog();
-  FirstFreq = freq1;
-  SecondFreq = freq2;
-  if (FirstFreq > 15 && FirstFreq < 150 && options().CheckOffHook && LineState != LineState::Ringing) {
-    ToneState = 2;
-    lbTom = QStringLiteral("Normal");
-    ToneRearmed = true;
+  m_data.FirstFreq = freq1;
+  m_data.SecondFreq = freq2;
+  if (m_data.FirstFreq > 15 && m_data.FirstFreq < 150 && options().CheckOffHook && m_data.state != LineState::Ringing) {
+    m_data.ToneState = 2;
+    m_data.lbTom = QStringLiteral("Normal");
+    m_data.ToneRearmed = true;
     setStatus(QStringLiteral("OFF_HOOK"));
     setEditOffHook(QStringLiteral("OFF_HOOK"));
     if (earlier()) {
-      RearmMark = false;
-      edStopHook = QString::number(std::lround(FirstFreq)) + u':' + QString::number(std::lround(SecondFreq)) + u':' +
-                   QString::number(LevelDb);
-      if (!OffHookSent && options().chkRing && sending()) {
+      m_data.RearmMark = false;
+      edStopHook = QString::number(std::lround(m_data.FirstFreq)) + u':' +
+                   QString::number(std::lround(m_data.SecondFreq)) + u':' + QString::number(m_data.LevelDb);
+      if (!m_data.OffHookSent && options().chkRing && sending()) {
         sendWord(QStringLiteral("_STATUS_OFF_HOOK"));
-        OffHookSent = true;
+        m_data.OffHookSent = true;
       }
     }
     if (recorder()->Recording) {
       recorder()->offHookHum();
-    } else if (!call().Identifying && !RingActive) {
+    } else if (!call().Identifying && !m_data.RingActive) {
       call().EdSeq.clear();
       LimpaTudo();
     }
   }
   setFreq1(QString());
   EditFreq2.clear();
-  setFreq1(QString::number(std::lround(FirstFreq)));
-  EditFreq2 = QString::number(std::lround(SecondFreq));
+  setFreq1(QString::number(std::lround(m_data.FirstFreq)));
+  EditFreq2 = QString::number(std::lround(m_data.SecondFreq));
   emit changed();
 }
 
@@ -233,25 +245,25 @@ void LineStatus::EditFreqA1Change(int f) {
   if (f > 25 && f < 80 && level >= kRingFloorDb) {
     setFreq1(QString());
     // A ring's frequency stands alone; hum and music bring their harmonics.
-    if (SecondFreq != 0) {
-      RingFrames = 0;
+    if (m_data.SecondFreq != 0) {
+      m_data.RingFrames = 0;
       return;
     }
-    ++RingFrames;
-    LineState = LineState::Ringing;
-    if (RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
-      RingFrames = 0;
+    ++m_data.RingFrames;
+    m_data.state = LineState::Ringing;
+    if (m_data.RingFrames > (m_line == 1 ? options().SpinLimiteRing1 : options().SpinLimiteRing2)) {
+      m_data.RingFrames = 0;
       m_burst.heard(RingBurst::Heard::Frames);
     }
     return;
   }
   // The frames of a ring follow one another.
-  RingFrames = 0;
+  m_data.RingFrames = 0;
   if (f > 410 && f < 430) {
     recorder()->VoiceTicks = 0;
-    edDBMestre = QString::number(LevelDb);
-    if (options().AutoVolume && !recorder()->Recording && (LevelDb < -15 || LevelDb >= -8)) {
-      m_pair->volume = qBound(0, m_pair->volume + (LevelDb < -15 ? 1 : -1), 100);
+    edDBMestre = QString::number(m_data.LevelDb);
+    if (options().AutoVolume && !recorder()->Recording && (m_data.LevelDb < -15 || m_data.LevelDb >= -8)) {
+      m_pair->volume = qBound(0, m_pair->volume + (m_data.LevelDb < -15 ? 1 : -1), 100);
       m_pair->Track1Change();
       setFreq1(QString());
     }
@@ -265,7 +277,7 @@ void LineStatus::WaveViewPeak(float value) {
   noteRecording();
   const RingBurst::Heard ring = m_burst.level(value, m_levelEventMs);
   // Ring frames are counted within one burst.
-  if (m_burst.began()) RingFrames = 0;
+  if (m_burst.began()) m_data.RingFrames = 0;
   detector().level(value);
   if (ring != RingBurst::Heard::Nothing) ringCounted(ring);
   emit changed();
@@ -282,18 +294,18 @@ void LineStatus::PTDecoderToneDetected(int toneId) {
 void LineStatus::ringHeard() { m_burst.heard(RingBurst::Heard::Tone); }
 
 void LineStatus::ringCounted(RingBurst::Heard how) {
-  OffHookSent = false;
-  RingActive = false;
-  NoRecordSeconds = 0;
+  m_data.OffHookSent = false;
+  m_data.RingActive = false;
+  m_data.NoRecordSeconds = 0;
   recorder()->VoicePeaks = recorder()->VoiceTicks = 0;
   setStatus(m_line == 1 ? QStringLiteral("RINGING ") : QStringLiteral("RINGING"));
-  if (RingCount == 0) RingCount = 1;
-  if (PeaksSinceRing > 20) ++RingCount;
-  setEdRing(QString::number(RingCount));
-  RingActive = true;
-  LineState = LineState::Ringing;
-  PeaksSinceRing = 0;
-  RingingPeaks = 0;
+  if (m_data.RingCount == 0) m_data.RingCount = 1;
+  if (m_data.PeaksSinceRing > 20) ++m_data.RingCount;
+  setEdRing(QString::number(m_data.RingCount));
+  m_data.RingActive = true;
+  m_data.state = LineState::Ringing;
+  m_data.PeaksSinceRing = 0;
+  m_data.RingingPeaks = 0;
   recorder()->SilenceSeconds = 0;
   recorder()->ring(call().Identifying || (m_line == 2 && !call().CallerNumber.isEmpty()));
   // A ring whatever its frequency: counted, and acted on, as a ring tone
@@ -304,9 +316,9 @@ void LineStatus::ringCounted(RingBurst::Heard how) {
 void LineStatus::TimerFlashSTOPTimer() { m_hook->flashTick(); }
 
 void LineStatus::ringingEnded() {
-  RingActive = false;
-  PeaksSinceRing = 0;
-  RingCount = 0;
+  m_data.RingActive = false;
+  m_data.PeaksSinceRing = 0;
+  m_data.RingCount = 0;
   setEdRing(QStringLiteral("0"));
 }
 
@@ -315,7 +327,7 @@ void LineStatus::ringingEnded() {
 void LineStatus::TimerLedSecond() {
   if (!active()) return;
   noteRecording();
-  if (call().Identifying && !recorder()->Recording && ++NoRecordSeconds > 20) LimpaTudo();
+  if (call().Identifying && !recorder()->Recording && ++m_data.NoRecordSeconds > 20) LimpaTudo();
   emit changed();
 }
 
@@ -326,24 +338,24 @@ void LineStatus::LimpaTudo() {
 }
 
 void LineStatus::toneNormal() {
-  ToneState = 2;
-  lbTom = QStringLiteral("Normal");
-  RearmMark = false;
+  m_data.ToneState = 2;
+  m_data.lbTom = QStringLiteral("Normal");
+  m_data.RearmMark = false;
   emit changed();
 }
 
 void LineStatus::noteRecording() {
   // The end of a recording lets the hum's status word go out again.
   const bool now = recorder()->Recording;
-  if (m_wasRecording && !now) OffHookSent = false;
+  if (m_wasRecording && !now) m_data.OffHookSent = false;
   m_wasRecording = now;
 }
 
 void LineStatus::lineWasReset() {
-  lbTom = QStringLiteral("Normal");
-  NoRecordSeconds = 0;
-  ToneState = 2;
-  RearmMark = false;
+  m_data.lbTom = QStringLiteral("Normal");
+  m_data.NoRecordSeconds = 0;
+  m_data.ToneState = 2;
+  m_data.RearmMark = false;
   // The earlier windows leave the ring display of both lines as it is.
   if (m_line == 1 && !earlier()) setEdRing(QStringLiteral("0"));
   emit changed();

@@ -29,8 +29,9 @@ class SimpleLineDetector;
 // is an explicit step of these parts; the window only shows the texts and
 // sends nothing of its own. The caller's and the dialled number's fields live
 // in the line's recording (which names its files after them); the line
-// events reach the recording through its event operations. The parts see
-// the line only through LineContext.
+// events reach the recording through its event operations. The state the
+// parts share is the line's LineData; they see the line only through
+// LineContext.
 class LineStatus : public QObject, public LineContext {
   Q_OBJECT
  public:
@@ -54,6 +55,9 @@ class LineStatus : public QObject, public LineContext {
   void listenTo(WaveExCtrl* capture);
 
   int line() const override { return m_line; }
+  // The state the line's parts share; the window shows parts of it.
+  LineData& data() override { return m_data; }
+  const LineData& data() const override { return m_data; }
 
   // The identification of `lineNumber` (1 or 2) of the pair; any other
   // number shows and sends nothing but still runs the privacy check.
@@ -90,7 +94,7 @@ class LineStatus : public QObject, public LineContext {
 
   // --- what the line's boxes show ---------------------------------------
   // EdSeq and EdFskFone are call().EdSeq and call().EdFskFone; EdFskNome
-  // and EdfskData are the context's.
+  // and EdfskData are data()'s.
   QString edSTATUS;
   QString edRing;
   QString EditOffHook;
@@ -115,10 +119,10 @@ class LineStatus : public QObject, public LineContext {
   const LineOptions& lineOptions() const override;
   bool usbCodec() const override;
   int waitLimit() const override;
-  int& rearmFactor() override;
+  int rearmFactor() const override;
+  void setRearmFactor(int factor) override;
   int levelEventMs() const override { return m_levelEventMs; }
-  int& autoVolumePeaks() override;
-  bool& autoVolumeDone() override;
+  void autoVolumePeak(bool loud) override;
   void setStatus(const QString& text) override;
   void setEdRing(const QString& text) override;
   void setEditOffHook(const QString& text) override;
@@ -134,7 +138,6 @@ class LineStatus : public QObject, public LineContext {
   void stopFlashTimer() override { TimerFlashSTOP.stop(); }
   void startDigitTimer() override { TimerDigitoOk.start(); }
   void stopDigitTimer() override { TimerDigitoOk.stop(); }
-  void pushVolume() override { emit volumeDue(); }
   void showChanges() override { emit changed(); }
   bool sending() const override;
   QString lineDigit() const override;
@@ -155,6 +158,7 @@ class LineStatus : public QObject, public LineContext {
   class LevelMeter;
   LinePair* m_pair;
   int m_line;
+  LineData m_data;
   std::unique_ptr<CallerIdAssembly> m_caller;
   std::unique_ptr<SimpleLineDetector> m_simple;
   std::unique_ptr<HookLineDetector> m_hook;

@@ -14,60 +14,59 @@ constexpr int kRingGapMs = 8000;
 }  // namespace
 
 void SimpleLineDetector::level(float v) {
-  int& rearmFactor = m_s.rearmFactor();
   const int waitLimit = m_s.waitLimit();
 
   takeLevel(v, -39);
-  if (m_s.DialToneSeen && ++DialToneWindow > 20) {
-    m_s.DialToneSeen = false;
+  if (m_s.data().DialToneSeen && ++DialToneWindow > 20) {
+    m_s.data().DialToneSeen = false;
     DialToneHits = 0;
     DialToneWindow = 0;
   }
   if (m_s.earlier()) {
-    m_s.SilenceLimit = (m_s.line() == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
+    m_s.data().SilenceLimit = (m_s.line() == 1 ? m_s.options().OffHook1 : m_s.options().OffHook2) + 2;
     if (RearmWindow && ++RearmWindowPeaks > 30) {
       RearmEvents = 0;
       RearmWindow = false;
       RearmWindowPeaks = 0;
     }
-  } else if (m_s.LevelMargin > 30) {
-    m_s.SilenceLimit = m_s.LevelMargin / 13;
-    m_s.SilentPeaks = 0;
+  } else if (m_s.data().LevelMargin > 30) {
+    m_s.data().SilenceLimit = m_s.data().LevelMargin / 13;
+    m_s.data().SilentPeaks = 0;
   }
-  if (m_s.usbCodec() && m_s.LevelDb < (m_s.line() == 1 ? -40 : -55)) rearmFactor = 2;
+  if (m_s.usbCodec() && m_s.data().LevelDb < (m_s.line() == 1 ? -40 : -55)) m_s.setRearmFactor(2);
   // The earlier windows compare the level itself with the line's off-hook
   // level + 2 dB: quiet is below it.
-  const bool quiet = m_s.earlier()
-                         ? m_s.LevelDb < m_s.SilenceLimit
-                         : (!m_s.options().CheckOffHook || v > m_s.SilenceLimit) && m_s.LevelMargin < m_s.SilenceLimit;
-  if (quiet && !m_s.ToneRearmed) {
-    ++m_s.SilentPeaks;
-    if (2 * rearmFactor < m_s.SilentPeaks) {
-      m_s.ToneState = 2;
-      m_s.lbTom = QStringLiteral("Normal");
-      m_s.ToneRearmed = true;
-      m_s.RearmMark = false;
+  const bool quiet = m_s.earlier() ? m_s.data().LevelDb < m_s.data().SilenceLimit
+                                   : (!m_s.options().CheckOffHook || v > m_s.data().SilenceLimit) &&
+                                         m_s.data().LevelMargin < m_s.data().SilenceLimit;
+  if (quiet && !m_s.data().ToneRearmed) {
+    ++m_s.data().SilentPeaks;
+    if (2 * m_s.rearmFactor() < m_s.data().SilentPeaks) {
+      m_s.data().ToneState = 2;
+      m_s.data().lbTom = QStringLiteral("Normal");
+      m_s.data().ToneRearmed = true;
+      m_s.data().RearmMark = false;
       m_s.recorder()->VoicePeaks = 0;
       // Line 4 of the window of lines 3-4 also restarts the silence count.
       if (m_s.lineNumber() == 4) m_s.recorder()->SilenceSeconds = 0;
     }
   }
   voice(false);
-  m_s.LevelMargin = 50 - std::abs(m_s.LevelDb);
+  m_s.data().LevelMargin = 50 - std::abs(m_s.data().LevelDb);
 
-  if (m_s.RingActive && ++m_s.PeaksSinceRing * m_s.levelEventMs() > kRingGapMs) m_s.ringingEnded();
-  if (m_s.LineState == LineState::Ringing) ++m_s.RingingPeaks;
-  if (m_s.RingingPeaks > 20 && m_s.line() == 1) m_s.setStatus(QString());
-  if (m_s.RingingPeaks > 100) {
+  if (m_s.data().RingActive && ++m_s.data().PeaksSinceRing * m_s.levelEventMs() > kRingGapMs) m_s.ringingEnded();
+  if (m_s.data().state == LineState::Ringing) ++m_s.data().RingingPeaks;
+  if (m_s.data().RingingPeaks > 20 && m_s.line() == 1) m_s.setStatus(QString());
+  if (m_s.data().RingingPeaks > 100) {
     // The call's count lives on until its ringing has ended: with short
     // buffers 100 level events are shorter than a cadence's pause.
-    m_s.LineState = LineState::Ready;
+    m_s.data().state = LineState::Ready;
     m_s.setEdRing(QStringLiteral("0"));
   }
-  if (m_s.RingingPeaks > 60) m_s.setStatus(QString());
+  if (m_s.data().RingingPeaks > 60) m_s.setStatus(QString());
 
-  if (m_s.LineState == LineState::DialTone && ++WaitingPeaks > waitLimit) {
-    m_s.LineState = LineState::Waiting;
+  if (m_s.data().state == LineState::DialTone && ++WaitingPeaks > waitLimit) {
+    m_s.data().state = LineState::Waiting;
     WaitingPeaks = 0;
     if (m_s.line() == 1) m_s.setStatus(QString());
   }
@@ -75,19 +74,19 @@ void SimpleLineDetector::level(float v) {
 }
 
 void SimpleLineDetector::tone(int toneId) {
-  if (m_s.ToneState != 2) return;
+  if (m_s.data().ToneState != 2) return;
   const LinePairSettings& o = m_s.options();
-  if (toneId == 1 && m_s.earlier() && m_s.RearmMark) {
+  if (toneId == 1 && m_s.earlier() && m_s.data().RearmMark) {
     rearmTone();
     return;
   }
   if (toneId == 1) {
     ++DialToneHits;
-    m_s.DialToneSeen = true;
+    m_s.data().DialToneSeen = true;
     if (DialToneHits < 2) return;
     DialToneHits = 0;
-    m_s.DialToneSeen = false;
-    m_s.IdentifyingPeaks = 0;
+    m_s.data().DialToneSeen = false;
+    m_s.data().IdentifyingPeaks = 0;
     m_s.setStatus(QStringLiteral("DIALTONE"));
     m_s.call().ReservedNumber.clear();
     WaitingPeaks = 0;
@@ -101,11 +100,11 @@ void SimpleLineDetector::tone(int toneId) {
     m_s.call().DialledNumber.clear();
     m_s.call().CallerNumber.clear();
     m_s.call().ReservedDialled.clear();
-    m_s.OffHookSent = false;
-    m_s.LineState = LineState::DialTone;
+    m_s.data().OffHookSent = false;
+    m_s.data().state = LineState::DialTone;
     m_s.recorder()->SilenceSeconds = 0;
-    m_s.ToneRearmed = false;
-    m_s.ToneState = 0;
+    m_s.data().ToneRearmed = false;
+    m_s.data().ToneState = 0;
     m_s.recorder()->dialTone();
     m_s.sendIf(o.chkRing, QStringLiteral("_STATUS_DIALTONE"));
     m_s.setEditOffHook(QString());
@@ -119,9 +118,9 @@ void SimpleLineDetector::rearmTone() {
   if (++RearmEvents < 3) return;
   RearmEvents = 0;
   RearmWindow = false;
-  m_s.IdentifyingPeaks = 0;
+  m_s.data().IdentifyingPeaks = 0;
   m_s.setStatus(QStringLiteral("REARMADO"));
-  m_s.OffHookSent = false;
+  m_s.data().OffHookSent = false;
   const RecordingOptions& ro = m_s.recordingOptions();
   if (m_s.recorder()->Recording) {
     if (ro.CheckAutoRec && ro.CheckOffTom) m_s.recorder()->StopL(QStringLiteral("Tom de Rearme"));

@@ -42,10 +42,10 @@ DiagnosticsPage::DiagnosticsPage(DiagnosticsControls& controls, LineDiagnosticsC
 
 void DiagnosticsPage::showLine(int n, const LineStatus& s, const CallRecorder& r, bool counters) {
   LineDiagnosticsControls& l = *m_lines[n - 1];
-  l.lbTom->setText(s.lbTom);
+  l.lbTom->setText(s.data().lbTom);
   if (!counters) return;
-  const std::pair<QLabel*, int> values[] = {{l.lbMin, s.SilenceLimit},        {l.lbMax, s.LevelMargin},
-                                            {l.lbRingCount, s.RingCount},     {l.lbVoicePeaks, r.VoicePeaks},
-                                            {l.lbSilentPeaks, s.SilentPeaks}, {l.lbVoiceTicks, r.VoiceTicks}};
+  const std::pair<QLabel*, int> values[] = {{l.lbMin, s.data().SilenceLimit},        {l.lbMax, s.data().LevelMargin},
+                                            {l.lbRingCount, s.data().RingCount},     {l.lbVoicePeaks, r.VoicePeaks},
+                                            {l.lbSilentPeaks, s.data().SilentPeaks}, {l.lbVoiceTicks, r.VoiceTicks}};
   for (const auto& [box, value] : values) box->setText(QString::number(value));
 }

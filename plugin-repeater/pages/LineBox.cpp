@@ -108,8 +108,8 @@ void LineBox::showStatus(const LineStatus& s) {
   const LineBoxControls& l = m_line;
   showText(l.EdSeq, s.call().EdSeq);
   showText(l.EdFskFone, s.call().EdFskFone);
-  showText(l.EdFskNome, s.EdFskNome);
-  showText(l.EdfskData, s.EdfskData);
+  showText(l.EdFskNome, s.data().EdFskNome);
+  showText(l.EdfskData, s.data().EdfskData);
   showText(l.edSTATUS, s.edSTATUS);
   showText(l.edRing, s.edRing);
   showText(l.EditFreqA, s.EditFreq1);

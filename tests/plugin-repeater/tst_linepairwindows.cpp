@@ -338,8 +338,8 @@ class TstLinePairWindows : public QObject {
     QVERIFY(pages);
     pages->setCurrentWidget(f.findChild<QWidget*>(QStringLiteral("TabSuporte")));
     LineStatus* s = r.pair->status(1);
-    s->RingCount = 2;
-    s->SilentPeaks = 4;
+    s->data().RingCount = 2;
+    s->data().SilentPeaks = 4;
     r.pair->recorder(1)->VoicePeaks = 3;
     r.pair->recorder(1)->VoiceTicks = 7;
     s->WaveViewPeak(-35);

@@ -153,7 +153,7 @@ class TstLineStatus : public LineTestCase {
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(1);
-    QCOMPARE(s->LineState, LineState::Ready);
+    QCOMPARE(s->data().state, LineState::Ready);
     QCOMPARE(s->call().EdSeq, QStringLiteral("1(11)3333-4444"));
     QCOMPARE(s->call().CallerIndex, QStringLiteral("1133334444"));
   }
@@ -210,7 +210,7 @@ class TstLineStatus : public LineTestCase {
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(2);
-    QCOMPARE(s->EdFskNome, QStringLiteral("MARIA"));
+    QCOMPARE(s->data().EdFskNome, QStringLiteral("MARIA"));
     QCOMPARE(s->call().EdFskFone, QStringLiteral("8(11)3333-4444"));
     QCOMPARE(s->call().EdSeq, QStringLiteral("A"));
   }
@@ -418,7 +418,7 @@ class TstLineStatus : public LineTestCase {
                                word(1, "_ID_CANCELED->")};
     expected << ScenarioRig::soundEnds();
     QCOMPARE(rig.words(expected.size()), expected);
-    QCOMPARE(rig.pair->status(1)->LineState, LineState::Dialling);
+    QCOMPARE(rig.pair->status(1)->data().state, LineState::Dialling);
   }
 
   // The hook adapter: the handset lifted (a train of three beeps), put down
@@ -458,7 +458,7 @@ class TstLineStatus : public LineTestCase {
     QCOMPARE(rig.words(expected.size()), expected);
     LineStatus* s = rig.pair->status(1);
     QCOMPARE(s->edSTATUS, QStringLiteral("OFF HOOK"));
-    QCOMPARE(s->LineState, LineState::Ready);
+    QCOMPARE(s->data().state, LineState::Ready);
     QCOMPARE(rig.pair->Memo3, QStringLiteral("No gancho"));
   }
 
@@ -515,17 +515,17 @@ class TstLineStatus : public LineTestCase {
       if (frame == 16 && breakAt == 3) s->PTDecoderSpectrumData(120, 0);
       s->PTDecoderSpectrumData(30, 0);
     }
-    QCOMPARE(s->LineState, LineState::Ringing);
-    QCOMPARE(s->RingCount, 0);
-    QCOMPARE(s->RingFrames, counted ? 0 : 16);
+    QCOMPARE(s->data().state, LineState::Ringing);
+    QCOMPARE(s->data().RingCount, 0);
+    QCOMPARE(s->data().RingFrames, counted ? 0 : 16);
     QVERIFY(!rig.client.pending());
     // The burst ends.
     s->WaveViewPeak(-70);
     if (!counted) {
-      QCOMPARE(s->RingCount, 0);
+      QCOMPARE(s->data().RingCount, 0);
       QVERIFY(!rig.client.pending());
     } else {
-      QCOMPARE(s->RingCount, 1);
+      QCOMPARE(s->data().RingCount, 1);
       QCOMPARE(s->edSTATUS, QStringLiteral("RING"));
       QCOMPARE(rig.client.next(), word(1, "_RING_COUNT->1"));
     }
@@ -548,8 +548,8 @@ class TstLineStatus : public LineTestCase {
     for (int i = 0; i < levelEvents; ++i) s->WaveViewPeak(-20);
     s->PTDecoderToneDetected(1);
     QCOMPARE(s->edSTATUS == QLatin1String("DIALTONE"), confirmed);
-    QCOMPARE(s->ToneState, confirmed ? 0 : 2);
-    QCOMPARE(s->LineState, LineState::DialTone);
+    QCOMPARE(s->data().ToneState, confirmed ? 0 : 2);
+    QCOMPARE(s->data().state, LineState::DialTone);
   }
 
   // The hook adapter's high then low tone: without the flash option the
@@ -597,7 +597,7 @@ class TstLineStatus : public LineTestCase {
     // The line's last level says nothing of the key's.
     s->WaveViewPeak(taken ? -60.f : -3.f);
     s->PTDecoderDTMF('A', level);
-    QCOMPARE(s->LineState == LineState::Identifying, taken);
+    QCOMPARE(s->data().state == LineState::Identifying, taken);
     QCOMPARE(s->call().Identifying, taken);
   }
 
@@ -611,9 +611,9 @@ class TstLineStatus : public LineTestCase {
     for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode());
     QCOMPARE(s->call().CallerIndex, QStringLiteral("2122223333"));
     QCOMPARE(s->call().EdSeq, QStringLiteral("1(21)2222-3333"));
-    QCOMPARE(s->LineState, LineState::Ready);
+    QCOMPARE(s->data().state, LineState::Ready);
     QVERIFY(s->call().Identifying);
-    QVERIFY(!s->CollectingSpare);
+    QVERIFY(!s->data().CollectingSpare);
   }
 
   // The keys of a second sequence pass the same level gate as any key: a
@@ -633,7 +633,7 @@ class TstLineStatus : public LineTestCase {
     for (QChar k : QStringLiteral("A11133334444C")) s->PTDecoderDTMF(k.unicode(), -10.0);
     for (QChar k : QStringLiteral("A12122223333C")) s->PTDecoderDTMF(k.unicode(), level);
     QCOMPARE(s->call().CallerIndex, index);
-    QVERIFY(!s->CollectingSpare);
+    QVERIFY(!s->data().CollectingSpare);
   }
 
   // An identified line that does not record is reset after 21 seconds.

@@ -90,8 +90,8 @@ class TstLineStatus36 : public LineTestCase {
     expected += tail;
     QCOMPARE(rig.takeAll(), expected);
     LineStatus* s = rig.pair->status(line);
-    QCOMPARE(s->RearmMark, !tail.isEmpty());
-    QCOMPARE(s->lbTom, tail.isEmpty() ? QStringLiteral("Normal") : QStringLiteral("Rearme"));
+    QCOMPARE(s->data().RearmMark, !tail.isEmpty());
+    QCOMPARE(s->data().lbTom, tail.isEmpty() ? QStringLiteral("Normal") : QStringLiteral("Rearme"));
     // The next recording is named after the dialled call.
     if (!tail.isEmpty()) QCOMPARE(s->call().ReservedDialled, s->call().DialledNumber);
   }
@@ -122,7 +122,7 @@ class TstLineStatus36 : public LineTestCase {
     const int n = rig.firstLine + line - 1;
     const QByteArray start = line == 1 ? "_DMTFKEY_INIT->A" : "_DMTFKEY->A";
     QCOMPARE(rig.takeAll(), taken ? QList<QByteArray>{word(n, start)} : QList<QByteArray>{});
-    QCOMPARE(s->LineState == LineState::Identifying, taken);
+    QCOMPARE(s->data().state == LineState::Identifying, taken);
     QVERIFY(r->VoiceArmed);
     QCOMPARE(r->VoiceTicks, taken ? 0 : 3);
   }
@@ -134,7 +134,7 @@ class TstLineStatus36 : public LineTestCase {
     rig.takeAll();
     LineStatus* s = rig.pair->status(1);
     for (int i = 0; i < 76; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, LineState::Dialling);
+    QCOMPARE(s->data().state, LineState::Dialling);
     QVERIFY(!s->call().Identifying);
     QVERIFY(!rig.client.next(300).size());
   }
@@ -215,7 +215,7 @@ class TstLineStatus36 : public LineTestCase {
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_RING_COUNT->1")});
     // The ringing fades; the hum comes again.
     for (int i = 0; i <= 100; ++i) s->WaveViewPeak(-20);
-    QCOMPARE(s->LineState, LineState::Ready);
+    QCOMPARE(s->data().state, LineState::Ready);
     s->PTDecoderSpectrumData(60, 120);
     QCOMPARE(rig.takeAll(), QList<QByteArray>{word(3, "_STATUS_OFF_HOOK")});
   }
@@ -237,7 +237,7 @@ class TstLineStatus36 : public LineTestCase {
     rig.keys(1, QStringLiteral("32321010"), -5);
     rig.takeAll();
     LineStatus* s = rig.pair->status(1);
-    QVERIFY(s->RearmMark);
+    QVERIFY(s->data().RearmMark);
     s->PTDecoderToneDetected(1);
     for (int i = 0; i < gap1; ++i) s->WaveViewPeak(-20);
     s->PTDecoderToneDetected(1);
@@ -268,9 +268,9 @@ class TstLineStatus36 : public LineTestCase {
     LineStatus* s = rig.pair->status(1);
     s->PTDecoderToneDetected(1);
     s->PTDecoderToneDetected(1);
-    QCOMPARE(s->ToneState, 0);
+    QCOMPARE(s->data().ToneState, 0);
     for (int i = 0; i <= 2 * rig.pair->RearmFactor1; ++i) s->WaveViewPeak(level);
-    QCOMPARE(s->ToneState == 2, armed);
+    QCOMPARE(s->data().ToneState == 2, armed);
   }
 };
 
