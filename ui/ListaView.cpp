@@ -67,6 +67,8 @@ int ListaView::currentRow() const {
 }
 
 void ListaView::setCurrentRow(int linha) {
+  // A row asked for by number is one the list will have once its read lands.
+  if (linha >= m_lista->rowCount()) m_lista->espera();
   if (linha < 0 || linha >= m_lista->rowCount()) {
     setCurrentIndex(QModelIndex());
     return;
