@@ -610,6 +610,13 @@ int ListaSql::columnCount(const QModelIndex& parent) const { return parent.isVal
 
 QVariant ListaSql::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.column() >= m_colunas.size()) return {};
+  if (role == Qt::AccessibleTextRole) {
+    // A screen reader asks for rows it was never shown, and does not ask
+    // again once they come: it gets the row read now.
+    if (m_contado && (index.row() < m_inicio || index.row() >= m_inicio + m_linhas.size()))
+      const_cast<ListaSql*>(this)->garanteAgora(index.row(), index.row());
+    return index.row() < rowCount() ? data(this->index(index.row(), index.column()), Qt::DisplayRole) : QVariant();
+  }
   const int c = index.column();
   const int r = index.row() - m_inicio;
   const bool lida = r >= 0 && r < m_linhas.size();

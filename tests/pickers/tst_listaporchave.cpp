@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -290,6 +291,34 @@ class TstListaPorChave : public QObject {
     barra->setValue(barra->maximum());
     QTRY_COMPARE(vista.index(n - 1, 0).data().toString(), QString::number(n));
     QVERIFY(l.visualRect(vista.index(n - 1, 0)).intersects(l.viewport()->rect()));
+  }
+
+  // A screen reader reads a counted list row by row, far past what the
+  // view shows and back: every cell has its text at the first asking.
+  void aScreenReaderReadsRowsNeverShown() {
+    const int n = 2 * ListaSql::kJanela + 3 * ListaSql::kPagina;
+    ListaView l({{QStringLiteral("Codigo")}}, nullptr);
+    l.resize(300, 200);
+    l.lista()->recarrega(fonteNaMemoria(n));
+    l.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l));
+    QTRY_VERIFY(l.lista()->contado());
+    QCOMPARE(l.model()->rowCount(), n);
+    QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(&l);
+    QVERIFY(lista && lista->tableInterface());
+    QAccessibleTableInterface* tabela = lista->tableInterface();
+    QCOMPARE(tabela->rowCount(), n);
+    const auto texto = [tabela](int linha) {
+      QAccessibleInterface* celula = tabela->cellAt(linha, 0);
+      return celula ? celula->text(QAccessible::Name) : QStringLiteral("(no cell)");
+    };
+    QStringList errados;
+    const QList<int> linhas{0, 99, 100, 101, 199, 200, 1234, n - 1, n / 2, 150, ListaSql::kJanela + 7};
+    for (int linha : linhas)
+      if (texto(linha) != QString::number(linha + 1)) errados << QStringLiteral("%1: %2").arg(linha).arg(texto(linha));
+    for (int linha = 0; linha < n; linha += 37)
+      if (texto(linha) != QString::number(linha + 1)) errados << QStringLiteral("%1: %2").arg(linha).arg(texto(linha));
+    QVERIFY2(errados.isEmpty(), qPrintable(errados.mid(0, 10).join(QStringLiteral(", "))));
   }
 
   // The keys move the current row as in any list; a key never moves it
