@@ -23,6 +23,10 @@ target_compile_definitions(frumento_settings INTERFACE
 # A library that uses another must name it: no symbol is left for the
 # program to find.
 target_link_options(frumento_settings INTERFACE LINKER:--no-undefined)
+# Debug information, most of what an ordinary build writes, is written
+# compressed: it halves the tests' objects and programs.
+target_compile_options(frumento_settings INTERFACE -gz)
+target_link_options(frumento_settings INTERFACE -gz)
 # `make sanitize` builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer; a finding ends the program.
 option(FRUMENTO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -209,6 +213,10 @@ function(frumento_tests prefix)
     # What a test drives is built as the programs are; the test's own code
     # is not optimised, which halves its compile (most of the tests target).
     target_compile_options(${_target} PRIVATE -O0)
+    # As the tests of the sound libraries compile (libpulse adds it; the C
+    # library reads it as nothing the default does not already give): the
+    # tests with windows then share one precompiled header, not two.
+    target_compile_options(${_target} PRIVATE -D_REENTRANT)
     if(ARG_WIDGET_FREE)
       frumento_widget_free(${_target})
     endif()
@@ -425,6 +433,10 @@ function(frumento_test_precompile)
     endforeach()
     list(REMOVE_DUPLICATES _iface_opts)
     list(REMOVE_DUPLICATES _iface_defs)
+    # An option the test gives itself is given once.
+    if(_opts)
+      list(REMOVE_ITEM _iface_opts ${_opts})
+    endif()
     list(SORT _iface_opts)
     list(SORT _iface_defs)
     string(MD5 _key "${_modules}|${_opts}|${_iface_opts}|${_iface_defs}")
