@@ -30,8 +30,9 @@ class TstCopiaConcorrente : public QObject {
     QFETCH(QString, diario);
     TestProgram p;
     lastro(p.databaseFile(), 200);
-    // The other counter waits at most 2 s for a lock: a save that waited
-    // longer fails, and it answers with an error.
+    // Both counters wait at most 2 s for a lock: a save that waited longer
+    // fails, and the other counter answers with an error.
+    setBusyTimeout(2000);
     Balcao outro(p.databaseFile(), 2000);
     QCOMPARE(outro.comando(QStringLiteral("diario ") + diario), diario.toLower());
     QTemporaryDir destino;
