@@ -437,8 +437,8 @@ class TstSincroniza : public QObject {
   }
 
   // The settings are read at each copy: what the file says when the copy
-  // starts is where it goes, whatever connection an earlier copy or the
-  // version check opened, and a driver changed by hand (the file keeping
+  // starts is where it goes, whatever server an earlier copy or the
+  // version check asked, and a driver changed by hand (the file keeping
   // its size and time stamp, as within one tick of a coarse clock) is the
   // one it uses.
   void eachCopyReadsTheSettingsAfresh_data() {
@@ -450,14 +450,12 @@ class TstSincroniza : public QObject {
     QFETCH(bool, verificaVersao);
     Cenario c;
     if (verificaVersao) {
-      // The version check asks another server and keeps its connection.
+      // The version check asks another server.
       Hospedado outro;
       ProcuraAtualizacao();
-      QVERIFY(cnServidor().isOpen());
       QVERIFY(c.h.config().save());
       QCOMPARE(executaJanela(), QString());
       QCOMPARE(outro.conta("SELECT count(*) FROM tb_usuario"), 0);
-      FechaConexaoServidor();
     } else {
       ServidorConfig cfg = c.h.config();
       cfg.driver = QStringLiteral("QODBC");
