@@ -8,12 +8,16 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <optional>
 
 #include "core/AtualizacaoConfig.h"
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/ServidorConfig.h"
+#include "core/VigiaServidor.h"
 #include "platform/MessageBox.h"
+#include "shell/ForaDaTela.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -27,6 +31,28 @@ bool partes(const QString& versao, QList<qint64>* out) {
     out->append(p.toLongLong());
   }
   return true;
+}
+
+// The rows of sql on the hosted database, over a connection of the calling
+// thread's own whose every answer waits no longer than the settings'
+// time-out. None when the server cannot be reached or stopped answering;
+// throws AppError when it refuses the statement.
+std::optional<Recordset> leServidor(const QString& sql) {
+  const QString nome = QStringLiteral("cnServidorVersao");
+  ConexoesProprias conexao({nome});
+  // Read at each check, as the online copy does.
+  const ServidorConfig cfg = ServidorConfig::load();
+  VigiaServidor vigia(cfg.timeoutValido());
+  if (!vigia.abre(cfg, nome)) return std::nullopt;
+  try {
+    VigiaServidor::Espera espera(&vigia);
+    return Recordset(sql, {}, nome);
+  } catch (const AppError&) {
+    // The driver's words would speak of a lost connection: it is a server
+    // out of reach.
+    if (vigia.esgotou()) return std::nullopt;
+    throw;
+  }
 }
 
 void naoVerificado() {
@@ -112,13 +138,24 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
 }
 
 bool ProcuraAtualizacao(QWidget* parent) {
-  if (!AbreConexaoServidor()) return false;
+  const QString sql = QStringLiteral("SELECT * FROM TB_PARAMETRO");
+  std::optional<Recordset> lido;
   QString publicada, sha256;
   bool semVersao = false;
   try {
-    strSQL = QStringLiteral("SELECT * FROM TB_PARAMETRO");
-    FechaRecordset();
-    rsDados.Open(strSQL, {}, kCnServidor);
+    // Off the screen's thread: the window keeps painting while the server
+    // is slow, and one that stopped answering holds the check no longer
+    // than the time-out.
+    try {
+      executaForaDaTela([&] { lido = leServidor(sql); });
+    } catch (const AppError&) {
+      strSQL = sql;
+      FechaRecordset();
+      throw;
+    }
+    if (!lido) return false;  // no connection: nothing is said
+    strSQL = sql;
+    rsDados = *lido;
     if (rsDados.eof()) return false;  // nothing published
     semVersao = rsDados.isNull(QStringLiteral("Cd_Versao"));
     publicada = rsDados.text(QStringLiteral("Cd_Versao")).trimmed();

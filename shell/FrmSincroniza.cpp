@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <cmath>
 
 #include "core/Dados.h"
@@ -99,15 +98,7 @@ void FrmSincroniza::SincronizaDados() {
     executaForaDaTela([this, empresa, &banco] {
       const QString local = QStringLiteral("cnBancoSincroniza");
       const QString servidor = QStringLiteral("cnServidorSincroniza");
-      struct Conexoes {
-        QStringList nomes;
-        ~Conexoes() {
-          for (const QString& n : nomes) {
-            QSqlDatabase::database(n, false).close();
-            QSqlDatabase::removeDatabase(n);
-          }
-        }
-      } conexoes{{local, servidor}};
+      ConexoesProprias conexoes({local, servidor});
       openSqlite(local, banco);
       // Read at each copy, so that a change of the file needs no restart.
       const ServidorConfig cfg = ServidorConfig::load();

@@ -6,14 +6,17 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "core/AtualizacaoConfig.h"
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
+#include "core/Prazo.h"
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
 #include "shell/Atualizacao.h"
 #include "shell/MdiPrincipal.h"
+#include "tests/common/ServidorQueTrava.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -67,6 +70,7 @@ class Hospedado {
     c.port = 1;  // nothing listens there
     c.save();
   }
+  ServidorConfig config() const { return m_db.config(); }
 
  private:
   TestHostedDatabase m_db;
@@ -225,6 +229,47 @@ class TstAtualizacao : public QObject {
     h.publica("9.0.0", QVariant());
     h.recusa();
     QCOMPARE(ProcuraAtualizacao(), false);
+    QCOMPARE(caixas(), QStringList());
+  }
+
+  // A server that takes the connection and then stops answering, before
+  // the login is answered, after it, or at the version's query, holds the
+  // check no longer than the connection's time-out, and the screen's thread
+  // goes on meanwhile (a timer of its own ticks while the check waits). The
+  // check then ends as without a connection: nothing is shown.
+  void aStalledServerEndsTheCheckSilently_data() {
+    QTest::addColumn<int>("trava");
+    QTest::addColumn<QByteArray>("gatilho");
+    QTest::newRow("never answers the login") << int(ServidorQueTrava::Trava::Sempre) << QByteArray();
+    QTest::newRow("stops after the login") << int(ServidorQueTrava::Trava::AposLogin) << QByteArray();
+    QTest::newRow("stops at the query") << int(ServidorQueTrava::Trava::NoTexto) << QByteArray("TB_PARAMETRO");
+  }
+  void aStalledServerEndsTheCheckSilently() {
+    QFETCH(int, trava);
+    QFETCH(QByteArray, gatilho);
+    TestProgram p;
+    Hospedado h;
+    h.publica("9.0.0", QVariant());
+    FechaConexaoServidor();  // the check goes through the stalling server only
+    ServidorQueTrava travado(h.config(), ServidorQueTrava::Trava(trava), gatilho);
+    ServidorConfig cfg = h.config();
+    cfg.host = QStringLiteral("127.0.0.1");
+    cfg.port = travado.porta();
+    cfg.timeoutSeconds = 2;
+    QVERIFY(cfg.save());
+
+    bool respondeu = false;
+    QTimer relogio;
+    relogio.setInterval(10);
+    connect(&relogio, &QTimer::timeout, this, [&] { respondeu = respondeu || travado.travou(); });
+    relogio.start();
+    // Far beyond the time-out: a check that waits this long waits for ever.
+    Prazo guarda([] { qFatal("the version check still waits for the stalled server after 60 s"); });
+    guarda.arma(std::chrono::seconds(60));
+    QCOMPARE(ProcuraAtualizacao(), false);
+    guarda.desarma();
+    QVERIFY(travado.travou());
+    QVERIFY2(respondeu, "the screen's thread did not run while the check waited for the server");
     QCOMPARE(caixas(), QStringList());
   }
 };

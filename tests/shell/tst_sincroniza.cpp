@@ -8,8 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -22,6 +20,7 @@
 #include "platform/FormRegistry.h"
 #include "shell/Atualizacao.h"
 #include "shell/ExitSequence.h"
+#include "tests/common/ServidorQueTrava.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -163,70 +162,6 @@ QString executaJanela(const std::function<void()>& abre = {}, QString* etapa = n
 }
 
 const QString kSemConexao = QString::fromUtf8("Não foi possível conectar ao servidor do backup.");
-
-// The test's PostgreSQL behind a port of its own that stops answering at a
-// point in the conversation, as a server that is stopped there: the bytes
-// the client sends from then on are taken and never passed on, nothing comes
-// back, and no connection is closed. The point is the first ReadyForQuery
-// after the login (`aposLogin`) or the first time the client sends
-// `gatilho`.
-class ServidorQueTrava : public QObject {
- public:
-  ServidorQueTrava(const ServidorConfig& pg, bool aposLogin, QByteArray gatilho)
-      : m_pg(pg), m_aposLogin(aposLogin), m_gatilho(std::move(gatilho)) {
-    connect(&m_porta, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* cliente = m_porta.nextPendingConnection()) liga(cliente);
-    });
-    if (!m_porta.listen(QHostAddress::LocalHost)) qFatal("no port for the stalling server");
-  }
-  quint16 porta() const { return m_porta.serverPort(); }
-  bool conectou() const { return m_conexoes > 0; }
-  bool travou() const { return m_travou; }
-
- private:
-  void liga(QTcpSocket* cliente) {
-    ++m_conexoes;
-    cliente->setParent(this);
-    auto* pg = new QTcpSocket(this);
-    auto doCliente = std::make_shared<QByteArray>();
-    auto doServidor = std::make_shared<QByteArray>();
-    connect(cliente, &QTcpSocket::readyRead, this, [=, this] {
-      const QByteArray chegou = cliente->readAll();
-      if (m_travou) return;
-      *doCliente += chegou;
-      const qsizetype ja = doCliente->size() - chegou.size();
-      const qsizetype i = m_gatilho.isEmpty() ? -1 : doCliente->indexOf(m_gatilho);
-      if (i >= 0) {
-        m_travou = true;
-        pg->write(doCliente->mid(ja, std::max<qsizetype>(0, i - ja)));
-        return;
-      }
-      pg->write(chegou);
-    });
-    connect(pg, &QTcpSocket::readyRead, this, [=, this] {
-      const QByteArray chegou = pg->readAll();
-      if (m_travou) return;
-      *doServidor += chegou;
-      static const QByteArray pronto("Z\0\0\0\x05I", 6);  // ReadyForQuery, idle
-      const qsizetype i = m_aposLogin ? doServidor->indexOf(pronto) : -1;
-      if (i >= 0) {
-        m_travou = true;
-        const qsizetype ja = doServidor->size() - chegou.size();
-        cliente->write(doServidor->mid(ja, i + pronto.size() - ja));
-        return;
-      }
-      cliente->write(chegou);
-    });
-    pg->connectToHost(m_pg.host, quint16(m_pg.port));
-  }
-
-  ServidorConfig m_pg;
-  bool m_aposLogin;
-  QByteArray m_gatilho;
-  QTcpServer m_porta;
-  int m_conexoes = 0;
-  bool m_travou = false;
-};
 
 // The columns of each CREATE TABLE of a hosted script, by table name.
 QMap<QString, QStringList> colunasDoScript(const QString& driver) {
@@ -444,29 +379,28 @@ class TstSincroniza : public QObject {
     QFETCH(bool, foraDaFaixa);
     QFETCH(QString, trava);
     Cenario c;
-    QTcpServer mudo;
-    QVERIFY(mudo.listen(QHostAddress::LocalHost));
     // The clients' statement goes once the users and categories are committed.
-    ServidorQueTrava travado(c.h.config(), trava == QLatin1String("login"),
-                             trava == QLatin1String("copia") ? QByteArray("INSERT INTO tb_cliente") : QByteArray());
+    ServidorQueTrava travado(c.h.config(),
+                             trava.isEmpty()                   ? ServidorQueTrava::Trava::Sempre
+                             : trava == QLatin1String("login") ? ServidorQueTrava::Trava::AposLogin
+                                                               : ServidorQueTrava::Trava::NoTexto,
+                             QByteArray("INSERT INTO tb_cliente"));
     ServidorConfig cfg = c.h.config();
     cfg.host = QStringLiteral("127.0.0.1");
-    cfg.port = trava.isEmpty() ? mudo.serverPort() : travado.porta();
+    cfg.port = travado.porta();
     cfg.timeoutSeconds = prazo;
     QVERIFY(cfg.save());
     if (foraDaFaixa)
       QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TimeoutSeconds=%1 fora").arg(prazo)));
 
-    bool conectou = false, respondeu = false;
-    connect(&mudo, &QTcpServer::newConnection, this, [&] { conectou = true; });
+    bool respondeu = false;
     QTimer relogio;
     relogio.setInterval(10);
     connect(&relogio, &QTimer::timeout, this, [&] {
       QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
       auto* fechar = f ? f->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
       // A tick while the copy still waits: no failure on the window yet.
-      const bool esperando = trava.isEmpty() ? conectou : travado.travou();
-      if (esperando && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
+      if (travado.travou() && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
     });
     relogio.start();
 
@@ -487,7 +421,7 @@ class TstSincroniza : public QObject {
     } else {
       falha = executaJanela({}, &etapa);
     }
-    QVERIFY(trava.isEmpty() ? conectou : travado.travou());
+    QVERIFY(travado.travou());
     QVERIFY2(respondeu, "the window did not answer while the copy waited for the server");
     QCOMPARE(etapa, QString::fromUtf8("Backup não concluído."));
     QCOMPARE(falha, trava.isEmpty()
@@ -503,8 +437,8 @@ class TstSincroniza : public QObject {
   }
 
   // The settings are read at each copy: what the file says when the copy
-  // starts is where it goes, whatever connection an earlier copy or the
-  // version check opened, and a driver changed by hand (the file keeping
+  // starts is where it goes, whatever server an earlier copy or the
+  // version check asked, and a driver changed by hand (the file keeping
   // its size and time stamp, as within one tick of a coarse clock) is the
   // one it uses.
   void eachCopyReadsTheSettingsAfresh_data() {
@@ -516,14 +450,12 @@ class TstSincroniza : public QObject {
     QFETCH(bool, verificaVersao);
     Cenario c;
     if (verificaVersao) {
-      // The version check asks another server and keeps its connection.
+      // The version check asks another server.
       Hospedado outro;
       ProcuraAtualizacao();
-      QVERIFY(cnServidor().isOpen());
       QVERIFY(c.h.config().save());
       QCOMPARE(executaJanela(), QString());
       QCOMPARE(outro.conta("SELECT count(*) FROM tb_usuario"), 0);
-      FechaConexaoServidor();
     } else {
       ServidorConfig cfg = c.h.config();
       cfg.driver = QStringLiteral("QODBC");
