@@ -97,23 +97,51 @@ class Comando {
 // One read transaction on cnBanco around a report's statements, so that
 // they all read the same snapshot however other counters write meanwhile.
 // Inside a transaction already open, that one serves.
+//
+// A report reads each page of its rows once, by the hundred thousand: the
+// connection's page cache (kept large for the searches) would fill with
+// them on top of the rows the report keeps, and hold them after its
+// preview is closed. While a report reads, the cache holds a few MiB.
 class LeituraUnica {
  public:
   LeituraUnica() : m_db(handleBanco()), m_propria(sqlite3_get_autocommit(m_db) != 0) {
-    if (m_propria && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) erroSqlite(m_db);
+    if (!m_propria) return;
+    m_cache = cacheSize();
+    pragmaCache(-2048);
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      pragmaCache(m_cache);
+      erroSqlite(m_db);
+    }
   }
   ~LeituraUnica() {
+    if (!m_propria) return;
     // Nothing was written: ending it only releases the snapshot.
-    if (m_propria && !sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
       sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    pragmaCache(m_cache);
   }
   LeituraUnica(const LeituraUnica&) = delete;
   LeituraUnica& operator=(const LeituraUnica&) = delete;
 
  private:
+  int cacheSize() const {
+    sqlite3_stmt* st = nullptr;
+    int n = 0;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  }
+  // Pages (positive) or KiB (negative), as the pragma takes them; 0 leaves
+  // the cache as it is.
+  void pragmaCache(int n) const {
+    if (n == 0) return;
+    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(n);
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+  }
   sqlite3* m_db;
   bool m_propria;
+  int m_cache = 0;
 };
 
 // Runs a report's reads in one snapshot.
@@ -278,27 +306,31 @@ const char* const kItensDosPedidos = " FROM TB_Pedido p INNER JOIN TB_Item i ON 
 
 // Each row's group by a column's cell, each text looked up once (a
 // column's cells share their text's index); a value neither text nor Null
-// groups as its text.
-std::vector<Grupo*> agrupaColuna(Grupos& grupos, const TabelaRelatorio& t, int coluna) {
-  std::vector<Grupo*> r(size_t(t.linhas()));
-  std::unordered_map<int, Grupo*> porTexto;
-  for (int l = 0; l < t.linhas(); ++l) {
-    Grupo*& g = r[size_t(l)];
-    switch (t.tipo(l, coluna)) {
+// groups as its text. Asked row by row: a report of millions of rows
+// keeps no group for each.
+class GrupoDaLinha {
+ public:
+  GrupoDaLinha(Grupos& grupos, const TabelaRelatorio& t, int coluna) : m_grupos(grupos), m_t(t), m_coluna(coluna) {}
+  Grupo* operator()(int linha) {
+    switch (m_t.tipo(linha, m_coluna)) {
       case TabelaRelatorio::Nulo:
-        g = &grupos[{std::nullopt}];
-        break;
+        return m_nulo ? m_nulo : (m_nulo = &m_grupos[{std::nullopt}]);
       case TabelaRelatorio::Texto: {
-        Grupo*& doTexto = porTexto[t.indiceTexto(l, coluna)];
-        g = doTexto ? doTexto : (doTexto = &grupos[{t.texto(l, coluna)}]);
-        break;
+        Grupo*& doTexto = m_porTexto[m_t.indiceTexto(linha, m_coluna)];
+        return doTexto ? doTexto : (doTexto = &m_grupos[{m_t.texto(linha, m_coluna)}]);
       }
       default:
-        g = &grupos[{t.valor(l, coluna).toString()}];
+        return &m_grupos[{m_t.valor(linha, m_coluna).toString()}];
     }
   }
-  return r;
-}
+
+ private:
+  Grupos& m_grupos;
+  const TabelaRelatorio& m_t;
+  int m_coluna;
+  Grupo* m_nulo = nullptr;
+  std::unordered_map<int, Grupo*> m_porTexto;
+};
 
 }  // namespace
 
@@ -331,14 +363,16 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
     // agrees with them.
     const TabelaRelatorio& t = d.detalhe;
     Grupos formas;
-    const std::vector<Grupo*> grupos = agrupaColuna(formas, t, 3);
+    GrupoDaLinha grupo(formas, t, 3);
     for (int r = 0; r < t.linhas(); ++r) {
       ++d.pedidos;
+      // Every method listed, those of orders without a total too.
+      Grupo* g = grupo(r);
       if (t.tipo(r, 2) == TabelaRelatorio::Nulo) continue;
       const Money m =
           t.tipo(r, 2) == TabelaRelatorio::Real ? Money::fromDouble(t.real(r, 2)) : Money::fromSql(t.valor(r, 2));
-      ++grupos[size_t(r)]->linhas;  // orders with a total
-      grupos[size_t(r)]->soma(0, m.cents());
+      ++g->linhas;  // orders with a total
+      g->soma(0, m.cents());
       d.total += m;
     }
     for (const auto& [chave, g] : formas)
@@ -412,11 +446,11 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
     std::vector<int> ordem(size_t(t.linhas()));
     {
       Grupos nomes;
-      const std::vector<Grupo*> grupos = agrupaColuna(nomes, t, 1);
-      for (Grupo* g : grupos) ++g->linhas;
+      GrupoDaLinha grupo(nomes, t, 1);
+      for (int r = 0; r < t.linhas(); ++r) ++grupo(r)->linhas;
       qint64 lugar = 0;
       for (auto& [chave, g] : nomes) lugar += std::exchange(g.linhas, lugar);
-      for (size_t r = 0; r < grupos.size(); ++r) ordem[size_t(grupos[r]->linhas++)] = int(r);
+      for (int r = 0; r < t.linhas(); ++r) ordem[size_t(grupo(r)->linhas++)] = r;
     }
     t.reordena(std::move(ordem));
     return t;
