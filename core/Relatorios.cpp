@@ -98,16 +98,23 @@ class Comando {
 // they all read the same snapshot however other counters write meanwhile.
 // Inside a transaction already open, that one serves.
 //
-// A report reads each page of its rows once, by the hundred thousand: the
-// connection's page cache (kept large for the searches) would fill with
-// them on top of the rows the report keeps, and hold them after its
-// preview is closed. While a report reads, the cache holds a few MiB.
+// A report that passes once over the pages of its rows reads each of them
+// once, by the hundred thousand: the connection's page cache (kept large
+// for the searches) would fill with them on top of the rows the report
+// keeps, and hold them after its preview is closed. While such a report
+// reads, the cache holds a few MiB. Rows looked up through an index (the
+// register lists by name) come back to the same pages: those keep the
+// cache.
+enum class Paginas { Revistas, UmaPassada };
+
 class LeituraUnica {
  public:
-  LeituraUnica() : m_db(handleBanco()), m_propria(sqlite3_get_autocommit(m_db) != 0) {
+  explicit LeituraUnica(Paginas paginas) : m_db(handleBanco()), m_propria(sqlite3_get_autocommit(m_db) != 0) {
     if (!m_propria) return;
-    m_cache = cacheSize();
-    pragmaCache(-2048);
+    if (paginas == Paginas::UmaPassada) {
+      m_cache = cacheSize();
+      pragmaCache(-2048);
+    }
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
       pragmaCache(m_cache);
       erroSqlite(m_db);
@@ -146,9 +153,13 @@ class LeituraUnica {
 
 // Runs a report's reads in one snapshot.
 template <class F>
-auto emLeituraUnica(F f) {
-  const LeituraUnica leitura;
+auto emLeituraUnica(Paginas paginas, F f) {
+  const LeituraUnica leitura(paginas);
   return f();
+}
+template <class F>
+auto emLeituraUnica(F f) {
+  return emLeituraUnica(Paginas::Revistas, f);
 }
 
 // Every row of a query; datas names its date columns.
@@ -356,7 +367,7 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
       QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + onde.sql +
       QStringLiteral(" ORDER BY ") +
       (coluna == QLatin1String("ped_Total") ? QStringLiteral("ped_Total, ped_Ono") : QStringLiteral("ped_Ono"));
-  return emLeituraUnica([&] {
+  return emLeituraUnica(Paginas::UmaPassada, [&] {
     DadosPedidos d;
     d.detalhe = consultaTabela(sql, onde.params, {QStringLiteral("ped_Data")});
     // The summary comes from the listed rows themselves, so it always
@@ -401,7 +412,7 @@ QStringList textosAgrupados(const Grupos& grupos) {
 }
 
 QStringList formasPagamento() {
-  return textosAgrupados(emLeituraUnica([] {
+  return textosAgrupados(emLeituraUnica(Paginas::UmaPassada, [] {
     return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento FROM TB_Pedido WHERE ped_Forma_Pagamento IS NOT NULL"), {},
                   1);
   }));
@@ -412,7 +423,7 @@ TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const
   onde.periodo(QStringLiteral("ped_Data"), periodo);
   if (forma != kTodos) onde.e(QStringLiteral("ped_Forma_Pagamento = ?"), {forma});
   TabelaRelatorio t({QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")});
-  for (const auto& [chave, g] : emLeituraUnica([&] {
+  for (const auto& [chave, g] : emLeituraUnica(Paginas::UmaPassada, [&] {
          return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido +
                            QStringLiteral(" FROM TB_Pedido") + onde.sql,
                        onde.params, 1);
@@ -431,7 +442,7 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
   if (nome != kTodos) onde.e(QStringLiteral("ped_Entregador = ?"), {nome});
   const QString select =
       QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + onde.sql;
-  return emLeituraUnica([&] {
+  return emLeituraUnica(Paginas::UmaPassada, [&] {
     // By name, then number. The rows read in their numbers' order are put
     // in their group's place in one pass: a handful of delivery persons,
     // where ORDER BY would sort every row by name. A name stored as
@@ -478,7 +489,7 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
 }
 
 QStringList categoriasVendidas() {
-  return textosAgrupados(emLeituraUnica([] {
+  return textosAgrupados(emLeituraUnica(Paginas::UmaPassada, [] {
     return agrupa(temResumoVendas() ? QStringLiteral("SELECT res_cat FROM TB_Venda_Resumo WHERE res_Nulos & 2 = 0")
                                     : QStringLiteral("SELECT i.ite_cat") + QLatin1String(kItensDosPedidos) +
                                           QStringLiteral(" WHERE i.ite_cat IS NOT NULL"),
@@ -487,7 +498,7 @@ QStringList categoriasVendidas() {
 }
 
 TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
-  const Grupos grupos = emLeituraUnica([&] {
+  const Grupos grupos = emLeituraUnica(Paginas::UmaPassada, [&] {
     Condicao onde;
     if (temResumoVendas()) {
       onde.periodo(QStringLiteral("res_Data"), criterio.periodo);

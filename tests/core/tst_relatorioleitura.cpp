@@ -128,10 +128,17 @@ class TstRelatorioLeitura : public QObject {
     QCOMPARE(dadosRelatorioPedidos(c, QStringLiteral("ped_Ono")).detalhe.linhas(), 2);
   }
 
-  // A report reads every page of its orders once: they do not stay in the
-  // connection's page cache (64 MiB for the searches) on top of the rows the
-  // report keeps, and the cache is as large as before for the searches.
+  // A report that reads every page of its orders once leaves them out of
+  // the connection's page cache (64 MiB for the searches), on top of the
+  // rows it keeps; the cache is as large as before for the searches.
+  void pagesReadLeaveTheCacheSmall_data() {
+    QTest::addColumn<QString>("relatorio");
+    QTest::newRow("delivery persons") << "entregador";
+    QTest::newRow("orders") << "pedidos";
+    QTest::newRow("payment methods") << "formas";
+  }
   void pagesReadLeaveTheCacheSmall() {
+    QFETCH(QString, relatorio);
     TestProgram p;
     p.openDatabase();
     // 40,000 orders of about 500 bytes: some 20 MB of pages.
@@ -154,7 +161,13 @@ class TstRelatorioLeitura : public QObject {
     const int lidas = emCache();
     QVERIFY2(lidas > 16 << 20, qPrintable(QString::number(lidas)));
     sqlite3_db_release_memory(db);
-    QCOMPARE(dadosEntregador(std::nullopt, kTodos).linhas(), 40000);
+    if (relatorio == QLatin1String("entregador")) {
+      QCOMPARE(dadosEntregador(std::nullopt, kTodos).linhas(), 40000);
+    } else if (relatorio == QLatin1String("pedidos")) {
+      QCOMPARE(dadosRelatorioPedidos({}, QStringLiteral("ped_Total")).pedidos, 40000);
+    } else {
+      QCOMPARE(dadosFormaPagamento(std::nullopt, kTodos).linhas(), 1);
+    }
     QVERIFY2(emCache() <= 4 << 20, qPrintable(QString::number(emCache())));
     QCOMPARE(ValorUnico(QStringLiteral("PRAGMA cache_size")), cache);
   }
