@@ -97,30 +97,69 @@ class Comando {
 // One read transaction on cnBanco around a report's statements, so that
 // they all read the same snapshot however other counters write meanwhile.
 // Inside a transaction already open, that one serves.
+//
+// A report that passes once over the pages of its rows reads each of them
+// once, by the hundred thousand: the connection's page cache (kept large
+// for the searches) would fill with them on top of the rows the report
+// keeps, and hold them after its preview is closed. While such a report
+// reads, the cache holds a few MiB. Rows looked up through an index (the
+// register lists by name) come back to the same pages: those keep the
+// cache.
+enum class Paginas { Revistas, UmaPassada };
+
 class LeituraUnica {
  public:
-  LeituraUnica() : m_db(handleBanco()), m_propria(sqlite3_get_autocommit(m_db) != 0) {
-    if (m_propria && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) erroSqlite(m_db);
+  explicit LeituraUnica(Paginas paginas) : m_db(handleBanco()), m_propria(sqlite3_get_autocommit(m_db) != 0) {
+    if (!m_propria) return;
+    if (paginas == Paginas::UmaPassada) {
+      m_cache = cacheSize();
+      pragmaCache(-2048);
+    }
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      pragmaCache(m_cache);
+      erroSqlite(m_db);
+    }
   }
   ~LeituraUnica() {
+    if (!m_propria) return;
     // Nothing was written: ending it only releases the snapshot.
-    if (m_propria && !sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
       sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    pragmaCache(m_cache);
   }
   LeituraUnica(const LeituraUnica&) = delete;
   LeituraUnica& operator=(const LeituraUnica&) = delete;
 
  private:
+  int cacheSize() const {
+    sqlite3_stmt* st = nullptr;
+    int n = 0;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  }
+  // Pages (positive) or KiB (negative), as the pragma takes them; 0 leaves
+  // the cache as it is.
+  void pragmaCache(int n) const {
+    if (n == 0) return;
+    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(n);
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+  }
   sqlite3* m_db;
   bool m_propria;
+  int m_cache = 0;
 };
 
 // Runs a report's reads in one snapshot.
 template <class F>
-auto emLeituraUnica(F f) {
-  const LeituraUnica leitura;
+auto emLeituraUnica(Paginas paginas, F f) {
+  const LeituraUnica leitura(paginas);
   return f();
+}
+template <class F>
+auto emLeituraUnica(F f) {
+  return emLeituraUnica(Paginas::Revistas, f);
 }
 
 // Every row of a query; datas names its date columns.
@@ -278,27 +317,31 @@ const char* const kItensDosPedidos = " FROM TB_Pedido p INNER JOIN TB_Item i ON 
 
 // Each row's group by a column's cell, each text looked up once (a
 // column's cells share their text's index); a value neither text nor Null
-// groups as its text.
-std::vector<Grupo*> agrupaColuna(Grupos& grupos, const TabelaRelatorio& t, int coluna) {
-  std::vector<Grupo*> r(size_t(t.linhas()));
-  std::unordered_map<int, Grupo*> porTexto;
-  for (int l = 0; l < t.linhas(); ++l) {
-    Grupo*& g = r[size_t(l)];
-    switch (t.tipo(l, coluna)) {
+// groups as its text. Asked row by row: a report of millions of rows
+// keeps no group for each.
+class GrupoDaLinha {
+ public:
+  GrupoDaLinha(Grupos& grupos, const TabelaRelatorio& t, int coluna) : m_grupos(grupos), m_t(t), m_coluna(coluna) {}
+  Grupo* operator()(int linha) {
+    switch (m_t.tipo(linha, m_coluna)) {
       case TabelaRelatorio::Nulo:
-        g = &grupos[{std::nullopt}];
-        break;
+        return m_nulo ? m_nulo : (m_nulo = &m_grupos[{std::nullopt}]);
       case TabelaRelatorio::Texto: {
-        Grupo*& doTexto = porTexto[t.indiceTexto(l, coluna)];
-        g = doTexto ? doTexto : (doTexto = &grupos[{t.texto(l, coluna)}]);
-        break;
+        Grupo*& doTexto = m_porTexto[m_t.indiceTexto(linha, m_coluna)];
+        return doTexto ? doTexto : (doTexto = &m_grupos[{m_t.texto(linha, m_coluna)}]);
       }
       default:
-        g = &grupos[{t.valor(l, coluna).toString()}];
+        return &m_grupos[{m_t.valor(linha, m_coluna).toString()}];
     }
   }
-  return r;
-}
+
+ private:
+  Grupos& m_grupos;
+  const TabelaRelatorio& m_t;
+  int m_coluna;
+  Grupo* m_nulo = nullptr;
+  std::unordered_map<int, Grupo*> m_porTexto;
+};
 
 }  // namespace
 
@@ -324,21 +367,23 @@ DadosPedidos dadosRelatorioPedidos(const CriterioPedidos& criterio, const QStrin
       QStringLiteral("SELECT ped_Ono, ped_Data, ped_Total, ped_Forma_Pagamento, ped_Status FROM TB_Pedido") + onde.sql +
       QStringLiteral(" ORDER BY ") +
       (coluna == QLatin1String("ped_Total") ? QStringLiteral("ped_Total, ped_Ono") : QStringLiteral("ped_Ono"));
-  return emLeituraUnica([&] {
+  return emLeituraUnica(Paginas::UmaPassada, [&] {
     DadosPedidos d;
     d.detalhe = consultaTabela(sql, onde.params, {QStringLiteral("ped_Data")});
     // The summary comes from the listed rows themselves, so it always
     // agrees with them.
     const TabelaRelatorio& t = d.detalhe;
     Grupos formas;
-    const std::vector<Grupo*> grupos = agrupaColuna(formas, t, 3);
+    GrupoDaLinha grupo(formas, t, 3);
     for (int r = 0; r < t.linhas(); ++r) {
       ++d.pedidos;
+      // Every method listed, those of orders without a total too.
+      Grupo* g = grupo(r);
       if (t.tipo(r, 2) == TabelaRelatorio::Nulo) continue;
       const Money m =
           t.tipo(r, 2) == TabelaRelatorio::Real ? Money::fromDouble(t.real(r, 2)) : Money::fromSql(t.valor(r, 2));
-      ++grupos[size_t(r)]->linhas;  // orders with a total
-      grupos[size_t(r)]->soma(0, m.cents());
+      ++g->linhas;  // orders with a total
+      g->soma(0, m.cents());
       d.total += m;
     }
     for (const auto& [chave, g] : formas)
@@ -367,7 +412,7 @@ QStringList textosAgrupados(const Grupos& grupos) {
 }
 
 QStringList formasPagamento() {
-  return textosAgrupados(emLeituraUnica([] {
+  return textosAgrupados(emLeituraUnica(Paginas::UmaPassada, [] {
     return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento FROM TB_Pedido WHERE ped_Forma_Pagamento IS NOT NULL"), {},
                   1);
   }));
@@ -378,7 +423,7 @@ TabelaRelatorio dadosFormaPagamento(const std::optional<Periodo>& periodo, const
   onde.periodo(QStringLiteral("ped_Data"), periodo);
   if (forma != kTodos) onde.e(QStringLiteral("ped_Forma_Pagamento = ?"), {forma});
   TabelaRelatorio t({QStringLiteral("ped_Forma_Pagamento"), QStringLiteral("SomaDeped_total")});
-  for (const auto& [chave, g] : emLeituraUnica([&] {
+  for (const auto& [chave, g] : emLeituraUnica(Paginas::UmaPassada, [&] {
          return agrupa(QStringLiteral("SELECT ped_Forma_Pagamento, ") + kCentavosPedido +
                            QStringLiteral(" FROM TB_Pedido") + onde.sql,
                        onde.params, 1);
@@ -397,7 +442,7 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
   if (nome != kTodos) onde.e(QStringLiteral("ped_Entregador = ?"), {nome});
   const QString select =
       QStringLiteral("SELECT ped_Ono, ped_Entregador, ped_Status, ped_Total FROM TB_Pedido") + onde.sql;
-  return emLeituraUnica([&] {
+  return emLeituraUnica(Paginas::UmaPassada, [&] {
     // By name, then number. The rows read in their numbers' order are put
     // in their group's place in one pass: a handful of delivery persons,
     // where ORDER BY would sort every row by name. A name stored as
@@ -412,11 +457,11 @@ TabelaRelatorio dadosEntregador(const std::optional<Periodo>& periodo, const QSt
     std::vector<int> ordem(size_t(t.linhas()));
     {
       Grupos nomes;
-      const std::vector<Grupo*> grupos = agrupaColuna(nomes, t, 1);
-      for (Grupo* g : grupos) ++g->linhas;
+      GrupoDaLinha grupo(nomes, t, 1);
+      for (int r = 0; r < t.linhas(); ++r) ++grupo(r)->linhas;
       qint64 lugar = 0;
       for (auto& [chave, g] : nomes) lugar += std::exchange(g.linhas, lugar);
-      for (size_t r = 0; r < grupos.size(); ++r) ordem[size_t(grupos[r]->linhas++)] = int(r);
+      for (int r = 0; r < t.linhas(); ++r) ordem[size_t(grupo(r)->linhas++)] = r;
     }
     t.reordena(std::move(ordem));
     return t;
@@ -444,7 +489,7 @@ TabelaRelatorio dadosClientes(const QString& ordem, int mesAniversario) {
 }
 
 QStringList categoriasVendidas() {
-  return textosAgrupados(emLeituraUnica([] {
+  return textosAgrupados(emLeituraUnica(Paginas::UmaPassada, [] {
     return agrupa(temResumoVendas() ? QStringLiteral("SELECT res_cat FROM TB_Venda_Resumo WHERE res_Nulos & 2 = 0")
                                     : QStringLiteral("SELECT i.ite_cat") + QLatin1String(kItensDosPedidos) +
                                           QStringLiteral(" WHERE i.ite_cat IS NOT NULL"),
@@ -453,7 +498,7 @@ QStringList categoriasVendidas() {
 }
 
 TabelaRelatorio dadosVendaCategoria(const CriterioVendaCategoria& criterio) {
-  const Grupos grupos = emLeituraUnica([&] {
+  const Grupos grupos = emLeituraUnica(Paginas::UmaPassada, [&] {
     Condicao onde;
     if (temResumoVendas()) {
       onde.periodo(QStringLiteral("res_Data"), criterio.periodo);

@@ -128,6 +128,50 @@ class TstRelatorioLeitura : public QObject {
     QCOMPARE(dadosRelatorioPedidos(c, QStringLiteral("ped_Ono")).detalhe.linhas(), 2);
   }
 
+  // A report that reads every page of its orders once leaves them out of
+  // the connection's page cache (64 MiB for the searches), on top of the
+  // rows it keeps; the cache is as large as before for the searches.
+  void pagesReadLeaveTheCacheSmall_data() {
+    QTest::addColumn<QString>("relatorio");
+    QTest::newRow("delivery persons") << "entregador";
+    QTest::newRow("orders") << "pedidos";
+    QTest::newRow("payment methods") << "formas";
+  }
+  void pagesReadLeaveTheCacheSmall() {
+    QFETCH(QString, relatorio);
+    TestProgram p;
+    p.openDatabase();
+    // 40,000 orders of about 500 bytes: some 20 MB of pages.
+    Executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                           "INSERT INTO TB_Pedido (ped_Ono, ped_Data, ped_Total, ped_Status, ped_Entregador, "
+                           "ped_cli_Observacao) SELECT i, '2026-12-01', i % 97 + 0.5, 'ENTREGUE', "
+                           "CASE i % 3 WHEN 0 THEN 'ZECA' WHEN 1 THEN 'RUI' END, printf('%.480c', 'x') FROM n"),
+            {}, kCnBanco);
+    sqlite3* db = sqliteHandle(cnBanco());
+    const QVariant cache = ValorUnico(QStringLiteral("PRAGMA cache_size"));
+    const auto emCache = [db] {
+      int usados = 0, maximo = 0;
+      sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_USED, &usados, &maximo, 0);
+      return usados;
+    };
+    // What reading the pages costs without a report around it.
+    sqlite3_db_release_memory(db);
+    QCOMPARE(ValorUnico(QStringLiteral("SELECT count(*) FROM TB_Pedido WHERE ped_cli_Observacao <> ''")).toInt(),
+             40000);
+    const int lidas = emCache();
+    QVERIFY2(lidas > 16 << 20, qPrintable(QString::number(lidas)));
+    sqlite3_db_release_memory(db);
+    if (relatorio == QLatin1String("entregador")) {
+      QCOMPARE(dadosEntregador(std::nullopt, kTodos).linhas(), 40000);
+    } else if (relatorio == QLatin1String("pedidos")) {
+      QCOMPARE(dadosRelatorioPedidos({}, QStringLiteral("ped_Total")).pedidos, 40000);
+    } else {
+      QCOMPARE(dadosFormaPagamento(std::nullopt, kTodos).linhas(), 1);
+    }
+    QVERIFY2(emCache() <= 4 << 20, qPrintable(QString::number(emCache())));
+    QCOMPARE(ValorUnico(QStringLiteral("PRAGMA cache_size")), cache);
+  }
+
   // An order stored by another counter between a report's statements is
   // in none of them: the report reads the snapshot its first one read.
   void oneSnapshotWhileAnotherCounterWrites_data() {

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QDate>
 #include <QtTest>
 #include <limits>
@@ -100,6 +102,37 @@ class TstTabelaRelatorio : public QObject {
     for (int i = 0; i < n; i += 997) QCOMPARE(t.linha(i), valores(i));
     QCOMPARE(t.linha(n - 1), valores(n - 1));
     QCOMPARE(copia.linha(n - 11), valores(n - 11));
+  }
+
+  // The rows of the delivery-person report of years of orders (an order
+  // number, a person or none, a status, a total) in no more memory than
+  // their values need: 4 bytes for numbers of millions, 8 for a real, one
+  // each for the person and the status, a tag for the column that mixes
+  // Null and texts. A copy of the table shares them.
+  void rowsTakeTheBytesTheirValuesNeed() {
+    constexpr int n = 200'000;
+    const QByteArray nomes[] = {"CARLOS MOTOBOY", "MARCOS", "RONALDO"};
+    const size_t antes = mallinfo2().uordblks;
+    {
+      TabelaRelatorio t({QStringLiteral("ped_Ono"), QStringLiteral("ped_Entregador"), QStringLiteral("ped_Status"),
+                         QStringLiteral("ped_Total")});
+      for (int i = 0; i < n; ++i) {
+        t.acrescentaInteiro(1'000'000 + i);
+        if (i % 4 == 3)
+          t.acrescentaNulo();
+        else
+          t.acrescentaTexto(nomes[i % 4].constData(), int(nomes[i % 4].size()));
+        t.acrescentaTexto(i % 9 ? "CONCLUIDO" : "CANCELADO", 9);
+        t.acrescentaReal(10.5 + i % 300);
+      }
+      const TabelaRelatorio copia = t;
+      const double porLinha = double(mallinfo2().uordblks - antes) / n;
+      QVERIFY2(porLinha <= 16.0, qPrintable(QStringLiteral("%1 bytes a row").arg(porLinha)));
+      QCOMPARE(copia.linha(n - 1), (QVariantList{qlonglong(1'000'000 + n - 1), QVariant(), QStringLiteral("CONCLUIDO"),
+                                                 10.5 + (n - 1) % 300}));
+      QCOMPARE(t.linha(9),
+               (QVariantList{qlonglong(1'000'009), QStringLiteral("MARCOS"), QStringLiteral("CANCELADO"), 10.5 + 9}));
+    }
   }
 
   // Rows put in another order (twice): the table read keeps its own, and a
