@@ -859,6 +859,9 @@ FRUMENTO_TEST_MAIN(TstReportEngineOutput)
 // to the system at once, under the program's heap policy (which keeps
 // freed blocks in the heap for the next print).
 void TstReportEngineOutput::closingThePreviewGivesItsMemoryBack() {
+#if defined(__SANITIZE_ADDRESS__)
+  QSKIP("AddressSanitizer keeps freed memory in its quarantine: there is no heap of ours to give back");
+#endif
   ReportPrinter::keepPageBuffers();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   malloc_trim(0);

@@ -110,6 +110,9 @@ class TstTabelaRelatorio : public QObject {
   // each for the person and the status, a tag for the column that mixes
   // Null and texts. A copy of the table shares them.
   void rowsTakeTheBytesTheirValuesNeed() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's allocator is not the C library's: its heap figures say nothing");
+#endif
     constexpr int n = 200'000;
     const QByteArray nomes[] = {"CARLOS MOTOBOY", "MARCOS", "RONALDO"};
     const size_t antes = mallinfo2().uordblks;
