@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -159,12 +160,22 @@ inline void esfriaBanco() {
   ::close(fd);
 }
 
+// The screen thread's own CPU time so far, in ms.
+inline double cpuDaTelaMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The longest the window goes without answering: the time between two
-// turns of its event loop, read by a timer that fires at each turn.
+// turns of its event loop, read by a timer that fires at each turn; and the
+// most CPU the screen thread spent between two turns (its work, apart from
+// the time a busy machine gives to others).
 class Batimento {
  public:
   Batimento() {
     m_ultimo.start();
+    m_cpu = cpuDaTelaMs();
     m_timer.setInterval(1);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { marca(); });
     m_timer.start();
@@ -174,22 +185,33 @@ class Batimento {
     marca();
     return m_maior;
   }
+  double maiorTrabalhoMs() {
+    marca();
+    return m_maiorTrabalho;
+  }
 
  private:
   void marca() {
     m_maior = std::max(m_maior, double(m_ultimo.nsecsElapsed()) / 1e6);
     m_ultimo.restart();
+    const double cpu = cpuDaTelaMs();
+    m_maiorTrabalho = std::max(m_maiorTrabalho, cpu - m_cpu);
+    m_cpu = cpu;
   }
   QTimer m_timer;
   QElapsedTimer m_ultimo;
   double m_maior = 0;
+  double m_cpu = 0;
+  double m_maiorTrabalho = 0;
 };
 
 // The keystroke counters: the rows of the answer, and the longest the
-// window went without answering in any run (the typed text drawn first).
-inline void contaResposta(benchmark::State& state, int linhas, double maiorMs) {
+// window went without answering in any run (the typed text drawn first),
+// and the most work it did in one stretch.
+inline void contaResposta(benchmark::State& state, int linhas, double maiorMs, double trabalhoMs) {
   state.counters["rows_read"] = linhas;
   state.counters["longest_unanswered_ms"] = maiorMs;
+  state.counters["longest_work_ms"] = trabalhoMs;
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
@@ -227,7 +249,7 @@ inline void medeAbertura(benchmark::State& state, const std::function<QAbstractI
 inline void medeDigitacao(benchmark::State& state, QAbstractItemView* lista, QLineEdit* caixa, const QString& antes,
                           const QString& depois) {
   int linhas = 0;
-  double maior = 0;
+  double maior = 0, trabalho = 0;
   for (auto _ : state) {
     state.PauseTiming();
     caixa->setText(antes);
@@ -239,10 +261,11 @@ inline void medeDigitacao(benchmark::State& state, QAbstractItemView* lista, QLi
     caixa->repaint();
     linhasNaTela(lista);
     maior = std::max(maior, b.maiorMs());
+    trabalho = std::max(trabalho, b.maiorTrabalhoMs());
     linhas = lista->model()->rowCount();
   }
   fechaJanela(lista->window());
-  contaResposta(state, linhas, maior);
+  contaResposta(state, linhas, maior, trabalho);
 }
 
 // A list shown at its first row, then Ctrl+End (or its scroll bar dragged to
@@ -261,7 +284,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
   if (modelo && !digita) modelo->contaAgora();
   lista->setFocus();
   int linhas = 0;
-  double maior = 0;
+  double maior = 0, trabalho = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (digita) digita();
@@ -282,6 +305,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     while (falta() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lista->viewport()->repaint();
     maior = std::max(maior, b.maiorMs());
+    trabalho = std::max(trabalho, b.maiorTrabalhoMs());
     linhas = m->rowCount();
     if (falta()) {
       state.SkipWithError("last row not shown");
@@ -291,5 +315,6 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
   state.counters["rows"] = linhas;
   if (modelo) state.counters["rows_in_memory"] = modelo->linhasEmMemoria();
   state.counters["longest_unanswered_ms"] = maior;
+  state.counters["longest_work_ms"] = trabalho;
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }

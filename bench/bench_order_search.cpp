@@ -9,7 +9,8 @@
 // each read in full as the window read them before it read by pages.
 // The keystrokes of searches that begin with a wildcard are measured on a
 // busy pizzeria's year (200,000 orders) as well. A keystroke's
-// longest_unanswered_ms is the longest its window went without answering.
+// longest_unanswered_ms is the longest its window went without answering,
+// longest_work_ms the most CPU its screen thread spent in one such stretch.
 // BENCH_SEARCH_DB and BENCH_SEARCH_DB_200K name demo databases kept between
 // runs.
 #include <benchmark/benchmark.h>

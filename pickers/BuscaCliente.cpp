@@ -190,6 +190,10 @@ void BuscaCliente::optEndereco_Click() {
 QVariant BuscaCliente::celula(const LinhaLista& linha, int coluna, int role) const {
   using T = Registro::Tipo;
   static const QColor vermelho(255, 0, 0), vermelhoEscuro(128, 0, 0);
+  // Asked for each role of each cell drawn or measured: the others at once.
+  if (role != Qt::DisplayRole &&
+      (!m_estatisticas || (role != Qt::ForegroundRole && role != Qt::FontRole && role != Qt::ToolTipRole)))
+    return {};
   const QVariant qtd = m_estatisticas ? linha.value(QStringLiteral("Qtd")) : QVariant();
   const QVariant desde = m_estatisticas ? linha.value(QStringLiteral("Cli_Desde")) : QVariant();
   if (role == Qt::DisplayRole) {

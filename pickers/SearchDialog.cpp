@@ -150,7 +150,6 @@ void SearchDialog::fitColumns() {
   // Sized once the window is laid out.
   if (!isVisible()) return;
   QHeaderView* h = lstLista->header();
-  auto* vista = static_cast<QAbstractItemView*>(lstLista);
   const int n = int(m_def.columns.size());
   // Room for the columns with the vertical scroll bar shown, whether it is
   // or not: a list that grows keeps its widths.
@@ -161,7 +160,7 @@ void SearchDialog::fitColumns() {
     total = 0;
     for (int i = 0; i < n; ++i) {
       least[i] = h->sectionSizeHint(i);
-      width[i] = std::max(least[i], vista->sizeHintForColumn(i));
+      width[i] = std::max(least[i], lstLista->larguraConteudo(i));
       total += width[i];
     }
   };

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,7 @@ QThreadPool& leituras() {
 
 ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
+  connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::aoTocar);
   connect(&m_leitura, &QFutureWatcher<std::shared_ptr<Lida>>::finished, this, &ListaSql::aoTerLido);
 }
 
@@ -61,6 +64,8 @@ ListaSql::~ListaSql() {
   paraLeitura();
   m_contagem.waitForFinished();
   m_leitura.waitForFinished();
+  m_toque.waitForFinished();
+  std::free(m_reserva);
 }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
@@ -365,10 +370,50 @@ void ListaSql::espera() {
 
 void ListaSql::aoContar() {
   if (!m_aContar) return;
-  m_aContar = false;
   const QFuture<qint64> f = m_contagem.future();
-  if (f.isCanceled() || f.resultCount() == 0) return;
-  aplica(f.result());
+  if (f.isCanceled() || f.resultCount() == 0) {
+    m_aContar = false;
+    return;
+  }
+  const qint64 n = f.result();
+  if (!m_fim && n - m_linhas.size() >= kLinhasTocadas && !m_reserva && tocaMemoria(n)) return;
+  m_aContar = false;
+  aplica(n);
+  emit contada();
+}
+
+bool ListaSql::tocaMemoria(qint64 n) {
+  // The vertical header keeps a few bytes for each row (8 in Qt 6.4), in
+  // one array. Its pages, first touched on the screen's thread, cost
+  // 120-190 ms for two million rows on a busy virtual machine (a page fault
+  // each): they are touched here, in memory taken from the same heap, which
+  // takes the array when it is given back just before the rows are
+  // inserted. A little more than the array: other memory taken meanwhile
+  // may come first.
+  const size_t bytes = std::bit_ceil(size_t(n) * 8) + (size_t(1) << 20);
+  m_reserva = std::malloc(bytes);
+  if (!m_reserva) return false;
+  m_tocadas = n;
+  m_geracaoTocada = m_geracao;
+  auto promessa = std::make_shared<QPromise<void>>();
+  promessa->start();
+  m_toque.setFuture(promessa->future());
+  // Not in the counts' turn: the next search's count does not wait for it.
+  QThreadPool::globalInstance()->start([promessa, memoria = static_cast<volatile char*>(m_reserva), bytes] {
+    for (size_t i = 0; i < bytes; i += 4096) memoria[i] = 0;
+    promessa->finish();
+  });
+  return true;
+}
+
+void ListaSql::aoTocar() {
+  if (!m_reserva || !m_toque.isFinished()) return;
+  std::free(m_reserva);
+  m_reserva = nullptr;
+  // A list gone on to another search since lists its own count.
+  if (!m_aContar || m_geracaoTocada != m_geracao) return;
+  m_aContar = false;
+  aplica(m_tocadas);
   emit contada();
 }
 
@@ -377,6 +422,9 @@ void ListaSql::contaAgora() {
   if (!m_aContar) return;
   m_contagem.waitForFinished();
   aoContar();
+  if (!m_aContar) return;
+  m_toque.waitForFinished();
+  aoTocar();
 }
 
 void ListaSql::aplica(qint64 n) {

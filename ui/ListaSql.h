@@ -86,6 +86,9 @@ class ListaSql : public QAbstractTableModel {
   static constexpr int kPagina = 100;
   // Rows kept around the ones on screen.
   static constexpr int kJanela = 20 * kPagina;
+  // Rows a count adds to the view from which the memory they take is
+  // touched away from the screen first.
+  static constexpr int kLinhasTocadas = 1 << 16;
 
   explicit ListaSql(const QList<Coluna>& colunas, QObject* parent = nullptr);
   ~ListaSql() override;
@@ -181,6 +184,12 @@ class ListaSql : public QAbstractTableModel {
   void iniciaContagem();
   void paraContagem();
   void aoContar();
+  // Before a count adds many rows to the view: the memory its header will
+  // take for them is touched away from the screen, then given back for the
+  // header to take (see aoContar); aoTocar lists the count once it is.
+  // False when there is no memory to touch.
+  bool tocaMemoria(qint64 n);
+  void aoTocar();
   void aplica(qint64 n);
   // The rows read below the last one held, above the first, or at de.
   void poeAbaixo(Pagina& p, int pedidas);
@@ -221,6 +230,10 @@ class ListaSql : public QAbstractTableModel {
   mutable int m_pendenteDe = -1, m_pendenteAte = -1;
   bool m_querMais = false;  // the view scrolled to the end of the rows read
   QFutureWatcher<qint64> m_contagem;
+  QFutureWatcher<void> m_toque;
+  void* m_reserva = nullptr;    // the memory being touched, given back once it is
+  qint64 m_tocadas = 0;         // the count it was touched for
+  quint64 m_geracaoTocada = 0;  // and the source
   // A read under way over a connection of its own, stopped when the list
   // goes on to another search.
   std::shared_ptr<Contagem> m_emCurso;

@@ -1,6 +1,8 @@
 #include "ui/ListaView.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -140,6 +142,39 @@ QSize ListaView::tamanhoTexto(const QString& texto, int coluna) const {
 }
 
 int ListaView::larguraTexto(const QString& texto, int coluna) const { return tamanhoTexto(texto, coluna).width(); }
+
+int ListaView::larguraConteudo(int coluna) const {
+  // Laying out every cell of a page as the view would took most of a
+  // key's work on the screen. A cell's width grows with its text's
+  // advance in its font: the widest text is found by that, and only its
+  // cell is laid out.
+  const QAbstractItemModel* m = model();
+  const int de = std::max(0, rowAt(0));
+  const int precisao = horizontalHeader()->resizeContentsPrecision();
+  const int ate = precisao < 0 ? m->rowCount() : int(std::min<qint64>(m->rowCount(), qint64(de) + precisao));
+  const QFontMetricsF metricas(font());
+  QHash<QString, qreal> medidas;
+  int maisLarga = -1;
+  qreal maior = -1;
+  for (int r = de; r < ate; ++r) {
+    const QModelIndex i = m->index(r, coluna);
+    const QString texto = i.data(Qt::DisplayRole).toString();
+    const QVariant fonte = i.data(Qt::FontRole);
+    qreal w = 0;
+    if (fonte.isValid()) {
+      w = QFontMetricsF(fonte.value<QFont>()).horizontalAdvance(texto);
+    } else {
+      auto it = medidas.constFind(texto);
+      if (it == medidas.cend()) it = medidas.insert(texto, metricas.horizontalAdvance(texto));
+      w = *it;
+    }
+    if (w > maior) {
+      maior = w;
+      maisLarga = r;
+    }
+  }
+  return maisLarga < 0 ? 0 : sizeHintForIndex(m->index(maisLarga, coluna)).width();
+}
 
 void ListaView::ajustaAltura() {
   // Setting the height walks every row: only when it changes.

@@ -29,6 +29,10 @@ class ListaView : public QTableView {
 
   // The width a cell needs to show texto whole in that column.
   int larguraTexto(const QString& texto, int coluna) const;
+  // The width the column's rows need, as QTableView::sizeHintForColumn
+  // gives it (the rows from the first on screen, as many as the header's
+  // resizeContentsPrecision), at a fraction of its cost.
+  int larguraConteudo(int coluna) const;
 
  protected:
   // Home and End go to the first and last row, as Ctrl+Home and Ctrl+End

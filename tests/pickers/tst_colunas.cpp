@@ -27,6 +27,9 @@ void linhas() {
       .com("cli_Numero", QStringLiteral("12345-A"))
       .insere();
   linhaCliente(QStringLiteral("3333-4444"), QStringLiteral("ANA")).com("cli_ID", 2).insere();
+  // A new client (a first order today), listed last: its dates in bold.
+  linhaCliente(QStringLiteral("2222-3333"), QStringLiteral("ZULEIDE")).com("cli_ID", 99999).insere();
+  linhaPedido(13, QStringLiteral("2222-3333")).com("ped_Data", QStringLiteral("2026-12-14")).insere();
   for (int i = 1; i <= 12; ++i)
     linhaPedido(i, QStringLiteral("91234-5678"))
         .com("ped_Data", QStringLiteral("2026-12-%1").arg(i, 2, 10, QChar(u'0')))
@@ -79,7 +82,11 @@ class TstColunas : public QObject {
     // A cell's text has the style's margin on each side; a heading its own.
     const int margem = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
     const int margemTitulo = 2 * l->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, l->header());
+    bool negrito = false;
     for (int c = 0; c < l->model()->columnCount(); ++c) {
+      // The list's own measure of its rows is the view's.
+      QCOMPARE(l->larguraConteudo(c), static_cast<QAbstractItemView*>(l)->sizeHintForColumn(c));
+      for (int r = 0; r < l->rowCount(); ++r) negrito = negrito || LinhaVista{l, r}.font(c).bold();
       const QString titulo = l->model()->headerData(c, Qt::Horizontal).toString();
       QVERIFY2(largura(l->header()->fontMetrics(), titulo) + margemTitulo <= l->columnWidth(c), qPrintable(titulo));
       for (int r = 0; r < l->rowCount(); ++r) {
@@ -90,6 +97,8 @@ class TstColunas : public QObject {
                  qPrintable(QStringLiteral("%1: \"%2\" in %3 pixels").arg(titulo, it->text(c)).arg(l->columnWidth(c))));
       }
     }
+    // The client find shows each client's orders.
+    if (dialogo == WindowName::frmLocalizar_Cliente) QVERIFY(negrito);
     d->close();
   }
 };

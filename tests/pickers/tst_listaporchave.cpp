@@ -240,9 +240,15 @@ class TstListaPorChave : public QObject {
   }
 
   // Ctrl+End before the list is counted leaves the window answering; the
-  // list goes to its last row when the count comes.
+  // list goes to its last row when the count comes: also when so many rows
+  // come that their memory is made ready away from the screen first.
+  void ctrlEndAntesDaContagem_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("a few windows") << ListaSql::kJanela + 5 * ListaSql::kPagina;
+    QTest::newRow("memory made ready first") << ListaSql::kLinhasTocadas + ListaSql::kJanela;
+  }
   void ctrlEndAntesDaContagem() {
-    const int n = ListaSql::kJanela + 5 * ListaSql::kPagina;
+    QFETCH(int, n);
     QSemaphore contar;
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.lista()->recarrega(fonteNaMemoria(n, &contar));
