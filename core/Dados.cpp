@@ -219,13 +219,6 @@ void FechaConexaoServidor() { closeConnection(kCnServidor); }
 void FechaRecordset() { rsDados.Close(); }
 void FechaRecordset2() { rsDados2.Close(); }
 
-ConexoesProprias::~ConexoesProprias() {
-  for (const QString& n : m_nomes) {
-    closeConnection(n);
-    QSqlDatabase::removeDatabase(n);
-  }
-}
-
 // --- Recordset -------------------------------------------------------------
 
 void Recordset::Open(const QString& sql, const QVariantList& params, const QString& conn) {

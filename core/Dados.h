@@ -46,20 +46,6 @@ void FechaConexaoServidor();
 void FechaRecordset();
 void FechaRecordset2();
 
-// Connections opened by name for one piece of work on a thread of its own
-// (a connection belongs to the thread that opened it): closed and removed
-// when the work ends, however it ends.
-class ConexoesProprias {
- public:
-  explicit ConexoesProprias(QStringList nomes) : m_nomes(std::move(nomes)) {}
-  ~ConexoesProprias();
-  ConexoesProprias(const ConexoesProprias&) = delete;
-  ConexoesProprias& operator=(const ConexoesProprias&) = delete;
-
- private:
-  QStringList m_nomes;
-};
-
 // Milliseconds a statement waits for a lock held by another connection
 // before it fails with "database in use".
 void setBusyTimeout(int ms);

@@ -6,7 +6,7 @@
 
 #include "core/Dados.h"
 
-class VigiaServidor;
+class ServerWatch;
 
 // One table of the online copy and the column by which its hosted rows are
 // found: the key of a table whose rows are replaced (one hosted row per
@@ -45,7 +45,7 @@ class Sincronizacao {
   void setAviso(std::function<void(const Progresso&)> aviso) { m_aviso = std::move(aviso); }
   // Bounds each request to the hosted server; a run cut by it fails with
   // semResposta().
-  void setVigia(VigiaServidor* vigia) { m_vigia = vigia; }
+  void setVigia(ServerWatch* vigia) { m_vigia = vigia; }
   // The failure of a run whose server stopped answering for `segundos`.
   static AppError semResposta(int segundos);
 
@@ -63,5 +63,5 @@ class Sincronizacao {
   QString m_local;
   QString m_servidor;
   std::function<void(const Progresso&)> m_aviso;
-  VigiaServidor* m_vigia = nullptr;
+  ServerWatch* m_vigia = nullptr;
 };

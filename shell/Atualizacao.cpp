@@ -14,10 +14,11 @@
 #include "core/Configuracao.h"
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/ScopedConnections.h"
+#include "core/ServerWatch.h"
 #include "core/ServidorConfig.h"
-#include "core/VigiaServidor.h"
 #include "platform/MessageBox.h"
-#include "shell/ForaDaTela.h"
+#include "shell/OffGuiThread.h"
 #include "ui/TrataErro.h"
 
 namespace {
@@ -39,18 +40,18 @@ bool partes(const QString& versao, QList<qint64>* out) {
 // throws AppError when it refuses the statement.
 std::optional<Recordset> leServidor(const QString& sql) {
   const QString nome = QStringLiteral("cnServidorVersao");
-  ConexoesProprias conexao({nome});
+  ScopedConnections conexao({nome});
   // Read at each check, as the online copy does.
   const ServidorConfig cfg = ServidorConfig::load();
-  VigiaServidor vigia(cfg.timeoutValido());
-  if (!vigia.abre(cfg, nome)) return std::nullopt;
+  ServerWatch vigia(cfg.timeoutValido());
+  if (!vigia.open(cfg, nome)) return std::nullopt;
   try {
-    VigiaServidor::Espera espera(&vigia);
+    ServerWatch::Request espera(&vigia);
     return Recordset(sql, {}, nome);
   } catch (const AppError&) {
     // The driver's words would speak of a lost connection: it is a server
     // out of reach.
-    if (vigia.esgotou()) return std::nullopt;
+    if (vigia.expired()) return std::nullopt;
     throw;
   }
 }
@@ -147,7 +148,7 @@ bool ProcuraAtualizacao(QWidget* parent) {
     // is slow, and one that stopped answering holds the check no longer
     // than the time-out.
     try {
-      executaForaDaTela([&] { lido = leServidor(sql); });
+      runOffGuiThread([&] { lido = leServidor(sql); });
     } catch (const AppError&) {
       strSQL = sql;
       FechaRecordset();

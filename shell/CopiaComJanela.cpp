@@ -3,7 +3,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 
-#include "shell/ForaDaTela.h"
+#include "shell/OffGuiThread.h"
 
 void copiaComJanela(const QString& nome, const QString& texto,
                     const std::function<void(const CopiaBanco::Andamento&)>& trabalho, bool semAndamento) {
@@ -23,7 +23,7 @@ void copiaComJanela(const QString& nome, const QString& texto,
   janela.show();
 
   // The window hears the thread through queued calls, once per thousandth.
-  executaForaDaTela([&janela, &trabalho] {
+  runOffGuiThread([&janela, &trabalho] {
     int dito = 0;
     trabalho([&](qint64 feitos, qint64 total) {
       const int v = total > 0 ? int(std::min<qint64>(kEscala, feitos * kEscala / total)) : 0;

@@ -9,10 +9,10 @@
 
 #include "core/Configuracao.h"
 #include "core/CopiaBanco.h"
+#include "core/Deadline.h"
 #include "core/Encerramento.h"
 #include "core/Globals.h"
 #include "core/PastaFixa.h"
-#include "core/Prazo.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
@@ -26,8 +26,8 @@ ExitSequence* g_atual = nullptr;
 // limit (a hosted server that does not answer, a disk that hangs): the
 // session that sent the signal would kill it anyway, later. It counts on a
 // thread of its own, so a screen thread blocked in a step cannot hold it.
-Prazo& vigia() {
-  static Prazo v([] {
+Deadline& vigia() {
+  static Deadline v([] {
     // Not a clean end: whoever reads the exit code or the log learns that a
     // step did not finish.
     std::fprintf(stderr, "Frumento: encerramento interrompido após %d s sem terminar; código de saída %d.\n",
@@ -51,7 +51,7 @@ ExitSequence::~ExitSequence() {
 ExitSequence* ExitSequence::atual() { return g_atual; }
 
 // The first call counts; later ones keep the first deadline.
-void ExitSequence::armaLimiteDesatendido() { vigia().arma(std::chrono::milliseconds(kLimiteDesatendidoMs), false); }
+void ExitSequence::armaLimiteDesatendido() { vigia().arm(std::chrono::milliseconds(kLimiteDesatendidoMs), false); }
 
 void ExitSequence::encerraDeFora(bool desatendido) {
   if (desatendido) armaLimiteDesatendido();
@@ -60,7 +60,7 @@ void ExitSequence::encerraDeFora(bool desatendido) {
   else
     EncerraPrograma();
   // An exit still running (this call came while it waited) ends the count itself.
-  if (!(g_atual && g_atual->m_emCurso)) vigia().desarma();
+  if (!(g_atual && g_atual->m_emCurso)) vigia().disarm();
 }
 
 bool ExitSequence::encerraSistema() {
@@ -86,7 +86,7 @@ void ExitSequence::encerra(bool desatendido) {
     ~Fim() {
       MessageBox::setUnattended(caixas);
       saida->m_emCurso = false;
-      vigia().desarma();
+      vigia().disarm();
     }
   } fim{this, MessageBox::unattended()};
   if (desatendido) ficaDesatendido();

@@ -10,12 +10,13 @@
 
 #include "core/Dados.h"
 #include "core/Globals.h"
+#include "core/ScopedConnections.h"
+#include "core/ServerWatch.h"
 #include "core/ServidorConfig.h"
-#include "core/VigiaServidor.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
-#include "shell/ForaDaTela.h"
+#include "shell/OffGuiThread.h"
 
 FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   Chrome c;
@@ -95,16 +96,16 @@ void FrmSincroniza::SincronizaDados() {
     const QString banco = caminhoArquivoBanco();
     // Off the screen's thread: a server that is slow to answer or never
     // does would freeze the window for the whole connection time-out.
-    executaForaDaTela([this, empresa, &banco] {
+    runOffGuiThread([this, empresa, &banco] {
       const QString local = QStringLiteral("cnBancoSincroniza");
       const QString servidor = QStringLiteral("cnServidorSincroniza");
-      ConexoesProprias conexoes({local, servidor});
+      ScopedConnections conexoes({local, servidor});
       openSqlite(local, banco);
       // Read at each copy, so that a change of the file needs no restart.
       const ServidorConfig cfg = ServidorConfig::load();
       // No request waits longer than the connection's time-out for its answer.
-      VigiaServidor vigia(cfg.timeoutValido());
-      if (!vigia.abre(cfg, servidor))
+      ServerWatch vigia(cfg.timeoutValido());
+      if (!vigia.open(cfg, servidor))
         throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
       Sincronizacao copia(local, servidor);
       copia.setVigia(&vigia);

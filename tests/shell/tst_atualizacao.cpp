@@ -11,12 +11,12 @@
 #include "core/AtualizacaoConfig.h"
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
-#include "core/Prazo.h"
+#include "core/Deadline.h"
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
 #include "shell/Atualizacao.h"
 #include "shell/MdiPrincipal.h"
-#include "tests/common/ServidorQueTrava.h"
+#include "tests/common/StallingServer.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -240,9 +240,9 @@ class TstAtualizacao : public QObject {
   void aStalledServerEndsTheCheckSilently_data() {
     QTest::addColumn<int>("trava");
     QTest::addColumn<QByteArray>("gatilho");
-    QTest::newRow("never answers the login") << int(ServidorQueTrava::Trava::Sempre) << QByteArray();
-    QTest::newRow("stops after the login") << int(ServidorQueTrava::Trava::AposLogin) << QByteArray();
-    QTest::newRow("stops at the query") << int(ServidorQueTrava::Trava::NoTexto) << QByteArray("TB_PARAMETRO");
+    QTest::newRow("never answers the login") << int(StallingServer::Stall::Always) << QByteArray();
+    QTest::newRow("stops after the login") << int(StallingServer::Stall::AfterLogin) << QByteArray();
+    QTest::newRow("stops at the query") << int(StallingServer::Stall::AtText) << QByteArray("TB_PARAMETRO");
   }
   void aStalledServerEndsTheCheckSilently() {
     QFETCH(int, trava);
@@ -251,24 +251,24 @@ class TstAtualizacao : public QObject {
     Hospedado h;
     h.publica("9.0.0", QVariant());
     FechaConexaoServidor();  // the check goes through the stalling server only
-    ServidorQueTrava travado(h.config(), ServidorQueTrava::Trava(trava), gatilho);
+    StallingServer travado(h.config(), StallingServer::Stall(trava), gatilho);
     ServidorConfig cfg = h.config();
     cfg.host = QStringLiteral("127.0.0.1");
-    cfg.port = travado.porta();
+    cfg.port = travado.port();
     cfg.timeoutSeconds = 2;
     QVERIFY(cfg.save());
 
     bool respondeu = false;
     QTimer relogio;
     relogio.setInterval(10);
-    connect(&relogio, &QTimer::timeout, this, [&] { respondeu = respondeu || travado.travou(); });
+    connect(&relogio, &QTimer::timeout, this, [&] { respondeu = respondeu || travado.stalled(); });
     relogio.start();
     // Far beyond the time-out: a check that waits this long waits for ever.
-    Prazo guarda([] { qFatal("the version check still waits for the stalled server after 60 s"); });
-    guarda.arma(std::chrono::seconds(60));
+    Deadline guarda([] { qFatal("the version check still waits for the stalled server after 60 s"); });
+    guarda.arm(std::chrono::seconds(60));
     QCOMPARE(ProcuraAtualizacao(), false);
-    guarda.desarma();
-    QVERIFY(travado.travou());
+    guarda.disarm();
+    QVERIFY(travado.stalled());
     QVERIFY2(respondeu, "the screen's thread did not run while the check waited for the server");
     QCOMPARE(caixas(), QStringList());
   }

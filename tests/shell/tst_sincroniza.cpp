@@ -20,7 +20,7 @@
 #include "platform/FormRegistry.h"
 #include "shell/Atualizacao.h"
 #include "shell/ExitSequence.h"
-#include "tests/common/ServidorQueTrava.h"
+#include "tests/common/StallingServer.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -380,14 +380,14 @@ class TstSincroniza : public QObject {
     QFETCH(QString, trava);
     Cenario c;
     // The clients' statement goes once the users and categories are committed.
-    ServidorQueTrava travado(c.h.config(),
-                             trava.isEmpty()                   ? ServidorQueTrava::Trava::Sempre
-                             : trava == QLatin1String("login") ? ServidorQueTrava::Trava::AposLogin
-                                                               : ServidorQueTrava::Trava::NoTexto,
-                             QByteArray("INSERT INTO tb_cliente"));
+    StallingServer travado(c.h.config(),
+                           trava.isEmpty()                   ? StallingServer::Stall::Always
+                           : trava == QLatin1String("login") ? StallingServer::Stall::AfterLogin
+                                                             : StallingServer::Stall::AtText,
+                           QByteArray("INSERT INTO tb_cliente"));
     ServidorConfig cfg = c.h.config();
     cfg.host = QStringLiteral("127.0.0.1");
-    cfg.port = travado.porta();
+    cfg.port = travado.port();
     cfg.timeoutSeconds = prazo;
     QVERIFY(cfg.save());
     if (foraDaFaixa)
@@ -400,7 +400,7 @@ class TstSincroniza : public QObject {
       QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
       auto* fechar = f ? f->findChild<QWidget*>(QStringLiteral("btnFechar")) : nullptr;
       // A tick while the copy still waits: no failure on the window yet.
-      if (travado.travou() && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
+      if (travado.stalled() && f && f->isVisible() && fechar && fechar->isHidden()) respondeu = true;
     });
     relogio.start();
 
@@ -421,7 +421,7 @@ class TstSincroniza : public QObject {
     } else {
       falha = executaJanela({}, &etapa);
     }
-    QVERIFY(travado.travou());
+    QVERIFY(travado.stalled());
     QVERIFY2(respondeu, "the window did not answer while the copy waited for the server");
     QCOMPARE(etapa, QString::fromUtf8("Backup não concluído."));
     QCOMPARE(falha, trava.isEmpty()

@@ -1,4 +1,4 @@
-#include "core/VigiaServidor.h"
+#include "core/ServerWatch.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 
 namespace {
 // The sockets the process holds: descriptor and inode.
-QList<QPair<int, quint64>> soquetes() {
+QList<QPair<int, quint64>> sockets() {
   QList<QPair<int, quint64>> out;
   const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System);
   for (const QString& n : fds) {
@@ -24,7 +24,7 @@ QList<QPair<int, quint64>> soquetes() {
 }
 
 // The port of the peer of a TCP socket; -1 for anything else.
-int portaRemota(int fd) {
+int peerPort(int fd) {
   sockaddr_storage a{};
   socklen_t n = sizeof a;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) return -1;
@@ -34,36 +34,36 @@ int portaRemota(int fd) {
 }
 }  // namespace
 
-VigiaServidor::VigiaServidor(int segundos)
-    : m_segundos(segundos), m_prazo([this] {
-        m_esgotou = true;
-        corta();
+ServerWatch::ServerWatch(int seconds)
+    : m_seconds(seconds), m_deadline([this] {
+        m_expired = true;
+        cut();
       }) {}
 
-bool VigiaServidor::abre(const ServidorConfig& cfg, const QString& nome) {
-  m_porta = cfg.port;
-  m_antes.clear();
-  for (const auto& s : soquetes()) m_antes.insert(s.second);
-  Espera e(this);
-  return cfg.open(nome);
+bool ServerWatch::open(const ServidorConfig& cfg, const QString& name) {
+  m_port = cfg.port;
+  m_before.clear();
+  for (const auto& s : sockets()) m_before.insert(s.second);
+  Request r(this);
+  return cfg.open(name);
 }
 
-VigiaServidor::Espera::Espera(VigiaServidor* v) : m_v(v) {
-  if (m_v) m_v->m_prazo.arma(std::chrono::seconds(m_v->m_segundos));
+ServerWatch::Request::Request(ServerWatch* w) : m_w(w) {
+  if (m_w) m_w->m_deadline.arm(std::chrono::seconds(m_w->m_seconds));
 }
 
-VigiaServidor::Espera::~Espera() {
-  if (m_v) m_v->m_prazo.desarma();
+ServerWatch::Request::~Request() {
+  if (m_w) m_w->m_deadline.disarm();
 }
 
 // Every socket made since the connection began whose peer is the server's
 // port (any port when the settings leave it to the driver). The waiting
 // thread is inside the driver, so these stay open while they are cut.
-void VigiaServidor::corta() {
-  for (const auto& s : soquetes()) {
-    if (m_antes.contains(s.second)) continue;
-    const int porta = portaRemota(s.first);
-    if (porta < 0 || (m_porta > 0 && porta != m_porta)) continue;
+void ServerWatch::cut() {
+  for (const auto& s : sockets()) {
+    if (m_before.contains(s.second)) continue;
+    const int port = peerPort(s.first);
+    if (port < 0 || (m_port > 0 && port != m_port)) continue;
     ::shutdown(s.first, SHUT_RDWR);
   }
 }

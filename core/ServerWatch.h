@@ -4,7 +4,7 @@
 #include <QString>
 #include <atomic>
 
-#include "core/Prazo.h"
+#include "core/Deadline.h"
 
 struct ServidorConfig;
 
@@ -16,40 +16,40 @@ struct ServidorConfig;
 // sockets of the watched connection are shut down, which the driver takes
 // for a lost connection: the statement fails at once and the server, when
 // it comes back, rolls back what was not committed.
-class VigiaServidor {
+class ServerWatch {
  public:
-  explicit VigiaServidor(int segundos);
-  VigiaServidor(const VigiaServidor&) = delete;
-  VigiaServidor& operator=(const VigiaServidor&) = delete;
+  explicit ServerWatch(int seconds);
+  ServerWatch(const ServerWatch&) = delete;
+  ServerWatch& operator=(const ServerWatch&) = delete;
 
-  // Opens the connection `nome` with `cfg` under the bound; the sockets it
+  // Opens the connection `name` with `cfg` under the bound; the sockets it
   // makes to the server are the ones the bound cuts.
-  bool abre(const ServidorConfig& cfg, const QString& nome);
+  bool open(const ServidorConfig& cfg, const QString& name);
 
   // One request and its answer, from its construction to its end; null
   // watches nothing.
-  class Espera {
+  class Request {
    public:
-    explicit Espera(VigiaServidor* v);
-    ~Espera();
-    Espera(const Espera&) = delete;
-    Espera& operator=(const Espera&) = delete;
+    explicit Request(ServerWatch* w);
+    ~Request();
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
 
    private:
-    VigiaServidor* m_v;
+    ServerWatch* m_w;
   };
 
   // True once an answer took longer than the bound.
-  bool esgotou() const { return m_esgotou; }
-  int segundos() const { return m_segundos; }
+  bool expired() const { return m_expired; }
+  int seconds() const { return m_seconds; }
 
  private:
-  void corta();
+  void cut();
 
-  const int m_segundos;
+  const int m_seconds;
   // Set before the first request, read when the bound passes.
-  int m_porta = 0;
-  QSet<quint64> m_antes;  // sockets of the process before the connection
-  std::atomic<bool> m_esgotou{false};
-  Prazo m_prazo;
+  int m_port = 0;
+  QSet<quint64> m_before;  // sockets of the process before the connection
+  std::atomic<bool> m_expired{false};
+  Deadline m_deadline;
 };

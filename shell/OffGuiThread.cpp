@@ -1,11 +1,11 @@
-#include "shell/ForaDaTela.h"
+#include "shell/OffGuiThread.h"
 
 #include <QEventLoop>
 #include <QThread>
 #include <exception>
 #include <memory>
 
-void executaForaDaTela(const std::function<void()>& trabalho) {
+void runOffGuiThread(const std::function<void()>& trabalho) {
   std::exception_ptr falha;
   std::unique_ptr<QThread> thread(QThread::create([&falha, &trabalho] {
     try {

@@ -7,4 +7,4 @@
 // queued calls, while what is typed or clicked waits. Rethrows what the
 // work threw. The work must open connections of its own: a database
 // connection belongs to the thread that opened it.
-void executaForaDaTela(const std::function<void()>& trabalho);
+void runOffGuiThread(const std::function<void()>& trabalho);
