@@ -337,7 +337,9 @@ endfunction()
 # test and what it drives include. Only Qt's and the standard library's
 # headers are precompiled: a source still has to include ours, and a
 # widget-free test gets no widget header. Each header is some 300 MB, so
-# the tests of every folder share one (see frumento_test_precompile).
+# the tests that compile alike share one whatever their folder: one for the
+# tests with windows, one for the widget-free tests (see
+# frumento_test_precompile).
 option(FRUMENTO_PCH "Precompile the Qt headers the test programs include" ON)
 set(_frumento_pch_core <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QCoreApplication>
     <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo> <QHash> <QList> <QLocale> <QObject> <QPointer>
