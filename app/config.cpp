@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -65,15 +66,64 @@ QTextStream& err() {
 
 void fail(const QString& message) { err() << "frumento-config: " << message << Qt::endl; }
 
-// The limit a value breaks, as the message that names it; empty when the
-// program reads the value as meant.
+// How a message names a character the file cannot hold.
+QString characterName(QChar c) {
+  switch (c.unicode()) {
+    case u'\n':
+      return QStringLiteral("a line break");
+    case u'\r':
+      return QStringLiteral("a carriage return");
+    case u'\t':
+      return QStringLiteral("a tab");
+    case 0:
+      return QStringLiteral("a null character");
+    default:
+      return QStringLiteral("the control character U+%1")
+          .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+  }
+}
+
+// A character the configuration file cannot keep inside a value: the line
+// ends there for the program's reader (the null too for the Windows one).
+bool endsTheLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0); }
+
+// The limit a value breaks, as the message that names it and says what to
+// change; empty when the program reads the value back as given.
 QString broken(const Key& k, const QString& value) {
   const QString option = QStringLiteral("--") + QLatin1String(k.option);
-  const qsizetype length = value.trimmed().size();
-  if (length > kMaxValue)
-    return QStringLiteral("%1: at most %2 characters (%3 given)").arg(option).arg(kMaxValue).arg(length);
+  if (value.size() > kMaxValue)
+    return QStringLiteral("%1: at most %2 characters (%3 given)").arg(option).arg(kMaxValue).arg(value.size());
   if (Cp1252::decode(Cp1252::encode(value)) != value)
     return QStringLiteral("%1: only characters of Windows-1252, the configuration file's code page").arg(option);
+  // Each value is one line of the file, and the name, the street and the
+  // telephone are each one line of the ticket.
+  for (qsizetype i = 0; i < value.size(); ++i)
+    if (value[i].category() == QChar::Other_Control)
+      return QStringLiteral("%1: character %2 is %3, which a value cannot hold: leave it out")
+          .arg(option)
+          .arg(i + 1)
+          .arg(characterName(value[i]));
+  // Blanks at either end are dropped when a value is scrambled.
+  if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()))
+    return QStringLiteral(
+               "%1: the value begins or ends with a blank, which the configuration does not keep: "
+               "give it without that blank")
+        .arg(option);
+  if (PastaPrograma::storedScrambled(QString::fromLatin1(k.number))) {
+    // Each character's code is combined with its position; where that
+    // gives the code of a line break, the file cannot hold the value.
+    const QString stored = DecodificaValor(value);
+    for (qsizetype i = 0; i < stored.size(); ++i)
+      if (endsTheLine(stored[i]))
+        return QStringLiteral(
+                   "%1: character %2 (\"%3\") would be stored scrambled as %4, which the "
+                   "configuration file cannot hold: change that character, or add or remove "
+                   "one before it")
+            .arg(option)
+            .arg(i + 1)
+            .arg(value[i])
+            .arg(characterName(stored[i]));
+  }
   switch (k.rule) {
     case Rule::Text:
       return {};
@@ -140,10 +190,13 @@ QString notWritable(const QString& file) {
   return {};
 }
 
+const QString kNew = QStringLiteral(".novo");
+const QString kKept = QStringLiteral(".anterior");
+
 // A new file beside \p target holding its bytes (none when it does not
 // exist yet), with \p mode; empty when it could not be made.
 QString copyBeside(const QString& target, QFileDevice::Permissions mode) {
-  const QString copy = target + QStringLiteral(".novo");
+  const QString copy = target + kNew;
   QFile::remove(copy);
   QFile in(target);
   QByteArray bytes;
@@ -162,18 +215,51 @@ QString copyBeside(const QString& target, QFileDevice::Permissions mode) {
   return copy;
 }
 
+// Whether the bytes of a file (or the names of a folder) reached the disk.
+bool synced(const QString& path) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Written beside the files once every new file is whole: a run stopped
+// midway after it is finished by the next run, one stopped before it is
+// undone.
+bool writeMarker(const QString& marker, const QStringList& names) {
+  const QString part = marker + kNew;
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(names.join(u'\n').toUtf8() + '\n') < 0 ||
+      !f.flush()) {
+    f.close();
+    QFile::remove(part);
+    return false;
+  }
+  f.close();
+  if (!synced(part) || std::rename(native(part).constData(), native(marker).constData()) != 0) {
+    QFile::remove(part);
+    return false;
+  }
+  return synced(QFileInfo(marker).absolutePath());
+}
+
 // Puts each copy in its file's place, all or none: a file already replaced
-// is put back when a later one cannot be.
-bool replaceAll(const QList<QPair<QString, QString>>& copies) {
+// is put back when a later one cannot be, and a run stopped midway is put
+// right by the next (see putRight).
+bool replaceAll(const QList<QPair<QString, QString>>& copies, const QString& marker) {
   QStringList kept;  // the earlier files, kept under another name meanwhile
   auto dropKept = [&] {
     for (const QString& k : kept)
       if (!k.isEmpty()) QFile::remove(k);
   };
+  for (const auto& c : copies)
+    if (!synced(c.first)) return false;
+  QStringList names;
   for (const auto& [copy, target] : copies) {
     QString k;
     if (QFileInfo::exists(target)) {
-      k = target + QStringLiteral(".anterior");
+      k = target + kKept;
       QFile::remove(k);
       if (::link(native(target).constData(), native(k).constData()) != 0) {
         dropKept();
@@ -181,6 +267,11 @@ bool replaceAll(const QList<QPair<QString, QString>>& copies) {
       }
     }
     kept.append(k);
+    names.append(QFileInfo(target).fileName());
+  }
+  if (!writeMarker(marker, names)) {
+    dropKept();
+    return false;
   }
   for (qsizetype i = 0; i < copies.size(); ++i) {
     if (std::rename(native(copies[i].first).constData(), native(copies[i].second).constData()) == 0) continue;
@@ -190,10 +281,83 @@ bool replaceAll(const QList<QPair<QString, QString>>& copies) {
       else
         std::rename(native(kept[j]).constData(), native(copies[j].second).constData());
     }
+    QFile::remove(marker);
     dropKept();
     return false;
   }
+  QFile::remove(marker);
   dropKept();
+  return true;
+}
+
+QString listed(const QStringList& files) {
+  QStringList names;
+  for (const QString& f : files) names.append(QFileInfo(f).fileName());
+  return names.join(QStringLiteral(", "));
+}
+
+// What a run stopped midway (killed, a power cut) left beside `targets`:
+// one stopped after its marker is finished, one stopped before it is
+// undone, and the files left over are removed; says which. False, with
+// the reason told, when the files could not be put right.
+bool putRight(const QStringList& targets, const QString& marker) {
+  const QString folder = QFileInfo(marker).absolutePath();
+  QStringList found;
+  for (const QString& t : targets)
+    for (const QString& f : {t + kNew, t + kKept})
+      if (QFileInfo::exists(f)) found.append(f);
+  if (QFileInfo::exists(marker + kNew)) found.append(marker + kNew);
+  const bool committed = QFileInfo::exists(marker);
+  if (!committed && found.isEmpty()) return true;
+  auto move = [](const QString& from, const QString& to) {
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+  };
+  QStringList changed;
+  bool ok = true;
+  QString what;
+  if (committed) {
+    QFile m(marker);
+    const QStringList names =
+        m.open(QIODevice::ReadOnly) ? QString::fromUtf8(m.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    for (const QString& n : names) {
+      const QString t = folder + u'/' + n;
+      if (!QFileInfo::exists(t + kNew)) continue;
+      ok = ok && move(t + kNew, t);
+      changed.append(t);
+    }
+    what = QStringLiteral("was stopped while it replaced its files: its change to %1 was finished");
+  } else if (std::any_of(targets.begin(), targets.end(),
+                         [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
+    // Nothing replaced yet, or (by a run that kept no marker) some files
+    // only: each gets back what it held before that run.
+    for (const QString& t : targets) {
+      if (QFileInfo::exists(t + kKept)) {
+        ok = ok && move(t + kKept, t);
+        changed.append(t);
+      }
+    }
+    what = QStringLiteral(
+        "was stopped before it had replaced its files: it was undone, and %1 holds what it held "
+        "before that run");
+  } else {
+    what = QStringLiteral("had replaced its files but was stopped before it removed what it kept beside them");
+  }
+  if (ok) {
+    // A kept file that is the very file (not yet replaced) stays after the
+    // rename: it goes with the rest.
+    for (const QString& f : found)
+      if (QFileInfo::exists(f) && !QFile::remove(f)) ok = false;
+    if (committed && !QFile::remove(marker)) ok = false;
+  }
+  if (!ok) {
+    fail(QStringLiteral("an earlier run was stopped midway and %1 could not be put right (is the folder "
+                        "read-only?): nothing was written")
+             .arg(listed(targets)));
+    return false;
+  }
+  err() << "frumento-config: an earlier run " << what.arg(changed.isEmpty() ? listed(targets) : listed(changed))
+        << "; the files it left (" << listed(found + (committed ? QStringList{marker} : QStringList()))
+        << ") were removed" << Qt::endl;
   return true;
 }
 
@@ -239,6 +403,9 @@ int main(int argc, char** argv) {
     fail(QStringLiteral("%1 does not exist").arg(file));
     return 1;
   }
+  const QString ajustes = Ajustes::arquivo();
+  const QString marker = QFileInfo(file).absolutePath() + QStringLiteral("/frumento-config.troca");
+  if (!putRight({file, ajustes}, marker)) return 1;
 
   QList<QPair<QString, QString>> values;
   QStringList refused;
@@ -275,7 +442,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const QString ajustes = Ajustes::arquivo();
   QStringList targets;
   if (!values.isEmpty()) targets.append(file);
   if (cli.isSet(support)) targets.append(ajustes);
@@ -305,8 +471,7 @@ int main(int argc, char** argv) {
       dropCopies();
       for (const Key& k : kKeys)
         if (key == QLatin1String(k.number)) {
-          fail(QStringLiteral("--%1: the value cannot be stored so that the program reads it back as given "
-                              "(scrambled, it would hold a line break, or a blank or quote at an end): "
+          fail(QStringLiteral("--%1: the value did not read back from the configuration file as given: "
                               "nothing was written")
                    .arg(QLatin1String(k.option)));
           return 1;
@@ -327,7 +492,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!replaceAll(copies)) {
+  if (!replaceAll(copies, marker)) {
     dropCopies();
     fail(QStringLiteral("could not replace %1: nothing was written").arg(targets.join(QStringLiteral(" and "))));
     return 1;

@@ -36,11 +36,13 @@ QString LeINI(const QString& section, const QString& key, const QString& file) {
 }
 
 bool GravaINI(const QString& section, const QString& key, const QString& value, const QString& file) {
-  // The reader drops blanks around a value and one pair of quotes around it:
-  // such a value is written in quotes so that it reads back as it was.
+  // The reader drops blanks and tabs around a value and one pair of quotes
+  // around it: such a value is written in quotes so that it reads back as it
+  // was.
+  auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
   const bool aspas =
       !value.isEmpty() &&
-      (value.front() == u' ' || value.back() == u' ' ||
+      (blank(value.front()) || blank(value.back()) ||
        ((value.front() == u'"' || value.front() == u'\'') && value.size() >= 2 && value.back() == value.front()));
   return ProfileIni::write(file, section, key, aspas ? u'"' + value + u'"' : value);
 }

@@ -12,8 +12,9 @@ QString ArquivoConfiguracao();
 
 QString LeINI(const QString& section, const QString& key, const QString& file);
 // Writes one value, creating file, section and key as needed; false when
-// the file could not be written. A value with a blank at either end, or
-// wrapped in quotes, is written in quotes so that LeINI gives it back whole.
+// the file could not be written. A value with a blank or tab at either end,
+// or wrapped in quotes, is written in quotes so that LeINI gives it back
+// whole.
 bool GravaINI(const QString& section, const QString& key, const QString& value, const QString& file);
 // Scrambles a plain value or unscrambles a scrambled one (its own inverse);
 // trims the caller's variable.

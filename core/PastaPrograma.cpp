@@ -13,7 +13,7 @@
 namespace {
 const QStringList kKeys = {"1", "2", "3", "4", "5", "6", "8", "9", "13", "14", "15", "16"};
 
-bool plainKey(const QString& k) { return k == QStringLiteral("6") || k == QStringLiteral("8"); }
+bool plainKey(const QString& k) { return !PastaPrograma::storedScrambled(k); }
 
 void copyResources(const QString& prefix, const QString& target) {
   QDir().mkpath(target);
@@ -27,6 +27,10 @@ void copyResources(const QString& prefix, const QString& target) {
   }
 }
 }  // namespace
+
+bool PastaPrograma::storedScrambled(const QString& key) {
+  return key != QStringLiteral("6") && key != QStringLiteral("8");
+}
 
 QList<QPair<QString, QString>> PastaPrograma::configuracaoPadrao() {
   QList<QPair<QString, QString>> out;

@@ -24,4 +24,6 @@ struct PastaPrograma {
   // where they are stored scrambled.
   static QList<QPair<QString, QString>> leConfiguracao(const QString& file);
   static QList<QPair<QString, QString>> configuracaoPadrao();
+  // Whether the value of `key` is stored scrambled (all but "6" and "8").
+  static bool storedScrambled(const QString& key);
 };

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include "core/Autoridade.h"
@@ -23,8 +24,10 @@ struct Run {
   QString err;
 };
 
-Run command(const QStringList& args, const QByteArray& input = {}) {
+Run command(const QStringList& args, const QByteArray& input = {},
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(testBinaryDir() + QStringLiteral("/Frumento/frumento-config"), args);
   if (!p.waitForStarted(60000)) return {-1, {}, p.errorString()};
   p.write(input);
@@ -136,9 +139,32 @@ class TstConfigCommand : public QObject {
     QTest::addColumn<QString>("limit");     // what the message says
     QTest::newRow("no configuration there") << QStringList{"--company", "X"} << false << "does not exist";
     QTest::newRow("database folder without /") << QStringList{"--database", "/srv/pizzaria"} << true << "end in /";
-    // "A" at position 75 scrambles to a line feed.
-    QTest::newRow("unscramblable") << QStringList{"--street", QString(74, u'x') + u'A'} << true
-                                   << "--street: the value cannot be stored";
+    // "A" (65) at position 75 scrambles to a line feed: 65 xor 75 = 10.
+    QTest::newRow("scrambles to a line feed")
+        << QStringList{"--street", QString(74, u'x') + u'A'} << true
+        << "--street: character 75 (\"A\") would be stored scrambled as a line break";
+    // "X" (88) at position 82: 88 xor 82 = 10; at position 85, 13 ("Z" is
+    // 90: 90 xor 82, 83 and 84 are 8, 9 and 14).
+    QTest::newRow("99 X") << QStringList{"--company", QString(99, u'X')} << true
+                          << "--company: character 82 (\"X\") would be stored scrambled as a line break";
+    QTest::newRow("254 X") << QStringList{"--company", QString(254, u'X')} << true
+                           << "--company: character 82 (\"X\") would be stored scrambled as a line break";
+    QTest::newRow("scrambles to a carriage return")
+        << QStringList{"--company", QString(81, u'X') + QStringLiteral("ZZZX")} << true
+        << "--company: character 85 (\"X\") would be stored scrambled as a carriage return";
+    // The ticket header has one line for each of these.
+    QTest::newRow("line break") << QStringList{"--company", "PIZZA\nBELLA"} << true
+                                << "--company: character 6 is a line break";
+    QTest::newRow("tab") << QStringList{"--street", "RUA X\t12"} << true << "--street: character 6 is a tab";
+    QTest::newRow("other control") << QStringList{"--owner", QStringLiteral("ANA\u0007")} << true
+                                   << "--owner: character 4 is the control character U+0007";
+    // The program drops them: one rule and one message, whatever the blank.
+    QTest::newRow("blanks at both ends") << QStringList{"--street", " RUA X "} << true
+                                         << "--street: the value begins or ends with a blank";
+    QTest::newRow("blank at the start") << QStringList{"--telephone", " 2555-0101"} << true
+                                        << "--telephone: the value begins or ends with a blank";
+    QTest::newRow("no-break space at the end") << QStringList{"--company", QStringLiteral("PIZZARIA\u00a0")} << true
+                                               << "--company: the value begins or ends with a blank";
     QTest::newRow("outside Windows-1252") << QStringList{"--owner", "Łucja"} << true << "Windows-1252";
     QTest::newRow("255 characters") << QStringList{"--owner", QString(255, u'x')} << true << "at most 254 characters";
     QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true << "colour";
@@ -239,6 +265,78 @@ class TstConfigCommand : public QObject {
     QVERIFY2(!(r.err + r.out).contains(QStringLiteral("segredo"), Qt::CaseInsensitive), qPrintable(r.err));
     QVERIFY(!QFile::exists(p.folder() + QStringLiteral("/Configuracao/Ajustes.ini")));
     QCOMPARE(fileText(p.configFile()), before);
+  }
+
+  // Values as long as the program reads, stored whole wherever their
+  // scrambled form fits on a line: one that ends in a tab once scrambled
+  // ("X" at position 81: 88 xor 81 = 9) and a name of words none of whose
+  // characters scrambles to a line break.
+  void longValuesAreStored_data() {
+    QTest::addColumn<QString>("company");
+    QTest::newRow("81 X") << QString(81, u'X');
+    const QString words = QStringLiteral(
+        "RAPIDA FORNO COPACABANA BELLA ELIA COPACABANA BOTAFOGO FORNO ENTREGA NAPOLI CANTINA DONA DONA PIZZARIA "
+        "ENTREGA ELIA ELIA COPACABANA COPACABANA NAPOLI ELIA PIZZARIA ELIA CANTINA BELLA FORNO PIZZARIA BELLA "
+        "MASSAS ELIA ENTREGA DOCES BELLA LENHA MASSAS COPAC");
+    QCOMPARE(words.size(), 254);
+    QTest::newRow("254 characters of words") << words;
+  }
+  void longValuesAreStored() {
+    QFETCH(QString, company);
+    TestProgram p;
+    const Run r = command({QStringLiteral("--folder"), p.folder(), QStringLiteral("--company"), company});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(p.runMain());
+    QCOMPARE(strEmpresa, company);
+  }
+
+  // A run killed midway: the next run finishes it (once every new file was
+  // whole) or undoes it, says which, and leaves no file behind.
+  void killedRunIsPutRight_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<bool>("finished");  // else undone
+    QTest::newRow("between the two renames") << "rename:/Configuracao/Ajustes.ini" << true;
+    QTest::newRow("before the first rename") << "rename:/Configuracao/Configuracao.ini" << true;
+    QTest::newRow("before any file was replaced") << "link:.ini.anterior" << false;
+  }
+  void killedRunIsPutRight() {
+    QFETCH(QString, stopAt);
+    QFETCH(bool, finished);
+    TestProgram p;
+    const QString folder = p.folder() + QStringLiteral("/Configuracao");
+    const QStringList base{QStringLiteral("--folder"), p.folder()};
+    QVERIFY(command(base + QStringList{"--support-login", "joana"}, "antiga\n").exitCode == 0);
+    const QString companyBefore = ProfileIni::read(p.configFile(), "Geral", "2");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STOP_AT_CALL));
+    env.insert(QStringLiteral("FRUMENTO_STOP_AT"), stopAt);
+    // Under AddressSanitizer the command's own runtime would refuse to
+    // come second.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    const Run killed =
+        command(base + QStringList{"--company", "NOVA PIZZARIA", "--support-login", "maria"}, "nova\n", env);
+    QCOMPARE(killed.exitCode, -1);
+    QVERIFY(QDir(folder).entryList(QDir::Files).size() > 2);
+
+    const Run next = command(base + QStringList{"--state", "SP"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QVERIFY2(next.err.contains(QStringLiteral("an earlier run")), qPrintable(next.err));
+    QVERIFY2(next.err.contains(finished ? QStringLiteral("finished") : QStringLiteral("undone")), qPrintable(next.err));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("Ajustes.ini"), QStringLiteral("Configuracao.ini")}));
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "2"),
+             finished ? scrambled(QStringLiteral("NOVA PIZZARIA")) : companyBefore);
+    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "16"), scrambled(QStringLiteral("SP")));
+    QCOMPARE(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("NOVA")), finished);
+    QCOMPARE(Autoridade::ehLoginSuporte(QStringLiteral("JOANA"), QStringLiteral("ANTIGA")), !finished);
+    QCOMPARE(modoDe(folder + QStringLiteral("/Ajustes.ini")), 0600);
+
+    // Nothing is left to put right.
+    const Run again = command(base);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(!again.err.contains(QStringLiteral("earlier run")), qPrintable(again.err));
   }
 
   // The password comes on the standard input, in capitals as the login
