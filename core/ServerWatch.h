@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <atomic>
@@ -16,14 +17,21 @@ struct ServidorConfig;
 // sockets of the watched connection are shut down, which the driver takes
 // for a lost connection: the statement fails at once and the server, when
 // it comes back, rolls back what was not committed.
+//
+// Only the watched connection's own socket is cut, through a descriptor of
+// the watch's own that nobody else closes: PostgreSQL's driver names it
+// once the connection is open; the ODBC driver never does, and during the
+// login neither does, so there it is the socket to the server's port made
+// since the login began.
 class ServerWatch {
  public:
   explicit ServerWatch(int seconds);
+  ~ServerWatch();
   ServerWatch(const ServerWatch&) = delete;
   ServerWatch& operator=(const ServerWatch&) = delete;
 
-  // Opens the connection `name` with `cfg` under the bound; the sockets it
-  // makes to the server are the ones the bound cuts.
+  // Opens the connection `name` with `cfg` under the bound and takes hold
+  // of its socket, which the bound then cuts.
   bool open(const ServidorConfig& cfg, const QString& name);
 
   // One request and its answer, from its construction to its end; null
@@ -47,9 +55,13 @@ class ServerWatch {
   void cut();
 
   const int m_seconds;
-  // Set before the first request, read when the bound passes.
+  // Set before the first request, read when the bound passes. Duplicates
+  // of the connection's descriptors: nobody else closes them, so no other
+  // socket can take their numbers.
+  QList<int> m_sockets;
+  bool m_open = false;
   int m_port = 0;
-  QSet<quint64> m_before;  // sockets of the process before the connection
+  QSet<quint64> m_before;  // sockets of the process before the login
   std::atomic<bool> m_expired{false};
   Deadline m_deadline;
 };

@@ -52,6 +52,16 @@ struct TestPostgres {
   QString user;
   QString database;
   static bool available(TestPostgres* out, QString* why);
+  // Hosted-connection settings for this server, through PostgreSQL's driver.
+  ServidorConfig config() const {
+    ServidorConfig c;
+    c.driver = QStringLiteral("QPSQL");
+    c.host = host;
+    c.port = port;
+    c.user = user;
+    c.database = database;
+    return c;
+  }
 };
 
 // A database of its own on that PostgreSQL, with the hosted tables of the

@@ -69,12 +69,7 @@ class TstServidor : public QObject {
     TestPostgres pg;
     QString why;
     if (!TestPostgres::available(&pg, &why)) QFAIL(qPrintable(why));
-    ServidorConfig c;
-    c.driver = QStringLiteral("QPSQL");
-    c.host = pg.host;
-    c.port = pg.port;
-    c.user = pg.user;
-    c.database = pg.database;
+    ServidorConfig c = pg.config();
     c.password = QString();
     QVERIFY(c.save());
     FechaConexaoServidor();
