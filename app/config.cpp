@@ -312,7 +312,7 @@ bool putRight(const QStringList& targets, const QString& marker) {
   auto move = [](const QString& from, const QString& to) {
     return std::rename(native(from).constData(), native(to).constData()) == 0;
   };
-  QStringList changed;
+  QStringList placed;  // new files put in place now
   bool ok = true;
   QString what;
   if (committed) {
@@ -323,31 +323,35 @@ bool putRight(const QStringList& targets, const QString& marker) {
       const QString t = folder + u'/' + n;
       if (!QFileInfo::exists(t + kNew)) continue;
       ok = ok && move(t + kNew, t);
-      changed.append(t);
+      placed.append(t);
     }
-    what = QStringLiteral("was stopped while it replaced its files: its change to %1 was finished");
+    what = placed.isEmpty() ? QStringLiteral("was stopped after it had replaced its files: it is finished")
+                            : QStringLiteral(
+                                  "was stopped while it replaced its files: it is finished now, the new %1 "
+                                  "put in place")
+                                  .arg(listed(placed));
   } else if (std::any_of(targets.begin(), targets.end(),
                          [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
     // Nothing replaced yet, or (by a run that kept no marker) some files
     // only: each gets back what it held before that run.
-    for (const QString& t : targets) {
-      if (QFileInfo::exists(t + kKept)) {
-        ok = ok && move(t + kKept, t);
-        changed.append(t);
-      }
-    }
-    what = QStringLiteral(
-        "was stopped before it had replaced its files: it was undone, and %1 holds what it held "
-        "before that run");
+    for (const QString& t : targets)
+      if (QFileInfo::exists(t + kKept)) ok = ok && move(t + kKept, t);
+    what = QStringLiteral("was stopped before it had replaced its files: it is undone, %1 as before it")
+               .arg(listed(targets));
   } else {
     what = QStringLiteral("had replaced its files but was stopped before it removed what it kept beside them");
   }
+  QStringList removed;
   if (ok) {
     // A kept file that is the very file (not yet replaced) stays after the
     // rename: it goes with the rest.
-    for (const QString& f : found)
-      if (QFileInfo::exists(f) && !QFile::remove(f)) ok = false;
-    if (committed && !QFile::remove(marker)) ok = false;
+    for (const QString& f : found + (committed ? QStringList{marker} : QStringList())) {
+      if (!QFileInfo::exists(f)) continue;
+      if (QFile::remove(f))
+        removed.append(f);
+      else
+        ok = false;
+    }
   }
   if (!ok) {
     fail(QStringLiteral("an earlier run was stopped midway and %1 could not be put right (is the folder "
@@ -355,9 +359,9 @@ bool putRight(const QStringList& targets, const QString& marker) {
              .arg(listed(targets)));
     return false;
   }
-  err() << "frumento-config: an earlier run " << what.arg(changed.isEmpty() ? listed(targets) : listed(changed))
-        << "; the files it left (" << listed(found + (committed ? QStringList{marker} : QStringList()))
-        << ") were removed" << Qt::endl;
+  err() << "frumento-config: an earlier run " << what;
+  if (!removed.isEmpty()) err() << "; removed what it left: " << listed(removed);
+  err() << Qt::endl;
   return true;
 }
 
