@@ -307,7 +307,12 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   }
   void unbiddenEnds() { --m_coming; }
 
-  void waitingBegins() { ++m_waiting; }
+  // Nothing outside the program answers sooner for the keyboard being held
+  // from the desktop: it goes back as the wait begins, and no key read
+  // meanwhile takes it again.
+  void waitingBegins() {
+    if (m_waiting++ == 0 && m_grabbed) letGoForTheWait();
+  }
   void waitingEnds() {
     if (--m_waiting == 0 && !m_held.isEmpty()) QTimer::singleShot(0, this, &Keeper::giveBackWhenReady);
   }
@@ -642,7 +647,7 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   // of it has the focus.
   void grab() {
     xcb_connection_t* c = connection();
-    if (!c) return;
+    if (!c || m_waiting > 0) return;
     QWindow* stays = staying();
     if (!stays && !(m_grabbed && m_watch.held())) return;
     m_grabbed = m_watch.grab(c, stays ? xcb_window_t(stays->winId()) : XCB_NONE);
@@ -656,6 +661,18 @@ class Keeper : public QObject, public QAbstractNativeEventFilter {
   void ungrab() {
     m_watch.ungrab();
     m_grabbed = false;
+  }
+
+  // The keys typed at the program during the wait reach it: when the window
+  // system has the keyboard on no window yet (a box just closed and the
+  // window manager is still to choose), the window that should have it
+  // takes it first.
+  void letGoForTheWait() {
+    xcb_connection_t* c = connection();
+    QWindow* rightful = rightfulWindow();
+    if (c && rightful && rightful->isExposed() && serverFocus() == ServerFocus::Nowhere)
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(rightful->winId()), XCB_CURRENT_TIME);
+    ungrab();
   }
 
   // Sends the held keys back through the window system, in the order

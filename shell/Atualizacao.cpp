@@ -17,6 +17,7 @@
 #include "core/ServidorConfig.h"
 #include "core/VigiaServidor.h"
 #include "platform/MessageBox.h"
+#include "platform/TypeAhead.h"
 #include "shell/ForaDaTela.h"
 #include "ui/TrataErro.h"
 
@@ -107,6 +108,7 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
     if (saida.write(dados) != dados.size()) gravou = false;
   };
   QObject::connect(resposta, &QNetworkReply::readyRead, resposta, recebe);
+  const TypeAhead::Waiting aguardando;
   QEventLoop espera;
   QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
   // The program waits for the download as for a box, repainting meanwhile.
