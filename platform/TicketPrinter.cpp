@@ -7,10 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -99,33 +101,88 @@ Result toDevice(const QString& name, const QByteArray& bytes) {
   return r;
 }
 
+// A print server that takes the connection and then stops answering
+// (stopped, hung) holds the ticket no longer than a device would: every wait
+// of the job ends at one deadline.
+struct ServerDeadline {
+  QDeadlineTimer timer{g_deviceTimeoutMs.load()};
+  bool passed = false;
+};
+
+// Asked by the library each time a wait for the server has lasted a step.
+int keepWaiting(http_t*, void* deadline) {
+  auto* d = static_cast<ServerDeadline*>(deadline);
+  d->passed = d->passed || d->timer.hasExpired();
+  return d->passed ? 0 : 1;
+}
+constexpr double kWaitStepSeconds = 0.1;
+
+Result noAnswer(const QString& name, const QString& why = {}) {
+  return failure(TicketPrinter::DeviceIoError,
+                 QStringLiteral("A impressora \"%1\" ou o serviço de impressão não respondeu%2.")
+                     .arg(name, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+}
+
+// The queue's own name as the server has it (names are matched without
+// regard to letter case). The requests go on the connection given, where
+// the deadline holds: the library's own look-up, which its job functions
+// make too, opens connections of its own and then searches the network.
+struct Queue {
+  QByteArray name;
+  ipp_status_t status;
+};
+Queue lookUp(http_t* http, const QByteArray& name) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   name.constData());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  const auto freed = qScopeGuard([response] { ippDelete(response); });
+  ipp_attribute_t* found = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+  return {found ? QByteArray(ippGetString(found, 0, nullptr)) : name, cupsLastError()};
+}
+
+// One raw job with the ticket as its document: the server keeps no job of a
+// request that did not arrive whole.
+ipp_status_t printJob(http_t* http, const QByteArray& queue, const QByteArray& bytes) {
+  const QByteArray resource = "/printers/" + queue;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "%s",
+                   resource.constData());
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  const auto freed = qScopeGuard([request] { ippDelete(request); });
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Cupom");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_RAW);
+  // The length is the whole body's: the request and the ticket after it.
+  http_status_t sent = cupsSendRequest(http, request, resource.constData(), ippLength(request) + size_t(bytes.size()));
+  if (sent == HTTP_STATUS_CONTINUE) sent = cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size()));
+  if (sent != HTTP_STATUS_CONTINUE)
+    return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastError() : IPP_STATUS_ERROR_INTERNAL;
+  ippDelete(cupsGetResponse(http, resource.constData()));
+  return cupsLastError();
+}
+
 Result toCups(const QString& name, const QByteArray& bytes) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-  if (!http)
-    return failure(TicketPrinter::Unavailable,
-                   QStringLiteral("A impressora \"%1\" não foi encontrada: o serviço de impressão não respondeu (%2).")
-                       .arg(name, QString::fromUtf8(cupsLastErrorString())));
+  ServerDeadline deadline;
+  const int connectMs = int(std::max<qint64>(1, deadline.timer.remainingTime()));
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMs, nullptr);
+  if (!http) return noAnswer(name, QString::fromUtf8(cupsLastErrorString()));
   const auto done = qScopeGuard([http] { httpClose(http); });
-  const QByteArray queue = name.toUtf8();
-  cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
-  if (!dest)
+  httpSetTimeout(http, kWaitStepSeconds, keepWaiting, &deadline);
+  const Queue queue = lookUp(http, name.toUtf8());
+  const ipp_status_t status =
+      queue.status > IPP_STATUS_OK_EVENTS_COMPLETE ? queue.status : printJob(http, queue.name, bytes);
+  if (deadline.passed) return noAnswer(name);
+  if (status == IPP_STATUS_ERROR_NOT_FOUND)
     return failure(TicketPrinter::Unavailable, QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(name));
-  const QByteArray destName(dest->name);
-  cupsFreeDests(1, dest);
-  auto refused = [&] {
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
     return failure(
         TicketPrinter::DeviceIoError,
         QStringLiteral("A impressora \"%1\" recusou o cupom: %2").arg(name, QString::fromUtf8(cupsLastErrorString())));
-  };
-  const int job = cupsCreateJob(http, destName.constData(), "Cupom", 0, nullptr);
-  if (job <= 0) return refused();
-  if (cupsStartDocument(http, destName.constData(), job, "Cupom", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE ||
-      cupsFinishDocument(http, destName.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    const Result r = refused();
-    cupsCancelJob2(http, destName.constData(), job, 0);
-    return r;
-  }
   return {};
 }
 

@@ -28,6 +28,7 @@ class TicketPrinter {
 
   static Result print(const QString& printer, const QByteArray& bytes, const QString& programFolder);
 
-  // How long a device may keep the bytes waiting before the print fails.
+  // How long a device, or the print server, may keep the bytes waiting
+  // before the print fails.
   static void setDeviceTimeout(int ms);
 };

@@ -29,9 +29,11 @@ class Unbidden {
   Unbidden& operator=(const Unbidden&) = delete;
 };
 
-// While one lives, the screen thread waits for work done elsewhere, with the
-// keys and clicks left waiting in the order typed: the keeper counts none of
-// its waits meanwhile.
+// While one lives, the screen thread waits for work done elsewhere (a
+// printer, a server, a thread of its own), with the keys and clicks left
+// waiting in the order typed: the keeper counts none of its waits meanwhile
+// and holds no keyboard from the desktop. Every local loop that waits for
+// something outside the program keeps one.
 class Waiting {
  public:
   Waiting();

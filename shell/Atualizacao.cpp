@@ -18,6 +18,7 @@
 #include "core/ServerWatch.h"
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
+#include "platform/TypeAhead.h"
 #include "shell/OffGuiThread.h"
 #include "ui/TrataErro.h"
 
@@ -108,6 +109,7 @@ bool BaixaArquivo(const QString& url, const QString& file, const QString& sha256
     if (saida.write(dados) != dados.size()) gravou = false;
   };
   QObject::connect(resposta, &QNetworkReply::readyRead, resposta, recebe);
+  const TypeAhead::Waiting aguardando;
   QEventLoop espera;
   QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
   // The program waits for the download as for a box, repainting meanwhile.

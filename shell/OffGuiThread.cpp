@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/TypeAhead.h"
+
 void runOffGuiThread(const std::function<void()>& trabalho) {
   std::exception_ptr falha;
   std::unique_ptr<QThread> thread(QThread::create([&falha, &trabalho] {
@@ -14,6 +16,7 @@ void runOffGuiThread(const std::function<void()>& trabalho) {
       falha = std::current_exception();
     }
   }));
+  const TypeAhead::Waiting aguardando;
   QEventLoop espera;
   QObject::connect(thread.get(), &QThread::finished, &espera, &QEventLoop::quit);
   thread->start();

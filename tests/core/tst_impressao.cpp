@@ -2,7 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "platform/TicketPrinter.h"
 #include "tests/common/TestProgram.h"
@@ -24,6 +31,39 @@ QString cupsOutput() {
   const auto env = QProcessEnvironment::systemEnvironment();
   return env.value("CUPS_SERVER").isEmpty() ? QString() : env.value("FRUMENTO_TEST_CUPS_OUTPUT");
 }
+
+// A print server of the test's own at a socket: it takes every connection
+// and passes what comes on to the real one until that has begun its given
+// number of answers; from then on the requests go nowhere, as with a server
+// that was stopped or hangs.
+class StallingServer : public QObject {
+ public:
+  StallingServer(const QString& path, int answers) : m_answers(answers) {
+    m_server.listen(path);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+      while (QLocalSocket* client = m_server.nextPendingConnection()) pass(client);
+    });
+  }
+  bool listening() const { return m_server.isListening(); }
+
+ private:
+  void pass(QLocalSocket* client) {
+    auto* real = new QLocalSocket(client);
+    real->connectToServer(QProcessEnvironment::systemEnvironment().value("CUPS_SERVER"));
+    real->waitForConnected(5000);
+    connect(client, &QLocalSocket::readyRead, this, [this, client, real] {
+      if (m_begun < m_answers) real->write(client->readAll());
+    });
+    connect(real, &QLocalSocket::readyRead, this, [this, client, real] {
+      const QByteArray bytes = real->readAll();
+      if (bytes.startsWith("HTTP/")) ++m_begun;
+      client->write(bytes);
+    });
+  }
+  QLocalServer m_server;
+  int m_answers;
+  int m_begun = 0;
+};
 
 QByteArray readFile(const QString& path) {
   QFile f(path);
@@ -128,10 +168,45 @@ class TstImpressao : public QObject {
     cupsSetServer(QFile::encodeName(folder.path() + "/nenhum.sock").constData());
     const TicketPrinter::Result r = TicketPrinter::print("BALCAO", allBytes(), folder.path());
     cupsSetServer(nullptr);
-    QCOMPARE(r.code, TicketPrinter::Unavailable);
-    QVERIFY2(r.message.startsWith("A impressora \"BALCAO\" não foi encontrada: o serviço de impressão não respondeu"),
+    QCOMPARE(r.code, TicketPrinter::DeviceIoError);
+    QVERIFY2(r.message.startsWith("A impressora \"BALCAO\" ou o serviço de impressão não respondeu ("),
              qPrintable(r.message));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  }
+
+  // A print server that takes the connection and never answers, before or
+  // after the queue was looked up: the ticket ends at the device's time-out
+  // and says who did not answer, not that the printer is missing.
+  void printServerThatStopsAnsweringIsReported_data() {
+    QTest::addColumn<int>("answers");
+    QTest::newRow("silent from the start") << 0;
+    QTest::newRow("silent after the look-up") << 1;
+  }
+  void printServerThatStopsAnsweringIsReported() {
+    QFETCH(int, answers);
+    const QString out = cupsOutput();
+    QVERIFY2(!out.isEmpty(), kNoCups);
+    const QStringList before = QDir(out).entryList({"job-*.prn"}, QDir::Files);
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/parado.sock";
+    StallingServer server(path, answers);
+    QVERIFY(server.listening());
+    const QString queue = QProcessEnvironment::systemEnvironment().value("FRUMENTO_TEST_CUPS_QUEUE");
+    TicketPrinter::setDeviceTimeout(1000);
+    const auto restore = qScopeGuard([] { TicketPrinter::setDeviceTimeout(10000); });
+    // The print server's name is the thread's own; this thread serves.
+    TicketPrinter::Result r;
+    std::atomic<bool> done{false};
+    std::thread printing([&] {
+      cupsSetServer(QFile::encodeName(path).constData());
+      r = TicketPrinter::print(queue, allBytes(), folder.path());
+      done = true;
+    });
+    const auto joined = qScopeGuard([&] { printing.join(); });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    QCOMPARE(r.code, TicketPrinter::DeviceIoError);
+    QCOMPARE(r.message, QStringLiteral("A impressora \"%1\" ou o serviço de impressão não respondeu.").arg(queue));
+    QCOMPARE(QDir(out).entryList({"job-*.prn"}, QDir::Files), before);
   }
 
   void cupsQueueReceivesARawJob() {

@@ -9,6 +9,7 @@
 // appears, the X server itself times it (XTEST's delay), and the times
 // compared are the server's own.
 
+#include <termios.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -37,11 +38,15 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintWait.h"
+#include "platform/TicketPrinter.h"
 #include "platform/TypeAhead.h"
+#include "shell/OffGuiThread.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
 #include "tests/orders/PedidoTeclado.h"
+#include "tests/orders/Pty.h"
 
 namespace {
 
@@ -709,47 +714,100 @@ class CenarioDigitacao : public QObject {
   }
 
   // A key closes a box whose handler then blocks (a device that does not
-  // answer, a disk that hangs): the keyboard the program took for the keys
-  // typed as the box closes goes back to the desktop within a second, by the
-  // server's clock, while the program does not turn.
+  // answer, a disk that hangs) or waits for something outside the program (a
+  // ticket to a printer that takes no bytes, work off the screen's thread),
+  // with keys for the next box typed ahead: the keyboard the program took
+  // for those keys goes back to the desktop within a second of the
+  // handler's start, by the server's clock. The keys typed ahead answer the box that follows
+  // the handler, and those typed at the program while it waited the box
+  // after.
+  void keyboardFreeWhileAHandlerBlocks_data() {
+    QTest::addColumn<QString>("espera");
+    QTest::newRow("blocked") << "blocked";
+    QTest::newRow("stalled printer") << "stalled printer";
+    QTest::newRow("off the screen") << "off the screen";
+  }
   void keyboardFreeWhileAHandlerBlocks() {
+    QFETCH(QString, espera);
+    constexpr xcb_keysym_t kTab = 0xff09;
+    ClienteX teclado;
     ClienteX outro;
-    QVERIFY(outro.ok());
+    QVERIFY(teclado.ok() && outro.ok());
+    Parada parada;
+    QVERIFY(parada.pronta());
     MdiPrincipal* frame = principal();
     QVERIFY(frame->isActiveWindow());
+    // A printer on a terminal whose output is stopped, as one offline.
+    Pty impressora;
+    const int terminal = ::open(QFile::encodeName(impressora.device()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    const auto fecha = qScopeGuard([terminal] { ::close(terminal); });
+    QCOMPARE(::tcflow(terminal, TCOOFF), 0);
+    TicketPrinter::setDeviceTimeout(20000);
+    const auto prazo = qScopeGuard([] { TicketPrinter::setDeviceTimeout(10000); });
+    const QByteArray cupom = QByteArrayLiteral("CUPOM DE TESTE\r\n").repeated(20);
+
+    // Return for the box, then Tab Return for the next, all typed while the
+    // program is held up: it reads them together.
     const QString texto = QStringLiteral("Enter fecha esta caixa");
-    PrimeiraTecla tecla;
+    AoAparecer aparece(texto, [&] {
+      teclado.digita(50, {kReturn, kTab, kReturn}, 40);
+      parada.para(0.5);
+    });
+    // Once it has had the keyboard, the other client types Return at the
+    // program, through the server; the handler may end once it is typed.
     std::atomic<xcb_timestamp_t> pegou{0};
+    QSemaphore digitada;
+    std::atomic<bool> parar{false};
+    std::thread tenta;
+    const auto junta = qScopeGuard([&] {
+      parar = true;
+      if (tenta.joinable()) tenta.join();
+    });
+    Desbloqueio desbloqueio(60000);
     bool fechou = false;
-    Xdotool x(20);
-    x.keys({"Return"});
-    quando(
-        this, [&] { return caixaAtiva() && caixaAtiva()->text() == texto; }, [&] { x.start(); });
+    TicketPrinter::Result impressao;
+    QList<int> respostas;
+    xcb_timestamp_t comeco = 0;
     QTimer::singleShot(0, this, [&] {
       MessageBox::show(texto, MessageBox::OkOnly, QStringLiteral("Aviso"));
-      // The handler blocks until another client has the keyboard, 3 s at
-      // most.
-      QSemaphore livre;
-      std::atomic<bool> parar{false};
-      std::thread tenta([&] {
-        while (!parar)
-          if (const xcb_timestamp_t t = outro.pegaTeclado()) {
-            pegou = t;
-            livre.release();
-            return;
-          }
+      comeco = teclado.agora();
+      tenta = std::thread([&] {
+        // As another program would, trying every 5 ms.
+        for (; !parar; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+          const xcb_timestamp_t t = outro.pegaTeclado();
+          if (!t) continue;
+          pegou = t;
+          outro.digita(50, {kReturn}, 100);
+          outro.agora();
+          if (espera == QLatin1String("stalled printer")) ::tcflow(terminal, TCOON);
+          digitada.release();
+          return;
+        }
       });
-      livre.tryAcquire(1, 3000);
-      parar = true;
-      tenta.join();
+      if (espera == QLatin1String("blocked")) {
+        digitada.tryAcquire(1, 20000);
+      } else if (espera == QLatin1String("stalled printer")) {
+        impressao = PrintWait::print(impressora.device(), cupom, ProgramFolder());
+      } else {
+        runOffGuiThread([&] { digitada.tryAcquire(1, 20000); });
+      }
+      for (const QString& pergunta :
+           {QStringLiteral("Deseja imprimir o cupom novamente?"), QStringLiteral("Confirma finalização do pedido?")})
+        respostas << MessageBox::show(pergunta, MessageBox::YesNo | MessageBox::Information, QStringLiteral("Aviso"));
       fechou = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(fechou && !x.running(), 40000);
-    QVERIFY(x.ok());
-    QVERIFY(tecla.hora.has_value());
-    QVERIFY2(pegou != 0, "no other client got the keyboard while the handler blocked");
-    const int ms = int(int32_t(pegou - *tecla.hora));
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the keyboard came back %1 ms after the key").arg(ms)));
+    QTRY_VERIFY_WITH_TIMEOUT(fechou, 90000);
+    QVERIFY2(desbloqueio.fechadas.isEmpty(), qPrintable(desbloqueio.fechadas.join(u'|')));
+    QVERIFY(aparece.feito);
+    QVERIFY2(pegou != 0, "no other client got the keyboard while the handler waited");
+    const int ms = int(int32_t(pegou - comeco));
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the keyboard came back %1 ms after the handler began").arg(ms)));
+    QCOMPARE(respostas, (QList<int>{MessageBox::No, MessageBox::Yes}));
+    if (espera == QLatin1String("stalled printer")) {
+      QVERIFY2(impressao.ok(), qPrintable(impressao.message));
+      QCOMPARE(impressora.read(), cupom);
+    }
   }
 };
 
@@ -766,7 +824,8 @@ class TstDigitacaoRapidaWm : public QObject {
           "boxThatCameAnswersNoKeyInItsFirstSecond(n 300 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(blank 300 ms)",
           "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 300 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(s 600 ms)",
           "boxThatCameAnswersNoKeyInItsFirstSecond(n 600 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(blank 600 ms)",
-          "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 600 ms)", "keyboardFreeWhileAHandlerBlocks()"})
+          "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 600 ms)", "keyboardFreeWhileAHandlerBlocks(blocked)",
+          "keyboardFreeWhileAHandlerBlocks(stalled printer)", "keyboardFreeWhileAHandlerBlocks(off the screen)"})
       QVERIFY2(saida.contains(QByteArray("PASS   : CenarioDigitacao::") + linha), linha);
   }
 };

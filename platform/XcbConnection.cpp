@@ -1,0 +1,8 @@
+#include "platform/XcbConnection.h"
+
+#include <QGuiApplication>
+
+xcb_connection_t* xcbConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
