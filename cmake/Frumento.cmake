@@ -194,9 +194,14 @@ endfunction()
 # folder; they know the source and build folders without any environment.
 function(frumento_tests prefix)
   cmake_parse_arguments(ARG "WIDGET_FREE" "TIMEOUT;BASE" "LIBS" ${ARGN})
+  # CI runs the tests side by side on two cores that other work keeps busy
+  # (load 30): a test that takes a minute on a quiet machine can take five.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 900)
   endif()
+  # Qt Test's own bound on one test function (five minutes) follows, ending
+  # just before ctest's so that the failing function is named.
+  math(EXPR _function_ms "(${ARG_TIMEOUT} - 30) * 1000")
   if(NOT ARG_BASE)
     set(ARG_BASE frumento_testbase)
   endif()
@@ -228,7 +233,8 @@ function(frumento_tests prefix)
                                   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     add_test(NAME ${_target} COMMAND ${_target})
-    set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${_target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
+                                               "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${_function_ms}")
     _frumento_needs_window(${_t} _window)
     if(NOT _window)
       set_property(TEST ${_target} APPEND PROPERTY LABELS nowindow)

@@ -174,7 +174,7 @@ class TstLineCapture : public QObject {
     capture.StopRecord();
     QVERIFY(!capture.IsRecording());
     QCOMPARE(done.count(), 0);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(kTestWaitMs));
     QCOMPARE(done.count(), 1);
     QVERIFY(!capture.DeviceBusy());
   }
@@ -204,7 +204,7 @@ class TstLineCapture : public QObject {
     QSignalSpy peaks(&view, &SpectrumView::OnPeak);
     const auto frames = interleave(tone(1000, 64, -6), silence(64));
     view.captureBuffer(frames.data(), int(frames.size() / 2), AudioFormat{kRate, 2}, 0);
-    QVERIFY(peaks.wait(2000));
+    QVERIFY(peaks.wait(kTestWaitMs));
     QCOMPARE(peaks.size(), 1);
     QVERIFY(std::abs(peaks[0][0].toFloat() - (channel == 0 ? -6.f : -100.f)) < 0.3f);
     auto coloured = [&] {

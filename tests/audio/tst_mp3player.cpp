@@ -220,7 +220,7 @@ class TstMp3Player : public QObject {
     QString why;
     QVERIFY2(player.play(&why), qPrintable(why));
     QCOMPARE(player.state(), Mp3Player::State::Playing);
-    QVERIFY(QTest::qWaitFor([&] { return player.position() >= 200; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player.position() >= 200; }, kTestWaitMs));
     // Real time: 600 ms later the sound has gone on by about as much.
     qint64 before = player.position();
     QElapsedTimer clock;
@@ -247,7 +247,7 @@ class TstMp3Player : public QObject {
     QCOMPARE(player.state(), Mp3Player::State::Stopped);
     QCOMPARE(player.position(), qint64(0));
     QVERIFY(player.play());
-    QVERIFY(QTest::qWaitFor([&] { return player.position() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player.position() > 0; }, kTestWaitMs));
     QVERIFY(player.position() < held);
     player.close();
     QCOMPARE(player.state(), Mp3Player::State::Closed);

@@ -10,6 +10,33 @@
 #include <QtTest>
 #include <optional>
 
+// How long a test waits at most for an event that it does not time itself.
+// The suite runs its tests side by side on CI machines that are busy besides
+// (two cores, load 30): there an event that comes in milliseconds on a quiet
+// machine may take many seconds. A wait ends as soon as its event comes; the
+// bound only turns a hang into a failure.
+constexpr int kTestWaitMs = 30000;
+
+// Qt's QTRY_* without a time-out wait 5 s: every test gets the bound above.
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#undef QTRY_COMPARE_EQ
+#undef QTRY_COMPARE_NE
+#undef QTRY_COMPARE_LT
+#undef QTRY_COMPARE_LE
+#undef QTRY_COMPARE_GT
+#undef QTRY_COMPARE_GE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kTestWaitMs)
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kTestWaitMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kTestWaitMs)
+#define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, kTestWaitMs)
+#define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, kTestWaitMs)
+#define QTRY_COMPARE_LT(left, right) QTRY_COMPARE_LT_WITH_TIMEOUT(left, right, kTestWaitMs)
+#define QTRY_COMPARE_LE(left, right) QTRY_COMPARE_LE_WITH_TIMEOUT(left, right, kTestWaitMs)
+#define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, kTestWaitMs)
+#define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, kTestWaitMs)
+
 // Per-process set-up of every test program: private configuration folders
 // and session files, the program's names.
 void initCoreTestEnvironment();

@@ -35,6 +35,6 @@ MdiPrincipal* principal() {
   w->resize(1400, 950);
   w->show();
   w->activateWindow();
-  if (!QTest::qWaitForWindowActive(w)) qWarning("main frame not active");
+  if (!QTest::qWaitForWindowActive(w, kTestWaitMs)) qWarning("main frame not active");
   return w;
 }

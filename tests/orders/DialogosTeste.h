@@ -56,7 +56,7 @@ inline FrmPedido* abrePedido() {
   FrmPedido* w = frmPedido();
   w->show();
   w->activateWindow();
-  if (!QTest::qWaitForWindowActive(w)) qWarning("order window not active");
+  if (!QTest::qWaitForWindowActive(w, kTestWaitMs)) qWarning("order window not active");
   return w;
 }
 

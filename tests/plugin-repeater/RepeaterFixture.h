@@ -48,9 +48,9 @@ class EventLog : public QObject {
     connect(r, &TZeltoRepeater::OnChange, this, [add, r] { add("change " + r->caption()); });
   }
   QStringList lines;
-  // Waits until the last line logged is `line` (a sentinel), at most 3 s.
+  // Waits until the last line logged is `line` (a sentinel).
   bool waitFor(const QString& line) {
-    return QTest::qWaitFor([&] { return !lines.isEmpty() && lines.last() == line; }, 3000);
+    return QTest::qWaitFor([&] { return !lines.isEmpty() && lines.last() == line; }, kTestWaitMs);
   }
 };
 

@@ -269,7 +269,7 @@ class TstCallRecording : public QObject {
     r.rec->handsetLifted(false);
     QVERIFY(r.rec->TimerSalveDeleteFile.isActive());
     QSignalSpy finished(r.rec.get(), &CallRecorder::lineReset);
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(kTestWaitMs));
     QVERIFY(QFileInfo::exists(first));
     QVERIFY(r.sent().contains("_REC_FILE_STOP->" + first + "#00:00:21"));
     QVERIFY(r.rec->StartL());

@@ -102,7 +102,7 @@ class BoxWatch : public QObject {
     s.overTheWindow = transient && above;
     if (!s.overTheWindow)
       s.why = QStringLiteral("transient for the window: %1, above it: %2").arg(transient).arg(above);
-    s.hasKeyboard = QTest::qWaitFor([b] { return b->isActiveWindow(); }, 5000);
+    s.hasKeyboard = QTest::qWaitFor([b] { return b->isActiveWindow(); }, kTestWaitMs);
     connect(b, &QMessageBox::buttonClicked, this, [this] { seen.last().answered = true; });
     seen << s;
     if (m_answer(b) != 0) seen.last().why += QStringLiteral(" xdotool failed");

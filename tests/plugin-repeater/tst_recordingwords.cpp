@@ -122,7 +122,7 @@ class TstRecordingWords : public QObject {
       name = QStringLiteral("14h05m33s-EFETUADA-(21)99232-1010.mp3");
     } else {
       rig.client.sendText("START_REC->" + clientName.toLatin1(), rig.localPort1);
-      QVERIFY(QTest::qWaitFor([&] { return rec->Recording; }));
+      QVERIFY(QTest::qWaitFor([&] { return rec->Recording; }, kTestWaitMs));
       name = clientName;
     }
     const QString file = rig.day() + name;

@@ -109,7 +109,7 @@ class TstRepeaterEvents : public QObject {
     QVERIFY(r->announcing());
     EventLog log(r.get());
     p.sendText(text, r->a5Local_Port());
-    QVERIFY(QTest::qWaitFor([&] { return !r->announcing(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !r->announcing(); }, kTestWaitMs));
     QCOMPARE(r->displayEnabled(), displayEnabled);
     QCOMPARE(exchange(p, *r, log, {}), QStringList{"text " + QString::fromLatin1(text)});
     QVERIFY(!r->displayEnabled());  // any text disables it again
@@ -168,7 +168,7 @@ class TstRepeaterEvents : public QObject {
     auto client = makeRepeater(false, 1);
     EventLog hostLog(host.get()), clientLog(client.get());
     QVERIFY(client->Connect(QStringLiteral("127.0.0.1:%1").arg(host->a5Local_Port()), 1));
-    QVERIFY(QTest::qWaitFor([&] { return host->connected(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return host->connected(); }, kTestWaitMs));
     QCOMPARE(host->a4Remote_Port(), client->a5Local_Port());
     QCOMPARE(host->a3Remote_IP(), QStringLiteral("127.0.0.1"));
     QVERIFY(hostLog.lines.isEmpty());  // a handshake datagram raises nothing
@@ -181,7 +181,7 @@ class TstRepeaterEvents : public QObject {
 
     client->setA7Calling(false);
     QVERIFY(!client->connected());
-    QVERIFY(QTest::qWaitFor([&] { return !host->connected(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !host->connected(); }, kTestWaitMs));
     QVERIFY(!host->a7Calling());
     // The client got the host's answer and did not answer it again.
     host->SetConnected(1);
@@ -232,7 +232,7 @@ class TstRepeaterEvents : public QObject {
     const int port = r->a5Local_Port();
     EventLog log(r.get());
     p.sendText("L1_IP_REMOVED->127.0.0.1:" + QByteArray::number(port), port);
-    QVERIFY(QTest::qWaitFor([&] { return r->a5Local_Port() == 0; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return r->a5Local_Port() == 0; }, kTestWaitMs));
     QCOMPARE(log.lines, (QStringList{QStringLiteral("text L1_IP_REMOVED->127.0.0.1:%1").arg(port),
                                      "text L1_REPEATER_DISCONNECTED !", "close 0", "open 0"}));
     QVERIFY(!r->connected());

@@ -93,7 +93,7 @@ class TstRepeaterFrames : public QObject {
     peer::Socket p;
     auto r = makeRepeater(true, 1);
     p.send(peer::handshake("127.0.0.1", p.port(), 'T'), r->a5Local_Port());
-    QVERIFY(QTest::qWaitFor([&] { return r->connected(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return r->connected(); }, kTestWaitMs));
     QVERIFY(r->handshakeFlag());
     QCOMPARE(r->a4Remote_Port(), p.port());
     r->SetConnected(0);

@@ -108,7 +108,7 @@ class TstRepeaterFuzz : public QObject {
       }
       if (!text.isEmpty()) {
         expected << text;
-        QVERIFY2(QTest::qWaitFor([&] { return log.lines.size() >= expected.size(); }, 3000),
+        QVERIFY2(QTest::qWaitFor([&] { return log.lines.size() >= expected.size(); }, kTestWaitMs),
                  qPrintable(QStringLiteral("datagram %1").arg(i)));
       }
     }

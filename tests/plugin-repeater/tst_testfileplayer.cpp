@@ -105,7 +105,7 @@ class TstTestFilePlayer : public QObject {
     QTest::keyClick(f.MediaPlay, Qt::Key_Space);
     QCOMPARE(player->state(), State::Playing);
     QCOMPARE(buttons(f), QStringLiteral("011"));
-    QVERIFY(QTest::qWaitFor([&] { return player->position() >= 300; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player->position() >= 300; }, kTestWaitMs));
     // The key that undoes it has the focus now.
     QCOMPARE(QApplication::focusWidget(), f.MediaPause);
     QTest::keyClick(f.MediaPause, Qt::Key_Space);
@@ -149,7 +149,7 @@ class TstTestFilePlayer : public QObject {
     Mp3Player* player = f.testFilePlayer();
     QCOMPARE(player->fileName(), second);
     f.MediaPlay->click();
-    QVERIFY(QTest::qWaitFor([&] { return player->position() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player->position() > 0; }, kTestWaitMs));
     if (!playing) f.MediaPause->click();
     if (!chosenExists) QVERIFY(QFile::remove(first));
 
@@ -179,7 +179,7 @@ class TstTestFilePlayer : public QObject {
     const QString file = record(r, 1, 2, QTime(14, 7, 1));
     Mp3Player* player = f.testFilePlayer();
     f.MediaPlay->click();
-    QVERIFY(QTest::qWaitFor([&] { return player->position() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player->position() > 0; }, kTestWaitMs));
     f.Button3->click();
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(player->state(), State::Closed);

@@ -45,8 +45,8 @@ class TstFraming : public QObject {
     const QString path = Tonavi::managerSocketPath();
     if (!p->server.listen(path)) return false;
     p->raw.connectToServer(path);
-    if (!p->raw.waitForConnected(2000)) return false;
-    return QTest::qWaitFor([p] { return p->serverSide != nullptr; }, 2000);
+    if (!p->raw.waitForConnected(kTestWaitMs)) return false;
+    return QTest::qWaitFor([p] { return p->serverSide != nullptr; }, kTestWaitMs);
   }
 
  private slots:
@@ -139,7 +139,7 @@ class TstFraming : public QObject {
     QSignalSpy received(p.serverSide, &MessageChannel::received);
     QSignalSpy closed(p.serverSide, &MessageChannel::disconnected);
     p.raw.write(LocalFrames::encode(Tonavi::digitRecord('1')) + bytes);
-    QVERIFY(closed.wait(2000));
+    QVERIFY(closed.wait(kTestWaitMs));
     QCOMPARE(received.size(), 1);
     QTRY_COMPARE(p.raw.state(), QLocalSocket::UnconnectedState);
 

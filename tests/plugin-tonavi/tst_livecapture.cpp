@@ -74,7 +74,8 @@ class TstLiveCapture : public QObject {
       ::close(fd);
     });
     auto sequence = [&] { return window.findChild<QLineEdit*>(QStringLiteral("txtSequencia"))->text(); };
-    const bool heard = QTest::qWaitFor([&] { return sequence() == QStringLiteral(" - CLEAR BUFFERA123C"); }, 5000);
+    const bool heard =
+        QTest::qWaitFor([&] { return sequence() == QStringLiteral(" - CLEAR BUFFERA123C"); }, kTestWaitMs);
     player.join();
     QVERIFY2(heard, qPrintable(sequence()));
     QCOMPARE(status(), QStringLiteral("tonavi Ligado"));

@@ -182,7 +182,7 @@ class TstTonaviBox : public QObject {
     QSignalSpy answers(stranger, &MessageChannel::received);
     connect(stranger, &MessageChannel::connected, stranger,
             [stranger] { stranger->send(LocalMessage::registered(Tonavi::kStart, 1, 0)); });
-    QVERIFY(closed.wait(2000));
+    QVERIFY(closed.wait(kTestWaitMs));
     QCOMPARE(answers.size(), 0);
     QVERIFY(box.plugInConnected());
     box.ClosePlugIn();

@@ -99,7 +99,7 @@ inline ReportPreview* imprimePelaOpcao(WindowName janela, const QString& opcao, 
   if (!o) return nullptr;
   MessageBox::setNextAnswer(MessageBox::Yes);
   QTest::mouseClick(o, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return !f; })) return nullptr;
+  if (!QTest::qWaitFor([&] { return !f; }, kTestWaitMs)) return nullptr;
   return previa(relatorio);
 }
 

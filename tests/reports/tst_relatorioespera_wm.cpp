@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -100,7 +101,7 @@ class CenarioWm : public QObject {
     // The real box, answered "Sim" once the screen shows it.
     MessageBox::setScripted(false);
     bool respondida = false;
-    int vezes = 0;
+    QElapsedTimer desde;
     QStringList outras;  // boxes after the question
     QTimer olho;
     olho.setInterval(50);
@@ -118,7 +119,8 @@ class CenarioWm : public QObject {
       // On the screen as the box paints itself; answered all the same
       // after a while, so that a failure is told rather than hung.
       const double visto = restoDaCaixa(propria, naTela);
-      if (visto < 0.9 && ++vezes < 200) return;
+      if (!desde.isValid()) desde.start();
+      if (visto < 0.9 && desde.elapsed() < kTestWaitMs) return;
       QVERIFY2(visto >= 0.9, qPrintable(QStringLiteral("the box never showed on the screen: %1").arg(visto)));
       g_tela.caixa = onde;
       g_tela.comCaixa = naTela;

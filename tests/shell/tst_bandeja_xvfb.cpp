@@ -2,6 +2,7 @@
 // program starts Xvfb and trayer, then runs its scenario again as a child
 // process on that display (the other tests stay offscreen).
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
@@ -33,13 +34,13 @@ class TrayScenario : public QObject {
   Q_OBJECT
  private slots:
   void closeHidesInTheNotificationAreaAndTheIconBringsTheWindowBack() {
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTestWaitMs);
     TestProgram p;
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Frumento - Menu Principal"));
     window.resize(400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kTestWaitMs));
     ExitSequence exit({[] {}, [] {}, [] {}});
     MainWindowTray tray(&window, &exit);
     QCOMPARE(blnPrincipalVisivel, 1);
@@ -50,7 +51,8 @@ class TrayScenario : public QObject {
     QCOMPARE(blnPrincipalVisivel, 0);
     QVERIFY(tray.Activated());
     QSystemTrayIcon* icon = tray.trayIcon()->systemTrayIcon();
-    QTRY_VERIFY2_WITH_TIMEOUT(kPanel.contains(icon->geometry()), "the icon is not docked in the tray host", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(kPanel.contains(icon->geometry()), "the icon is not docked in the tray host",
+                              kTestWaitMs);
     QCOMPARE(icon->toolTip(), QStringLiteral("Software - Frumento"));
     QTRY_VERIFY(!visibleTopLevels("QBalloonTip").isEmpty());
     QCOMPARE(tray.trayIcon()->BalloonTitle(), QStringLiteral("Frumento"));
@@ -110,7 +112,8 @@ class TstBandejaXvfb : public QObject {
                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
     QByteArray number;
-    for (int i = 0; i < 100 && !number.endsWith('\n'); ++i) {
+    QDeadlineTimer bound(kTestWaitMs);
+    while (!number.endsWith('\n') && !bound.hasExpired() && server.state() == QProcess::Running) {
       server.waitForReadyRead(100);
       number += server.readAllStandardOutput();
     }
@@ -135,7 +138,7 @@ class TstBandejaXvfb : public QObject {
     scenario.setProcessEnvironment(env);
     scenario.setProcessChannelMode(QProcess::MergedChannels);
     scenario.start(QCoreApplication::applicationFilePath(), {});
-    const bool finished = scenario.waitForFinished(90000);
+    const bool finished = scenario.waitForFinished(240000);
     const QByteArray output = scenario.readAll();
     if (!finished) scenario.kill();
 
