@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +17,15 @@ QQueue<int> g_answers;
 QList<QPointer<QMessageBox>> g_abertas;
 
 int espera(QMessageBox& mb) {
+  // The title does not widen a box: a long one, in the title bar's bold
+  // letters beside its buttons, would be cut. (The box lays itself out
+  // again at each change, so this comes last.)
+  QFont titleFont = mb.font();
+  titleFont.setBold(true);
+  const QFontMetrics letters(titleFont);
+  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
+    grid->addItem(new QSpacerItem(letters.horizontalAdvance(mb.windowTitle()) + 6 * letters.height(), 0),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   g_abertas.append(&mb);
   const int r = mb.exec();
   g_abertas.removeAll(&mb);

@@ -168,7 +168,7 @@ QString CallRecorder::fileWord(const QString& suffix, const QString& file, const
 }
 
 void CallRecorder::chooseKind(QString* kind, QString* shownCaller) {
-  CallFields& c = call;
+  Call& c = call;
   shownCaller->clear();
   if (!c.SeqForName.isEmpty()) {
     *shownCaller = c.SeqForName;
@@ -219,7 +219,7 @@ void CallRecorder::chooseKind(QString* kind, QString* shownCaller) {
 }
 
 bool CallRecorder::StartL() {
-  if (PrivateMark) return false;
+  if (call.PrivateMark) return false;
   newDayFolder();
   lbInfFinal = QStringLiteral("Linha%1 - Gravando...").arg(m_line);
   lbDeleteFile.clear();
@@ -254,6 +254,9 @@ bool CallRecorder::StartL() {
   if (!startWriter(file)) return false;
   file = m_writer->fileName();
   call.DialledDigits.clear();
+  call.Recorded = true;
+  m_recordedCall = call.serial();
+  m_stopEndsCall = false;
   RecordStart = now;
   Recording = true;
   Paused = false;
@@ -266,9 +269,10 @@ bool CallRecorder::StartL() {
   return true;
 }
 
-void CallRecorder::StopL(const QString& reason) {
+void CallRecorder::StopL(const QString& reason, bool endsCall) {
   if (!Recording || TimerSalveDeleteFile.isActive() || !m_writer->isRunning()) return;
   if (!reason.isEmpty()) lbStopModo = reason;
+  m_stopEndsCall = endsCall;
   // The file to finish is always the one just stopped.
   PendingFile = m_writer->fileName();
   SilenceSeconds = 0;
@@ -365,7 +369,7 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
   DiscardFile = false;
   // A test recording finished here leaves the window's block to "Parar".
   TestRecording = false;
-  LimpaTudo();
+  resetAfterRecording();
   m_writer->setFileName(QString());
   newDayFolder();
   emit trayCycling(false);
@@ -375,18 +379,37 @@ void CallRecorder::TimerSalveDeleteFileTimer() {
 
 void CallRecorder::LimpaTudo() {
   // An open or stopped recording is never dropped by a reset: its file is
-  // finished first, and the finishing step ends with this reset.
+  // finished first. A reset from outside the finishing step ends the call.
   if (m_writer->isRunning() && Recording) StopL();
   if (TimerSalveDeleteFile.isActive()) {
+    m_stopEndsCall = true;
+    const bool itsCall = call.serial() == m_recordedCall;
     TimerSalveDeleteFileTimer();
-    return;
+    if (itsCall) return;
   }
-  CallFields& c = call;
-  for (QString* s : {&c.CallerCategory, &c.CallerDdd, &c.CallerNumber, &c.CallerIndex, &c.KeysText, &c.DialledDigits,
-                     &c.DialledOperator, &c.DialledDdd, &c.DialledNumber, &c.DialledIndex, &c.EdSeq, &c.EdFskFone})
-    s->clear();
-  c.Identifying = false;
-  c.DialledOk = false;
+  call.begin();
+  recordingAtRest();
+  emit lineReset(m_line);
+  emit changed();
+}
+
+void CallRecorder::resetAfterRecording() {
+  // A call that began while the recording was open or stopping (a new
+  // caller, a dial tone, a ring) is not the recording's: it keeps what it
+  // knows, its privacy above all.
+  if (call.serial() == m_recordedCall) {
+    if (m_stopEndsCall)
+      call.begin();
+    else
+      call.resetLine();
+  }
+  m_stopEndsCall = false;
+  recordingAtRest();
+  emit lineReset(m_line);
+  emit changed();
+}
+
+void CallRecorder::recordingAtRest() {
   ClientNamed = false;
   m_writer->setFileName(QString());
   Recording = false;
@@ -396,8 +419,6 @@ void CallRecorder::LimpaTudo() {
   m_offHookWatch = -1;
   m_liftPeaks = -1;
   emit trayCycling(false);
-  emit lineReset(m_line);
-  emit changed();
 }
 
 void CallRecorder::silenceSecond() {
@@ -409,7 +430,8 @@ void CallRecorder::silenceSecond() {
   }
   ++SilenceSeconds;
   if (SilenceSeconds >= m_options->SpinPause && !Paused) PauseL();
-  if (SilenceSeconds >= m_options->SpinStop) StopL(QStringLiteral("Fim do tempo"));
+  // The silence that ends the recording ends its call.
+  if (SilenceSeconds >= m_options->SpinStop) StopL(QStringLiteral("Fim do tempo"), true);
 }
 
 void CallRecorder::TimerRecordStartTimer() {
@@ -444,7 +466,7 @@ void CallRecorder::voicePeak(double levelDb, int f1, int f2) {
       m_offHookWatch = -1;
     } else if (level < -30 && ++m_offHookWatch > 15) {
       m_offHookWatch = -1;
-      StopL();
+      StopL(QString(), true);
       return;
     }
   }
@@ -475,9 +497,6 @@ void CallRecorder::newCallerSequence() {
 }
 
 void CallRecorder::dialTone() {
-  // The line was taken for a call of its own: the caller shown before it
-  // names no recording of it.
-  call.SeqForName.clear();
   if (Recording && m_options->CheckAutoRec && m_options->CheckOffTom) StopL(QStringLiteral("DialTom (1)"));
   TimerRecordStart.stop();
   VoiceTicks = 0;

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "audio/RecordingAmplifier.h"
 #include "audio/WaveExCtrl.h"
+#include "plugin-repeater/Call.h"
 
 class Mp3Writer;
 
@@ -51,32 +51,9 @@ class CallRecorder : public QObject, public AudioConsumer {
   CallRecorder(int line, int lineNumber, RecordingOptions* options, QObject* parent = nullptr);
   ~CallRecorder() override;
 
-  // What identification (and the window) leaves for the start to read.
-  struct CallFields {
-    QString CallerCategory, CallerDdd, CallerNumber, CallerIndex, KeysText;
-    QString DialledDigits, DialledOperator, DialledDdd, DialledNumber, DialledIndex;
-    QString SeqForName;       // the shown DTMF caller text, taken by the next start
-    QString ReservedNumber;   // first line: the caller kept for a second recording
-    QString ReservedDdd;      // and its area code
-    QString ReservedDialled;  // earlier design: the last dialled number of the line
-    // Dialled digits, operator, area code, number and index of the last
-    // completed dialled number, for the next start that finds nothing else.
-    std::array<QString, 5> fallback;
-    bool Identifying = false, DialledOk = false;
-    QString EdSeq, EdFskFone;  // the line's caller boxes
-    // A DTMF caller sequence is under way: its start key came and neither
-    // its end key, its time-out nor a reset has closed it. Its keys are the
-    // caller's, never dialled digits, whatever the line's state.
-    bool receivingCallerSequence() const { return KeysText.startsWith(u'A'); }
-    // A new caller's identification begins: nothing of the caller before
-    // (a listed one above all) names a recording of the line any longer.
-    void newCaller() {
-      for (QString* s :
-           {&CallerCategory, &CallerDdd, &CallerNumber, &CallerIndex, &SeqForName, &ReservedNumber, &ReservedDdd})
-        s->clear();
-    }
-  };
-  CallFields call;
+  // The line's call: what identification (and the window) leaves for the
+  // start to read.
+  Call call;
 
   // --- settings of the line ----------------------------------------------
   QString lineName;  // edNomeCanal
@@ -104,7 +81,6 @@ class CallRecorder : public QObject, public AudioConsumer {
   bool DiscardFile = false;
   QString RenameTarget;
   QString DayFolder;
-  bool PrivateMark = false;
   bool TestRecording = false;
   // Length in whole seconds of the last stopped recording.
   int lastSeconds = 0;
@@ -120,7 +96,9 @@ class CallRecorder : public QObject, public AudioConsumer {
 
   // --- operations --------------------------------------------------------
   bool StartL();
-  void StopL(const QString& reason = QString());
+  // `endsCall`: what stopped the recording also ended its call (silence,
+  // the handset put down, the dial tone heard again after it).
+  void StopL(const QString& reason = QString(), bool endsCall = false);
   void PauseL();
   void TimerRecordStartTimer();
   void TimerSalveDeleteFileTimer();
@@ -152,7 +130,7 @@ class CallRecorder : public QObject, public AudioConsumer {
   void clientStartRec(const QString& name);
   void clientStopRec();
   // Identification: the caller's DDD + number is (or is not) on the list.
-  void setPrivateMark(bool on) { PrivateMark = on; }
+  void setPrivateMark(bool on) { call.PrivateMark = on; }
 
   // AudioConsumer: the line's channel of the pair's capture.
   void captureStarting(const AudioFormat& format) override;
@@ -182,6 +160,11 @@ class CallRecorder : public QObject, public AudioConsumer {
   // showed it ("1(21)3232-1010"; empty when it showed none).
   void chooseKind(QString* kind, QString* shownCaller);
   QString timeText(const QDateTime& at) const;
+  // The line's reset after the finishing step; a call that began after the
+  // recording's keeps what it knows.
+  void resetAfterRecording();
+  // The recording's own state back to rest.
+  void recordingAtRest();
   QString newDayFolder();
   int channelOf(const AudioFormat& format) const;
   // Window thread: the chain of the next sound follows `amplifier`.
@@ -193,6 +176,10 @@ class CallRecorder : public QObject, public AudioConsumer {
   int m_bitRateIndex = 1;
   std::unique_ptr<Mp3Writer> m_writer;
   std::atomic<int> m_rate{8000};
+  // The call the open (or stopping) recording belongs to, and whether its
+  // stop ended that call.
+  unsigned m_recordedCall = 0;
+  bool m_stopEndsCall = false;
   int m_offHookWatch = -1;  // peaks counted below -30 dB; -1 when not watching
   int m_liftPeaks = -1;     // peaks to the further start attempt after a lift
   QString m_wordLeftOut;    // the file whose word was too long, logged once

@@ -129,9 +129,8 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
     if (k == u'C') {
       m_s.data().CollectingSpare = false;
       m_s.recorder()->newCallerSequence();
+      // The reset ends the call before; the new caller's begins.
       m_s.LimpaTudo();
-      m_s.recorder()->setPrivateMark(false);
-      m_s.call().newCaller();
       m_s.data().state = LineState::Ready;
       m_s.call().Identifying = true;
       m_s.call().EdSeq = SpareSequence;
@@ -150,11 +149,8 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
 
   const LinePairSettings& o = m_s.options();
   if (k == u'A') {
-    m_s.recorder()->setPrivateMark(false);
-    m_s.call().newCaller();
+    m_s.call().begin();
     m_s.call().KeysText = QStringLiteral("A");
-    m_s.call().DialledDigits.clear();
-    m_s.call().EdSeq.clear();
     m_s.call().Identifying = true;
     m_s.data().state = LineState::Identifying;
     m_s.setStatus(QStringLiteral("BINAGEM"));
@@ -202,8 +198,7 @@ void CallerIdAssembly::dtmfKey(int key, std::optional<double> keyLevel) {
 
 void CallerIdAssembly::fskRecord(const QString& name, const QString& callerNumber, const QString& dateTime) {
   if (!m_s.active()) return;
-  m_s.recorder()->setPrivateMark(false);
-  m_s.call().newCaller();
+  m_s.call().begin();
   m_s.data().EdFskNome = name;
   m_s.call().EdFskFone = callerNumber;
   m_s.data().EdfskData = dateTime;
@@ -267,17 +262,14 @@ void CallerIdAssembly::digitTick() {
 // on both lines as on the other windows.
 void CallerIdAssembly::keyEarlier(QChar k) {
   CallRecorder* r = m_s.recorder();
-  CallRecorder::CallFields& c = m_s.call();
+  Call& c = m_s.call();
   // A key keeps the voice start armed; it only restarts its counts.
   r->VoiceTicks = 0;
   r->VoicePeaks = 0;
   const LinePairSettings& o = m_s.options();
   if (k == u'A') {
+    c.begin();
     c.KeysText = QStringLiteral("A");
-    c.DialledDigits.clear();
-    c.EdSeq.clear();
-    r->setPrivateMark(false);
-    c.newCaller();
     r->SilenceSeconds = 0;
     m_s.data().IdentifyingPeaks = 0;
     c.Identifying = true;
@@ -294,7 +286,8 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     if (k.isDigit()) c.DialledDigits += k;
     c.EdSeq = c.DialledDigits;
   }
-  r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(c.DialledDigits));
+  // A listed caller's mark is its call's: keys during the call leave it.
+  if (!c.Identifying) r->setPrivateMark(lineMonitor().ListaPrivacidade.contains(c.DialledDigits));
   m_s.sendIf(o.chkSendDTMF, QStringLiteral("_DMTFKEY->") + k);
   if (!receiving && c.EdSeq.size() > 1) {
     m_s.setStatus(QStringLiteral("DISCANDO..."));
@@ -309,13 +302,13 @@ void CallerIdAssembly::keyEarlier(QChar k) {
     m_s.showChanges();
     return;
   }
-  if (!receiving && c.DialledDigits.size() >= 8 && c.DialledDigits.size() <= 13 && !r->PrivateMark) dialledKeyByKey();
+  if (!receiving && c.DialledDigits.size() >= 8 && c.DialledDigits.size() <= 13 && !c.PrivateMark) dialledKeyByKey();
   m_s.showChanges();
 }
 
 void CallerIdAssembly::dialledKeyByKey() {
   CallRecorder* r = m_s.recorder();
-  CallRecorder::CallFields& c = m_s.call();
+  Call& c = m_s.call();
   const LinePairSettings& o = m_s.options();
   if (r->Recording && r->RecordStart.isValid() && r->RecordStart.secsTo(Clock::now()) < 20 && o.CheckOffDial)
     r->StopL();

@@ -77,7 +77,7 @@ class LineContext {
   virtual const RecordingOptions& recordingOptions() const = 0;
   virtual const LineOptions& lineOptions() const = 0;
   virtual CallRecorder* recorder() const = 0;
-  virtual CallRecorder::CallFields& call() const = 0;
+  virtual Call& call() const = 0;
   virtual bool usbCodec() const = 0;
   // Level events in the dial-tone state before the line counts as waiting.
   virtual int waitLimit() const = 0;

@@ -21,8 +21,12 @@ void LineDetector::voice(bool usb) {
                             int(std::lround(m_s.data().SecondFreq)));
   if (m_s.data().LevelDb < -34) return;
   if (usb ? m_s.line() == 1 : m_s.line() == 2) m_s.data().IdentifyingPeaks = 0;
-  if (m_s.data().FirstFreq > 350 || (m_s.data().SecondFreq > 350 && (usb || m_s.options().CheckAutoRec)))
+  if (m_s.data().FirstFreq > 350 || (m_s.data().SecondFreq > 350 && (usb || m_s.options().CheckAutoRec))) {
     m_s.data().SilentPeaks = 0;
+    // A listed caller's call, never recorded, lasts while it is heard: its
+    // mark must not end while the call goes on.
+    if (m_s.call().PrivateMark) m_s.data().NoRecordSeconds = 0;
+  }
 }
 
 void LineDetector::identificationTimeOut(bool hook) {

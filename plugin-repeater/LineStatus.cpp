@@ -108,7 +108,7 @@ void LineStatus::writeCallerTextFile(const QString& callerIndex) { m_pair->write
 
 CallRecorder* LineStatus::recorder() const { return m_pair->recorder(m_line); }
 
-CallRecorder::CallFields& LineStatus::call() const { return recorder()->call; }
+Call& LineStatus::call() const { return recorder()->call; }
 
 bool LineStatus::active() const { return m_line == 1 || m_pair->LinesInUse > 1; }
 
@@ -299,6 +299,9 @@ void LineStatus::ringCounted(RingBurst::Heard how) {
   m_data.NoRecordSeconds = 0;
   recorder()->VoicePeaks = recorder()->VoiceTicks = 0;
   setStatus(m_line == 1 ? QStringLiteral("RINGING ") : QStringLiteral("RINGING"));
+  // The first ring of a call that no identification announced, or of one
+  // after a call already recorded, begins a call of its own.
+  if (m_data.RingCount == 0 && (!call().identified() || call().Recorded)) call().begin();
   if (m_data.RingCount == 0) m_data.RingCount = 1;
   if (m_data.PeaksSinceRing > 20) ++m_data.RingCount;
   setEdRing(QString::number(m_data.RingCount));

@@ -88,7 +88,7 @@ class LineStatus : public QObject, public LineContext {
   void lineWasReset();
 
   CallRecorder* recorder() const override;
-  CallRecorder::CallFields& call() const override;
+  Call& call() const override;
   // A start of capture: both boxes and the ring counter start afresh.
   void captureStarted();
 

@@ -364,15 +364,21 @@ void RepeaterCommands::SendLineDadosRep() {
 
 void RepeaterCommands::TimerTCPInitTimer() {
   TimerTCPInit.stop();
+  // Each line's handshake goes out once a set-up. A line that cannot call
+  // its destination (none, on a machine with no address of its own) or that
+  // does not send is done too: waiting for it would repeat the other line's
+  // handshake at every tick, for ever. Its next set-up tries it again.
   auto step = [this](int line) {
     TZeltoRepeater* r = m_pair->repeater(line);
     LinePair::Line& l = m_pair->lines[line - 1];
+    if (l.handshakeSent) return;
     if (r->connected() && l.sending) {
       sendHandshake(line);
-      l.handshakeSent = true;
     } else if (!r->connected()) {
       r->Connect(r->a3Remote_IP(), line);
+      if (r->connected()) return;
     }
+    l.handshakeSent = true;
   };
   step(1);
   if (m_pair->LinesInUse == 1) m_pair->lines[1].handshakeSent = true;

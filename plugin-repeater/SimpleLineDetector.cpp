@@ -88,18 +88,14 @@ void SimpleLineDetector::tone(int toneId) {
     m_s.data().DialToneSeen = false;
     m_s.data().IdentifyingPeaks = 0;
     m_s.setStatus(QStringLiteral("DIALTONE"));
-    m_s.call().ReservedNumber.clear();
     WaitingPeaks = 0;
-    m_s.call().EdSeq.clear();
+    // The line was taken for a call of its own: the call before ends here,
+    // with its caller, its kept copies and its privacy.
+    m_s.call().begin();
     m_s.recorder()->VoicePeaks = 0;
     m_s.recorder()->VoiceTicks = 0;
     // The line was lifted: whatever rang before belongs to another call.
     m_s.ringingEnded();
-    m_s.call().KeysText.clear();
-    m_s.call().DialledDigits.clear();
-    m_s.call().DialledNumber.clear();
-    m_s.call().CallerNumber.clear();
-    m_s.call().ReservedDialled.clear();
     m_s.data().OffHookSent = false;
     m_s.data().state = LineState::DialTone;
     m_s.recorder()->SilenceSeconds = 0;
@@ -123,7 +119,8 @@ void SimpleLineDetector::rearmTone() {
   m_s.data().OffHookSent = false;
   const RecordingOptions& ro = m_s.recordingOptions();
   if (m_s.recorder()->Recording) {
-    if (ro.CheckAutoRec && ro.CheckOffTom) m_s.recorder()->StopL(QStringLiteral("Tom de Rearme"));
+    // The dial tone heard again after the call ends it.
+    if (ro.CheckAutoRec && ro.CheckOffTom) m_s.recorder()->StopL(QStringLiteral("Tom de Rearme"), true);
   } else {
     m_s.LimpaTudo();
   }

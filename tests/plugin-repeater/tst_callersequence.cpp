@@ -224,8 +224,6 @@ class TstCallerSequence : public LineTestCase {
       QCOMPARE(countOf(words, l + "_INDEX_PHONE->1132321010"), nextCaller ? 1 : 0);
       CallRecorder* r = rig.pair->recorder(line);
       const bool started = r->StartL();
-      qWarning() << "DBG" << line << started << r->PrivateMark << r->call.CallerNumber << r->call.SeqForName
-                 << r->writerFile() << r->lbInfFinal;
       if (next.isEmpty() || nextCaller) QVERIFY2(started == nextCaller, l.constData());
       // Neither its file nor the name the window shows for it.
       QVERIFY2(!started || !(r->writerFile() + r->kindPart).contains(QStringLiteral("0088")),

@@ -122,7 +122,7 @@ class TstCallRecording : public QObject {
     QFETCH(QString, kindPart);
     const int lineNumber = earlier ? 2 + line : line;
     Rig r(line, lineNumber, earlier);
-    CallRecorder::CallFields& c = r.rec->call;
+    Call& c = r.rec->call;
     c.CallerDdd = fields[0];
     c.CallerNumber = fields[1];
     c.SeqForName = fields[2];

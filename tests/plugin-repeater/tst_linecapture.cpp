@@ -61,11 +61,11 @@ class TstLineCapture : public QObject {
     QTRY_VERIFY(rig.pair->DetectorAtivo);
     lineMonitor().WatchDogCountA = 12;
     QTRY_COMPARE(lineMonitor().WatchDogCountA, 0);
-    // The handshake repeats until both lines have sent it once more.
+    // The handshake repeats once on each line.
     QTRY_VERIFY(!rig.pair->commands()->TimerTCPInit.isActive());
     QList<QByteArray> repeated;
     while (rig.client.pending()) repeated << rig.client.next();
-    QCOMPARE(repeated, (QList<QByteArray>{handshakeWord(rig, 1), handshakeWord(rig, 2), handshakeWord(rig, 1)}));
+    QCOMPARE(repeated, (QList<QByteArray>{handshakeWord(rig, 1), handshakeWord(rig, 2)}));
 
     rig.pair->BnStopClick();
     QVERIFY(!rig.pair->DetectorAtivo);

@@ -474,12 +474,12 @@ class TstLineStatus : public LineTestCase {
     rig.takeUntil(word(1, "_ZELTO_CONNECTED_WITH_SUCESS->"));
     rig.pair->repeater(1)->setA4Remote_Port(0);
     LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"), QStringLiteral("Dtmf"), 1);
-    QVERIFY(rig.pair->recorder(1)->PrivateMark);
-    QVERIFY(!rig.pair->recorder(2)->PrivateMark);
+    QVERIFY(rig.pair->recorder(1)->call.PrivateMark);
+    QVERIFY(!rig.pair->recorder(2)->call.PrivateMark);
     // The test button's line 3 shows nothing and still checks both lines.
     rig.pair->recorder(1)->setPrivateMark(false);
     LineStatus::FormatBina(rig.pair.get(), QStringLiteral("A11133334444C"), QStringLiteral("Dtmf"), 3);
-    QVERIFY(rig.pair->recorder(1)->PrivateMark);
+    QVERIFY(rig.pair->recorder(1)->call.PrivateMark);
   }
 
   // Ring-band peaks counted in spectrum frames, within a burst that rose

@@ -145,10 +145,10 @@ class TstLineStatus36 : public LineTestCase {
     lineMonitor().ListaPrivacidade = {QStringLiteral("2132321010")};
     EarlierPair rig(2);
     rig.keys(1, QStringLiteral("32321010"), -5);
-    QVERIFY(rig.pair->recorder(1)->PrivateMark);
+    QVERIFY(rig.pair->recorder(1)->call.PrivateMark);
     QVERIFY(!rig.pair->recorder(1)->StartL());
     rig.keys(1, QStringLiteral("9"), -5);
-    QVERIFY(!rig.pair->recorder(1)->PrivateMark);
+    QVERIFY(!rig.pair->recorder(1)->call.PrivateMark);
   }
 
   // A number dialled during a short recording ends it at its eighth digit;

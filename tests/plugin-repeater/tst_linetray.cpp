@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QtTest>
@@ -449,6 +451,43 @@ class TstLineTray : public QObject {
     // The box answered, the next port found taken has a box of its own.
     t.tray->handleException(TZeltoRepeater::busyPortMessage({other}), QStringLiteral("RepeaterError"));
     QCOMPARE(textos(MessageBox::takeShown()), QStringList{TZeltoRepeater::busyPortMessage({other})});
+    t.form->hide();
+  }
+
+  // The busy-port box is wide enough for its title, the program's long
+  // name, in the title bar's bold letters beside the bar's buttons.
+  void busyPortBoxShowsItsWholeTitle() {
+    TrayRig t;
+    // As the program starts.
+    const QString before = MessageBox::programTitle();
+    MessageBox::setProgramTitle(lineMonitor().NomeProduto);
+    MessageBox::setScripted(false);
+    const auto restore = qScopeGuard([&before] {
+      MessageBox::setScripted(true);
+      MessageBox::setProgramTitle(before);
+    });
+    QPointer<QMessageBox> box;
+    int width = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+      if (!box) return;
+      poll.stop();
+      width = box->width();
+      box->accept();
+    });
+    poll.start(10);
+    t.tray->handleException(TZeltoRepeater::busyPortMessage({3821, 3822}), QStringLiteral("RepeaterError"));
+    QVERIFY(box.isNull() || !box->isVisible());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QString title = MessageBox::programTitle();
+    QVERIFY(title.size() > 40);
+    // The bar's icon and its three buttons take about a line's height each.
+    const QFontMetrics letters(bold);
+    const int needed = letters.horizontalAdvance(title) + 4 * letters.height();
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     t.form->hide();
   }
 

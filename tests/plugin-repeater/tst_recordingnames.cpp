@@ -33,16 +33,21 @@ class TstRecordingNames : public QObject {
   // recorded and after whom the next caller comes 2 s later; F, the Bell 202
   // MDMF caller 11987659001, and D, the DTMF caller 111987659002, each with
   // the speech of the call and the dial tone that ends it; d, D's call left
-  // unanswered until the line forgets it; O, an outgoing call to 3232-1010.
-  // Each recording and every word about it carry the number of the call it
-  // holds, and the listed number appears in none.
+  // unanswered until the line forgets it; O, an outgoing call to 3232-1010;
+  // "+" after a call: the next caller comes while its recording is still
+  // open, with no dial tone between them. Each recording and every word
+  // about it carry the number of the call it holds, the listed number
+  // appears in none, and the call after a listed one is recorded. (The
+  // other sequences of calls, on every line, are played faster than real
+  // time in tst_callsequences.)
   void recordingNamedAfterItsCall_data() {
     QTest::addColumn<int>("pairIndex");
     QTest::addColumn<QString>("calls");
-    for (const char* calls : {"PF", "PD", "FPD", "dO"})
+    for (const char* calls : {"PF", "PD", "FPD", "dO", "D+F", "PO"})
       for (int index : {0, 1, 2}) {
         // Lines 3-4 share every rule of lines 5-6: one order is enough there.
         if (index == 1 && qstrcmp(calls, "PF") != 0) continue;
+        if (index == 2 && qstrcmp(calls, "PO") == 0) continue;
         const int first = pairTraits(index).firstLine;
         QTest::addRow("%s, lines %d-%d", calls, first, first + 1) << index << QString::fromLatin1(calls);
       }
@@ -80,7 +85,9 @@ class TstRecordingNames : public QObject {
     const auto dtmfD = [] { return dtmfTones(QStringLiteral("A111987659002C"), 100, 100, -10); };
     std::vector<int16_t> sound = silence(300);
     QStringList expected;
-    for (QChar c : calls) {
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+      const QChar c = calls[i];
+      if (c == u'+') continue;
       if (c == u'P') {
         append(&sound, dtmfTones(QStringLiteral("A111987650088C"), 100, 100, -10));
         append(&sound, silence(2000));
@@ -113,6 +120,7 @@ class TstRecordingNames : public QObject {
         expected << oName;
       }
       append(&sound, voice(8000, -10));
+      if (i + 1 < calls.size() && calls[i + 1] == u'+') continue;
       append(&sound, silence(2000));
       append(&sound, tone(425, 3000, -3));
       append(&sound, silence(2000));

@@ -487,6 +487,36 @@ class TstRepeaterCommands : public QObject {
     QVERIFY(rig.pair->lines[1].handshakeSent);
   }
 
+  // On a machine whose only interface is the loopback, a line that sends
+  // to its list (none) cannot call anyone: the repetition ends all the
+  // same, and the other line's handshake goes out once a set-up, not ten
+  // times a second.
+  void handshakeRepetitionEndsWithALineThatCannotCall() {
+    TZeltoRepeater::setAddressReader([](QString*, QString*) { return false; });
+    const auto restore = qScopeGuard([] { initRepeaterTests(); });
+    CommandRig rig;
+    RepeaterCommands* cmd = rig.pair->commands();
+    LinePair& p = *rig.pair;
+    p.lines[0].sameIp = false;
+    p.lines[0].remoteIp.clear();
+    p.lines[0].localIp.clear();
+    for (int line : {2, 1}) {
+      p.lines[line - 1].sending = true;
+      QVERIFY(p.ChBoxTCPClick(line));
+    }
+    QVERIFY(cmd->TimerTCPInit.isActive());
+    // Ten ticks would be a second of repeated handshakes.
+    QVERIFY2(QTest::qWaitFor([&] { return !cmd->TimerTCPInit.isActive(); }, 5000), "the repetition never ends");
+    QVERIFY(!p.repeater(1)->connected());
+    const QByteArray port2 = QByteArray::number(p.repeater(2)->a5Local_Port());
+    const QByteArray handshake2 = frame("L2_HANDSHAKE_IP" + port2);
+    int handshakes = 0;
+    for (QByteArray d = rig.client.next(500); !d.isEmpty(); d = rig.client.next(500))
+      if (d == handshake2) ++handshakes;
+    // The set-up's own and, at most, the repetition's.
+    QVERIFY2(handshakes >= 1 && handshakes <= 2, qPrintable(QString::number(handshakes)));
+  }
+
   // A change of this computer's address takes the local address of the
   // lines that send to their lists, stops their sending until the next
   // set-up and lists a line's remote destination when its list is empty.
