@@ -31,6 +31,7 @@
 #include "core/Globals.h"
 #include "platform/Clock.h"
 #include "ui/ListaSql.h"
+#include "ui/ListaSqlProbe.h"
 
 // The process's peak memory so far, in MB (its resident high-water mark).
 inline double picoMemoriaMb() {
@@ -281,7 +282,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     QApplication::sendEvent(lista, &e);
   };
   auto* modelo = qobject_cast<ListaSql*>(lista->model());
-  if (modelo && !digita) modelo->contaAgora();
+  if (modelo && !digita) ListaSqlProbe::countNow(*modelo);
   lista->setFocus();
   int linhas = 0;
   double maior = 0, trabalho = 0;
@@ -313,7 +314,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     }
   }
   state.counters["rows"] = linhas;
-  if (modelo) state.counters["rows_in_memory"] = modelo->linhasEmMemoria();
+  if (modelo) state.counters["rows_in_memory"] = ListaSqlProbe::rowsInMemory(*modelo);
   state.counters["longest_unanswered_ms"] = maior;
   state.counters["longest_work_ms"] = trabalho;
   state.counters["peak_rss_mb"] = picoMemoriaMb();

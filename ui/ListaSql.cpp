@@ -22,12 +22,6 @@
 #include "core/SqliteFunctions.h"
 #include "ui/TrataErro.h"
 
-QVariant LinhaLista::value(const QString& coluna) const {
-  for (qsizetype i = 0; i < m_nomes.size(); ++i)
-    if (m_nomes[i].compare(coluna, Qt::CaseInsensitive) == 0) return m_valores.value(i);
-  return {};
-}
-
 namespace {
 // A pool of one thread: its tasks run one at a time.
 QThreadPool* umPorVez() {
@@ -54,7 +48,7 @@ QThreadPool& leituras() {
 
 ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
-  connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::aoTocar);
+  connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::onTouched);
   connect(&m_leitura, &QFutureWatcher<std::shared_ptr<Lida>>::finished, this, &ListaSql::aoTerLido);
 }
 
@@ -118,16 +112,16 @@ ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList&
   return f;
 }
 
-void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
-  recarrega(Abertura([fonte = std::move(fonte)](const QString& conexao) {
-              Inicio i{fonte, {}};
-              i.primeira = fonte.depois(conexao, nullptr, kPagina);
-              return i;
-            }),
-            std::move(aoLer), std::move(aoFim));
+void ListaSql::reload(Fonte fonte, AoLer aoLer, AoFim aoFim) {
+  reload(Abertura([fonte = std::move(fonte)](const QString& conexao) {
+           Inicio i{fonte, {}};
+           i.primeira = fonte.depois(conexao, nullptr, kPagina);
+           return i;
+         }),
+         std::move(aoLer), std::move(aoFim));
 }
 
-void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
+void ListaSql::reload(Abertura abre, AoLer aoLer, AoFim aoFim) {
   // The rows shown no longer answer what is typed.
   esvazia();
   pede(std::move(abre), [this, aoLer = std::move(aoLer), aoFim = std::move(aoFim)](Inicio& inicio) mutable {
@@ -136,7 +130,7 @@ void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
   m_lendo = true;
 }
 
-void ListaSql::quandoListada(QObject* contexto, std::function<void()> feito) {
+void ListaSql::whenListed(QObject* contexto, std::function<void()> feito) {
   if (!m_lendo) {
     feito();
     return;
@@ -376,13 +370,13 @@ void ListaSql::aoContar() {
     return;
   }
   const qint64 n = f.result();
-  if (!m_fim && n - m_linhas.size() >= kLinhasTocadas && !m_reserva && tocaMemoria(n)) return;
+  if (!m_fim && n - m_linhas.size() >= kLinhasTocadas && !m_reserva && touchMemory(n)) return;
   m_aContar = false;
   aplica(n);
   emit contada();
 }
 
-bool ListaSql::tocaMemoria(qint64 n) {
+bool ListaSql::touchMemory(qint64 n) {
   // The vertical header keeps a few bytes for each row (8 in Qt 6.4), in
   // one array. Its pages, first touched on the screen's thread, cost
   // 120-190 ms for two million rows on a busy virtual machine (a page fault
@@ -406,7 +400,7 @@ bool ListaSql::tocaMemoria(qint64 n) {
   return true;
 }
 
-void ListaSql::aoTocar() {
+void ListaSql::onTouched() {
   if (!m_reserva || !m_toque.isFinished()) return;
   std::free(m_reserva);
   m_reserva = nullptr;
@@ -415,16 +409,6 @@ void ListaSql::aoTocar() {
   m_aContar = false;
   aplica(m_tocadas);
   emit contada();
-}
-
-void ListaSql::contaAgora() {
-  espera();
-  if (!m_aContar) return;
-  m_contagem.waitForFinished();
-  aoContar();
-  if (!m_aContar) return;
-  m_toque.waitForFinished();
-  aoTocar();
 }
 
 void ListaSql::aplica(qint64 n) {
@@ -597,7 +581,7 @@ void ListaSql::apara(int perto) {
   }
 }
 
-void ListaSql::garante(int de, int ate) {
+void ListaSql::ensure(int de, int ate) {
   if (!m_contado || !m_fonte.depois) return;
   de = std::max(de, 0);
   ate = std::min(ate, m_total - 1);
@@ -632,11 +616,11 @@ void ListaSql::garante(int de, int ate) {
   }
 }
 
-void ListaSql::garanteAgora(int de, int ate) {
+void ListaSql::ensureNow(int de, int ate) {
   espera();
   // Each read brings the window nearer, or finds the list's end.
   for (int vez = 0; vez < 4; ++vez) {
-    garante(de, ate);
+    ensure(de, ate);
     if (!m_ocupada) return;
     espera();
   }
@@ -646,7 +630,7 @@ void ListaSql::lePendentes() {
   if (m_pendenteDe < 0 || m_ocupada) return;
   const int de = m_pendenteDe, ate = m_pendenteAte;
   m_pendenteDe = m_pendenteAte = -1;
-  garante(de, ate);
+  ensure(de, ate);
 }
 
 int ListaSql::rowCount(const QModelIndex& parent) const {
@@ -662,7 +646,7 @@ QVariant ListaSql::data(const QModelIndex& index, int role) const {
     // A screen reader asks for rows it was never shown, and does not ask
     // again once they come: it gets the row read now.
     if (m_contado && (index.row() < m_inicio || index.row() >= m_inicio + m_linhas.size()))
-      const_cast<ListaSql*>(this)->garanteAgora(index.row(), index.row());
+      const_cast<ListaSql*>(this)->ensureNow(index.row(), index.row());
     return index.row() < rowCount() ? data(this->index(index.row(), index.column()), Qt::DisplayRole) : QVariant();
   }
   const int c = index.column();

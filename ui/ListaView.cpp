@@ -84,7 +84,7 @@ int ListaView::rowCount() const {
 }
 
 QString ListaView::text(int linha, int coluna) const {
-  m_lista->garanteAgora(linha, linha);
+  m_lista->ensureNow(linha, linha);
   return m_lista->texto(linha, coluna);
 }
 

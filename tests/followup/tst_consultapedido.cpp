@@ -32,6 +32,7 @@
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/followup/Pedidos.h"
+#include "ui/ListaSqlProbe.h"
 #include "ui/ListaView.h"
 
 // The order search, the order query window, the assignment of a delivery
@@ -535,14 +536,14 @@ class TstConsultaPedido : public QObject {
     QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(l->currentRow(), total - 1);
     QTRY_COMPARE(mostrado(total - 1), esperado.last());
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     // Back to the top a page at a time: every order, in its place.
     for (int vez = 0; vez < total && l->currentRow() > 0; ++vez) {
       QTest::keyClick(l, Qt::Key_PageUp);
       QTRY_COMPARE(mostrado(l->currentRow()), esperado[l->currentRow()]);
     }
     QCOMPARE(l->currentRow(), 0);
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(l, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(l->currentRow(), 0);

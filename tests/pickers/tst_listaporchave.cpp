@@ -20,6 +20,7 @@
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Controles.h"
+#include "ui/ListaSqlProbe.h"
 #include "ui/ListaView.h"
 
 // The client dialogs' lists read by key: while another counter adds and
@@ -251,7 +252,7 @@ class TstListaPorChave : public QObject {
     QFETCH(int, n);
     QSemaphore contar;
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
-    l.lista()->recarrega(fonteNaMemoria(n, &contar));
+    l.lista()->reload(fonteNaMemoria(n, &contar));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.setFocus();
@@ -259,7 +260,7 @@ class TstListaPorChave : public QObject {
     l.setCurrentRow(0);
     QVERIFY(l.lista()->aContar());
     QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(!l.lista()->contado());
+    QVERIFY(!ListaSqlProbe::counted(*l.lista()));
     QCOMPARE(l.currentRow(), 0);
     contar.release();
     QTRY_COMPARE(l.currentRow(), n - 1);
@@ -279,14 +280,14 @@ class TstListaPorChave : public QObject {
     vista.setSourceModel(l.lista());
     l.setModel(&vista);
     l.resize(400, 300);
-    l.lista()->recarrega(fonteNaMemoria(n, &contar));
+    l.lista()->reload(fonteNaMemoria(n, &contar));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.viewport()->repaint();
     QCOMPARE(l.rowCount(), ListaSql::kPagina);
     vista.chamadas = 0;
     contar.release();
-    QTRY_VERIFY_WITH_TIMEOUT(l.lista()->contado(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(ListaSqlProbe::counted(*l.lista()), 30'000);
     QCOMPARE(vista.rowCount(), n);
     QCoreApplication::processEvents();
     l.viewport()->repaint();
@@ -305,10 +306,10 @@ class TstListaPorChave : public QObject {
     const int n = 2 * ListaSql::kJanela + 3 * ListaSql::kPagina;
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 200);
-    l.lista()->recarrega(fonteNaMemoria(n));
+    l.lista()->reload(fonteNaMemoria(n));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
-    QTRY_VERIFY(l.lista()->contado());
+    QTRY_VERIFY(ListaSqlProbe::counted(*l.lista()));
     QCOMPARE(l.model()->rowCount(), n);
     QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(&l);
     QVERIFY(lista && lista->tableInterface());
@@ -363,8 +364,8 @@ class TstListaPorChave : public QObject {
     caixa->addWidget(l);
     caixa->addWidget(depois);
     janela.resize(300, 300);
-    l->lista()->recarrega(fonteNaMemoria(n));
-    l->lista()->contaAgora();
+    l->lista()->reload(fonteNaMemoria(n));
+    ListaSqlProbe::countNow(*l->lista());
     QCOMPARE(l->rowCount(), n);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -389,7 +390,7 @@ class TstListaPorChave : public QObject {
   void linhasDaAlturaDoTexto() {
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 300);
-    l.lista()->recarrega(fonteNaMemoria(500));
+    l.lista()->reload(fonteNaMemoria(500));
     l.lista()->espera();
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
@@ -445,7 +446,7 @@ class TstListaPorChave : public QObject {
     } else {
       d = abre(dialogo);
       QVERIFY(d);
-      d->lstLista->lista()->contaAgora();
+      ListaSqlProbe::countNow(*d->lstLista->lista());
       QCOMPARE(d->lstLista->rowCount(), n);
       QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
     }
@@ -533,7 +534,7 @@ class TstListaPorChave : public QObject {
     QVERIFY(l->visualRect(ultimo).intersects(l->viewport()->rect()));
     QVERIFY2(l->columnWidth(0) >= l->sizeHintForIndex(ultimo).width(),
              qPrintable(QStringLiteral("%1 < %2").arg(l->columnWidth(0)).arg(l->sizeHintForIndex(ultimo).width())));
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     // Page Up from the end, row after row as drawn.
     for (int vez = 0; vez < 3; ++vez) QTest::keyClick(l, Qt::Key_PageUp);
     const int linha = l->currentRow();
