@@ -18,6 +18,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Controles.h"
 #include "ui/ListaSqlProbe.h"
@@ -98,14 +99,6 @@ class ContaChamadas : public QIdentityProxyModel {
   int m_aPartirDe;
 };
 
-BuscaCliente* abre(WindowName dialogo) {
-  auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(dialogo));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowExposed(d)) return nullptr;
-  return d;
-}
-
 }  // namespace
 
 class TstListaPorChave : public QObject {
@@ -170,7 +163,7 @@ class TstListaPorChave : public QObject {
       for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
       t.commit();
     }
-    BuscaCliente* d = abre(dialogo);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(dialogo, false);
     QVERIFY(d);
     if (porNome) {
       d->optNome_Click();
@@ -214,7 +207,7 @@ class TstListaPorChave : public QObject {
       linhaCliente(QStringLiteral("59200000"), nomeCliente(9002)).com("cli_ID", 9002).insere();
       t.commit();
     }
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente, false);
     QVERIFY(d);
     ListaView* l = d->lstLista;
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo() && l->rowCount() > 0, 30000);
@@ -440,11 +433,11 @@ class TstListaPorChave : public QObject {
     BuscaCliente* d = nullptr;
     if (passo == QLatin1String("abre")) {
       QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
-      d = abre(dialogo);
+      d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
       QVERIFY(d->lstLista->lista()->lendo());
     } else {
-      d = abre(dialogo);
+      d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
       ListaSqlProbe::countNow(*d->lstLista->lista());
       QCOMPARE(d->lstLista->rowCount(), n);
@@ -517,7 +510,7 @@ class TstListaPorChave : public QObject {
       for (int i = 0; i < n; ++i) insereCliente(chave(i), nomeCliente(i));
       t.commit();
     }
-    BuscaCliente* d = abre(dialogo);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(dialogo, false);
     QVERIFY(d);
     ListaView* l = d->lstLista;
     QTRY_COMPARE(l->rowCount(), n);
