@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -23,43 +24,31 @@
 #include "ui/TrataErro.h"
 
 namespace {
-// A pool of one thread: its tasks run one at a time.
-QThreadPool* umPorVez() {
-  auto* pool = new QThreadPool;
-  pool->setMaxThreadCount(1);
-  return pool;
-}
-
-// One count at a time, away from the screen: a count of two million orders
-// takes a fifth of a second.
-QThreadPool& contagens() {
-  static QThreadPool* p = umPorVez();
-  return *p;
-}
-
-// The same for the rows, apart from the counts: a count of one list must
-// not hold up another list's rows.
-QThreadPool& leituras() {
-  static QThreadPool* p = umPorVez();
-  return *p;
-}
-
+// Each list's connections have names of their own: the reads of two lists
+// run side by side.
+std::atomic<quint64> g_listas{0};
 }  // namespace
 
-ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
+ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent)
+    : QAbstractTableModel(parent), m_colunas(colunas), m_id(++g_listas) {
+  // A list's reads run one at a time, and its counts apart from them: the
+  // count of a search must not hold up its rows. Another list's reads hold
+  // up neither.
+  m_leituras.setMaxThreadCount(1);
+  m_contagens.setMaxThreadCount(1);
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
   connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::onTouched);
   connect(&m_leitura, &QFutureWatcher<std::shared_ptr<Lida>>::finished, this, &ListaSql::aoTerLido);
 }
 
 ListaSql::~ListaSql() {
-  // Nothing of the list's left running once it is gone.
+  // What is queued never runs, and what runs stops: the pools wait for the
+  // list's own reads only, as they give up. Memory being touched is freed
+  // by its toucher.
   paraContagem();
   paraLeitura();
-  m_contagem.waitForFinished();
-  m_leitura.waitForFinished();
-  m_toque.waitForFinished();
-  std::free(m_reserva);
+  m_leituras.waitForDone();
+  m_contagens.waitForDone();
 }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
@@ -227,6 +216,7 @@ struct ListaSql::Contagem {
 };
 
 void ListaSql::paraContagem() {
+  m_contagens.clear();
   m_contagem.cancel();
   if (m_emCurso) m_emCurso->para();
   m_emCurso.reset();
@@ -266,8 +256,9 @@ void ListaSql::iniciaContagem() {
   promessa->start();
   m_contagem.setFuture(promessa->future());
   m_emCurso = std::make_shared<Contagem>();
-  contagens().start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco()] {
-    comConexaoPropria(QStringLiteral("cnContagem"), arquivo, contagem, [&](const QString& conexao) {
+  m_contagens.start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco(),
+                     nome = QStringLiteral("cnContagem%1").arg(m_id)] {
+    comConexaoPropria(nome, arquivo, contagem, [&](const QString& conexao) {
       try {
         promessa->addResult(conta(conexao));
       } catch (const AppError&) {
@@ -292,8 +283,9 @@ void ListaSql::pede(Leitura leitura, Aplica aplica) {
   m_lendoAgora = std::make_shared<Contagem>();
   m_aplica = std::move(aplica);
   m_ocupada = true;
-  leituras().start([promessa, contagem = m_lendoAgora, leitura = std::move(leitura), arquivo = caminhoArquivoBanco()] {
-    comConexaoPropria(QStringLiteral("cnLeitura"), arquivo, contagem, [&](const QString& conexao) {
+  m_leituras.start([promessa, contagem = m_lendoAgora, leitura = std::move(leitura), arquivo = caminhoArquivoBanco(),
+                    nome = QStringLiteral("cnLeitura%1").arg(m_id)] {
+    comConexaoPropria(nome, arquivo, contagem, [&](const QString& conexao) {
       auto lida = std::make_shared<Lida>();
       try {
         lida->inicio = leitura(conexao);
@@ -309,6 +301,9 @@ void ListaSql::pede(Leitura leitura, Aplica aplica) {
 }
 
 void ListaSql::paraLeitura() {
+  // A read queued and no longer wanted is dropped (its future ends
+  // cancelled).
+  m_leituras.clear();
   m_ocupada = false;
   m_lendo = false;
   m_aplica = nullptr;
@@ -385,16 +380,20 @@ bool ListaSql::touchMemory(qint64 n) {
   // inserted. A little more than the array: other memory taken meanwhile
   // may come first.
   const size_t bytes = std::bit_ceil(size_t(n) * 8) + (size_t(1) << 20);
-  m_reserva = std::malloc(bytes);
-  if (!m_reserva) return false;
+  void* memoria = std::malloc(bytes);
+  if (!memoria) return false;
+  m_reserva = std::shared_ptr<void>(memoria, std::free);
   m_tocadas = n;
   m_geracaoTocada = m_geracao;
   auto promessa = std::make_shared<QPromise<void>>();
   promessa->start();
   m_toque.setFuture(promessa->future());
   // Not in the counts' turn: the next search's count does not wait for it.
-  QThreadPool::globalInstance()->start([promessa, memoria = static_cast<volatile char*>(m_reserva), bytes] {
+  QThreadPool::globalInstance()->start([promessa, reserva = m_reserva, bytes]() mutable {
+    auto* memoria = static_cast<volatile char*>(reserva.get());
     for (size_t i = 0; i < bytes; i += 4096) memoria[i] = 0;
+    // Let go before the list hears of it: the list frees it then.
+    reserva.reset();
     promessa->finish();
   });
   return true;
@@ -402,8 +401,7 @@ bool ListaSql::touchMemory(qint64 n) {
 
 void ListaSql::onTouched() {
   if (!m_reserva || !m_toque.isFinished()) return;
-  std::free(m_reserva);
-  m_reserva = nullptr;
+  m_reserva.reset();
   // A list gone on to another search since lists its own count.
   if (!m_aContar || m_geracaoTocada != m_geracao) return;
   m_aContar = false;

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -213,9 +214,9 @@ class ListaSql : public QAbstractTableModel {
   bool m_querMais = false;  // the view scrolled to the end of the rows read
   QFutureWatcher<qint64> m_contagem;
   QFutureWatcher<void> m_toque;
-  void* m_reserva = nullptr;    // the memory being touched, given back once it is
-  qint64 m_tocadas = 0;         // the count it was touched for
-  quint64 m_geracaoTocada = 0;  // and the source
+  std::shared_ptr<void> m_reserva;  // the memory being touched, given back once it is
+  qint64 m_tocadas = 0;             // the count it was touched for
+  quint64 m_geracaoTocada = 0;      // and the source
   // A read under way over a connection of its own, stopped when the list
   // goes on to another search.
   std::shared_ptr<Contagem> m_emCurso;
@@ -225,4 +226,8 @@ class ListaSql : public QAbstractTableModel {
   bool m_ocupada = false;
   bool m_lendo = false;
   QList<std::pair<QPointer<QObject>, std::function<void()>>> m_aoListar;
+  quint64 m_id;  // names its connections
+  // The list's own reads and counts, each one at a time.
+  QThreadPool m_leituras;
+  QThreadPool m_contagens;
 };

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "core/Dados.h"
 #include "pickers/BuscaCliente.h"
@@ -76,6 +78,22 @@ ListaSql::Fonte fonteNaMemoria(int n, QSemaphore* contar = nullptr) {
   f.conta = [contar, n](const QString&) {
     if (contar) contar->tryAcquire(1, 30'000);
     return qint64(n);
+  };
+  return f;
+}
+
+// A source whose pages are read from the clients table, telling when a read
+// began and when it ended.
+struct LeituraVista {
+  std::atomic<bool> comecou{false};
+  std::atomic<bool> acabou{false};
+};
+ListaSql::Fonte fonteNoBanco(const std::shared_ptr<LeituraVista>& vista) {
+  ListaSql::Fonte f;
+  f.depois = [vista](const QString& conexao, const QVariantList*, int) {
+    vista->comecou = true;
+    const auto fim = qScopeGuard([vista] { vista->acabou = true; });
+    return ListaSql::leia({QStringLiteral("SELECT cli_ID AS id FROM TB_Cliente ORDER BY cli_ID"), {}}, conexao);
   };
   return f;
 }
@@ -486,6 +504,50 @@ class TstListaPorChave : public QObject {
     } else {
       QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
     }
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // One list reads while another counter holds the database: another
+  // list's rows come, its keys are answered, and a list closed while its
+  // own read waits goes at once; none of them waits for the first list's
+  // read, which is still waiting for the lock.
+  void aListWaitsForNoOtherList() {
+    setBusyTimeout(60'000);
+    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    insereCliente(1, nomeCliente(1));
+    const QString outro = QStringLiteral("cnOutroBalcao");
+    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
+    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
+    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    auto presa = std::make_shared<LeituraVista>();
+    ListaView a({{QStringLiteral("Codigo")}}, nullptr);
+    a.lista()->reload(fonteNoBanco(presa));
+    QTRY_VERIFY(presa->comecou);
+
+    // Another list: its rows, a key, Enter on a row far down.
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    ListaView b({{QStringLiteral("Codigo")}}, nullptr);
+    b.lista()->reload(fonteNaMemoria(n));
+    QCOMPARE(b.rowCount(), ListaSql::kPagina);
+    ListaSqlProbe::countNow(*b.lista());
+    QCOMPARE(b.rowCount(), n);
+    QCOMPARE(b.text(n - 5, 0), QString::number(n - 4));
+    QVERIFY(!presa->acabou);
+
+    // A third list closed while its own read waits for the lock.
+    auto fechada = std::make_shared<LeituraVista>();
+    {
+      ListaView c({{QStringLiteral("Codigo")}}, nullptr);
+      c.lista()->reload(fonteNoBanco(fechada));
+      QTRY_VERIFY(fechada->comecou);
+    }
+    QVERIFY(fechada->acabou);
+    QVERIFY(!presa->acabou);
+
+    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QTRY_VERIFY(!a.lista()->lendo());
+    QCOMPARE(a.rowCount(), 1);
+    QCOMPARE(a.text(0, 0), QStringLiteral("1"));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
