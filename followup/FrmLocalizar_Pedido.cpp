@@ -338,9 +338,9 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
 }
 
 void FrmLocalizar_Pedido::escolhe() {
-  // Typed right after the search, it waits for the search's rows, never the
-  // screen for the disk.
-  lstSelecionar_Pedido->lista()->whenListed(this, [this] { CarregaRegistro(); });
+  // Typed right after the search or a move, it waits for the rows and the
+  // move, in the order typed; never the screen for the disk.
+  lstSelecionar_Pedido->whenSettled(this, [this] { CarregaRegistro(); });
 }
 
 void FrmLocalizar_Pedido::CarregaRegistro() {

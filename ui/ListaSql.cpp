@@ -362,6 +362,7 @@ void ListaSql::aoContar() {
   const QFuture<qint64> f = m_contagem.future();
   if (f.isCanceled() || f.resultCount() == 0) {
     m_aContar = false;
+    emit countFailed();
     return;
   }
   const qint64 n = f.result();

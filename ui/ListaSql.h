@@ -142,6 +142,8 @@ class ListaSql : public QAbstractTableModel {
   void recarregada();
   // The count has come: rowCount is the whole list.
   void contada();
+  // The count that was to come failed: the list grows as it is scrolled.
+  void countFailed();
 
  private:
   friend class ListaSqlProbe;

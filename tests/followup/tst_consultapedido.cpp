@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -448,6 +449,76 @@ class TstConsultaPedido : public QObject {
     QTRY_COMPARE(l->currentRow(), linha);
     QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
     QVERIFY(l->visualRect(l->model()->index(linha, 0)).intersects(l->viewport()->rect()));
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // Keys typed while the database is locked (the search's rows and its
+  // count held back) are taken in the order typed once it is let go: the
+  // order opened is the one the keys before Enter chose.
+  void keysTakenInTheOrderTyped_data() {
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
+    QTest::newRow("Enter alone") << "enter"
+                                 << "first";
+    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
+                                     << "last";
+    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
+                                            << "first";
+    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
+                                         << "pages 3";
+  }
+  void keysTakenInTheOrderTyped() {
+    QFETCH(QString, teclas);
+    QFETCH(QString, linha);
+    setBusyTimeout(120'000);
+    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
+      t.commit();
+    }
+    // "%OUZ" and "%OU" list these, then order 10 ("josé souza"), the last.
+    const auto numero = [n](int r) { return r < n ? 1000 + n - 1 - r : 10; };
+    FrmLocalizar_Pedido* b = abreBusca();
+    QVERIFY(b);
+    clica(b->optNome_Cliente);
+    ListaView* l = b->lstSelecionar_Pedido;
+    QCOMPARE(l->rowCount(), ListaSql::kPagina);
+    // Whole rows in a page, as drawn: a page down moves by that many.
+    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    QVERIFY(pagina > 2);
+    const QString outro = QStringLiteral("cnOutroBalcao");
+    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
+    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
+    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
+    QVERIFY(l->lista()->lendo());
+    // Each key where the operator types it: the box, or the list.
+    QWidget* foco = b->txtNome_Cliente;
+    for (const QString& t : teclas.split(u' ')) {
+      if (t == QLatin1String("enter")) {
+        QTest::keyClick(foco, Qt::Key_Return);
+      } else if (t == QLatin1String("backspace")) {
+        foco = b->txtNome_Cliente;
+        foco->setFocus();
+        QTest::keyClick(foco, Qt::Key_Backspace);
+      } else {
+        foco = l;
+        l->setFocus();
+        if (t == QLatin1String("ctrl+end"))
+          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+        else
+          QTest::keyClick(l, Qt::Key_PageDown);
+      }
+    }
+    // Nothing opened while the rows are held back.
+    QCoreApplication::processEvents();
+    QVERIFY(!frmConsulta_PedidoCarregado());
+    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), 30'000);
+    const int esperada = linha == QLatin1String("last") ? n : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(esperada)));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -548,6 +549,79 @@ class TstListaPorChave : public QObject {
     QTRY_VERIFY(!a.lista()->lendo());
     QCOMPARE(a.rowCount(), 1);
     QCOMPARE(a.text(0, 0), QStringLiteral("1"));
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // Keys typed while the database is locked (the search's rows and its
+  // count held back) are taken in the order typed once it is let go: the
+  // client chosen is the one the keys before Enter chose.
+  void keysTakenInTheOrderTyped_data() {
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
+    QTest::newRow("Enter alone") << "enter"
+                                 << "first";
+    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
+                                     << "last";
+    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
+                                            << "first";
+    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
+                                         << "pages 3";
+  }
+  void keysTakenInTheOrderTyped() {
+    QFETCH(QString, teclas);
+    QFETCH(QString, linha);
+    setBusyTimeout(120'000);
+    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
+      t.commit();
+    }
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
+    QVERIFY(d);
+    ListaView* l = d->lstLista;
+    d->optNome_Click();
+    // Whole rows in a page, as drawn: a page down moves by that many.
+    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    QVERIFY(pagina > 2);
+    const QString outro = QStringLiteral("cnOutroBalcao");
+    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
+    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
+    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    // By name, then by key: the codes in order.
+    QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE"));
+    QVERIFY(l->lista()->lendo());
+    // Each key where the operator types it: the box, or the list.
+    QWidget* foco = d->txtNome;
+    for (const QString& t : teclas.split(u' ')) {
+      if (t == QLatin1String("enter")) {
+        QTest::keyClick(foco, Qt::Key_Return);
+      } else if (t == QLatin1String("backspace")) {
+        foco = d->txtNome;
+        foco->setFocus();
+        QTest::keyClick(foco, Qt::Key_Backspace);
+      } else {
+        foco = l;
+        l->setFocus();
+        if (t == QLatin1String("ctrl+end"))
+          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+        else
+          QTest::keyClick(l, Qt::Key_PageDown);
+      }
+    }
+    const auto codigo = [] {
+      QWidget* registro = FormRegistry::find(WindowName::frmCliente);
+      QWidget* c = registro ? controleDe(registro, QStringLiteral("txtCodigo")) : nullptr;
+      return c ? textoDe(c) : QString();
+    };
+    // Nothing chosen while the rows are held back.
+    QCoreApplication::processEvents();
+    QCOMPARE(codigo(), QString());
+    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    const int esperada = linha == QLatin1String("last") ? n - 1 : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(!codigo().isEmpty(), 30'000);
+    QCOMPARE(codigo(), QString::number(esperada + 1));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
