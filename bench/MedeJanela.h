@@ -33,16 +33,29 @@
 #include "ui/ListaSql.h"
 #include "ui/ListaSqlProbe.h"
 
-// The process's peak memory so far, in MB (its resident high-water mark).
-inline double picoMemoriaMb() {
+// A figure of the process's memory from /proc/self/status, in MB (VmHWM:
+// its resident high-water mark, VmRSS: what is resident now); -1 when the
+// system does not say.
+inline double memoriaMb(const QByteArray& campo) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (status.open(QIODevice::ReadOnly))
     for (const QByteArray& linha : status.readAll().split('\n'))
-      if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+      if (linha.startsWith(campo + ':'))
+        return linha.mid(campo.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
+// The process's peak memory so far, in MB (its resident high-water mark).
+inline double picoMemoriaMb() {
+  const double pico = memoriaMb("VmHWM");
+  if (pico >= 0) return pico;
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024.0;
 }
+
+// The process's resident memory now, in MB.
+inline double residentMb() { return memoriaMb("VmRSS"); }
 
 // Forgets the peak so far (the set-up's), so that peak_rss_mb is the windows' own.
 inline void zeraPicoMemoria() {

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
@@ -24,6 +28,15 @@
 #include "ui/TrataErro.h"
 
 namespace {
+// The freed memory of a long list goes back to the system: the program's
+// heap policy keeps freed memory at the heap's top for the next print, and
+// a closed search would hold its tens of megabytes for good.
+void devolveMemoria() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // Each list's connections have names of their own: the reads of two lists
 // run side by side.
 std::atomic<quint64> g_listas{0};
@@ -49,6 +62,11 @@ ListaSql::~ListaSql() {
   paraLeitura();
   m_leituras.waitForDone();
   m_contagens.waitForDone();
+  // The view's row positions went with it, before the list (its child).
+  if (m_contado && m_total >= kLinhasTocadas) {
+    m_linhas = {};
+    devolveMemoria();
+  }
 }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {

@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/OpenSearchDialog.h"
+#include "tests/common/ResidentMemory.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Controles.h"
 #include "ui/ListaSqlProbe.h"
@@ -550,6 +551,34 @@ class TstListaPorChave : public QObject {
     QCOMPARE(a.rowCount(), 1);
     QCOMPARE(a.text(0, 0), QStringLiteral("1"));
     QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // A list of two million rows, counted and taken to its end, closed: what
+  // it held goes back to the system at once, under the program's heap
+  // policy (which keeps freed memory in the heap for the next print).
+  void aClosedListGivesItsMemoryBack() {
+    if (!kHeapFiguresTell) QSKIP("AddressSanitizer keeps freed memory: there is no heap of ours to give back");
+    startFromAQuietHeap();
+    const int n = 2'000'000;
+    const double antes = residentMb();
+    double aberta = 0;
+    {
+      ListaView l({{QStringLiteral("Codigo")}, {QStringLiteral("Nome")}}, nullptr);
+      l.resize(400, 300);
+      l.lista()->reload(fonteNaMemoria(n));
+      l.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&l));
+      ListaSqlProbe::countNow(*l.lista());
+      l.setFocus();
+      QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
+      QTRY_COMPARE(l.model()->index(n - 1, 0).data().toString(), QString::number(n));
+      aberta = residentMb();
+    }
+    const double depois = residentMb();
+    const QString figuras = QStringLiteral("%1 -> %2 -> %3 MB").arg(antes).arg(aberta).arg(depois);
+    QVERIFY2(aberta - antes > 10, qPrintable(figuras));
+    // At most a quarter of it left.
+    QVERIFY2(depois - antes < (aberta - antes) / 4, qPrintable(figuras));
   }
 
   // Keys typed while the database is locked (the search's rows and its
