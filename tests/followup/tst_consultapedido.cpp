@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "tests/common/OtherCounterLock.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/followup/Pedidos.h"
@@ -400,20 +401,13 @@ class TstConsultaPedido : public QObject {
   }
   void keysAnsweredWhileTheDatabaseIsLocked() {
     QFETCH(QString, passo);
-    // Reads away from the screen wait for the lock as long as the test may
-    // take to let it go, however busy the machine.
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
       t.commit();
     }
-    // Another counter's write under way, over a connection of its own.
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
     FrmLocalizar_Pedido* b = nullptr;
     if (passo != QLatin1String("abre")) {
       b = abreBusca();
@@ -421,7 +415,7 @@ class TstConsultaPedido : public QObject {
       clica(b->optNome_Cliente);
       QCOMPARE(b->lstSelecionar_Pedido->rowCount(), ListaSql::kPagina);
     }
-    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     // The highest number first; "%OUZ" also finds order 10, the last.
     QString esperado = QString::number(1000 + n - 1);
     int linha = 0;
@@ -445,7 +439,7 @@ class TstConsultaPedido : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(l->model()->rowCount(), 0);
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     QTRY_COMPARE(l->currentRow(), linha);
     QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
     QVERIFY(l->visualRect(l->model()->index(linha, 0)).intersects(l->viewport()->rect()));
@@ -470,8 +464,7 @@ class TstConsultaPedido : public QObject {
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
@@ -488,10 +481,7 @@ class TstConsultaPedido : public QObject {
     // Whole rows in a page, as drawn: a page down moves by that many.
     const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
     QVERIFY(pagina > 2);
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
-    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
     QVERIFY(l->lista()->lendo());
     // Each key where the operator types it: the box, or the list.
@@ -515,7 +505,7 @@ class TstConsultaPedido : public QObject {
     // Nothing opened while the rows are held back.
     QCoreApplication::processEvents();
     QVERIFY(!frmConsulta_PedidoCarregado());
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), 30'000);
     const int esperada = linha == QLatin1String("last") ? n : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
     QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(esperada)));

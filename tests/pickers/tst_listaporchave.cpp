@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/OpenSearchDialog.h"
+#include "tests/common/OtherCounterLock.h"
 #include "tests/common/ResidentMemory.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Controles.h"
@@ -436,23 +437,16 @@ class TstListaPorChave : public QObject {
   void keysAnsweredWhileTheDatabaseIsLocked() {
     QFETCH(WindowName, dialogo);
     QFETCH(QString, passo);
-    // Reads away from the screen wait for the lock as long as the test may
-    // take to let it go, however busy the machine.
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
       t.commit();
     }
-    // Another counter's write under way, over a connection of its own.
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
     BuscaCliente* d = nullptr;
     if (passo == QLatin1String("abre")) {
-      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+      QVERIFY2(trava.lock(), qPrintable(trava.error()));
       d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
       QVERIFY(d->lstLista->lista()->lendo());
@@ -461,7 +455,7 @@ class TstListaPorChave : public QObject {
       QVERIFY(d);
       ListaSqlProbe::countNow(*d->lstLista->lista());
       QCOMPARE(d->lstLista->rowCount(), n);
-      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+      QVERIFY2(trava.lock(), qPrintable(trava.error()));
     }
     ListaView* l = d->lstLista;
     QString esperado = QStringLiteral("1");  // the first row's code, once read
@@ -495,7 +489,7 @@ class TstListaPorChave : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(l->model()->index(linha, 0).data().toString(), QString());
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     if (passo == QLatin1String("enter")) {
       const auto codigo = [] {
         QWidget* registro = FormRegistry::find(WindowName::frmCliente);
@@ -514,13 +508,9 @@ class TstListaPorChave : public QObject {
   // own read waits goes at once; none of them waits for the first list's
   // read, which is still waiting for the lock.
   void aListWaitsForNoOtherList() {
-    setBusyTimeout(60'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava(60'000);
     insereCliente(1, nomeCliente(1));
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
-    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     auto presa = std::make_shared<LeituraVista>();
     ListaView a({{QStringLiteral("Codigo")}}, nullptr);
     a.lista()->reload(fonteNoBanco(presa));
@@ -546,7 +536,7 @@ class TstListaPorChave : public QObject {
     QVERIFY(fechada->acabou);
     QVERIFY(!presa->acabou);
 
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     QTRY_VERIFY(!a.lista()->lendo());
     QCOMPARE(a.rowCount(), 1);
     QCOMPARE(a.text(0, 0), QStringLiteral("1"));
@@ -599,8 +589,7 @@ class TstListaPorChave : public QObject {
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
@@ -614,10 +603,7 @@ class TstListaPorChave : public QObject {
     // Whole rows in a page, as drawn: a page down moves by that many.
     const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
     QVERIFY(pagina > 2);
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
-    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     // By name, then by key: the codes in order.
     QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE"));
     QVERIFY(l->lista()->lendo());
@@ -647,7 +633,7 @@ class TstListaPorChave : public QObject {
     // Nothing chosen while the rows are held back.
     QCoreApplication::processEvents();
     QCOMPARE(codigo(), QString());
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     const int esperada = linha == QLatin1String("last") ? n - 1 : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
     QTRY_VERIFY_WITH_TIMEOUT(!codigo().isEmpty(), 30'000);
     QCOMPARE(codigo(), QString::number(esperada + 1));
