@@ -31,17 +31,31 @@
 #include "core/Globals.h"
 #include "platform/Clock.h"
 #include "ui/ListaSql.h"
+#include "ui/ListaSqlProbe.h"
 
-// The process's peak memory so far, in MB (its resident high-water mark).
-inline double picoMemoriaMb() {
+// A figure of the process's memory from /proc/self/status, in MB (VmHWM:
+// its resident high-water mark, VmRSS: what is resident now); -1 when the
+// system does not say.
+inline double memoriaMb(const QByteArray& campo) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (status.open(QIODevice::ReadOnly))
     for (const QByteArray& linha : status.readAll().split('\n'))
-      if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+      if (linha.startsWith(campo + ':'))
+        return linha.mid(campo.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
+// The process's peak memory so far, in MB (its resident high-water mark).
+inline double picoMemoriaMb() {
+  const double pico = memoriaMb("VmHWM");
+  if (pico >= 0) return pico;
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024.0;
 }
+
+// The process's resident memory now, in MB.
+inline double residentMb() { return memoriaMb("VmRSS"); }
 
 // Forgets the peak so far (the set-up's), so that peak_rss_mb is the windows' own.
 inline void zeraPicoMemoria() {
@@ -281,7 +295,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     QApplication::sendEvent(lista, &e);
   };
   auto* modelo = qobject_cast<ListaSql*>(lista->model());
-  if (modelo && !digita) modelo->contaAgora();
+  if (modelo && !digita) ListaSqlProbe::countNow(*modelo);
   lista->setFocus();
   int linhas = 0;
   double maior = 0, trabalho = 0;
@@ -313,7 +327,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
     }
   }
   state.counters["rows"] = linhas;
-  if (modelo) state.counters["rows_in_memory"] = modelo->linhasEmMemoria();
+  if (modelo) state.counters["rows_in_memory"] = ListaSqlProbe::rowsInMemory(*modelo);
   state.counters["longest_unanswered_ms"] = maior;
   state.counters["longest_work_ms"] = trabalho;
   state.counters["peak_rss_mb"] = picoMemoriaMb();

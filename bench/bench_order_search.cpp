@@ -3,7 +3,8 @@
 // painted: its opening (today's orders, and a client's history), a first
 // character typed in a box and the box emptied again, and Ctrl+End or the
 // scroll bar taking a long list to its last order; peak_rss_mb is the
-// process's peak memory since the set-up (these run first). Then the whole lists of
+// process's peak memory since the set-up (these run first), and
+// rss_kept_after_close_mb what a long list's window still holds once closed. Then the whole lists of
 // the searches by date, telephone, name and number prefix, and a client's
 // order history with its summary and the products the client orders most,
 // each read in full as the window read them before it read by pages.
@@ -95,6 +96,7 @@ void BM_Digita(benchmark::State& state, const BancoDemo* banco, int opcao, QStri
 // end reached; logo: at once after typing, before the list is counted.
 void BM_FimDaLista(benchmark::State& state, const BancoDemo* banco, bool porNome, bool barra, bool logo) {
   usaBanco(*banco);
+  const double antes = residentMb();
   FrmLocalizar_Pedido* b = abreJanela();
   const auto digita = [b, porNome] {
     if (porNome) {
@@ -110,6 +112,8 @@ void BM_FimDaLista(benchmark::State& state, const BancoDemo* banco, bool porNome
   linhasNaTela(b->lstSelecionar_Pedido);
   medeFimDaLista(state, b->lstSelecionar_Pedido, barra, logo ? std::function<void()>(digita) : nullptr);
   fechaJanela(b);
+  // What the closed window kept of the memory it took.
+  state.counters["rss_kept_after_close_mb"] = residentMb() - antes;
 }
 
 // Each keystroke of searches that begin with a wildcard, as an operator

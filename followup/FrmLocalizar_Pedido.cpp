@@ -334,13 +334,13 @@ void FrmLocalizar_Pedido::preencheLista(const BuscaPedido::Paginas& paginas, boo
     i.fonte.conta = [p](const QString& cn) { return p.conta(cn); };
     return i;
   };
-  lstSelecionar_Pedido->lista()->recarrega(ListaSql::Abertura(abre), aoLer, aoFim);
+  lstSelecionar_Pedido->lista()->reload(ListaSql::Abertura(abre), aoLer, aoFim);
 }
 
 void FrmLocalizar_Pedido::escolhe() {
-  // Typed right after the search, it waits for the search's rows, never the
-  // screen for the disk.
-  lstSelecionar_Pedido->lista()->quandoListada(this, [this] { CarregaRegistro(); });
+  // Typed right after the search or a move, it waits for the rows and the
+  // move, in the order typed; never the screen for the disk.
+  lstSelecionar_Pedido->whenSettled(this, [this] { CarregaRegistro(); });
 }
 
 void FrmLocalizar_Pedido::CarregaRegistro() {

@@ -39,7 +39,7 @@ class FrmLocalizar_Pedido : public Form {
   void setVisible(bool visible) override;
 
   void CarregaRegistro();
-  // The choose, once the rows typed for are listed.
+  // The choose, once the keys typed before it have chosen the row.
   void escolhe();
   bool historico() const { return m_origem == WindowName::frmPedido; }
 

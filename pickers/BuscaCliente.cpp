@@ -139,7 +139,7 @@ void BuscaCliente::refill() {
     const QString texto = textoBusca();
     // How the search is narrowed is decided with its first page, over the
     // connection given.
-    lstLista->lista()->recarrega(ListaSql::Abertura([=, chave = leChave()](const QString& conexao) {
+    lstLista->lista()->reload(ListaSql::Abertura([=, chave = leChave()](const QString& conexao) {
       chave(conexao);
       Cliente::Lista o = opcoesDaLista;
       // A database not yet brought to the current schema groups the orders.

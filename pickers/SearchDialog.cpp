@@ -119,7 +119,7 @@ QStringList SearchDialog::listOrder() const {
 void SearchDialog::refill() {
   trapErrors(fonte("CarregaLista"), [this] {
     AbreConexao();
-    lstLista->lista()->recarrega(
+    lstLista->lista()->reload(
         ListaSql::Abertura([sql = listQuery(), ordem = listOrder(), chave = leChave()](const QString& conexao) {
           chave(conexao);
           return ListaSql::abrePorChave(sql, ordem, conexao);
@@ -141,9 +141,9 @@ std::function<void(const QString&)> SearchDialog::leChave() const {
 }
 
 void SearchDialog::escolhe() {
-  // A choose typed right after the search waits for its rows, never the
-  // screen for the disk.
-  lstLista->lista()->quandoListada(this, [this] { CarregaRegistro(); });
+  // Typed right after the search or a move, it waits for the rows and the
+  // move, in the order typed; never the screen for the disk.
+  lstLista->whenSettled(this, [this] { CarregaRegistro(); });
 }
 
 void SearchDialog::fitColumns() {

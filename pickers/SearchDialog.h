@@ -147,7 +147,7 @@ class SearchDialog : public Form {
   virtual QStringList listOrder() const;
   // A cell of a list row for a role (the display text by default).
   virtual QVariant celula(const LinhaLista& linha, int coluna, int role) const;
-  // The choose, once the rows typed for are listed.
+  // The choose, once the keys typed before it have chosen the row.
   void escolhe();
   // The choose; the default re-reads the row by key and writes it.
   virtual void CarregaRegistro();

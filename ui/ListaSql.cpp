@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
@@ -12,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -22,50 +27,46 @@
 #include "core/SqliteFunctions.h"
 #include "ui/TrataErro.h"
 
-QVariant LinhaLista::value(const QString& coluna) const {
-  for (qsizetype i = 0; i < m_nomes.size(); ++i)
-    if (m_nomes[i].compare(coluna, Qt::CaseInsensitive) == 0) return m_valores.value(i);
-  return {};
-}
-
 namespace {
-// A pool of one thread: its tasks run one at a time.
-QThreadPool* umPorVez() {
-  auto* pool = new QThreadPool;
-  pool->setMaxThreadCount(1);
-  return pool;
+// The freed memory of a long list goes back to the system: the program's
+// heap policy keeps freed memory at the heap's top for the next print, and
+// a closed search would hold its tens of megabytes for good.
+void devolveMemoria() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
-// One count at a time, away from the screen: a count of two million orders
-// takes a fifth of a second.
-QThreadPool& contagens() {
-  static QThreadPool* p = umPorVez();
-  return *p;
-}
-
-// The same for the rows, apart from the counts: a count of one list must
-// not hold up another list's rows.
-QThreadPool& leituras() {
-  static QThreadPool* p = umPorVez();
-  return *p;
-}
-
+// Each list's connections have names of their own: the reads of two lists
+// run side by side.
+std::atomic<quint64> g_listas{0};
 }  // namespace
 
-ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent) : QAbstractTableModel(parent), m_colunas(colunas) {
+ListaSql::ListaSql(const QList<Coluna>& colunas, QObject* parent)
+    : QAbstractTableModel(parent), m_colunas(colunas), m_id(++g_listas) {
+  // A list's reads run one at a time, and its counts apart from them: the
+  // count of a search must not hold up its rows. Another list's reads hold
+  // up neither.
+  m_leituras.setMaxThreadCount(1);
+  m_contagens.setMaxThreadCount(1);
   connect(&m_contagem, &QFutureWatcher<qint64>::finished, this, &ListaSql::aoContar);
-  connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::aoTocar);
+  connect(&m_toque, &QFutureWatcher<void>::finished, this, &ListaSql::onTouched);
   connect(&m_leitura, &QFutureWatcher<std::shared_ptr<Lida>>::finished, this, &ListaSql::aoTerLido);
 }
 
 ListaSql::~ListaSql() {
-  // Nothing of the list's left running once it is gone.
+  // What is queued never runs, and what runs stops: the pools wait for the
+  // list's own reads only, as they give up. Memory being touched is freed
+  // by its toucher.
   paraContagem();
   paraLeitura();
-  m_contagem.waitForFinished();
-  m_leitura.waitForFinished();
-  m_toque.waitForFinished();
-  std::free(m_reserva);
+  m_leituras.waitForDone();
+  m_contagens.waitForDone();
+  // The view's row positions went with it, before the list (its child).
+  if (m_contado && m_total >= kLinhasTocadas) {
+    m_linhas = {};
+    devolveMemoria();
+  }
 }
 
 ListaSql::Pagina ListaSql::leia(const Localizar::Sql& sql, const QString& conexao) {
@@ -118,16 +119,16 @@ ListaSql::Fonte ListaSql::porChave(const Localizar::Sql& sql, const QStringList&
   return f;
 }
 
-void ListaSql::recarrega(Fonte fonte, AoLer aoLer, AoFim aoFim) {
-  recarrega(Abertura([fonte = std::move(fonte)](const QString& conexao) {
-              Inicio i{fonte, {}};
-              i.primeira = fonte.depois(conexao, nullptr, kPagina);
-              return i;
-            }),
-            std::move(aoLer), std::move(aoFim));
+void ListaSql::reload(Fonte fonte, AoLer aoLer, AoFim aoFim) {
+  reload(Abertura([fonte = std::move(fonte)](const QString& conexao) {
+           Inicio i{fonte, {}};
+           i.primeira = fonte.depois(conexao, nullptr, kPagina);
+           return i;
+         }),
+         std::move(aoLer), std::move(aoFim));
 }
 
-void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
+void ListaSql::reload(Abertura abre, AoLer aoLer, AoFim aoFim) {
   // The rows shown no longer answer what is typed.
   esvazia();
   pede(std::move(abre), [this, aoLer = std::move(aoLer), aoFim = std::move(aoFim)](Inicio& inicio) mutable {
@@ -136,7 +137,7 @@ void ListaSql::recarrega(Abertura abre, AoLer aoLer, AoFim aoFim) {
   m_lendo = true;
 }
 
-void ListaSql::quandoListada(QObject* contexto, std::function<void()> feito) {
+void ListaSql::whenListed(QObject* contexto, std::function<void()> feito) {
   if (!m_lendo) {
     feito();
     return;
@@ -233,6 +234,7 @@ struct ListaSql::Contagem {
 };
 
 void ListaSql::paraContagem() {
+  m_contagens.clear();
   m_contagem.cancel();
   if (m_emCurso) m_emCurso->para();
   m_emCurso.reset();
@@ -272,8 +274,9 @@ void ListaSql::iniciaContagem() {
   promessa->start();
   m_contagem.setFuture(promessa->future());
   m_emCurso = std::make_shared<Contagem>();
-  contagens().start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco()] {
-    comConexaoPropria(QStringLiteral("cnContagem"), arquivo, contagem, [&](const QString& conexao) {
+  m_contagens.start([promessa, contagem = m_emCurso, conta = m_fonte.conta, arquivo = caminhoArquivoBanco(),
+                     nome = QStringLiteral("cnContagem%1").arg(m_id)] {
+    comConexaoPropria(nome, arquivo, contagem, [&](const QString& conexao) {
       try {
         promessa->addResult(conta(conexao));
       } catch (const AppError&) {
@@ -298,8 +301,9 @@ void ListaSql::pede(Leitura leitura, Aplica aplica) {
   m_lendoAgora = std::make_shared<Contagem>();
   m_aplica = std::move(aplica);
   m_ocupada = true;
-  leituras().start([promessa, contagem = m_lendoAgora, leitura = std::move(leitura), arquivo = caminhoArquivoBanco()] {
-    comConexaoPropria(QStringLiteral("cnLeitura"), arquivo, contagem, [&](const QString& conexao) {
+  m_leituras.start([promessa, contagem = m_lendoAgora, leitura = std::move(leitura), arquivo = caminhoArquivoBanco(),
+                    nome = QStringLiteral("cnLeitura%1").arg(m_id)] {
+    comConexaoPropria(nome, arquivo, contagem, [&](const QString& conexao) {
       auto lida = std::make_shared<Lida>();
       try {
         lida->inicio = leitura(conexao);
@@ -315,6 +319,9 @@ void ListaSql::pede(Leitura leitura, Aplica aplica) {
 }
 
 void ListaSql::paraLeitura() {
+  // A read queued and no longer wanted is dropped (its future ends
+  // cancelled).
+  m_leituras.clear();
   m_ocupada = false;
   m_lendo = false;
   m_aplica = nullptr;
@@ -373,16 +380,17 @@ void ListaSql::aoContar() {
   const QFuture<qint64> f = m_contagem.future();
   if (f.isCanceled() || f.resultCount() == 0) {
     m_aContar = false;
+    emit countFailed();
     return;
   }
   const qint64 n = f.result();
-  if (!m_fim && n - m_linhas.size() >= kLinhasTocadas && !m_reserva && tocaMemoria(n)) return;
+  if (!m_fim && n - m_linhas.size() >= kLinhasTocadas && !m_reserva && touchMemory(n)) return;
   m_aContar = false;
   aplica(n);
   emit contada();
 }
 
-bool ListaSql::tocaMemoria(qint64 n) {
+bool ListaSql::touchMemory(qint64 n) {
   // The vertical header keeps a few bytes for each row (8 in Qt 6.4), in
   // one array. Its pages, first touched on the screen's thread, cost
   // 120-190 ms for two million rows on a busy virtual machine (a page fault
@@ -391,40 +399,33 @@ bool ListaSql::tocaMemoria(qint64 n) {
   // inserted. A little more than the array: other memory taken meanwhile
   // may come first.
   const size_t bytes = std::bit_ceil(size_t(n) * 8) + (size_t(1) << 20);
-  m_reserva = std::malloc(bytes);
-  if (!m_reserva) return false;
+  void* memoria = std::malloc(bytes);
+  if (!memoria) return false;
+  m_reserva = std::shared_ptr<void>(memoria, std::free);
   m_tocadas = n;
   m_geracaoTocada = m_geracao;
   auto promessa = std::make_shared<QPromise<void>>();
   promessa->start();
   m_toque.setFuture(promessa->future());
   // Not in the counts' turn: the next search's count does not wait for it.
-  QThreadPool::globalInstance()->start([promessa, memoria = static_cast<volatile char*>(m_reserva), bytes] {
+  QThreadPool::globalInstance()->start([promessa, reserva = m_reserva, bytes]() mutable {
+    auto* memoria = static_cast<volatile char*>(reserva.get());
     for (size_t i = 0; i < bytes; i += 4096) memoria[i] = 0;
+    // Let go before the list hears of it: the list frees it then.
+    reserva.reset();
     promessa->finish();
   });
   return true;
 }
 
-void ListaSql::aoTocar() {
+void ListaSql::onTouched() {
   if (!m_reserva || !m_toque.isFinished()) return;
-  std::free(m_reserva);
-  m_reserva = nullptr;
+  m_reserva.reset();
   // A list gone on to another search since lists its own count.
   if (!m_aContar || m_geracaoTocada != m_geracao) return;
   m_aContar = false;
   aplica(m_tocadas);
   emit contada();
-}
-
-void ListaSql::contaAgora() {
-  espera();
-  if (!m_aContar) return;
-  m_contagem.waitForFinished();
-  aoContar();
-  if (!m_aContar) return;
-  m_toque.waitForFinished();
-  aoTocar();
 }
 
 void ListaSql::aplica(qint64 n) {
@@ -597,7 +598,7 @@ void ListaSql::apara(int perto) {
   }
 }
 
-void ListaSql::garante(int de, int ate) {
+void ListaSql::ensure(int de, int ate) {
   if (!m_contado || !m_fonte.depois) return;
   de = std::max(de, 0);
   ate = std::min(ate, m_total - 1);
@@ -632,11 +633,11 @@ void ListaSql::garante(int de, int ate) {
   }
 }
 
-void ListaSql::garanteAgora(int de, int ate) {
+void ListaSql::ensureNow(int de, int ate) {
   espera();
   // Each read brings the window nearer, or finds the list's end.
   for (int vez = 0; vez < 4; ++vez) {
-    garante(de, ate);
+    ensure(de, ate);
     if (!m_ocupada) return;
     espera();
   }
@@ -646,7 +647,7 @@ void ListaSql::lePendentes() {
   if (m_pendenteDe < 0 || m_ocupada) return;
   const int de = m_pendenteDe, ate = m_pendenteAte;
   m_pendenteDe = m_pendenteAte = -1;
-  garante(de, ate);
+  ensure(de, ate);
 }
 
 int ListaSql::rowCount(const QModelIndex& parent) const {
@@ -662,7 +663,7 @@ QVariant ListaSql::data(const QModelIndex& index, int role) const {
     // A screen reader asks for rows it was never shown, and does not ask
     // again once they come: it gets the row read now.
     if (m_contado && (index.row() < m_inicio || index.row() >= m_inicio + m_linhas.size()))
-      const_cast<ListaSql*>(this)->garanteAgora(index.row(), index.row());
+      const_cast<ListaSql*>(this)->ensureNow(index.row(), index.row());
     return index.row() < rowCount() ? data(this->index(index.row(), index.column()), Qt::DisplayRole) : QVariant();
   }
   const int c = index.column();

@@ -24,25 +24,14 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
 
 #include "core/Localizar.h"
-
-// One row as read, its values by column name (any letter case) or position.
-class LinhaLista {
- public:
-  LinhaLista(const QStringList& nomes, const QVariantList& valores) : m_nomes(nomes), m_valores(valores) {}
-  QVariant value(const QString& coluna) const;
-  QVariant value(int i) const { return m_valores.value(i); }
-  const QVariantList& valores() const { return m_valores; }
-
- private:
-  const QStringList& m_nomes;
-  const QVariantList& m_valores;
-};
+#include "ui/LinhaLista.h"
 
 class ListaSql : public QAbstractTableModel {
   Q_OBJECT
@@ -114,38 +103,31 @@ class ListaSql : public QAbstractTableModel {
 
   // Lists a new source. The rows shown go at once (they no longer answer
   // what is typed); the first page comes when read, and the rows are
-  // counted after it. The next recarrega or limpa stops the read. An error
+  // counted after it. The next reload or limpa stops the read. An error
   // there is reported (TrataErro) and leaves the list empty.
-  void recarrega(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
+  void reload(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
   // Lists what abre gives: a search that decides how to narrow itself
   // with its first page, over the connection it is given.
-  void recarrega(Abertura abre, AoLer aoLer = {}, AoFim aoFim = {});
+  void reload(Abertura abre, AoLer aoLer = {}, AoFim aoFim = {});
   // Whether a first page is being read.
   bool lendo() const { return m_lendo; }
   // Whether any read of the list is under way.
   bool ocupada() const { return m_ocupada; }
   // Calls feito once the first page under way has been listed (or failed),
   // at once when none is: what a key asks of the rows it typed for.
-  void quandoListada(QObject* contexto, std::function<void()> feito);
+  void whenListed(QObject* contexto, std::function<void()> feito);
   // Empties the list.
   void limpa();
   // Waits for the reads under way and lists what they give: for whoever
   // must have the rows now (the screen's keys never do).
   void espera();
-  // Waits for the reads under way, then for the count if it is to come.
-  void contaAgora();
-  // Whether every row of the list is counted (rowCount is the whole list).
-  bool contado() const { return m_contado; }
   // Whether a count is to come (contada then).
   bool aContar() const { return m_aContar; }
   // Asks for rows de to ate (inclusive) if they are not in memory; they
   // come later (dataChanged).
-  void garante(int de, int ate);
+  void ensure(int de, int ate);
   // The same, waiting for them.
-  void garanteAgora(int de, int ate);
-  // Rows held in memory now.
-  int linhasEmMemoria() const { return int(m_linhas.size()); }
-
+  void ensureNow(int de, int ate);
   QString texto(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -160,8 +142,11 @@ class ListaSql : public QAbstractTableModel {
   void recarregada();
   // The count has come: rowCount is the whole list.
   void contada();
+  // The count that was to come failed: the list grows as it is scrolled.
+  void countFailed();
 
  private:
+  friend class ListaSqlProbe;
   // A read away from the screen: what it reads, over the connection given,
   // and what it does with the result once back on the screen's thread.
   using Leitura = std::function<Inicio(const QString& conexao)>;
@@ -186,10 +171,10 @@ class ListaSql : public QAbstractTableModel {
   void aoContar();
   // Before a count adds many rows to the view: the memory its header will
   // take for them is touched away from the screen, then given back for the
-  // header to take (see aoContar); aoTocar lists the count once it is.
+  // header to take (see aoContar); onTouched lists the count once it is.
   // False when there is no memory to touch.
-  bool tocaMemoria(qint64 n);
-  void aoTocar();
+  bool touchMemory(qint64 n);
+  void onTouched();
   void aplica(qint64 n);
   // The rows read below the last one held, above the first, or at de.
   void poeAbaixo(Pagina& p, int pedidas);
@@ -231,9 +216,9 @@ class ListaSql : public QAbstractTableModel {
   bool m_querMais = false;  // the view scrolled to the end of the rows read
   QFutureWatcher<qint64> m_contagem;
   QFutureWatcher<void> m_toque;
-  void* m_reserva = nullptr;    // the memory being touched, given back once it is
-  qint64 m_tocadas = 0;         // the count it was touched for
-  quint64 m_geracaoTocada = 0;  // and the source
+  std::shared_ptr<void> m_reserva;  // the memory being touched, given back once it is
+  qint64 m_tocadas = 0;             // the count it was touched for
+  quint64 m_geracaoTocada = 0;      // and the source
   // A read under way over a connection of its own, stopped when the list
   // goes on to another search.
   std::shared_ptr<Contagem> m_emCurso;
@@ -243,4 +228,8 @@ class ListaSql : public QAbstractTableModel {
   bool m_ocupada = false;
   bool m_lendo = false;
   QList<std::pair<QPointer<QObject>, std::function<void()>>> m_aoListar;
+  quint64 m_id;  // names its connections
+  // The list's own reads and counts, each one at a time.
+  QThreadPool m_leituras;
+  QThreadPool m_contagens;
 };

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -50,10 +51,17 @@ ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
   v->setMinimumSectionSize(1);
   ajustaAltura();
   connect(m_lista, &ListaSql::contada, this, &ListaView::aoContar);
-  // A new search forgets a Ctrl+End; the rows of the one it was typed for
-  // keep it. A list too short to be counted goes to its end once listed,
-  // after the dialog has made its first row current.
-  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] { m_aoFim = m_aoFim && m_lista->lendo(); });
+  connect(m_lista, &ListaSql::countFailed, this, &ListaView::aoContar);
+  // A new search forgets the keys that moved in the rows it replaces (the
+  // rows of the one they were typed for keep them); what acts on the row
+  // waits for the new rows. A list too short to be counted goes to its end
+  // once listed, after the dialog has made its first row current.
+  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] {
+    if (m_lista->lendo()) return;
+    m_aoFim = false;
+    m_waiting.removeIf([](const Waiting& w) { return bool(w.key); });
+    if (!m_waiting.isEmpty()) QMetaObject::invokeMethod(this, &ListaView::settle, Qt::QueuedConnection);
+  });
   connect(
       m_lista, &ListaSql::recarregada, this,
       [this] {
@@ -84,14 +92,58 @@ int ListaView::rowCount() const {
 }
 
 QString ListaView::text(int linha, int coluna) const {
-  m_lista->garanteAgora(linha, linha);
+  m_lista->ensureNow(linha, linha);
   return m_lista->texto(linha, coluna);
 }
 
+bool ListaView::waiting() const { return m_lista->lendo() || m_aoFim || !m_waiting.isEmpty(); }
+
+void ListaView::wait(Waiting w) {
+  m_waiting.append(std::move(w));
+  if (m_lista->lendo()) m_lista->whenListed(this, [this] { settle(); });
+}
+
+void ListaView::whenSettled(QObject* contexto, std::function<void()> feito) {
+  if (!waiting()) {
+    feito();
+    return;
+  }
+  wait({nullptr, contexto, std::move(feito)});
+}
+
+void ListaView::keyPressEvent(QKeyEvent* e) {
+  static const QSet<int> movem{Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                               Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+  // Letters move too: to the row they begin.
+  const bool letra = !e->text().isEmpty() && e->text().at(0).isPrint() &&
+                     !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if ((movem.contains(e->key()) || letra) && waiting()) {
+    wait({std::make_shared<QKeyEvent>(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count())});
+    e->accept();
+    return;
+  }
+  QTableView::keyPressEvent(e);
+}
+
+void ListaView::settle() {
+  if (m_settling) return;
+  m_settling = true;
+  const QPointer<ListaView> vivo(this);
+  while (!m_waiting.isEmpty() && !m_lista->lendo() && !m_aoFim) {
+    const Waiting w = m_waiting.takeFirst();
+    if (w.key) {
+      QTableView::keyPressEvent(w.key.get());
+    } else if (w.context) {
+      w.done();
+      if (!vivo) return;
+    }
+  }
+  m_settling = false;
+  if (!m_waiting.isEmpty() && m_lista->lendo()) m_lista->whenListed(this, [this] { settle(); });
+}
+
 QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  // The view's own move to a first row when it takes the focus is no key.
-  if (cursorAction != MoveNext && cursorAction != MovePrevious)
-    m_aoFim = cursorAction == MoveEnd && (m_lista->aContar() || m_lista->lendo());
+  if (cursorAction == MoveEnd && (m_lista->aContar() || m_lista->lendo())) m_aoFim = true;
   if (m_aoFim) return currentIndex();
   if (cursorAction != MoveHome && cursorAction != MoveEnd) return QTableView::moveCursor(cursorAction, modifiers);
   // The row changes, the column stays: the list does not scroll sideways.
@@ -125,10 +177,12 @@ void ListaView::paintEvent(QPaintEvent* e) {
 }
 
 void ListaView::aoContar() {
-  if (!m_aoFim) return;
-  m_aoFim = false;
-  setCurrentRow(m_lista->rowCount() - 1);
-  scrollTo(currentIndex());
+  if (m_aoFim) {
+    m_aoFim = false;
+    setCurrentRow(m_lista->rowCount() - 1);
+    scrollTo(currentIndex());
+  }
+  settle();
 }
 
 QSize ListaView::tamanhoTexto(const QString& texto, int coluna) const {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTableView>
+#include <functional>
+#include <memory>
 
 #include "ui/ListaSql.h"
 
@@ -27,6 +31,12 @@ class ListaView : public QTableView {
   int currentRow() const;
   void setCurrentRow(int linha);
 
+  // Calls feito once the keys typed before it have moved the selection
+  // (they wait for the list's first page, and after End for its count); at
+  // once when none waits. What opens or acts on the selected row comes
+  // through here: it acts on the row the keys before it chose.
+  void whenSettled(QObject* contexto, std::function<void()> feito);
+
   // The width a cell needs to show texto whole in that column.
   int larguraTexto(const QString& texto, int coluna) const;
   // The width the column's rows need, as QTableView::sizeHintForColumn
@@ -37,13 +47,26 @@ class ListaView : public QTableView {
  protected:
   // Home and End go to the first and last row, as Ctrl+Home and Ctrl+End
   // do: the last row of the list, not the last one read; before the list
-  // is counted (or listed), once it is (the window answers meanwhile).
+  // is counted, once it is (the window answers meanwhile).
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  // A key that moves the selection, typed while keys before it wait,
+  // waits behind them.
+  void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
   // The focus is drawn around the whole current row.
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // A key, or what acts on the row, waiting for the keys before it.
+  struct Waiting {
+    std::shared_ptr<QKeyEvent> key;
+    QPointer<QObject> context = {};
+    std::function<void()> done = {};
+  };
+  bool waiting() const;
+  void wait(Waiting w);
+  // Takes what waits, in order, as far as the list lets it.
+  void settle();
   void aoContar();
   QSize tamanhoTexto(const QString& texto, int coluna) const;
   // Rows as high as one line of text in the list's font.
@@ -51,4 +74,6 @@ class ListaView : public QTableView {
 
   ListaSql* m_lista;
   bool m_aoFim = false;  // Ctrl+End came before the count
+  QList<Waiting> m_waiting;
+  bool m_settling = false;
 };

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,9 +30,11 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "tests/common/OtherCounterLock.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/followup/Pedidos.h"
+#include "ui/ListaSqlProbe.h"
 #include "ui/ListaView.h"
 
 // The order search, the order query window, the assignment of a delivery
@@ -398,20 +401,13 @@ class TstConsultaPedido : public QObject {
   }
   void keysAnsweredWhileTheDatabaseIsLocked() {
     QFETCH(QString, passo);
-    // Reads away from the screen wait for the lock as long as the test may
-    // take to let it go, however busy the machine.
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
       t.commit();
     }
-    // Another counter's write under way, over a connection of its own.
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
     FrmLocalizar_Pedido* b = nullptr;
     if (passo != QLatin1String("abre")) {
       b = abreBusca();
@@ -419,7 +415,7 @@ class TstConsultaPedido : public QObject {
       clica(b->optNome_Cliente);
       QCOMPARE(b->lstSelecionar_Pedido->rowCount(), ListaSql::kPagina);
     }
-    QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     // The highest number first; "%OUZ" also finds order 10, the last.
     QString esperado = QString::number(1000 + n - 1);
     int linha = 0;
@@ -443,10 +439,76 @@ class TstConsultaPedido : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(l->model()->rowCount(), 0);
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     QTRY_COMPARE(l->currentRow(), linha);
     QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
     QVERIFY(l->visualRect(l->model()->index(linha, 0)).intersects(l->viewport()->rect()));
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // Keys typed while the database is locked (the search's rows and its
+  // count held back) are taken in the order typed once it is let go: the
+  // order opened is the one the keys before Enter chose.
+  void keysTakenInTheOrderTyped_data() {
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
+    QTest::newRow("Enter alone") << "enter"
+                                 << "first";
+    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
+                                     << "last";
+    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
+                                            << "first";
+    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
+                                         << "pages 3";
+  }
+  void keysTakenInTheOrderTyped() {
+    QFETCH(QString, teclas);
+    QFETCH(QString, linha);
+    OtherCounterLock trava;
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
+      t.commit();
+    }
+    // "%OUZ" and "%OU" list these, then order 10 ("josé souza"), the last.
+    const auto numero = [n](int r) { return r < n ? 1000 + n - 1 - r : 10; };
+    FrmLocalizar_Pedido* b = abreBusca();
+    QVERIFY(b);
+    clica(b->optNome_Cliente);
+    ListaView* l = b->lstSelecionar_Pedido;
+    QCOMPARE(l->rowCount(), ListaSql::kPagina);
+    // Whole rows in a page, as drawn: a page down moves by that many.
+    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    QVERIFY(pagina > 2);
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
+    QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
+    QVERIFY(l->lista()->lendo());
+    // Each key where the operator types it: the box, or the list.
+    QWidget* foco = b->txtNome_Cliente;
+    for (const QString& t : teclas.split(u' ')) {
+      if (t == QLatin1String("enter")) {
+        QTest::keyClick(foco, Qt::Key_Return);
+      } else if (t == QLatin1String("backspace")) {
+        foco = b->txtNome_Cliente;
+        foco->setFocus();
+        QTest::keyClick(foco, Qt::Key_Backspace);
+      } else {
+        foco = l;
+        l->setFocus();
+        if (t == QLatin1String("ctrl+end"))
+          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+        else
+          QTest::keyClick(l, Qt::Key_PageDown);
+      }
+    }
+    // Nothing opened while the rows are held back.
+    QCoreApplication::processEvents();
+    QVERIFY(!frmConsulta_PedidoCarregado());
+    QVERIFY(trava.release());
+    QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), 30'000);
+    const int esperada = linha == QLatin1String("last") ? n : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(esperada)));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
@@ -535,14 +597,14 @@ class TstConsultaPedido : public QObject {
     QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(l->currentRow(), total - 1);
     QTRY_COMPARE(mostrado(total - 1), esperado.last());
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     // Back to the top a page at a time: every order, in its place.
     for (int vez = 0; vez < total && l->currentRow() > 0; ++vez) {
       QTest::keyClick(l, Qt::Key_PageUp);
       QTRY_COMPARE(mostrado(l->currentRow()), esperado[l->currentRow()]);
     }
     QCOMPARE(l->currentRow(), 0);
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(l, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(l->currentRow(), 0);

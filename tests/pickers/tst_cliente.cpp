@@ -21,6 +21,7 @@
 #include "registers/FrmCliente.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/pickers/LinhaVista.h"
@@ -34,16 +35,6 @@
 namespace {
 
 const QDate kHoje(2024, 5, 12);
-
-BuscaCliente* abre(WindowName nome) {
-  auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(nome));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  // Opened as an operator sees it: its first rows listed.
-  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
-  return d;
-}
 
 QStringList codigos(BuscaCliente* d) {
   QStringList l;
@@ -132,7 +123,7 @@ class TstCliente : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     clientes();
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QCOMPARE(codigos(d), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
     const LinhaVista linha = linhaComCodigo(d->lstLista, codigo);
@@ -206,7 +197,7 @@ class TstCliente : public QObject {
       atualizaTamanhoNomeItem(kCnBanco);
       migraBanco(kCnBanco);
     }
-    BuscaCliente* d = abre(dialogo);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(dialogo);
     QVERIFY(d);
     QTest::mouseClick(d->findChild<QRadioButton*>(opcao), Qt::LeftButton);
     QLineEdit* caixa = opcao == "optTelefone" ? d->mskTelefone : opcao == "optNome" ? d->txtNome : d->txtEndereco;
@@ -224,13 +215,13 @@ class TstCliente : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    BuscaCliente* f = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* f = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(f);
     QVERIFY(f->optTelefone->isChecked() && f->mskTelefone->isEnabled());
     QVERIFY(!f->txtNome->isEnabled() && !f->txtEndereco->isEnabled());
     QCOMPARE(f->lstLista->columnCount(), 10);
     f->close();
-    BuscaCliente* s = abre(WindowName::frmSelecionar_Cliente);
+    BuscaCliente* s = openSearchDialog<BuscaCliente>(WindowName::frmSelecionar_Cliente);
     QVERIFY(s);
     QVERIFY(!s->optTelefone->isChecked() && !s->optNome->isChecked() && !s->optEndereco->isChecked());
     QVERIFY(s->mskTelefone->isEnabled() && s->txtNome->isEnabled() && s->txtEndereco->isEnabled());
@@ -261,13 +252,13 @@ class TstCliente : public QObject {
     // A client shown before, with a birth date, is replaced whole.
     auto* cliente = qobject_cast<FrmCliente*>(FormRegistry::instance(WindowName::frmCliente));
     QVERIFY(cliente);
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("1")).linha);
     QTest::keyClick(d->lstLista, Qt::Key_Return);
     QTRY_VERIFY(!RetornaFormulario(WindowName::frmLocalizar_Cliente));
     QCOMPARE(cliente->campos->mskData_Nasc->text(), QStringLiteral("01/01/1999"));
-    d = abre(WindowName::frmLocalizar_Cliente);
+    d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     d->lstLista->setCurrentRow(linhaComCodigo(d->lstLista, QStringLiteral("4")).linha);
     QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
@@ -353,7 +344,7 @@ class TstCliente : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QTest::keyClicks(d->mskTelefone, QStringLiteral("99"));
     QTest::keyClick(d->mskTelefone, Qt::Key_Return);
@@ -413,7 +404,7 @@ class TstCliente : public QObject {
     QCOMPARE(w->btnProcurar->isEnabled(), !escolhe);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
     // The next opening, from the menu or the register, is in the register mode.
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     QVERIFY(d->Origem().isEmpty());
     w->close();

@@ -8,6 +8,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/pickers/LinhaVista.h"
@@ -19,16 +20,6 @@
 // add only their own differences.
 
 namespace {
-
-SearchDialog* abre(WindowName nome) {
-  auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  // Opened as an operator sees it: its first rows listed.
-  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
-  return d;
-}
 
 QStringList linhas(const ListaView* lista) {
   QStringList l;
@@ -98,7 +89,7 @@ class TstDialogos : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     categorias();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QCOMPARE(d->focusWidget(), d->txtFiltro);
     typeText(d->txtFiltro, digitado);
@@ -130,7 +121,7 @@ class TstDialogos : public QObject {
     // Two categories of one name: the chosen row is read again by its key.
     linhaCategoria(QStringLiteral("BEBIDAS")).com("cat_ID", 12).insere();
     QVERIFY(!RetornaFormulario(WindowName::frmCategoria));
-    QPointer<SearchDialog> d = abre(dialogo);
+    QPointer<SearchDialog> d = openSearchDialog(dialogo);
     QVERIFY(d);
     typeText(d->txtFiltro, QStringLiteral("beb"));
     QCOMPARE(linhas(d->lstLista), (QStringList{"3 BEBIDAS", "12 BEBIDAS"}));
@@ -173,7 +164,7 @@ class TstDialogos : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     if (!filtro.isEmpty() || apagada) linhaCategoria(QStringLiteral("PIZZAS")).insere();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     typeText(d->txtFiltro, filtro);
     if (apagada) Executa(QStringLiteral("DELETE FROM TB_Categoria"));
@@ -202,7 +193,7 @@ class TstDialogos : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QTest::keyClick(d->txtFiltro, Qt::Key_Escape);
     QTest::keyClick(d->lstLista, Qt::Key_Escape);
@@ -242,7 +233,7 @@ class TstDialogos : public QObject {
     controleDe(registro, QStringLiteral("fraCodigo"))->setEnabled(true);
     controleDe(registro, QStringLiteral("txtCategoria"))->setEnabled(true);
 
-    QPointer<SearchDialog> d = abre(dialogo);
+    QPointer<SearchDialog> d = openSearchDialog(dialogo);
     QVERIFY(d);
     if (tecla == 0) {
       fechaPelaImagem(d);
@@ -281,7 +272,7 @@ class TstDialogos : public QObject {
     } casos[] = {{WindowName::frmLocalizar_Categoria, "Localizar Categoria", "fraUsuario", QSize(6360, 4440)},
                  {WindowName::frmSelecionar_Categoria, "Selecionar Categoria", "fraCategoria", QSize(6375, 4455)}};
     for (const auto& c : casos) {
-      SearchDialog* d = abre(c.nome);
+      SearchDialog* d = openSearchDialog(c.nome);
       QVERIFY(d);
       QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label7"))), QString::fromUtf8(c.titulo));
       QVERIFY(d->findChild<QGroupBox*>(QString::fromLatin1(c.moldura)));

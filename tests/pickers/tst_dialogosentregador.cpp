@@ -9,6 +9,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/pickers/LinhaVista.h"
@@ -20,16 +21,6 @@
 namespace {
 
 const WindowName kDialogos[] = {WindowName::frmLocalizar_Entregador, WindowName::frmSelecionar_Entregador};
-
-SearchDialog* abre(WindowName nome) {
-  auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  // Opened as an operator sees it: its first rows listed.
-  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
-  return d;
-}
 
 QStringList linhas(const ListaView* l) {
   QStringList out;
@@ -74,7 +65,7 @@ class TstDialogosEntregador : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     equipe();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QCOMPARE(d->txtFiltro->objectName(), QStringLiteral("txtNome"));
     QCOMPARE(textoDe(controleDe(d, QStringLiteral("Label1"))), QStringLiteral("Filtro por Nome"));
@@ -118,7 +109,7 @@ class TstDialogosEntregador : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     equipe();
-    QPointer<SearchDialog> d = abre(dialogo);
+    QPointer<SearchDialog> d = openSearchDialog(dialogo);
     QVERIFY(d);
     d->lstLista->setCurrentRow(linha);
     d->lstLista->setFocus();
@@ -150,7 +141,7 @@ class TstDialogosEntregador : public QObject {
     for (const QString& c : campos) controleDe(registro, c)->setEnabled(true);
     for (const char* n : {"btnProcurar1", "btnIncluir", "btnEditar", "btnDeletar"})
       registro->findChild<QPushButton*>(QString::fromLatin1(n))->setEnabled(false);
-    QPointer<SearchDialog> d = abre(WindowName::frmSelecionar_Entregador);
+    QPointer<SearchDialog> d = openSearchDialog(WindowName::frmSelecionar_Entregador);
     QVERIFY(d);
     if (pelaImagem) {
       fechaPelaImagem(d);

@@ -8,6 +8,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/pickers/LinhaVista.h"
@@ -19,16 +20,6 @@
 namespace {
 
 const WindowName kDialogos[] = {WindowName::frmLocalizar_Produto, WindowName::frmSelecionar_Produto};
-
-SearchDialog* abre(WindowName nome) {
-  auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  // Opened as an operator sees it: its first rows listed.
-  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
-  return d;
-}
 
 QComboBox* categorias(SearchDialog* d) { return d->findChild<QComboBox*>(QStringLiteral("cboCategoria")); }
 
@@ -84,7 +75,7 @@ class TstDialogosProduto : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     cardapio();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QComboBox* c = categorias(d);
     QVERIFY(c);
@@ -116,7 +107,7 @@ class TstDialogosProduto : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     cardapio();
-    QPointer<SearchDialog> d = abre(dialogo);
+    QPointer<SearchDialog> d = openSearchDialog(dialogo);
     QVERIFY(d);
     escolhe(categorias(d), QStringLiteral("PIZZA"));
     QCOMPARE(linhas(d->lstLista),
@@ -146,7 +137,7 @@ class TstDialogosProduto : public QObject {
     p.openDatabase();
     cardapio();
     for (WindowName n : kDialogos) {
-      SearchDialog* d = abre(n);
+      SearchDialog* d = openSearchDialog(n);
       QVERIFY(d);
       typeText(d->txtFiltro, QStringLiteral("çoca/ 2l"));
       QCOMPARE(d->txtFiltro->text(), QStringLiteral("OCA 2L"));
@@ -185,7 +176,7 @@ class TstDialogosProduto : public QObject {
     auto* lista = registro->findChild<QComboBox*>(QStringLiteral("cboCategoria"));
     lista->addItems({QStringLiteral("X"), QStringLiteral("PIZZA")});
     lista->setCurrentIndex(0);
-    QPointer<SearchDialog> d = abre(dialogo);
+    QPointer<SearchDialog> d = openSearchDialog(dialogo);
     QVERIFY(d);
     for (int i = 0; i < d->lstLista->rowCount(); ++i)
       if (d->lstLista->text(i, 0) == QString::number(chave)) d->lstLista->setCurrentRow(i);
@@ -220,7 +211,7 @@ class TstDialogosProduto : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     cardapio();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     typeText(d->txtFiltro, QStringLiteral("XYZ"));
     QTest::keyClick(d->txtFiltro, Qt::Key_Return);
@@ -246,7 +237,7 @@ class TstDialogosProduto : public QObject {
     for (const QString& c : campos) controleDe(registro, c)->setEnabled(true);
     for (const char* n : {"btnProcurar1", "btnIncluir", "btnEditar", "btnDeletar"})
       registro->findChild<QPushButton*>(QString::fromLatin1(n))->setEnabled(false);
-    QPointer<SearchDialog> d = abre(WindowName::frmSelecionar_Produto);
+    QPointer<SearchDialog> d = openSearchDialog(WindowName::frmSelecionar_Produto);
     QVERIFY(d);
     fechaPelaImagem(d);
     QTRY_VERIFY(!d);

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "registers/FrmUsuario.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/pickers/LinhaVista.h"
@@ -27,16 +28,6 @@ namespace {
 
 const WindowName kLocalizar = WindowName::frmLocalizar_Usuario;
 const WindowName kSelecionar = WindowName::frmSelecionar_Usuario;
-
-SearchDialog* abre(WindowName nome) {
-  auto* d = qobject_cast<SearchDialog*>(FormRegistry::instance(nome));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  // Opened as an operator sees it: its first rows listed.
-  if (!QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
-  return d;
-}
 
 QStringList linhas(const ListaView* lista) {
   QStringList l;
@@ -95,7 +86,7 @@ class TstDialogosUsuario : public QObject {
     QVERIFY(p.runMain());
     p.openDatabase();
     usuarios();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label3"))->text(), titulo);
     QVERIFY(d->findChild<QGroupBox*>(QStringLiteral("fraUsuario")));
@@ -126,7 +117,7 @@ class TstDialogosUsuario : public QObject {
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
-    SearchDialog* d = abre(dialogo);
+    SearchDialog* d = openSearchDialog(dialogo);
     QVERIFY(d);
     QTest::keyClick(d->txtFiltro, Qt::Key_Return);
     QTRY_VERIFY(!MessageBox::shown().isEmpty());
@@ -165,7 +156,7 @@ class TstDialogosUsuario : public QObject {
     f->txtSenha->setText(QStringLiteral("VELHA"));
     f->ckbCadUsuarios->setChecked(!cad);
     f->ckbRelatorio->setChecked(!rel);
-    SearchDialog* d = abre(kLocalizar);
+    SearchDialog* d = openSearchDialog(kLocalizar);
     QVERIFY(d);
     for (int i = 0; i < d->lstLista->rowCount(); ++i)
       if (d->lstLista->text(i, 0) == QString::number(chave)) d->lstLista->setCurrentRow(i);

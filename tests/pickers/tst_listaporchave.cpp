@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "core/Dados.h"
 #include "pickers/BuscaCliente.h"
@@ -18,8 +21,12 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/OpenSearchDialog.h"
+#include "tests/common/OtherCounterLock.h"
+#include "tests/common/ResidentMemory.h"
 #include "tests/common/TestSupport.h"
 #include "ui/Controles.h"
+#include "ui/ListaSqlProbe.h"
 #include "ui/ListaView.h"
 
 // The client dialogs' lists read by key: while another counter adds and
@@ -78,6 +85,22 @@ ListaSql::Fonte fonteNaMemoria(int n, QSemaphore* contar = nullptr) {
   return f;
 }
 
+// A source whose pages are read from the clients table, telling when a read
+// began and when it ended.
+struct LeituraVista {
+  std::atomic<bool> comecou{false};
+  std::atomic<bool> acabou{false};
+};
+ListaSql::Fonte fonteNoBanco(const std::shared_ptr<LeituraVista>& vista) {
+  ListaSql::Fonte f;
+  f.depois = [vista](const QString& conexao, const QVariantList*, int) {
+    vista->comecou = true;
+    const auto fim = qScopeGuard([vista] { vista->acabou = true; });
+    return ListaSql::leia({QStringLiteral("SELECT cli_ID AS id FROM TB_Cliente ORDER BY cli_ID"), {}}, conexao);
+  };
+  return f;
+}
+
 // A list's model as its view sees it, telling how often the view asked
 // about a row from a given one on.
 class ContaChamadas : public QIdentityProxyModel {
@@ -96,14 +119,6 @@ class ContaChamadas : public QIdentityProxyModel {
  private:
   int m_aPartirDe;
 };
-
-BuscaCliente* abre(WindowName dialogo) {
-  auto* d = qobject_cast<BuscaCliente*>(FormRegistry::instance(dialogo));
-  if (!d) return nullptr;
-  d->show();
-  if (!QTest::qWaitForWindowExposed(d)) return nullptr;
-  return d;
-}
 
 }  // namespace
 
@@ -169,7 +184,7 @@ class TstListaPorChave : public QObject {
       for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
       t.commit();
     }
-    BuscaCliente* d = abre(dialogo);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(dialogo, false);
     QVERIFY(d);
     if (porNome) {
       d->optNome_Click();
@@ -213,7 +228,7 @@ class TstListaPorChave : public QObject {
       linhaCliente(QStringLiteral("59200000"), nomeCliente(9002)).com("cli_ID", 9002).insere();
       t.commit();
     }
-    BuscaCliente* d = abre(WindowName::frmLocalizar_Cliente);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente, false);
     QVERIFY(d);
     ListaView* l = d->lstLista;
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo() && l->rowCount() > 0, 30000);
@@ -251,7 +266,7 @@ class TstListaPorChave : public QObject {
     QFETCH(int, n);
     QSemaphore contar;
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
-    l.lista()->recarrega(fonteNaMemoria(n, &contar));
+    l.lista()->reload(fonteNaMemoria(n, &contar));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.setFocus();
@@ -259,7 +274,7 @@ class TstListaPorChave : public QObject {
     l.setCurrentRow(0);
     QVERIFY(l.lista()->aContar());
     QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(!l.lista()->contado());
+    QVERIFY(!ListaSqlProbe::counted(*l.lista()));
     QCOMPARE(l.currentRow(), 0);
     contar.release();
     QTRY_COMPARE(l.currentRow(), n - 1);
@@ -279,14 +294,14 @@ class TstListaPorChave : public QObject {
     vista.setSourceModel(l.lista());
     l.setModel(&vista);
     l.resize(400, 300);
-    l.lista()->recarrega(fonteNaMemoria(n, &contar));
+    l.lista()->reload(fonteNaMemoria(n, &contar));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.viewport()->repaint();
     QCOMPARE(l.rowCount(), ListaSql::kPagina);
     vista.chamadas = 0;
     contar.release();
-    QTRY_VERIFY_WITH_TIMEOUT(l.lista()->contado(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(ListaSqlProbe::counted(*l.lista()), 30'000);
     QCOMPARE(vista.rowCount(), n);
     QCoreApplication::processEvents();
     l.viewport()->repaint();
@@ -305,10 +320,10 @@ class TstListaPorChave : public QObject {
     const int n = 2 * ListaSql::kJanela + 3 * ListaSql::kPagina;
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 200);
-    l.lista()->recarrega(fonteNaMemoria(n));
+    l.lista()->reload(fonteNaMemoria(n));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
-    QTRY_VERIFY(l.lista()->contado());
+    QTRY_VERIFY(ListaSqlProbe::counted(*l.lista()));
     QCOMPARE(l.model()->rowCount(), n);
     QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(&l);
     QVERIFY(lista && lista->tableInterface());
@@ -363,8 +378,8 @@ class TstListaPorChave : public QObject {
     caixa->addWidget(l);
     caixa->addWidget(depois);
     janela.resize(300, 300);
-    l->lista()->recarrega(fonteNaMemoria(n));
-    l->lista()->contaAgora();
+    l->lista()->reload(fonteNaMemoria(n));
+    ListaSqlProbe::countNow(*l->lista());
     QCOMPARE(l->rowCount(), n);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -389,7 +404,7 @@ class TstListaPorChave : public QObject {
   void linhasDaAlturaDoTexto() {
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 300);
-    l.lista()->recarrega(fonteNaMemoria(500));
+    l.lista()->reload(fonteNaMemoria(500));
     l.lista()->espera();
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
@@ -422,32 +437,25 @@ class TstListaPorChave : public QObject {
   void keysAnsweredWhileTheDatabaseIsLocked() {
     QFETCH(WindowName, dialogo);
     QFETCH(QString, passo);
-    // Reads away from the screen wait for the lock as long as the test may
-    // take to let it go, however busy the machine.
-    setBusyTimeout(120'000);
-    const auto volta = qScopeGuard([] { setBusyTimeout(200); });
+    OtherCounterLock trava;
     const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
       t.commit();
     }
-    // Another counter's write under way, over a connection of its own.
-    const QString outro = QStringLiteral("cnOutroBalcao");
-    const auto fecha = qScopeGuard([outro] { QSqlDatabase::removeDatabase(outro); });
-    QSqlQuery trava(openSqlite(outro, caminhoArquivoBanco()));
     BuscaCliente* d = nullptr;
     if (passo == QLatin1String("abre")) {
-      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
-      d = abre(dialogo);
+      QVERIFY2(trava.lock(), qPrintable(trava.error()));
+      d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
       QVERIFY(d->lstLista->lista()->lendo());
     } else {
-      d = abre(dialogo);
+      d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
-      d->lstLista->lista()->contaAgora();
+      ListaSqlProbe::countNow(*d->lstLista->lista());
       QCOMPARE(d->lstLista->rowCount(), n);
-      QVERIFY2(trava.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(trava.lastError().text()));
+      QVERIFY2(trava.lock(), qPrintable(trava.error()));
     }
     ListaView* l = d->lstLista;
     QString esperado = QStringLiteral("1");  // the first row's code, once read
@@ -481,7 +489,7 @@ class TstListaPorChave : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(l->model()->index(linha, 0).data().toString(), QString());
-    QVERIFY(trava.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(trava.release());
     if (passo == QLatin1String("enter")) {
       const auto codigo = [] {
         QWidget* registro = FormRegistry::find(WindowName::frmCliente);
@@ -492,6 +500,143 @@ class TstListaPorChave : public QObject {
     } else {
       QTRY_COMPARE(l->model()->index(linha, 0).data().toString(), esperado);
     }
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // One list reads while another counter holds the database: another
+  // list's rows come, its keys are answered, and a list closed while its
+  // own read waits goes at once; none of them waits for the first list's
+  // read, which is still waiting for the lock.
+  void aListWaitsForNoOtherList() {
+    OtherCounterLock trava(60'000);
+    insereCliente(1, nomeCliente(1));
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
+    auto presa = std::make_shared<LeituraVista>();
+    ListaView a({{QStringLiteral("Codigo")}}, nullptr);
+    a.lista()->reload(fonteNoBanco(presa));
+    QTRY_VERIFY(presa->comecou);
+
+    // Another list: its rows, a key, Enter on a row far down.
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    ListaView b({{QStringLiteral("Codigo")}}, nullptr);
+    b.lista()->reload(fonteNaMemoria(n));
+    QCOMPARE(b.rowCount(), ListaSql::kPagina);
+    ListaSqlProbe::countNow(*b.lista());
+    QCOMPARE(b.rowCount(), n);
+    QCOMPARE(b.text(n - 5, 0), QString::number(n - 4));
+    QVERIFY(!presa->acabou);
+
+    // A third list closed while its own read waits for the lock.
+    auto fechada = std::make_shared<LeituraVista>();
+    {
+      ListaView c({{QStringLiteral("Codigo")}}, nullptr);
+      c.lista()->reload(fonteNoBanco(fechada));
+      QTRY_VERIFY(fechada->comecou);
+    }
+    QVERIFY(fechada->acabou);
+    QVERIFY(!presa->acabou);
+
+    QVERIFY(trava.release());
+    QTRY_VERIFY(!a.lista()->lendo());
+    QCOMPARE(a.rowCount(), 1);
+    QCOMPARE(a.text(0, 0), QStringLiteral("1"));
+    QVERIFY(MessageBox::shown().isEmpty());
+  }
+
+  // A list of two million rows, counted and taken to its end, closed: what
+  // it held goes back to the system at once, under the program's heap
+  // policy (which keeps freed memory in the heap for the next print).
+  void aClosedListGivesItsMemoryBack() {
+    if (!kHeapFiguresTell) QSKIP("AddressSanitizer keeps freed memory: there is no heap of ours to give back");
+    startFromAQuietHeap();
+    const int n = 2'000'000;
+    const double antes = residentMb();
+    double aberta = 0;
+    {
+      ListaView l({{QStringLiteral("Codigo")}, {QStringLiteral("Nome")}}, nullptr);
+      l.resize(400, 300);
+      l.lista()->reload(fonteNaMemoria(n));
+      l.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&l));
+      ListaSqlProbe::countNow(*l.lista());
+      l.setFocus();
+      QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
+      QTRY_COMPARE(l.model()->index(n - 1, 0).data().toString(), QString::number(n));
+      aberta = residentMb();
+    }
+    const double depois = residentMb();
+    const QString figuras = QStringLiteral("%1 -> %2 -> %3 MB").arg(antes).arg(aberta).arg(depois);
+    QVERIFY2(aberta - antes > 10, qPrintable(figuras));
+    // At most a quarter of it left.
+    QVERIFY2(depois - antes < (aberta - antes) / 4, qPrintable(figuras));
+  }
+
+  // Keys typed while the database is locked (the search's rows and its
+  // count held back) are taken in the order typed once it is let go: the
+  // client chosen is the one the keys before Enter chose.
+  void keysTakenInTheOrderTyped_data() {
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
+    QTest::newRow("Enter alone") << "enter"
+                                 << "first";
+    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
+                                     << "last";
+    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
+                                            << "first";
+    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
+                                         << "pages 3";
+  }
+  void keysTakenInTheOrderTyped() {
+    QFETCH(QString, teclas);
+    QFETCH(QString, linha);
+    OtherCounterLock trava;
+    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    {
+      Transaction t(kCnAuxiliar);
+      for (int i = 1; i <= n; ++i) insereCliente(i, nomeCliente(i));
+      t.commit();
+    }
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
+    QVERIFY(d);
+    ListaView* l = d->lstLista;
+    d->optNome_Click();
+    // Whole rows in a page, as drawn: a page down moves by that many.
+    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    QVERIFY(pagina > 2);
+    QVERIFY2(trava.lock(), qPrintable(trava.error()));
+    // By name, then by key: the codes in order.
+    QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE"));
+    QVERIFY(l->lista()->lendo());
+    // Each key where the operator types it: the box, or the list.
+    QWidget* foco = d->txtNome;
+    for (const QString& t : teclas.split(u' ')) {
+      if (t == QLatin1String("enter")) {
+        QTest::keyClick(foco, Qt::Key_Return);
+      } else if (t == QLatin1String("backspace")) {
+        foco = d->txtNome;
+        foco->setFocus();
+        QTest::keyClick(foco, Qt::Key_Backspace);
+      } else {
+        foco = l;
+        l->setFocus();
+        if (t == QLatin1String("ctrl+end"))
+          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+        else
+          QTest::keyClick(l, Qt::Key_PageDown);
+      }
+    }
+    const auto codigo = [] {
+      QWidget* registro = FormRegistry::find(WindowName::frmCliente);
+      QWidget* c = registro ? controleDe(registro, QStringLiteral("txtCodigo")) : nullptr;
+      return c ? textoDe(c) : QString();
+    };
+    // Nothing chosen while the rows are held back.
+    QCoreApplication::processEvents();
+    QCOMPARE(codigo(), QString());
+    QVERIFY(trava.release());
+    const int esperada = linha == QLatin1String("last") ? n - 1 : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(!codigo().isEmpty(), 30'000);
+    QCOMPARE(codigo(), QString::number(esperada + 1));
     QVERIFY(MessageBox::shown().isEmpty());
   }
 
@@ -516,7 +661,7 @@ class TstListaPorChave : public QObject {
       for (int i = 0; i < n; ++i) insereCliente(chave(i), nomeCliente(i));
       t.commit();
     }
-    BuscaCliente* d = abre(dialogo);
+    BuscaCliente* d = openSearchDialog<BuscaCliente>(dialogo, false);
     QVERIFY(d);
     ListaView* l = d->lstLista;
     QTRY_COMPARE(l->rowCount(), n);
@@ -533,7 +678,7 @@ class TstListaPorChave : public QObject {
     QVERIFY(l->visualRect(ultimo).intersects(l->viewport()->rect()));
     QVERIFY2(l->columnWidth(0) >= l->sizeHintForIndex(ultimo).width(),
              qPrintable(QStringLiteral("%1 < %2").arg(l->columnWidth(0)).arg(l->sizeHintForIndex(ultimo).width())));
-    QVERIFY(l->lista()->linhasEmMemoria() <= ListaSql::kJanela);
+    QVERIFY(ListaSqlProbe::rowsInMemory(*l->lista()) <= ListaSql::kJanela);
     // Page Up from the end, row after row as drawn.
     for (int vez = 0; vez < 3; ++vez) QTest::keyClick(l, Qt::Key_PageUp);
     const int linha = l->currentRow();
