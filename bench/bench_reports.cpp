@@ -27,6 +27,7 @@
 #include "core/Relatorios.h"
 #include "core/SqliteFunctions.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPreview.h"
 #include "reports/engine/ReportPrinter.h"
@@ -144,10 +145,22 @@ ReportLayout comDados(ReportLayout r, const TabelaRelatorio& t) {
   return r;
 }
 
-// The first page, as the preview shows it at once.
+// A report's read, as its window makes it: away from the screen's thread.
+template <class F>
+auto le(F f) {
+  using T = decltype(f());
+  return reportOffScreen<T>(std::function<T()>(f));
+}
+
+// The first page, as the preview shows it at once: planned away from the
+// screen's thread, as the window does.
 qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
   r = comDados(std::move(r), t);
-  const ReportPages p(r);
+  const ReportPages p = le([&] {
+    ReportPages planned(r);
+    planned.hasPage(0);
+    return planned;
+  });
   benchmark::DoNotOptimize(p.page(0));
   return t.linhas();
 }
@@ -218,26 +231,26 @@ int main(int argc, char** argv) {
                      CriterioPedidos c;
                      c.tipo = CriterioPedidos::PorPeriodo;
                      c.periodo = p;
-                     const DadosPedidos d = dadosRelatorioPedidos(c, QStringLiteral("ped_Ono"));
+                     const DadosPedidos d = le([&] { return dadosRelatorioPedidos(c, QStringLiteral("ped_Ono")); });
                      ReportLayout r = drpRel_Pedidos();
                      const TextosResumo s = textosResumo(d.resumo);
                      r.setCaption(QStringLiteral("Section5"), QStringLiteral("lblFormaPagamento"), s.formas);
                      r.setCaption(QStringLiteral("Section5"), QStringLiteral("lblTotal"), d.total.formatReais());
                      return pagina(std::move(r), d.detalhe);
                    }}});
-    casos.append({QStringLiteral("payment_methods/") + nome, {banco, formas, periodo(p), [p] {
-                                                                return pagina(drpRel_Forma_Pagamento(),
-                                                                              dadosFormaPagamento(p, kTodos));
-                                                              }}});
-    casos.append(
-        {QStringLiteral("delivery_persons/") + nome,
-         {banco, entregas, periodo(p), [p] { return pagina(drpRel_Entregador(), dadosEntregador(p, kTodos)); }}});
-    casos.append({QStringLiteral("category_sales/") + nome, {banco, categorias, periodo(p), [p] {
-                                                               CriterioVendaCategoria c;
-                                                               c.periodo = p;
-                                                               return pagina(drpRel_Venda_Categoria(),
-                                                                             dadosVendaCategoria(c));
-                                                             }}});
+    casos.append({QStringLiteral("payment_methods/") + nome,
+                  {banco, formas, periodo(p), [p] {
+                     return pagina(drpRel_Forma_Pagamento(), le([&] { return dadosFormaPagamento(p, kTodos); }));
+                   }}});
+    casos.append({QStringLiteral("delivery_persons/") + nome,
+                  {banco, entregas, periodo(p),
+                   [p] { return pagina(drpRel_Entregador(), le([&] { return dadosEntregador(p, kTodos); })); }}});
+    casos.append({QStringLiteral("category_sales/") + nome,
+                  {banco, categorias, periodo(p), [p] {
+                     CriterioVendaCategoria c;
+                     c.periodo = p;
+                     return pagina(drpRel_Venda_Categoria(), le([&] { return dadosVendaCategoria(c); }));
+                   }}});
   }
   for (Banco* b : {&ano, &grande}) {
     const QString sufixo = b == &ano ? QStringLiteral("year") : QStringLiteral("two_years_2m");
@@ -247,16 +260,16 @@ int main(int argc, char** argv) {
                                   "ORDER BY ped_Total, ped_Ono"),
                    {},
                    [] {
-                     const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));
+                     const DadosPedidos d = le([&] { return dadosRelatorioPedidos({}, QStringLiteral("ped_Total")); });
                      return pagina(drpRel_Pedidos(), d.detalhe);
                    }}});
     casos.append({QStringLiteral("client_list_by_name/") + sufixo,
                   {b, QStringLiteral("SELECT * FROM TB_Cliente ORDER BY cli_Nome, cli_ID"), {}, [] {
-                     return pagina(drpRel_Clientes(), dadosClientes(QStringLiteral("cli_Nome")));
+                     return pagina(drpRel_Clientes(), le([&] { return dadosClientes(QStringLiteral("cli_Nome")); }));
                    }}});
     casos.append({QStringLiteral("product_list_by_price/") + sufixo,
                   {b, QStringLiteral("SELECT * FROM TB_Produto ORDER BY pro_Preco, pro_ID"), {}, [] {
-                     return pagina(drpRel_Produtos(), dadosProdutos(QStringLiteral("pro_Preco")));
+                     return pagina(drpRel_Produtos(), le([&] { return dadosProdutos(QStringLiteral("pro_Preco")); }));
                    }}});
   }
 
@@ -273,9 +286,8 @@ int main(int argc, char** argv) {
     }
   }
   const auto ultimaPagina = [&grande](const char* nome, std::function<ReportLayout()> relatorio) {
-    benchmark::RegisterBenchmark(nome, [&grande, relatorio](benchmark::State& s) {
-      BM_UltimaPagina(s, &grande, relatorio);
-    })
+    benchmark::RegisterBenchmark(nome,
+                                 [&grande, relatorio](benchmark::State& s) { BM_UltimaPagina(s, &grande, relatorio); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
