@@ -109,8 +109,8 @@ void BM_Relatorio(benchmark::State& state, const Caso* c) {
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
-// The report in its preview at the first page, then its "last page"
-// button: until the last page is painted.
+// The report in its preview at the first page, painted, then its "last
+// page" button: until the last page is painted.
 void BM_UltimaPagina(benchmark::State& state, const Banco* b, const std::function<ReportLayout()>& relatorio) {
   usa(*b);
   const ReportLayout r = relatorio();
@@ -120,12 +120,15 @@ void BM_UltimaPagina(benchmark::State& state, const Banco* b, const std::functio
     state.PauseTiming();
     ReportPreview* previa = ReportPreview::showReport(r);
     auto* ultima = previa->findChild<QToolButton*>(QStringLiteral("last"));
+    QCoreApplication::processEvents();
+    previa->repaint();
     state.ResumeTiming();
     Batimento batida;
     ultima->click();
     while (!previa->pages().complete() || previa->currentPage() + 1 < previa->pages().laidOut())
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    previa->findChild<QLabel*>(QStringLiteral("pagePicture"))->repaint();
+    // Painted as the window paints, at a turn of its own.
+    QCoreApplication::processEvents();
     maior = std::max(maior, batida.maiorMs());
     trabalho = std::max(trabalho, batida.maiorTrabalhoMs());
     paginas = previa->pages().laidOut();

@@ -230,13 +230,14 @@ struct ReportPages::Plan {
     }
   }
   // Lays out until page index is complete, or every page is, or the time
-  // given is up (looked at every so many rows).
+  // given is up (looked at after each row: a row of many long texts takes
+  // a while).
   void layOutTo(int index, const QDeadlineTimer& until = QDeadlineTimer::Forever) {
     const int rowCount = layout.data().rowCount();
     while (!done && pageStart.size() <= qsizetype(index) + 1) {
       if (nextRow < rowCount) {
         placeRow(nextRow++);
-        if (nextRow % 256 == 0 && until.hasExpired()) return;
+        if (until.hasExpired()) return;
         continue;
       }
       place(Slot::ReportFooter, 0, std::max(0, rowCount - 1));

@@ -221,8 +221,6 @@ void ReportPreview::showLastPage() {
   showPage(m_pages.laidOut() - 1);
 }
 
-bool ReportPreview::layingOut() const { return m_layOut->isActive(); }
-
 void ReportPreview::layOutSome() {
   // Slices short enough that a key or a paint never waits long for them.
   const bool done = m_pages.layOutFor(20);
@@ -233,10 +231,14 @@ void ReportPreview::layOutSome() {
     m_last->setEnabled(true);
     return;
   }
-  if (m_wantsLast)
-    showLastPage();
-  else
-    drawPage();
+  // The page drawn at the next turn, apart from the slice.
+  m_layOut->stop();
+  QTimer::singleShot(0, this, [this] {
+    if (m_wantsLast)
+      showLastPage();
+    else
+      drawPage();
+  });
 }
 
 void ReportPreview::setZoom(int percent) {

@@ -46,8 +46,6 @@ class ReportPreview : public Form {
   // The last page: at once when every page is laid out, else once it is
   // (unless another page is asked for meanwhile).
   void showLastPage();
-  // Whether pages are still being laid out (the window says so).
-  bool layingOut() const;
 
   // The commands of the preview's tool bar: print asks for the printer,
   // export for the PDF file to write; both report a failure in a box.
