@@ -3,25 +3,33 @@
 // years) for the whole period. Each report's data is read and its first
 // page laid out, as the preview shows it; beside it, the rows the report
 // reads, read by a bare sqlite3_step loop on the same connection: a lower
-// limit for the report. peak_rss_mb is the process's peak memory so far.
+// limit for the report. peak_rss_mb is the process's peak memory so far;
+// longest_unanswered_ms the longest the screen's thread went without a turn
+// of its event loop (the window neither painting nor taking a key), and
+// longest_work_ms the most it worked in one such stretch. The largest
+// reports are also shown in the preview and taken to their last page.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <functional>
 
 #include "bench/DemoData.h"
+#include "bench/MedeJanela.h"
 #include "core/Dados.h"
 #include "core/Relatorios.h"
 #include "core/SqliteFunctions.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPages.h"
+#include "reports/engine/ReportPreview.h"
 #include "reports/engine/ReportPrinter.h"
 
 namespace {
@@ -44,12 +52,6 @@ void usa(const Banco& b) {
   if (aberto == &b) return;
   openSqlite(kCnBanco, b.arquivo);
   aberto = &b;
-}
-
-double picoMemoriaMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
 }
 
 void BM_Select(benchmark::State& state, const Caso* c) {
@@ -94,16 +96,74 @@ void BM_Select(benchmark::State& state, const Caso* c) {
 void BM_Relatorio(benchmark::State& state, const Caso* c) {
   usa(*c->banco);
   qint64 linhas = 0;
-  for (auto _ : state) linhas = c->relatorio();
+  double maior = 0, trabalho = 0;
+  for (auto _ : state) {
+    Batimento b;
+    linhas = c->relatorio();
+    maior = std::max(maior, b.maiorMs());
+    trabalho = std::max(trabalho, b.maiorTrabalhoMs());
+  }
   state.counters["rows"] = double(linhas);
+  state.counters["longest_unanswered_ms"] = maior;
+  state.counters["longest_work_ms"] = trabalho;
   state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
-// The first page, as the preview shows it at once.
-qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
+// The report in its preview at the first page, painted, then its "last
+// page" button: until the last page is painted.
+void BM_UltimaPagina(benchmark::State& state, const Banco* b, const std::function<ReportLayout()>& relatorio) {
+  usa(*b);
+  const ReportLayout r = relatorio();
+  int paginas = 0;
+  double maior = 0, trabalho = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReportPreview* previa = ReportPreview::showReport(r);
+    auto* ultima = previa->findChild<QToolButton*>(QStringLiteral("last"));
+    QCoreApplication::processEvents();
+    previa->repaint();
+    state.ResumeTiming();
+    Batimento batida;
+    ultima->click();
+    while (!previa->pages().complete() || previa->currentPage() + 1 < previa->pages().laidOut())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Painted as the window paints, at a turn of its own.
+    QCoreApplication::processEvents();
+    maior = std::max(maior, batida.maiorMs());
+    trabalho = std::max(trabalho, batida.maiorTrabalhoMs());
+    paginas = previa->pages().laidOut();
+    state.PauseTiming();
+    delete previa;
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = paginas;
+  state.counters["longest_unanswered_ms"] = maior;
+  state.counters["longest_work_ms"] = trabalho;
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
+}
+
+ReportLayout comDados(ReportLayout r, const TabelaRelatorio& t) {
   r.setDataSource(ReportData(t));
   r.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
-  const ReportPages p(r);
+  return r;
+}
+
+// A report's read, as its window makes it: away from the screen's thread.
+template <class F>
+auto le(F f) {
+  using T = decltype(f());
+  return reportOffScreen<T>(std::function<T()>(f));
+}
+
+// The first page, as the preview shows it at once: planned away from the
+// screen's thread, as the window does.
+qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
+  r = comDados(std::move(r), t);
+  const ReportPages p = le([&] {
+    ReportPages planned(r);
+    planned.hasPage(0);
+    return planned;
+  });
   benchmark::DoNotOptimize(p.page(0));
   return t.linhas();
 }
@@ -174,26 +234,26 @@ int main(int argc, char** argv) {
                      CriterioPedidos c;
                      c.tipo = CriterioPedidos::PorPeriodo;
                      c.periodo = p;
-                     const DadosPedidos d = dadosRelatorioPedidos(c, QStringLiteral("ped_Ono"));
+                     const DadosPedidos d = le([&] { return dadosRelatorioPedidos(c, QStringLiteral("ped_Ono")); });
                      ReportLayout r = drpRel_Pedidos();
                      const TextosResumo s = textosResumo(d.resumo);
                      r.setCaption(QStringLiteral("Section5"), QStringLiteral("lblFormaPagamento"), s.formas);
                      r.setCaption(QStringLiteral("Section5"), QStringLiteral("lblTotal"), d.total.formatReais());
                      return pagina(std::move(r), d.detalhe);
                    }}});
-    casos.append({QStringLiteral("payment_methods/") + nome, {banco, formas, periodo(p), [p] {
-                                                                return pagina(drpRel_Forma_Pagamento(),
-                                                                              dadosFormaPagamento(p, kTodos));
-                                                              }}});
-    casos.append(
-        {QStringLiteral("delivery_persons/") + nome,
-         {banco, entregas, periodo(p), [p] { return pagina(drpRel_Entregador(), dadosEntregador(p, kTodos)); }}});
-    casos.append({QStringLiteral("category_sales/") + nome, {banco, categorias, periodo(p), [p] {
-                                                               CriterioVendaCategoria c;
-                                                               c.periodo = p;
-                                                               return pagina(drpRel_Venda_Categoria(),
-                                                                             dadosVendaCategoria(c));
-                                                             }}});
+    casos.append({QStringLiteral("payment_methods/") + nome,
+                  {banco, formas, periodo(p), [p] {
+                     return pagina(drpRel_Forma_Pagamento(), le([&] { return dadosFormaPagamento(p, kTodos); }));
+                   }}});
+    casos.append({QStringLiteral("delivery_persons/") + nome,
+                  {banco, entregas, periodo(p),
+                   [p] { return pagina(drpRel_Entregador(), le([&] { return dadosEntregador(p, kTodos); })); }}});
+    casos.append({QStringLiteral("category_sales/") + nome,
+                  {banco, categorias, periodo(p), [p] {
+                     CriterioVendaCategoria c;
+                     c.periodo = p;
+                     return pagina(drpRel_Venda_Categoria(), le([&] { return dadosVendaCategoria(c); }));
+                   }}});
   }
   for (Banco* b : {&ano, &grande}) {
     const QString sufixo = b == &ano ? QStringLiteral("year") : QStringLiteral("two_years_2m");
@@ -203,16 +263,16 @@ int main(int argc, char** argv) {
                                   "ORDER BY ped_Total, ped_Ono"),
                    {},
                    [] {
-                     const DadosPedidos d = dadosRelatorioPedidos({}, QStringLiteral("ped_Total"));
+                     const DadosPedidos d = le([&] { return dadosRelatorioPedidos({}, QStringLiteral("ped_Total")); });
                      return pagina(drpRel_Pedidos(), d.detalhe);
                    }}});
     casos.append({QStringLiteral("client_list_by_name/") + sufixo,
                   {b, QStringLiteral("SELECT * FROM TB_Cliente ORDER BY cli_Nome, cli_ID"), {}, [] {
-                     return pagina(drpRel_Clientes(), dadosClientes(QStringLiteral("cli_Nome")));
+                     return pagina(drpRel_Clientes(), le([&] { return dadosClientes(QStringLiteral("cli_Nome")); }));
                    }}});
     casos.append({QStringLiteral("product_list_by_price/") + sufixo,
                   {b, QStringLiteral("SELECT * FROM TB_Produto ORDER BY pro_Preco, pro_ID"), {}, [] {
-                     return pagina(drpRel_Produtos(), dadosProdutos(QStringLiteral("pro_Preco")));
+                     return pagina(drpRel_Produtos(), le([&] { return dadosProdutos(QStringLiteral("pro_Preco")); }));
                    }}});
   }
 
@@ -228,6 +288,18 @@ int main(int argc, char** argv) {
           ->Repetitions(3);
     }
   }
+  const auto ultimaPagina = [&grande](const char* nome, std::function<ReportLayout()> relatorio) {
+    benchmark::RegisterBenchmark(nome,
+                                 [&grande, relatorio](benchmark::State& s) { BM_UltimaPagina(s, &grande, relatorio); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+  };
+  ultimaPagina("reports/delivery_persons/all_2m/last_page",
+               [] { return comDados(drpRel_Entregador(), dadosEntregador(std::nullopt, kTodos)); });
+  ultimaPagina("reports/client_list_by_name/two_years_2m/last_page",
+               [] { return comDados(drpRel_Clientes(), dadosClientes(QStringLiteral("cli_Nome"))); });
   // The whole order report of a busy year, as "Exportar" writes it: every
   // page laid out, and the same pages written to a PDF under the progress
   // the window shows. The export should cost at most about twice the layout.

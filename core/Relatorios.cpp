@@ -11,12 +11,13 @@
 
 #include "core/AppError.h"
 #include "core/Dados.h"
+#include "core/ReportReadConnection.h"
 #include "core/SqliteFunctions.h"
 
 namespace {
 
 sqlite3* handleBanco() {
-  sqlite3* db = sqliteHandle(conexaoAberta(kCnBanco));
+  sqlite3* db = sqliteHandle(conexaoAberta(ReportReadConnection::current()));
   if (!db) throw AppError(kErroBanco, QStringLiteral("Conexão sem banco SQLite."));
   return db;
 }
@@ -304,7 +305,7 @@ const QString kCentavosPedido = QStringLiteral("CAST(round(ped_Total * 100) AS I
 
 // Whether the database keeps the sales summary (a database of an older
 // version reads the items themselves until it is brought up to date).
-bool temResumoVendas() { return existeTabela(QStringLiteral("TB_Venda_Resumo")); }
+bool temResumoVendas() { return existeTabela(QStringLiteral("TB_Venda_Resumo"), ReportReadConnection::current()); }
 
 // The summary's keys and sums as the items' own columns read them: Null
 // where the items hold Null, or where no item had a value to sum.

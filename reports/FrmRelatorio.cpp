@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPreview.h"
 #include "ui/Controles.h"
 #include "ui/TrataErro.h"
@@ -183,7 +184,7 @@ void FrmRelatorio::geraComPeriodo(const std::function<TabelaRelatorio(const std:
   }
   executa([&] {
     AbreConexao();
-    const TabelaRelatorio linhas = dados(periodo);
+    const TabelaRelatorio linhas = reportOffScreen<TabelaRelatorio>([&] { return dados(periodo); });
     if (linhas.linhas() == 0) {
       fimEspera();
       MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information,
@@ -286,7 +287,14 @@ void FrmRelatorio::fimEspera() {
 ReportPreview* FrmRelatorio::mostraRelatorio(ReportLayout relatorio, const TabelaRelatorio& dados, bool descarrega) {
   relatorio.setDataSource(ReportData(dados));
   relatorio.setTitle(dataLonga(Clock::today()));
-  ReportPreview* previa = ReportPreview::showReport(std::move(relatorio));
+  // Its groups and sums planned and its first page laid out away from the
+  // screen; the preview lays out the rest.
+  const ReportPages paginas = reportOffScreen<ReportPages>([&] {
+    ReportPages p(relatorio);
+    p.hasPage(0);
+    return p;
+  });
+  ReportPreview* previa = ReportPreview::showReport(paginas);
   if (descarrega) unload();
   return previa;
 }

@@ -8,6 +8,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 
 namespace {
 const QString kAniversario = QStringLiteral("cli_Data_Nasc");
@@ -41,7 +42,8 @@ void FrmRelatorio_Cliente::GeraRelatorio() {
     AbreConexao();
     FechaRecordset();
     const int mes = strOrdem == kAniversario ? Clock::today().month() : 0;
-    const TabelaRelatorio dados = dadosClientes(strOrdem, mes);
+    const QString ordem = strOrdem;
+    const TabelaRelatorio dados = reportOffScreen<TabelaRelatorio>([&] { return dadosClientes(ordem, mes); });
     ReportLayout r = drpRel_Clientes();
     r.setOrientation(2);
     mostraRelatorio(std::move(r), dados);

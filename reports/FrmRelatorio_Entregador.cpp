@@ -29,6 +29,7 @@ FrmRelatorio_Entregador::FrmRelatorio_Entregador()
 }
 
 void FrmRelatorio_Entregador::GeraRelatorio() {
-  geraComPeriodo([this](const std::optional<Periodo>& p) { return dadosEntregador(p, cboEntregador->currentText()); },
+  const QString nome = cboEntregador->currentText();
+  geraComPeriodo([nome](const std::optional<Periodo>& p) { return dadosEntregador(p, nome); },
                  [](bool) { return QStringLiteral("Relatório de Entrega"); }, drpRel_Entregador);
 }

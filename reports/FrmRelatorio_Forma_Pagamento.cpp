@@ -28,10 +28,11 @@ FrmRelatorio_Forma_Pagamento::FrmRelatorio_Forma_Pagamento()
 }
 
 void FrmRelatorio_Forma_Pagamento::GeraRelatorio() {
-  geraComPeriodo(
-      [this](const std::optional<Periodo>& p) { return dadosFormaPagamento(p, cboFormaPagamento->currentText()); },
-      [](bool porPeriodo) {
-        return porPeriodo ? QStringLiteral("Relatório de Vendas") : QStringLiteral("Relatório de Forma_Pagamento");
-      },
-      drpRel_Forma_Pagamento);
+  const QString forma = cboFormaPagamento->currentText();
+  geraComPeriodo([forma](const std::optional<Periodo>& p) { return dadosFormaPagamento(p, forma); },
+                 [](bool porPeriodo) {
+                   return porPeriodo ? QStringLiteral("Relatório de Vendas")
+                                     : QStringLiteral("Relatório de Forma_Pagamento");
+                 },
+                 drpRel_Forma_Pagamento);
 }

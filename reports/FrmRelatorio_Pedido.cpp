@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPreview.h"
 
 FrmRelatorio_Pedido* frmRelatorio_Pedido() {
@@ -127,7 +128,8 @@ void FrmRelatorio_Pedido::GeraRelatorio() {
 
 bool FrmRelatorio_Pedido::imprime(const CriterioPedidos& criterio, const QString& tituloVazio) {
   AbreConexao();
-  const DadosPedidos d = dadosRelatorioPedidos(criterio, strOrdem);
+  const QString ordem = strOrdem;
+  const DadosPedidos d = reportOffScreen<DadosPedidos>([&] { return dadosRelatorioPedidos(criterio, ordem); });
   if (d.pedidos < 1) {
     fimEspera();
     MessageBox::show(QStringLiteral("Não existe relatório para exibir"), MessageBox::Information, tituloVazio, this);

@@ -7,6 +7,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 
 FrmRelatorio_Produto* frmRelatorio_Produto() {
   static QPointer<FrmRelatorio_Produto> p;
@@ -33,7 +34,8 @@ void FrmRelatorio_Produto::GeraRelatorio() {
   executa([&] {
     AbreConexao();
     FechaRecordset();
-    const TabelaRelatorio dados = dadosProdutos(strOrdem);
+    const QString ordem = strOrdem;
+    const TabelaRelatorio dados = reportOffScreen<TabelaRelatorio>([&] { return dadosProdutos(ordem); });
     ReportLayout r = drpRel_Produtos();
     r.setOrientation(2);
     mostraRelatorio(std::move(r), dados);

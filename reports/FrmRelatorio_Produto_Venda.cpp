@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowNames.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPreview.h"
 
 FrmRelatorio_Produto_Venda* frmRelatorio_Produto_Venda() {
@@ -64,7 +65,7 @@ void FrmRelatorio_Produto_Venda::GeraRelatorio() {
 
   executa([&] {
     AbreConexao();
-    const TabelaRelatorio dados = dadosVendaCategoria(criterio);
+    const TabelaRelatorio dados = reportOffScreen<TabelaRelatorio>([&] { return dadosVendaCategoria(criterio); });
     ReportLayout r = drpRel_Venda_Categoria();
     // Both criterion lines are written on every run: none is left from
     // the report before.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -228,12 +229,15 @@ struct ReportPages::Plan {
       if (ends) place(Slot::GroupFooter, g, r);
     }
   }
-  // Lays out until page index is complete, or every page is.
-  void layOutTo(int index) {
+  // Lays out until page index is complete, or every page is, or the time
+  // given is up (looked at after each row: a row of many long texts takes
+  // a while).
+  void layOutTo(int index, const QDeadlineTimer& until = QDeadlineTimer::Forever) {
     const int rowCount = layout.data().rowCount();
     while (!done && pageStart.size() <= qsizetype(index) + 1) {
       if (nextRow < rowCount) {
         placeRow(nextRow++);
+        if (until.hasExpired()) return;
         continue;
       }
       place(Slot::ReportFooter, 0, std::max(0, rowCount - 1));
@@ -508,6 +512,12 @@ int ReportPages::count() const {
 int ReportPages::laidOut() const { return m_plan ? int(m_plan->pageStart.size()) : 0; }
 
 bool ReportPages::complete() const { return !m_plan || m_plan->done; }
+
+bool ReportPages::layOutFor(int ms) const {
+  if (!m_plan) return true;
+  m_plan->layOutTo(std::numeric_limits<int>::max() - 1, QDeadlineTimer(ms, Qt::PreciseTimer));
+  return m_plan->done;
+}
 
 bool ReportPages::hasPage(int index) const {
   if (!m_plan || index < 0) return false;

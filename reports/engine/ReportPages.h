@@ -51,6 +51,10 @@ class ReportPages {
   // The pages laid out so far, and whether that is every page.
   int laidOut() const;
   bool complete() const;
+  // Lays out more of the report, for about ms milliseconds of work (or to
+  // its end): the preview lays out the rest in such slices between the
+  // turns of the screen's thread. Whether every page is laid out.
+  bool layOutFor(int ms) const;
   // Whether there is a page index, laid out as far as it.
   bool hasPage(int index) const;
   QSize paperSize() const { return m_paper; }

@@ -553,23 +553,32 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
     // The bold copy (below) is drawn that much further left.
     const double bolderLeft = font.bolder ? 0.5 * raw.lineThickness() : 0;
     Text::Run* out = nullptr;
-    QPointF last;  // the last glyph's place
+    QPointF last;         // the last glyph's place
+    double lastStep = 0;  // how far showing the last glyph moves, its width
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
       const QPointF& p = positions[i];
       // Glyphs on another baseline (marks set above a letter) start a run.
       if (!out || std::abs(p.y() - out->start.y()) > 1e-3) {
-        t.runs.append({f, size, p, {}});
+        if (out) out->show += ")] TJ\n";
+        t.runs.append({f, size, p, "[("});
         out = &t.runs.last();
       } else {
-        // Each glyph moved from the one before to where the layout put it,
-        // as printing writes it: readers then place every glyph exactly
-        // where they place a printed one, and read blocks in the same order.
-        number(out->show, p.x() - last.x(), 6);
-        out->show += " 0 Td ";
+        // Each glyph goes where the layout put it, by the step printing
+        // writes (6 decimals): readers then place every glyph exactly where
+        // they place a printed one, and read blocks in the same order. One
+        // string a run, its glyphs moved by the difference between that
+        // step and the glyph's width: far fewer bytes than a move a glyph.
+        const double step = std::round((p.x() - last.x()) * 1e6) / 1e6;
+        const double moved = lastStep - step * 1000.0 / size;
+        if (std::llround(moved * 1e6) != 0) {
+          out->show += ')';
+          number(out->show, moved, 6);
+          out->show += '(';
+        }
       }
       last = p;
-      out->show += '(';
       const quint16 cid = font.cidOf(glyphs[i], raw, characters);
+      lastStep = font.widths[cid];
       for (const char byte : {char(cid >> 8), char(cid & 0xff)}) {
         if (byte == '(' || byte == ')' || byte == '\\') out->show += '\\';
         if (byte == '\r') {
@@ -578,13 +587,13 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
         }
         out->show += byte;
       }
-      out->show += ") Tj\n";
       const auto [left, right] = font.ink[cid];
       if (left <= right) {
         t.inkLeft = std::min(t.inkLeft, p.x() + left * size / 1000.0 - bolderLeft);
         t.inkRight = std::max(t.inkRight, p.x() + right * size / 1000.0);
       }
     }
+    if (out) out->show += ")] TJ\n";
     if (font.bolder) {
       const qsizetype last = t.runs.size();
       for (qsizetype i = first; i < last; ++i) {

@@ -101,6 +101,13 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
   m_pageText->setObjectName(QStringLiteral("pageText"));
   m_next = toolButton(this, "next", QStringLiteral("go-next"), QStringLiteral(">"), QStringLiteral("Próxima página"));
   m_last = toolButton(this, "last", QStringLiteral("go-last"), QStringLiteral(">|"), QStringLiteral("Última página"));
+  // While the rest of a long report is laid out, a page at a time.
+  m_busy = new QLabel(QStringLiteral("Preparando as páginas..."), this);
+  m_busy->setObjectName(QStringLiteral("layingOut"));
+  m_busy->hide();
+  m_layOut = new QTimer(this);
+  m_layOut->setInterval(0);
+  connect(m_layOut, &QTimer::timeout, this, [this] { layOutSome(); });
   auto* zoomBox = new QComboBox(this);
   zoomBox->setObjectName(QStringLiteral("zoomBox"));
   for (int z : kZooms) zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
@@ -114,6 +121,8 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
     bar->addWidget(w);
   bar->addSpacing(12);
   bar->addWidget(zoomBox);
+  bar->addSpacing(12);
+  bar->addWidget(m_busy);
   bar->addStretch();
   bar->addWidget(print);
   bar->addWidget(exportPdf);
@@ -137,7 +146,7 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
   connect(m_first, &QToolButton::clicked, this, [this] { showPage(0); });
   connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
   connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
-  connect(m_last, &QToolButton::clicked, this, [this] { showPage(m_pages.count() - 1); });
+  connect(m_last, &QToolButton::clicked, this, [this] { showLastPage(); });
   connect(zoomBox, &QComboBox::currentIndexChanged, this,
           [this, zoomBox](int i) { setZoom(zoomBox->itemData(i).toInt()); });
   connect(print, &QToolButton::clicked, this, [this] { imprimir(); });
@@ -152,7 +161,7 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
   key(QKeySequence(Qt::Key_PageDown), [this] { showPage(m_page + 1); });
   key(QKeySequence(Qt::Key_PageUp), [this] { showPage(m_page - 1); });
   key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showPage(m_pages.count() - 1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showLastPage(); });
   key(QKeySequence::Print, [this] { imprimir(); });
   key(QKeySequence(Qt::Key_Escape), [this] { close(); });
   for (QToolButton* b : findChildren<QToolButton*>()) b->setFocusPolicy(Qt::TabFocus);
@@ -164,10 +173,13 @@ ReportPreview::ReportPreview(const QString& name) : Form(name) {
   resize(std::min(avail.width(), 980), avail.height() * 9 / 10);
 }
 
-ReportPreview* ReportPreview::showReport(ReportLayout report) {
-  ReportPreview* w = find(report.name);
-  if (!w) w = new ReportPreview(report.name);
-  w->setReport(std::move(report));
+ReportPreview* ReportPreview::showReport(ReportLayout report) { return showReport(ReportPages(report)); }
+
+ReportPreview* ReportPreview::showReport(const ReportPages& pages) {
+  const QString name = pages.layout().name;
+  ReportPreview* w = find(name);
+  if (!w) w = new ReportPreview(name);
+  w->setReport(pages);
   w->QWidget::show();
   w->raise();
   w->activateWindow();
@@ -182,21 +194,51 @@ ReportPreview* ReportPreview::find(const QString& reportName) {
   return nullptr;
 }
 
-void ReportPreview::setReport(ReportLayout report) {
-  m_report = std::move(report);
-  m_pages = ReportPages(m_report);
+void ReportPreview::setReport(const ReportPages& pages) {
+  m_report = pages.layout();
+  m_pages = pages;
   setWindowTitle(m_report.caption);
   m_page = 0;
+  m_wantsLast = false;
   drawPage();
 }
 
 void ReportPreview::showPage(int index) {
+  m_wantsLast = false;
   // Laid out only as far as the page shown.
   index = std::max(index, 0);
   if (!m_pages.hasPage(index)) index = m_pages.laidOut() - 1;
   if (index < 0) return;
   m_page = index;
   drawPage();
+}
+
+void ReportPreview::showLastPage() {
+  if (!m_pages.complete()) {
+    m_wantsLast = true;
+    return;
+  }
+  showPage(m_pages.laidOut() - 1);
+}
+
+void ReportPreview::layOutSome() {
+  // Slices short enough that a key or a paint never waits long for them.
+  const bool done = m_pages.layOutFor(20);
+  if (!done) {
+    const int pages = m_pages.laidOut();
+    m_pageText->setText(QStringLiteral("Página %1 de %2 ou mais").arg(m_page + 1).arg(pages));
+    m_next->setEnabled(true);
+    m_last->setEnabled(true);
+    return;
+  }
+  // The page drawn at the next turn, apart from the slice.
+  m_layOut->stop();
+  QTimer::singleShot(0, this, [this] {
+    if (m_wantsLast)
+      showLastPage();
+    else
+      drawPage();
+  });
 }
 
 void ReportPreview::setZoom(int percent) {
@@ -219,8 +261,17 @@ void ReportPreview::drawPage() {
           .arg(pages));
   m_first->setEnabled(m_page > 0);
   m_previous->setEnabled(m_page > 0);
-  m_next->setEnabled(m_page + 1 < pages);
-  m_last->setEnabled(m_page + 1 < pages);
+  const bool complete = m_pages.complete();
+  m_next->setEnabled(m_page + 1 < pages || !complete);
+  m_last->setEnabled(m_page + 1 < pages || !complete);
+  m_busy->setVisible(!complete);
+  if (complete) {
+    m_layOut->stop();
+    unsetCursor();
+  } else if (!m_layOut->isActive()) {
+    m_layOut->start();
+    setCursor(Qt::BusyCursor);
+  }
   if (!pages) {
     m_picture->clear();
     return;

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 class ReportPreview : public Form {
@@ -31,6 +32,9 @@ class ReportPreview : public Form {
   // Shows the report in its preview (created or reused), not modal, in
   // front; returns the window.
   static ReportPreview* showReport(ReportLayout report);
+  // The same with its pages planned already (as far as its first page, say,
+  // away from the screen's thread); the rest is laid out in the window.
+  static ReportPreview* showReport(const ReportPages& pages);
   // The open preview of the named report, nullptr when none.
   static ReportPreview* find(const QString& reportName);
   ~ReportPreview() override;
@@ -39,6 +43,9 @@ class ReportPreview : public Form {
   const ReportPages& pages() const { return m_pages; }
   int currentPage() const { return m_page; }  // from 0
   void showPage(int index);
+  // The last page: at once when every page is laid out, else once it is
+  // (unless another page is asked for meanwhile).
+  void showLastPage();
 
   // The commands of the preview's tool bar: print asks for the printer,
   // export for the PDF file to write; both report a failure in a box.
@@ -53,8 +60,10 @@ class ReportPreview : public Form {
 
  private:
   explicit ReportPreview(const QString& name);
-  void setReport(ReportLayout report);
+  void setReport(const ReportPages& pages);
   void drawPage();
+  // A slice of the laying out of the rest of the pages.
+  void layOutSome();
 
   ReportLayout m_report;
   ReportPages m_pages;
@@ -67,4 +76,7 @@ class ReportPreview : public Form {
   QToolButton* m_previous = nullptr;
   QToolButton* m_next = nullptr;
   QToolButton* m_last = nullptr;
+  QLabel* m_busy = nullptr;
+  QTimer* m_layOut = nullptr;
+  bool m_wantsLast = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,26 @@ int rastreia(sqlite3* db, char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
+// Counts the events of a kind an object is sent.
+class Espiao : public QObject {
+ public:
+  Espiao(QObject* alvo, QEvent::Type tipo, int& vezes) : m_alvo(alvo), m_tipo(tipo), m_vezes(vezes) {
+    alvo->installEventFilter(this);
+  }
+  ~Espiao() override {
+    if (m_alvo) m_alvo->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == m_tipo) ++m_vezes;
+    return false;
+  }
+
+ private:
+  QPointer<QObject> m_alvo;
+  QEvent::Type m_tipo;
+  int& m_vezes;
+};
+
 void caixa(const MessageBox::Shown&) {
   if (g_visto.anotando) g_visto.caixasEmEspera << cursorDeEspera();
 }
@@ -65,6 +86,29 @@ void dados() {
   linhaItem(1, QStringLiteral("MUSSARELA"), 1, 10.00, QStringLiteral("PIZZAS")).insere();
   linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("MUSSARELA"), 10.0).insere();
   linhaCliente(QStringLiteral("3333-0000"), QStringLiteral("ANA")).insere();
+}
+
+// Orders 2 to ultimo as copies of order 1, delivered by three persons in
+// turn: enough pages that laying them out takes many slices.
+void muitosPedidos(int ultimo) {
+  QSqlQuery q(cnAuxiliar());
+  QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(TB_Pedido)")));
+  QStringList colunas, valores;
+  while (q.next()) {
+    const QString c = q.value(1).toString();
+    colunas << c;
+    if (c.compare(QLatin1String("ped_Ono"), Qt::CaseInsensitive) == 0)
+      valores << QStringLiteral("n.i");
+    else if (c.compare(QLatin1String("ped_Entregador"), Qt::CaseInsensitive) == 0)
+      valores << QStringLiteral("'ENTREGADOR ' || (n.i % 3)");
+    else
+      valores << QStringLiteral("p.") + c;
+  }
+  QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO TB_Pedido (%2) SELECT %3 FROM n, TB_Pedido p WHERE p.ped_Ono = 1")
+                     .arg(ultimo)
+                     .arg(colunas.join(u','), valores.join(u','))));
+  QCOMPARE(q.numRowsAffected(), ultimo - 1);
 }
 
 }  // namespace
@@ -151,6 +195,70 @@ class TstRelatorioEspera : public QObject {
       QVERIFY(previa(relatorio));
       QVERIFY(!g_visto.caixasEmEspera.contains(true));
     }
+  }
+
+  // A report of thousands of pages shows its first page while the rest is
+  // laid out, in slices between which the window paints and takes what
+  // comes; it says so meanwhile. Ctrl+End pressed before the last page
+  // exists goes there once it does.
+  void thePreviewAnswersWhileTheRestIsLaidOut() {
+    TestProgram p;
+    p.openDatabase();
+    inserePedidos({{1, "2026-12-01", 10.00, "DINHEIRO", "CONCLUIDO", "ENTREGADOR 1"}});
+    linhaEntregador(1, QStringLiteral("ENTREGADOR 1"), QStringLiteral("3333-0002")).insere();
+    muitosPedidos(40'000);
+    QPointer<FrmRelatorio> f = abre<FrmRelatorio>(WindowName::frmRelatorio_Entregador);
+    QVERIFY(f);
+    QTest::mouseClick(f->optTodos, Qt::LeftButton);
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("btnImprimir")), Qt::LeftButton);
+    QPointer<ReportPreview> previa = relatorio_teste::previa(QStringLiteral("drpRel_Entregador"));
+    QVERIFY(previa);
+    auto* sinal = previa->findChild<QLabel*>(QStringLiteral("layingOut"));
+    QVERIFY2(sinal, "no sign of the pages being laid out");
+    auto* pagina = previa->findChild<QLabel*>(QStringLiteral("pageText"));
+    QVERIFY(pagina);
+    QCOMPARE(previa->currentPage(), 0);
+    QVERIFY(!previa->pages().complete());
+    QVERIFY(sinal->isVisible());
+    QCOMPARE(previa->cursor().shape(), Qt::BusyCursor);
+
+    // Ctrl+End at once; then what the window is sent meanwhile (a posted
+    // event, a paint) is taken while pages are still being laid out.
+    previa->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(previa));
+    QVERIFY(!previa->pages().complete());
+    QTest::keyClick(previa, Qt::Key_End, Qt::ControlModifier);
+    struct Visto {
+      bool tomado = false;
+      bool completo = false;
+      bool sinal = false;
+    } visto;
+    QMetaObject::invokeMethod(
+        previa,
+        [&] {
+          visto.tomado = true;
+          visto.completo = previa->pages().complete();
+          visto.sinal = sinal->isVisible();
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(visto.tomado || previa->pages().complete(), 120000);
+    QVERIFY2(visto.tomado && !visto.completo, "the window took nothing until every page was laid out");
+    QVERIFY(visto.sinal);
+    int pinturas = 0;
+    Espiao espiao(pagina, QEvent::Paint, pinturas);
+    pagina->update();
+    QTRY_VERIFY_WITH_TIMEOUT(pinturas > 0 || previa->pages().complete(), 120000);
+    QVERIFY2(pinturas > 0 && !previa->pages().complete(), "nothing painted while the pages were laid out");
+
+    // Every page laid out: the last shown, the sign gone.
+    QTRY_VERIFY_WITH_TIMEOUT(previa->pages().complete(), 120000);
+    const int paginas = previa->pages().count();
+    QVERIFY(paginas > 100);
+    QTRY_COMPARE(previa->currentPage(), paginas - 1);
+    QCOMPARE(pagina->text(), QStringLiteral("Página %1 de %1").arg(paginas));
+    QVERIFY(!sinal->isVisible());
+    QCOMPARE(previa->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(ReportPages::describe(previa->pages().page(paginas - 1)).contains(QStringLiteral("\"R$ 400.000,00\"")));
   }
 };
 

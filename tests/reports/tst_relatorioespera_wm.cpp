@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include "core/Dados.h"
@@ -49,7 +50,12 @@ int anota(unsigned, void*, void* p, void*) {
   const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
   if (!sql.contains(QStringLiteral("FROM TB_"), Qt::CaseInsensitive)) return 0;
   g_tela.olhando = false;
-  g_tela.naLeitura = telaEm(g_tela.caixa);
+  // The screen is grabbed on its own thread; a read away from it waits.
+  const auto olha = [] { g_tela.naLeitura = telaEm(g_tela.caixa); };
+  if (QThread::currentThread() == qApp->thread())
+    olha();
+  else
+    QMetaObject::invokeMethod(qApp, olha, Qt::BlockingQueuedConnection);
   return 0;
 }
 

@@ -734,7 +734,8 @@ void TstReportEngineOutput::previewTurnsPages() {
 }
 
 // The first page shows at once, laid out alone; the pages after it are laid
-// out as they are shown, all of them for the last, and then the count is
+// out as they are shown, and the rest a slice at a time while the window
+// waits for events; the last is shown once it exists, and then the count is
 // known. The pages come out as when laid out all at once.
 void TstReportEngineOutput::previewLaysOutPagesAsTheyAreShown() {
   const ReportLayout r = longList(QStringLiteral("sob_demanda"), 400);
@@ -753,8 +754,8 @@ void TstReportEngineOutput::previewLaysOutPagesAsTheyAreShown() {
   preview->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(preview));
   QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
-  QVERIFY(preview->pages().complete());
-  QCOMPARE(preview->currentPage(), pages - 1);
+  QTRY_VERIFY(preview->pages().complete());
+  QTRY_COMPARE(preview->currentPage(), pages - 1);
   QCOMPARE(label->text(), QStringLiteral("Página %1 de %1").arg(pages));
   for (int i : {0, 2, pages - 1})
     QCOMPARE(ReportPages::describe(preview->pages().page(i)), ReportPages::describe(todas.page(i)));
