@@ -18,8 +18,8 @@
 #include "core/ServerWatch.h"
 #include "core/ServidorConfig.h"
 #include "platform/MessageBox.h"
+#include "platform/OffGuiThread.h"
 #include "platform/TypeAhead.h"
-#include "shell/OffGuiThread.h"
 #include "ui/TrataErro.h"
 
 namespace {

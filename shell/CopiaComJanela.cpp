@@ -3,7 +3,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 
-#include "shell/OffGuiThread.h"
+#include "platform/OffGuiThread.h"
 
 void copiaComJanela(const QString& nome, const QString& texto,
                     const std::function<void(const CopiaBanco::Andamento&)>& trabalho, bool semAndamento) {

@@ -15,8 +15,8 @@
 #include "core/ServidorConfig.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "platform/OffGuiThread.h"
 #include "platform/WindowNames.h"
-#include "shell/OffGuiThread.h"
 
 FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   Chrome c;

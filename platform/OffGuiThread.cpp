@@ -1,4 +1,4 @@
-#include "shell/OffGuiThread.h"
+#include "platform/OffGuiThread.h"
 
 #include <QEventLoop>
 #include <QThread>
