@@ -303,16 +303,21 @@ void Form::showEvent(QShowEvent* e) {
 QAbstractButton* Form::buttonFor(const QKeyEvent* e) const {
   if (e->modifiers() != Qt::AltModifier) return nullptr;
   const QKeySequence pressed(e->keyCombination());
+  QAbstractButton* disabled = nullptr;
   for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
-    if (b->isVisibleTo(this) && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) return b;
+    if (!b->isVisibleTo(this) || QKeySequence::mnemonic(b->text()) != pressed) continue;
+    if (b->isEnabled()) return b;
+    if (!disabled) disabled = b;
   }
-  return nullptr;
+  return disabled;
 }
 
 bool Form::event(QEvent* e) {
   // A child window shares its top-level window with the main frame's menu
   // bar; Alt+letter of one of its own buttons goes to that button, not to a
-  // menu title with the same letter.
+  // menu title with the same letter. A disabled button keeps its key too:
+  // pressed again after a save, Alt+S opened "Sair", whose next key ended
+  // the program.
   if (e->type() == QEvent::ShortcutOverride && m_sub) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (QAbstractButton* b = buttonFor(k)) {

@@ -1,11 +1,14 @@
 #include "platform/KeyFilter.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QObject>
+#include <QShortcutEvent>
 #include <QWidget>
 
 namespace {
@@ -94,12 +97,97 @@ class CommandKeyGuard : public QObject {
   }
 };
 
-void installGuardOnce() {
-  const QString nome = QStringLiteral("CommandKeyGuard");
+// Space on the button with the focus presses it as the key goes down: the
+// button's own press waits for the key to come up, and a key typed before
+// that reached the button's window. Set on each button as it takes the
+// focus, so that it comes after the application's own filters (the keys a
+// window that came by itself must not take go elsewhere first).
+class SpaceOnButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if ((ke->key() != Qt::Key_Space && ke->key() != Qt::Key_Select) || ke->isAutoRepeat() ||
+        (ke->modifiers() & ~Qt::KeypadModifier))
+      return false;
+    auto* b = qobject_cast<QAbstractButton*>(watched);
+    if (!b) return false;
+    // Up again, the key finds the button no longer down and does nothing.
+    b->click();
+    return true;
+  }
+};
+
+// A key that presses a button presses it at once, before the next key is
+// read. Qt presses a button by its access key (Alt+S), and a message box's
+// button by its letter ("s" for "&Sim"), with a click shown for 100 ms that
+// lands at its end; a key typed meanwhile reached the same box, whose
+// default button took a Return after "n".
+class ButtonKeys : public QObject {
+ public:
+  explicit ButtonKeys(QObject* parent) : QObject(parent), m_space(new SpaceOnButton(this)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Shortcut:
+        return accessKey(watched, static_cast<QShortcutEvent*>(event));
+      case QEvent::KeyPress:
+        return boxLetter(watched, static_cast<QKeyEvent*>(event));
+      case QEvent::FocusIn:
+        if (qobject_cast<QAbstractButton*>(watched)) watched->installEventFilter(m_space);
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // A button's own access key (Qt sends it no other); one shared by two
+  // buttons moves the focus between them, as Qt does.
+  static bool accessKey(QObject* watched, QShortcutEvent* e) {
+    auto* b = qobject_cast<QAbstractButton*>(watched);
+    if (!b || e->isAmbiguous()) return false;
+    if (b->isEnabled()) {
+      if (b->isCheckable() && (b->focusPolicy() & Qt::TabFocus)) b->setFocus();
+      b->click();
+    }
+    return true;
+  }
+
+  // A letter without Alt or Ctrl that reaches a message box (its button
+  // with the focus lets it go by): the button of that letter.
+  static bool boxLetter(QObject* watched, QKeyEvent* e) {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (!box || (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) return false;
+    const int key = e->key() & ~int(Qt::KeyboardModifierMask);
+    if (!key) return false;
+    for (QAbstractButton* b : box->buttons()) {
+      const QKeySequence access = b->shortcut();
+      if (access.isEmpty() || access[0].key() != key) continue;
+      b->click();
+      return true;
+    }
+    return false;
+  }
+
+  SpaceOnButton* m_space;
+};
+
+template <class Filter>
+void installOnce(const QString& nome) {
   if (!qApp || qApp->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
-  auto* guard = new CommandKeyGuard(qApp);
-  guard->setObjectName(nome);
-  qApp->installEventFilter(guard);
+  auto* filter = new Filter(qApp);
+  filter->setObjectName(nome);
+  qApp->installEventFilter(filter);
+}
+
+void installGuardOnce() {
+  installOnce<CommandKeyGuard>(QStringLiteral("CommandKeyGuard"));
+  installOnce<ButtonKeys>(QStringLiteral("ButtonKeys"));
 }
 
 }  // namespace

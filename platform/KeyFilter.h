@@ -40,6 +40,11 @@ bool isCommandKey(const QKeyEvent& e);
 // every box as its application starts (a disabled button's Alt key, a key
 // no button claims): the key still reaches the box and its shortcuts,
 // without the text.
+//
+// There too, a key that presses a button presses it at once, before the
+// next key is read: an access key (Alt+S), a message box's letter ("s" for
+// "&Sim", "n" for "&Não") and Space on the button with the focus. The keys
+// typed after it go to what the button opened or left in front.
 
 }  // namespace KeyFilter
 
