@@ -25,6 +25,7 @@ FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   c.cancelButton = false;
   setChrome(c);
   setFixedSize(420, 236);
+  setWindowTitle(QStringLiteral("Backup Dados"));
 
   auto label = [this](const char* name, const QString& text, const QRect& r) {
     auto* l = new QLabel(text, this);
