@@ -131,6 +131,8 @@ void FrmSincroniza::mostraProgresso(const Sincronizacao::Progresso& p) {
   if (p.total == 0) {
     pbProcesso->setValue(p.passo);
     pbTabela->setValue(0);
+    // Each table counts from nothing: the last one's "100 %" is not this one's.
+    lblTabela->setText(QStringLiteral("0 %"));
     lblProcesso->setText(QStringLiteral("Aguarde efetuando backup %1/%2").arg(p.passo).arg(pbProcesso->maximum()));
   } else if (p.enviadas == 0) {
     pbTabela->setMaximum(int(std::max<qint64>(p.total, 1)));
