@@ -38,6 +38,7 @@
 #include "platform/WindowNames.h"
 #include "shell/Atualizacao.h"
 #include "shell/FrmAutenticacao.h"
+#include "shell/FrontWindowOnClose.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MainWindowTray.h"
 #include "shell/TonaviBoxX.h"
@@ -233,6 +234,7 @@ MdiPrincipal::MdiPrincipal() {
   m_saida.setSteps({[this] { tonaviBoxX1->ClosePlugIn(); }, {}, [] { EncerraPrograma(); }});
   m_bandeja = new MainWindowTray(this, &m_saida);
   new DialogosNaFrente(this);
+  new FrontWindowOnClose(this);
 
   MDIForm_Load();
 }
