@@ -123,6 +123,8 @@ QString textoErroSqlite(int code, const QString& text) {
              QStringLiteral(
                  "Peça ao Administrador do sistema permissão de gravação na pasta do banco de dados "
                  "e tente novamente.");
+    case SQLITE_NOTADB:
+      return QStringLiteral("O conteúdo do arquivo não é o de um banco de dados.");
     default:
       return text;
   }

@@ -392,7 +392,7 @@ QString motivoNaoEhBancoFrumento(const QString& arquivo) {
   // Only a file that is no database at all is refused here; a lock, or the
   // journal of a killed write that a read-only look cannot roll back, is
   // left to the open, which waits or recovers.
-  if ((rc & 0xFF) == SQLITE_NOTADB) motivo = QString::fromUtf8(sqlite3_errmsg(db));
+  if ((rc & 0xFF) == SQLITE_NOTADB) motivo = textoErroSqlite(rc, QString::fromUtf8(sqlite3_errmsg(db)));
   sqlite3_finalize(st);
   sqlite3_close(db);
   return motivo;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <algorithm>
 
@@ -37,6 +39,26 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int width) {
   auto* l = new QLabel(text, parent);
   l->setGeometry(x, y, width > 0 ? width : l->fontMetrics().horizontalAdvance(text) + 2, 16);
   return l;
+}
+
+// The width at which a line box shows the longest of the texts whole,
+// unscrolled: the box's frame as its style draws it, the margins the box
+// keeps inside it, the cursor after the text and the glyphs' overhangs.
+int widthForTexts(QLineEdit* box, const QStringList& texts) {
+  const QFontMetrics fm = box->fontMetrics();
+  int widest = 0;
+  for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+  constexpr int kInnerMargin = 2;  // each side, as the box lays out its text
+  const QMargins m = box->textMargins();
+  const int text = widest + 1 + std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing()) +
+                   2 * kInnerMargin + m.left() + m.right();
+  QStyleOptionFrame o;
+  o.initFrom(box);
+  o.rect = QRect(0, 0, 1000, 22);
+  o.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, box) : 0;
+  o.state |= QStyle::State_Sunken;
+  const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &o, box);
+  return text + (o.rect.width() - contents.width());
 }
 }  // namespace
 
@@ -73,13 +95,12 @@ PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* pa
       m_core(this) {
   setObjectName(QStringLiteral("IDD_MAIN"));
   setWindowTitle(QStringLiteral("tonavi - Quelt Sistemas"));
-  setFixedSize(441, 230);
-
   label(this, QStringLiteral("Driver de áudio:"), 10, 8, 150);
   m_devices = place(new QComboBox(this), "cboDriver", 10, 26, 300, 22);
   // The captions over the row of boxes each take the width of their text
   // and stand a space apart, whatever the font: each box starts under its
-  // caption, the status box takes what is left of the row.
+  // caption, the status box takes what is left of the row, and at least what
+  // its longest text needs; the row, and the window with it, widens for it.
   const int space = fontMetrics().horizontalAdvance(QStringLiteral("  "));
   int x = 10;
   const auto column = [&](const QString& caption, int boxes) {
@@ -103,17 +124,22 @@ PlugInWindow::PlugInWindow(AudioBackend* backend, TickSource* ticks, QWidget* pa
   m_level = place(new QLineEdit(this), "txtNivel", at, 74, 50, 22);
   m_level->setReadOnly(true);
   m_level->setAlignment(Qt::AlignRight);
-  m_status = place(new QLineEdit(this), "txtStatus", x, 74, 310 - x, 22);
-  m_spectrum = place(new SpectrumView(this), "fraEspectro", 10, 104, 300, 56);
+  m_status = new QLineEdit(this);
+  const int status = std::max(310 - x, widthForTexts(m_status, {kLigado, kDesligado, kSemSom}));
+  m_status = place(m_status, "txtStatus", x, 74, status, 22);
+  const int right = x + status;  // where the row, the spectrum and the sequence end
+  m_spectrum = place(new SpectrumView(this), "fraEspectro", 10, 104, right - 10, 56);
   label(this, QStringLiteral("Sequencia enviada"), 10, 164, 150);
-  m_sequence = place(new QLineEdit(this), "txtSequencia", 10, 180, 300, 22);
+  m_sequence = place(new QLineEdit(this), "txtSequencia", 10, 180, right - 10, 22);
   m_sequence->setReadOnly(true);
   m_warnings = place(new QCheckBox(QStringLiteral("Sempre mostrar aviso de finalização forçada do tonavi"), this),
                      "chkMostrarAvisos", 10, 206, 420, 18);
-  m_save = place(new QPushButton(QStringLiteral("&Salvar"), this), "btnSalvar", 320, 26, 110, 26);
-  m_ok = place(new QPushButton(QStringLiteral("&Ok"), this), "btnOk", 320, 58, 110, 26);
-  m_end = place(new QPushButton(QStringLiteral("&Desativar PlugIn"), this), "btnDesativarPlugIn", 320, 90, 110, 26);
-  m_onOff = place(new QPushButton(kAtivar, this), "btnAtivar", 320, 122, 110, 26);
+  const int buttons = right + 10;
+  m_save = place(new QPushButton(QStringLiteral("&Salvar"), this), "btnSalvar", buttons, 26, 110, 26);
+  m_ok = place(new QPushButton(QStringLiteral("&Ok"), this), "btnOk", buttons, 58, 110, 26);
+  m_end = place(new QPushButton(QStringLiteral("&Desativar PlugIn"), this), "btnDesativarPlugIn", buttons, 90, 110, 26);
+  m_onOff = place(new QPushButton(kAtivar, this), "btnAtivar", buttons, 122, 110, 26);
+  setFixedSize(std::max(441, buttons + 110 + 11), 230);
   m_onOff->hide();
 
   connect(m_onOff, &QPushButton::clicked, this, &PlugInWindow::onOffClicked);

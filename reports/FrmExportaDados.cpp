@@ -43,6 +43,7 @@ FrmExportaDados::FrmExportaDados(const DefinicaoExportacao& definicao)
   const bool periodo = definicao.periodo;
   const int topo = periodo ? 130 : 60;
   setFixedSize(440, topo + 120);
+  setWindowTitle(definicao.rotulo);
 
   Label9 = legendaExporta(this, "Label9", definicao.rotulo, QRect(20, 16, 340, 28));
   QFont f = Label9->font();

@@ -31,6 +31,7 @@ QLabel* legenda(QWidget* parent, const QString& text, const QRect& where, int po
 
 FrmImpressora::FrmImpressora() : Form(WindowName::frmImpressora) {
   setFixedSize(420, 230);
+  setWindowTitle(QStringLiteral("Impressora"));
   QLabel* titulo = legenda(this, QStringLiteral("Impressora"), QRect(20, 12, 300, 28), 14);
   titulo->setObjectName(QStringLiteral("lblTitulo"));
   legenda(this, QStringLiteral("Digite o local da impressora"), QRect(20, 58, 380, 20));

@@ -27,6 +27,7 @@ QLabel* nomeado(QLabel* l, const char* name) {
 
 FrmInformacoes::FrmInformacoes() : Form(WindowName::frmInformacoes) {
   setFixedSize(460, 360);
+  setWindowTitle(QStringLiteral("Informação"));
   nomeado(texto(this, QStringLiteral("Informação"), 20, 12, 300, true, 14), "lblTitulo");
 
   auto* figura = new QLabel(this);

@@ -26,6 +26,7 @@ FrmSincroniza::FrmSincroniza() : Form(WindowName::frmSincroniza) {
   c.cancelButton = false;
   setChrome(c);
   setFixedSize(420, 236);
+  setWindowTitle(QStringLiteral("Backup Dados"));
 
   auto label = [this](const char* name, const QString& text, const QRect& r) {
     auto* l = new QLabel(text, this);
@@ -131,6 +132,8 @@ void FrmSincroniza::mostraProgresso(const Sincronizacao::Progresso& p) {
   if (p.total == 0) {
     pbProcesso->setValue(p.passo);
     pbTabela->setValue(0);
+    // Each table counts from nothing: the last one's "100 %" is not this one's.
+    lblTabela->setText(QStringLiteral("0 %"));
     lblProcesso->setText(QStringLiteral("Aguarde efetuando backup %1/%2").arg(p.passo).arg(pbProcesso->maximum()));
   } else if (p.enviadas == 0) {
     pbTabela->setMaximum(int(std::max<qint64>(p.total, 1)));

@@ -38,6 +38,7 @@
 #include "platform/WindowNames.h"
 #include "shell/Atualizacao.h"
 #include "shell/FrmAutenticacao.h"
+#include "shell/FrontWindowOnClose.h"
 #include "shell/IdentificacaoChamadas.h"
 #include "shell/MainWindowTray.h"
 #include "shell/TonaviBoxX.h"
@@ -218,7 +219,7 @@ MdiPrincipal::MdiPrincipal() {
   connect(tonaviBoxX1, &TonaviBoxX::OnCallerNumber, this, &MdiPrincipal::tonaviBoxX1_OnCallerNumber);
   Command1 = new QPushButton(QStringLiteral("&J"), Picture2);
   Command1->setObjectName(QStringLiteral("Command1"));
-  connect(Command1, &QPushButton::clicked, tonaviBoxX1, &TonaviBoxX::ShowPlugInConfig);
+  connect(Command1, &QPushButton::clicked, this, &MdiPrincipal::Command1_Click);
   layout->addWidget(Picture1);
   layout->addWidget(mdiArea, 1);
   layout->addWidget(Picture2);
@@ -233,6 +234,7 @@ MdiPrincipal::MdiPrincipal() {
   m_saida.setSteps({[this] { tonaviBoxX1->ClosePlugIn(); }, {}, [] { EncerraPrograma(); }});
   m_bandeja = new MainWindowTray(this, &m_saida);
   new DialogosNaFrente(this);
+  new FrontWindowOnClose(this);
 
   MDIForm_Load();
 }
@@ -508,12 +510,7 @@ QString MdiPrincipal::imagemFundo() const { return static_cast<AreaFundo*>(mdiAr
 void MdiPrincipal::MDIForm_Load() {
   // 1. Caller identification: the boxes when it cannot work here, else the
   // plug-in is started afresh.
-  if (VerificaIdentificacaoChamadas()) {
-    tonaviBoxX1->ClosePlugIn();
-    tonaviBoxX1->setA3RootPlugIn(caminhoPlugInTonavi());
-    tonaviBoxX1->RunPlugIn();
-    tonaviBoxX1->ActivatePlugIn();
-  }
+  if (VerificaIdentificacaoChamadas()) iniciaIdentificacao();
   // 2. Background picture; one that cannot be read leaves the area plain.
   if (!strImagemFundo.isEmpty()) {
     const QString arquivo = ProgramFolder() + QStringLiteral("/Imagens/") + strImagemFundo;
@@ -524,6 +521,20 @@ void MdiPrincipal::MDIForm_Load() {
   painel(2)->setText(QStringLiteral("Frumento ") + kVersao);
   blnAlertaAniversario = true;
   findChild<QAction*>(QStringLiteral("mnuAlertaAniversariante"))->setChecked(true);
+}
+
+void MdiPrincipal::iniciaIdentificacao() {
+  tonaviBoxX1->ClosePlugIn();
+  tonaviBoxX1->setA3RootPlugIn(caminhoPlugInTonavi());
+  tonaviBoxX1->RunPlugIn();
+  tonaviBoxX1->ActivatePlugIn();
+}
+
+void MdiPrincipal::Command1_Click() {
+  // Caller ID switched off in the plug-in's own window (or given up after
+  // its failures) is switched on again here, with no restart of the program.
+  if (strBina == QStringLiteral("S") && !tonaviBoxX1->plugInRunning()) iniciaIdentificacao();
+  tonaviBoxX1->ShowPlugInConfig();
 }
 
 void MdiPrincipal::tonaviBoxX1_OnCallerNumber(const QString& n) {

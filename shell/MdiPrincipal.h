@@ -28,6 +28,9 @@ class MdiPrincipal : public QMainWindow {
 
   // The caller-ID control's caller-number event.
   void tonaviBoxX1_OnCallerNumber(const QString& numero);
+  // Alt+J: the plug-in's settings window; caller ID that is on in the
+  // settings and not running is started first.
+  void Command1_Click();
 
   // Panel i (1 to 12) of the status bar stbPrincipal.
   QLabel* painel(int i) const;
@@ -78,6 +81,8 @@ class MdiPrincipal : public QMainWindow {
   };
 
   void MDIForm_Load();
+  // The caller-ID control's start sequence.
+  void iniciaIdentificacao();
   void criaMenus();
   void criaBarraImagens();
   void criaBarraStatus();

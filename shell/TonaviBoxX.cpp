@@ -40,6 +40,8 @@ TonaviBoxX::~TonaviBoxX() { closeStarted(); }
 
 bool TonaviBoxX::plugInConnected() const { return m_bound && m_bound->isConnected(); }
 
+bool TonaviBoxX::plugInRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
+
 qint64 TonaviBoxX::plugInProcessId() const { return m_process ? m_process->processId() : 0; }
 
 void TonaviBoxX::ClosePlugIn() {
@@ -74,6 +76,7 @@ void TonaviBoxX::closeStarted() {
   delete m_process;
   m_process = nullptr;
   m_number.clear();
+  m_configPedida = false;
 }
 
 void TonaviBoxX::closeLockHolder() {
@@ -142,12 +145,14 @@ void TonaviBoxX::plugInEnded() {
   if (m_process && m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::NormalExit &&
       m_process->exitCode() == Tonavi::kEndedByOperator) {
     m_desligadoPeloOperador = true;
+    m_configPedida = false;
     return;
   }
   // A plug-in that ran a good while before it ended starts a fresh count.
   if (m_desdeInicio.isValid() && m_desdeInicio.elapsed() > 10 * 60 * 1000) m_reinicios = 0;
   if (m_reinicios >= m_maxReinicios) {
     m_desistiu = true;
+    m_configPedida = false;
     MessageBox::show(QStringLiteral("A identificação automática de chamadas foi desligada: o componente "
                                     "PlugInTonavi parou %1 vezes.\r\n"
                                     "Feche e abra o Frumento para identificar as chamadas novamente.")
@@ -179,7 +184,10 @@ void TonaviBoxX::ActivatePlugIn() {
 }
 
 void TonaviBoxX::ShowPlugInConfig() {
-  if (plugInConnected()) m_bound->send(LocalMessage::registered(Tonavi::kConfig, 0, 0));
+  if (plugInConnected())
+    m_bound->send(LocalMessage::registered(Tonavi::kConfig, 0, 0));
+  else
+    m_configPedida = plugInRunning();
 }
 
 void TonaviBoxX::sendKeepAlive() {
@@ -206,6 +214,10 @@ void TonaviBoxX::onMessage(MessageChannel* channel, const LocalMessage& m) {
       m_bound = channel;
       channel->send(LocalMessage::registered(Tonavi::kStart, 0, ::getpid()));
       sendKeepAlive();
+      if (m_configPedida) {
+        m_configPedida = false;
+        channel->send(LocalMessage::registered(Tonavi::kConfig, 0, 0));
+      }
     }
     return;
   }

@@ -43,7 +43,8 @@ class TonaviBoxX : public QObject {
   void RunPlugIn();
   // Keeps the plug-in alive and has it relay caller numbers.
   void ActivatePlugIn();
-  // Shows the plug-in's settings window.
+  // Shows the plug-in's settings window; one still starting shows it as
+  // soon as it has announced itself.
   void ShowPlugInConfig();
 
   // The time between keep-alives; the plug-in gives up after 15 s of silence.
@@ -64,6 +65,8 @@ class TonaviBoxX : public QObject {
   bool endedByOperator() const { return m_desligadoPeloOperador; }
   // True once the plug-in this control started has announced itself.
   bool plugInConnected() const;
+  // True while the plug-in this control started runs.
+  bool plugInRunning() const;
   qint64 plugInProcessId() const;
   // The last heartbeat counter and level text the plug-in sent.
   int lastHeartbeat() const { return m_heartbeat; }
@@ -109,4 +112,5 @@ class TonaviBoxX : public QObject {
   bool m_fechando = false;  // the end of the plug-in is ours
   bool m_desistiu = false;
   bool m_desligadoPeloOperador = false;
+  bool m_configPedida = false;  // the settings window, once the plug-in announces itself
 };

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 #include "platform/InstanceLock.h"
@@ -329,6 +332,53 @@ class TstPlugInWindow : public QObject {
                                                               .arg(QString::fromUtf8(row[i + 1].caption))
                                                               .arg(next->x())));
       }
+    }
+  }
+
+  // Each status text shows whole in its box, at the fonts a desktop may
+  // give: none is scrolled so that only its end shows ("guardando áudio").
+  // The box keeps clear of the buttons and inside the window.
+  void statusTextsFitTheirBox_data() {
+    QTest::addColumn<int>("points");  // the application's font; 0: as it is
+    QTest::newRow("default font") << 0;
+    QTest::newRow("10 pt") << 10;
+    QTest::newRow("12 pt") << 12;
+    QTest::newRow("16 pt") << 16;
+  }
+  void statusTextsFitTheirBox() {
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont f = before;
+    if (points > 0) f.setPointSize(points);
+    QApplication::setFont(f);
+    m_window = std::make_unique<PlugInWindow>(m_backend.get(), m_ticks.get());
+    QApplication::setFont(before);
+    auto* status = child<QLineEdit>(m_window.get(), "txtStatus");
+    QVERIFY(status);
+    for (const QString& text : {QStringLiteral("tonavi Ligado"), QStringLiteral("tonavi Desligado"),
+                                QString::fromUtf8("tonavi Aguardando áudio")}) {
+      status->setText(text);  // the cursor at its end, as the window sets it
+      // Where the box's style puts the text, less the box's own margins.
+      QStyleOptionFrame o;
+      o.initFrom(status);
+      o.lineWidth = status->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, status);
+      const QRect area = status->style()->subElementRect(QStyle::SE_LineEditContents, &o, status).adjusted(2, 0, -2, 0);
+      const int advance = status->fontMetrics().horizontalAdvance(text);
+      QVERIFY2(
+          advance < area.width(),
+          qPrintable(QStringLiteral("\"%1\" is %2 px, its box shows %3 px").arg(text).arg(advance).arg(area.width())));
+      // Painted: its first letter at the box's left, its end at the right.
+      status->grab();
+      const int middle = status->height() / 2;
+      QCOMPARE(status->cursorPositionAt(QPoint(area.left() + 1, middle)), 0);
+      QCOMPARE(status->cursorPositionAt(QPoint(area.right(), middle)), text.size());
+    }
+    const QRect box = status->geometry();
+    QVERIFY(m_window->rect().contains(box));
+    for (const char* name : {"btnSalvar", "btnOk", "btnDesativarPlugIn", "btnAtivar", "cboDriver"}) {
+      const QRect other = child<QWidget>(m_window.get(), name)->geometry();
+      QVERIFY2(!box.intersects(other), name);
+      QVERIFY2(m_window->rect().contains(other), name);
     }
   }
 

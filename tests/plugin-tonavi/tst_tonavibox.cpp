@@ -22,6 +22,7 @@
 #include "shell/MdiPrincipal.h"
 #include "shell/TonaviBoxX.h"
 #include "tests/common/TestSupport.h"
+#include "tests/plugin-tonavi/ChamadaPeloSom.h"
 #include "ui/Formularios.h"
 
 namespace {
@@ -171,6 +172,30 @@ class TstTonaviBox : public QObject {
     QVERIFY(logLines(logFile()).contains(QStringLiteral("tonavi_QUELT_CLOSE 0")));
     QCOMPARE(box.plugInProcessId(), 0);
     QVERIFY(::kill(pid_t(pid), 0) != 0);
+  }
+
+  // The settings asked for while the plug-in is still starting show once
+  // it has announced itself, after its first keep-alive; a plug-in that
+  // does not run is asked nothing.
+  void settingsAskedWhileStartingComeOnceAnnounced() {
+    TonaviBoxX box;
+    box.ShowPlugInConfig();  // nothing runs: nothing is kept for later
+    QFile::remove(logFile());
+    qputenv("TST_TONAVI_FAKE", "");
+    qputenv("TST_TONAVI_LOG", logFile().toUtf8());
+    box.setA3RootPlugIn(QCoreApplication::applicationFilePath());
+    box.RunPlugIn();
+    box.ActivatePlugIn();
+    qunsetenv("TST_TONAVI_FAKE");
+    QVERIFY(box.plugInRunning());
+    QVERIFY(!box.plugInConnected());
+    box.ShowPlugInConfig();
+    QTRY_VERIFY(logLines(logFile()).contains(QStringLiteral("tonavi_QUELT_CONFIG 0")));
+    const QStringList log = logLines(logFile());
+    QCOMPARE(log.mid(1, 2), (QStringList{QStringLiteral("keep-alive"), QStringLiteral("tonavi_QUELT_CONFIG 0")}));
+    QVERIFY(log[0].startsWith(QStringLiteral("tonavi_QUELT_START %1").arg(::getpid())));
+    box.ClosePlugIn();
+    QVERIFY(!box.plugInRunning());
   }
 
   // A process of this user that the control did not start gets no answer.
@@ -337,7 +362,7 @@ class TstTonaviBox : public QObject {
   // A caller-ID burst played into the sound server reaches the real
   // plug-in's capture and comes out as the caller's number.
   void callerNumberThroughTheSoundServer() {
-    const QString fifo = soundServerFifo();
+    const QString fifo = ChamadaPeloSom::fifo();
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     const QString program = testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi");
     TonaviBoxX box;
@@ -347,7 +372,8 @@ class TstTonaviBox : public QObject {
     box.RunPlugIn();
     box.ActivatePlugIn();
     QTRY_VERIFY_WITH_TIMEOUT(box.plugInConnected(), 10000);
-    const int played = playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return number.isEmpty(); });
+    const int played =
+        ChamadaPeloSom::playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return number.isEmpty(); });
     QVERIFY2(!number.isEmpty(), qPrintable(QStringLiteral("%1 samples played, no number").arg(played)));
     QCOMPARE(number[0][0].toString(), QStringLiteral("A1133334444C"));
     box.ClosePlugIn();
@@ -357,16 +383,10 @@ class TstTonaviBox : public QObject {
   // The whole road in the main program: the main window starts the plug-in
   // at load, the call is heard, and the order window opens with the client.
   void callerReachesTheOrderWindow() {
-    const QString fifo = soundServerFifo();
+    const QString fifo = ChamadaPeloSom::fifo();
     if (fifo.isEmpty()) QFAIL("no sound server: run the tests through `make test`");
     TestProgram p({{"13", "S"}});
-    QDir().mkpath(p.folder() + QStringLiteral("/TonaviPlugIn"));
-    QVERIFY(QFile::link(testBinaryDir() + QStringLiteral("/Frumento/TonaviPlugIn/PlugInTonavi"),
-                        p.folder() + QStringLiteral("/TonaviPlugIn/PlugInTonavi")));
-    setEntradaDeSom([] { return true; });
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    Executa(QStringLiteral("INSERT INTO TB_Cliente (cli_ID, cli_Telefone, cli_Nome) VALUES (1, '3333-4444', 'ANA')"));
+    QVERIFY(ChamadaPeloSom::iniciaComBina(p));
 
     MdiPrincipal* principal = MDIPrincipal();
     QTRY_VERIFY_WITH_TIMEOUT(principal->tonaviBoxX1->plugInConnected(), 10000);
@@ -375,51 +395,13 @@ class TstTonaviBox : public QObject {
       auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(WindowName::frmPedido));
       return pedido && pedido->txtNome->text() == QStringLiteral("ANA");
     };
-    playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return !nameShown(); });
+    ChamadaPeloSom::playWhile(fifo, QStringLiteral("A1133334444C"), [&] { return !nameShown(); });
     QVERIFY(nameShown());
     auto* pedido = qobject_cast<FrmPedido*>(RetornaFormulario(WindowName::frmPedido));
     QCOMPARE(pedido->mskTelefone->text(), QStringLiteral("3333-4444"));
     QVERIFY(pedido->isVisible());
     principal->tonaviBoxX1->ClosePlugIn();
     setEntradaDeSom(nullptr);
-  }
-
- private:
-  static QString soundServerFifo() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) return {};
-    return qEnvironmentVariable("FRUMENTO_TEST_PULSE_FIFO");
-  }
-
-  // Plays a caller-ID burst into the sound server's pipe at real-time pace
-  // while going() holds (10 s at most); returns the samples played.
-  static int playWhile(const QString& fifo, const QString& burst, const std::function<bool()>& going) {
-    DtmfSynthOptions o;
-    o.levelDbfs = -12;
-    o.noiseDbfs = -45;
-    o.seed = 7;
-    std::vector<DtmfStep> steps{{0, 400}};
-    for (const DtmfStep& s : dtmfBurst(burst, 70, 70)) steps.push_back(s);
-    steps.push_back({0, 600});
-    const std::vector<int16_t> sound = synthesizeDtmf(steps, o);
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
-    std::thread player([&] {
-      const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      const auto t0 = std::chrono::steady_clock::now();
-      constexpr size_t kChunk = kSampleRate / 50;  // 20 ms
-      for (size_t at = 0; at < sound.size() && !stop; at += kChunk) {
-        const size_t n = std::min(kChunk, sound.size() - at);
-        if (::write(fd, sound.data() + at, n * 2) != ssize_t(n * 2)) break;
-        written += int(n);
-        std::this_thread::sleep_until(t0 + std::chrono::microseconds((at + n) * 1000000 / kSampleRate));
-      }
-      ::close(fd);
-    });
-    [[maybe_unused]] const bool ended = QTest::qWaitFor([&] { return !going(); }, 10000);
-    stop = true;
-    player.join();
-    return written.load();
   }
 };
 

@@ -3,7 +3,12 @@
 // What the window-manager tests of the main program share: X input through
 // xdotool, and the login typed in its window as the operator does.
 
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "platform/WindowNames.h"
@@ -38,5 +43,49 @@ inline MdiPrincipal* entraComoAna(int espera) {
   if (!QTest::qWaitFor([] { return !RetornaFormulario(WindowName::frmLoad); }, espera)) return nullptr;
   return QTest::qWaitForWindowActive(w, espera) ? w : nullptr;
 }
+
+// Mapped on the screen as the X server has it (an iconified window is not).
+inline bool mapeada(QWidget* w) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !w->windowHandle()) return false;
+  xcb_connection_t* c = x11->connection();
+  bool sim = false;
+  if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w->winId())), nullptr)) {
+    sim = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+  }
+  return sim;
+}
+
+// The tray host's panel (Bandeja below): bottom right of the screen.
+inline QRect painelDaBandeja() {
+  const QRect tela = QGuiApplication::primaryScreen()->geometry();
+  return QRect(tela.right() + 1 - 200, tela.bottom() + 1 - 32, 200, 32);
+}
+
+// A tray host (a notification area) on the window manager's display while
+// it lives, or until ended.
+class Bandeja {
+ public:
+  bool inicia() {
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty()) return false;
+    m_p.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                       QStringLiteral("--width"), QStringLiteral("200"), QStringLiteral("--heighttype"),
+                       QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32")});
+    return m_p.waitForStarted(10000);
+  }
+  void termina() {
+    if (m_p.state() == QProcess::NotRunning) return;
+    m_p.terminate();
+    if (!m_p.waitForFinished(5000)) m_p.kill();
+    m_p.waitForFinished(2000);
+  }
+  ~Bandeja() { termina(); }
+
+ private:
+  QProcess m_p;
+};
 
 }  // namespace JanelaWm

@@ -547,12 +547,15 @@ class TstAutenticacao : public QObject {
   // refused at the load and at each try, naming it, and stays as it was.
   void foreignDatabaseFileIsRefused_data() {
     QTest::addColumn<int>("tipo");
-    QTest::newRow("zero bytes") << 0;
-    QTest::newRow("another program's database") << 1;
-    QTest::newRow("no database at all") << 2;
+    QTest::addColumn<QString>("motivo");  // the box's second line, in Portuguese
+    QTest::newRow("zero bytes") << 0 << QString::fromUtf8("O arquivo está vazio.");
+    QTest::newRow("another program's database") << 1 << "Falta a tabela TB_Cliente.";
+    QTest::newRow("no database at all") << 2
+                                        << QString::fromUtf8("O conteúdo do arquivo não é o de um banco de dados.");
   }
   void foreignDatabaseFileIsRefused() {
     QFETCH(int, tipo);
+    QFETCH(QString, motivo);
     TestProgram p;
     QVERIFY(p.runMain());
     gravaSuporte();
@@ -575,9 +578,8 @@ class TstAutenticacao : public QObject {
     auto recusado = [&] {
       const auto boxes = MessageBox::takeShown();
       QCOMPARE(boxes.size(), 1);
-      QVERIFY2(
-          boxes[0].text.startsWith(QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.").arg(arquivo)),
-          qPrintable(boxes[0].text));
+      QCOMPARE(boxes[0].text,
+               QStringLiteral("O arquivo %1 não é um banco de dados do Frumento.\r\n%2").arg(arquivo, motivo));
       QCOMPARE(boxes[0].style, int(MessageBox::Critical));
     };
     QPointer<FrmAutenticacao> f = frmAutenticacao();

@@ -1,10 +1,10 @@
 // The find dialogs under a real window manager, driven by X events: opened
 // from the main window's menu they stay in front of it (transient for it)
 // when the operator goes back to the main window's menu, opens a modal
-// window there and closes it; and the keyboard is then with a window that
-// is not covered by the main window. The scenario runs as a child process
-// on the display that the test runner starts with a window manager on it
-// (FRUMENTO_TEST_WM_DISPLAY).
+// window there and closes it; the keyboard then goes back to the finder in
+// front, not to the main window behind it, and a key typed reaches it.
+// The scenario runs as a child process on the display that the test runner
+// starts with a window manager on it (FRUMENTO_TEST_WM_DISPLAY).
 
 #include <xcb/xcb.h>
 
@@ -71,6 +71,11 @@ quint32 comOTeclado() {
   return 0;
 }
 
+// The window manager's active window (_NET_ACTIVE_WINDOW).
+quint32 ativa() {
+  return propriedade(xcb_setup_roots_iterator(xcb_get_setup(conexao())).data->root, "_NET_ACTIVE_WINDOW").value(0);
+}
+
 QWidget* aberta(const QString& nome) {
   for (QWidget* w : FormRegistry::openForms())
     if (w->objectName() == nome) return w;
@@ -98,69 +103,101 @@ class CenarioWm : public QObject {
   void findDialogStaysInFrontOfTheMainWindow_data() {
     QTest::addColumn<QString>("menuBusca");  // the Consulta item that opens the find dialog
     QTest::addColumn<QString>("busca");
-    QTest::addColumn<QString>("menuModal");  // the top-level menu, then the item key, of a modal window
-    QTest::addColumn<QString>("teclaModal");
+    QTest::addColumn<QString>("menuModal");  // the top-level menu, then the item, of a modal window
+    QTest::addColumn<QString>("itemModal");
     QTest::addColumn<QString>("modal");
+    QTest::addColumn<QString>("fecha");  // how it is closed: "Escape", or "btnFechar" clicked
     QTest::newRow("client finder, then Informações") << "mnuCon_Cli"
                                                      << "frmLocalizar_Cliente"
                                                      << "mnuAju"
-                                                     << "i"
-                                                     << "frmInformacoes";
+                                                     << "mnuAju_Inf"
+                                                     << "frmInformacoes"
+                                                     << "Escape";
     QTest::newRow("category finder, then Informações") << "mnuCon_Cat"
                                                        << "frmLocalizar_Categoria"
                                                        << "mnuAju"
-                                                       << "i"
-                                                       << "frmInformacoes";
+                                                       << "mnuAju_Inf"
+                                                       << "frmInformacoes"
+                                                       << "Escape";
+    QTest::newRow("client finder, then Backup OnLine, Fechar") << "mnuCon_Cli"
+                                                               << "frmLocalizar_Cliente"
+                                                               << "mnuUti"
+                                                               << "mnuBackupOnLine"
+                                                               << "frmSincroniza"
+                                                               << "btnFechar";
   }
   void findDialogStaysInFrontOfTheMainWindow() {
     QFETCH(QString, menuBusca);
     QFETCH(QString, busca);
     QFETCH(QString, menuModal);
-    QFETCH(QString, teclaModal);
+    QFETCH(QString, itemModal);
     QFETCH(QString, modal);
+    QFETCH(QString, fecha);
     MessageBox::clear();
     TestProgram p;
     QVERIFY(p.runMain());
     p.openDatabase();
+    // The online copy fails at once, before any server, and offers Fechar.
+    strIdEmpresa = QStringLiteral("X");
     MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
     QVERIFY(w);
     const auto principal = quint32(w->winId());
 
-    // Consulta → the finder, clicked in the menu.
-    const auto abreMenu = [w](const QString& nome) {
-      auto* menu = w->findChild<QMenu*>(nome);
+    // A menu of the main window, then its item, clicked.
+    const auto escolhe = [w](const QString& nomeMenu, const QString& nomeItem) {
+      auto* menu = w->findChild<QMenu*>(nomeMenu);
       QVERIFY(menu);
       clica(w->menuBar()->mapToGlobal(w->menuBar()->actionGeometry(menu->menuAction()).center()));
       QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kEspera);
+      auto* item = w->findChild<QAction*>(nomeItem);
+      QVERIFY(item);
+      clica(menu->mapToGlobal(menu->actionGeometry(item).center()));
     };
-    abreMenu(QStringLiteral("mnuCon"));
-    auto* item = w->findChild<QAction*>(menuBusca);
-    auto* menuCon = w->findChild<QMenu*>(QStringLiteral("mnuCon"));
-    clica(menuCon->mapToGlobal(menuCon->actionGeometry(item).center()));
+    escolhe(QStringLiteral("mnuCon"), menuBusca);
     QTRY_VERIFY_WITH_TIMEOUT(aberta(busca) && aberta(busca)->isActiveWindow(), kEspera);
     QWidget* localizar = aberta(busca);
     const auto idLocalizar = quint32(localizar->winId());
 
-    // Back to the main window's menu, a modal window, and Esc closes it.
+    // Back to the main window's menu, a modal window, and it is closed.
     bool viuModal = false;
-    naJanela<QWidget>(this, modal, [&viuModal](QWidget*) {
+    naJanela<QWidget>(this, modal, [&viuModal, fecha](QWidget* m) {
       viuModal = true;
-      xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+      if (fecha == QLatin1String("Escape")) {
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return;
+      }
+      auto* botao = m->findChild<QWidget*>(fecha);
+      QVERIFY(botao);
+      QTRY_VERIFY_WITH_TIMEOUT(botao->isVisible(), kEspera);
+      clica(botao->mapToGlobal(botao->rect().center()));
     });
-    abreMenu(menuModal);
-    xdotool({QStringLiteral("key"), teclaModal});
+    escolhe(menuModal, itemModal);
     QTRY_VERIFY_WITH_TIMEOUT(viuModal && !aberta(modal), kEspera);
-    QTRY_VERIFY_WITH_TIMEOUT(comOTeclado() != 0, kEspera);
 
     // The finder is still in front of the main window, and the keyboard
-    // is not under the main window.
+    // and the window manager's active window are the finder's.
     const QList<QPair<QString, quint32>> janelas{{QStringLiteral("MDIPrincipal"), principal}, {busca, idLocalizar}};
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        comOTeclado() == idLocalizar && ativa() == idLocalizar,
+        qPrintable(QStringLiteral("keyboard on %1, active %2; ").arg(comOTeclado()).arg(ativa()) + ordem(janelas)),
+        kEspera);
     QVERIFY2(pilha().indexOf(idLocalizar) > pilha().indexOf(principal), qPrintable(ordem(janelas)));
-    const quint32 foco = comOTeclado();
-    QVERIFY2(pilha().indexOf(foco) >= pilha().indexOf(principal),
-             qPrintable(QStringLiteral("keyboard on %1; ").arg(foco) + ordem(janelas)));
     // Kept there by the window manager: the finder is transient for it.
     QCOMPARE(propriedade(idLocalizar, "WM_TRANSIENT_FOR"), QList<quint32>{principal});
+    // A key typed now reaches the finder.
+    struct Teclas : QObject {
+      QWidget* janela = nullptr;
+      int n = 0;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && o->isWidgetType() && static_cast<QWidget*>(o)->window() == janela) ++n;
+        return false;
+      }
+    } teclas;
+    teclas.janela = localizar;
+    qApp->installEventFilter(&teclas);
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    QTRY_VERIFY2_WITH_TIMEOUT(teclas.n > 0, "the key typed did not reach the finder", kEspera);
+    qApp->removeEventFilter(&teclas);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
 };
@@ -171,7 +208,7 @@ class TstDialogosNaFrenteWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::findDialogStaysInFrontOfTheMainWindow("), 2);
+    QCOMPARE(saida.count("PASS   : CenarioWm::findDialogStaysInFrontOfTheMainWindow("), 3);
   }
 };
 

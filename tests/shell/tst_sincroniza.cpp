@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "core/BancoServidor.h"
 #include "core/Dados.h"
@@ -434,6 +436,43 @@ class TstSincroniza : public QObject {
       QCOMPARE(c.h.conta("SELECT count(*) FROM tb_cliente WHERE Id_Empresa = 7"), 0);
       QCOMPARE(c.h.conta("SELECT count(*) FROM TB_Empresa WHERE Cd_Empresa = 7 AND Dt_Sincronizacao IS NULL"), 1);
     }
+  }
+
+  // Each table's share counts from nothing: while the clients table has
+  // sent no row yet, the window does not show the categories' "100 %".
+  void eachTableCountsFromNothing() {
+    Cenario c;
+    // The clients' first row is held back; the categories are all sent.
+    auto travado = std::make_unique<ServidorQueTrava>(c.h.config(), ServidorQueTrava::Trava::NoTexto,
+                                                      QByteArray("INSERT INTO tb_cliente"));
+    ServidorConfig cfg = c.h.config();
+    cfg.host = QStringLiteral("127.0.0.1");
+    cfg.port = travado->porta();
+    cfg.timeoutSeconds = 60;
+    QVERIFY(cfg.save());
+
+    QString tabela;
+    int barra = -1;
+    QTimer olha;
+    olha.setInterval(10);
+    connect(&olha, &QTimer::timeout, this, [&] {
+      QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
+      if (!travado || !travado->travou() || !f) return;
+      if (f->findChild<QLabel*>(QStringLiteral("lblProcesso"))->text() !=
+          QStringLiteral("Aguarde efetuando backup 3/7"))
+        return;
+      tabela = f->findChild<QLabel*>(QStringLiteral("lblTabela"))->text();
+      barra = f->findChild<QProgressBar*>(QStringLiteral("pbTabela"))->value();
+      // The server goes away: the copy fails at once instead of at its time-out.
+      travado.reset();
+    });
+    olha.start();
+    QVERIFY(!executaJanela().isEmpty());
+    QVERIFY2(!travado, "the copy never came to the clients table");
+    QCOMPARE(tabela, QStringLiteral("0 %"));
+    QCOMPARE(barra, 0);
+    QCOMPARE(flags(QStringLiteral("TB_Categoria")), QStringLiteral("NN"));
+    QCOMPARE(flags(QStringLiteral("TB_Cliente")), QStringLiteral("--"));
   }
 
   // The settings are read at each copy: what the file says when the copy

@@ -43,27 +43,11 @@
 namespace {
 constexpr int kEspera = 30000;
 
-// The tray host's panel (Bandeja below): bottom right of the screen.
-QRect painelDaBandeja() {
-  const QRect tela = QGuiApplication::primaryScreen()->geometry();
-  return QRect(tela.right() + 1 - 200, tela.bottom() + 1 - 32, 200, 32);
-}
-
+using JanelaWm::Bandeja;
 using JanelaWm::clica;
+using JanelaWm::mapeada;
+using JanelaWm::painelDaBandeja;
 using JanelaWm::xdotool;
-
-// Mapped on the screen as the X server has it (an iconified window is not).
-bool mapeada(QWidget* w) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !w->windowHandle()) return false;
-  xcb_connection_t* c = x11->connection();
-  bool sim = false;
-  if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w->winId())), nullptr)) {
-    sim = a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-  }
-  return sim;
-}
 
 // The top-level windows of the program that show, by name or class.
 class JanelasMostradas : public QObject {
@@ -80,28 +64,6 @@ class JanelasMostradas : public QObject {
   }
 };
 
-// A tray host on the window manager's display while it lives.
-class Bandeja {
- public:
-  bool inicia() {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (trayer.isEmpty()) return false;
-    m_p.start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                       QStringLiteral("--width"), QStringLiteral("200"), QStringLiteral("--heighttype"),
-                       QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32")});
-    return m_p.waitForStarted(10000);
-  }
-  ~Bandeja() {
-    if (m_p.state() == QProcess::NotRunning) return;
-    m_p.terminate();
-    if (!m_p.waitForFinished(5000)) m_p.kill();
-    m_p.waitForFinished(2000);
-  }
-
- private:
-  QProcess m_p;
-};
 }  // namespace
 
 // Runs on the window manager's display.
