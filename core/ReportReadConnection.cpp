@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/Dados.h"
 #include "core/SqliteFunctions.h"
 
 namespace {

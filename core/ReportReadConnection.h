@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/Dados.h"
+#include "core/ScopedConnections.h"
 
 // While one lives, the report reads of its thread go through a connection
 // of their own to the program's database, opened with it and closed when it
@@ -25,5 +25,5 @@ class ReportReadConnection {
  private:
   QString m_name;
   QString m_before;
-  ConexoesProprias m_closes;
+  ScopedConnections m_closes;
 };

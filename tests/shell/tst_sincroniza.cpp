@@ -443,11 +443,11 @@ class TstSincroniza : public QObject {
   void eachTableCountsFromNothing() {
     Cenario c;
     // The clients' first row is held back; the categories are all sent.
-    auto travado = std::make_unique<ServidorQueTrava>(c.h.config(), ServidorQueTrava::Trava::NoTexto,
-                                                      QByteArray("INSERT INTO tb_cliente"));
+    auto travado = std::make_unique<StallingServer>(c.h.config(), StallingServer::Stall::AtText,
+                                                    QByteArray("INSERT INTO tb_cliente"));
     ServidorConfig cfg = c.h.config();
     cfg.host = QStringLiteral("127.0.0.1");
-    cfg.port = travado->porta();
+    cfg.port = travado->port();
     cfg.timeoutSeconds = 60;
     QVERIFY(cfg.save());
 
@@ -457,7 +457,7 @@ class TstSincroniza : public QObject {
     olha.setInterval(10);
     connect(&olha, &QTimer::timeout, this, [&] {
       QWidget* f = FormRegistry::find(WindowName::frmSincroniza);
-      if (!travado || !travado->travou() || !f) return;
+      if (!travado || !travado->stalled() || !f) return;
       if (f->findChild<QLabel*>(QStringLiteral("lblProcesso"))->text() !=
           QStringLiteral("Aguarde efetuando backup 3/7"))
         return;
