@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "tests/common/ListKeys.h"
 #include "tests/common/OtherCounterLock.h"
 #include "tests/common/PassoModal.h"
 #include "tests/common/TestSupport.h"
@@ -484,24 +485,7 @@ class TstConsultaPedido : public QObject {
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
     QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
     QVERIFY(l->lista()->lendo());
-    // Each key where the operator types it: the box, or the list.
-    QWidget* foco = b->txtNome_Cliente;
-    for (const QString& t : teclas.split(u' ')) {
-      if (t == QLatin1String("enter")) {
-        QTest::keyClick(foco, Qt::Key_Return);
-      } else if (t == QLatin1String("backspace")) {
-        foco = b->txtNome_Cliente;
-        foco->setFocus();
-        QTest::keyClick(foco, Qt::Key_Backspace);
-      } else {
-        foco = l;
-        l->setFocus();
-        if (t == QLatin1String("ctrl+end"))
-          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
-        else
-          QTest::keyClick(l, Qt::Key_PageDown);
-      }
-    }
+    typeListKeys(b->txtNome_Cliente, l, teclas);
     // Nothing opened while the rows are held back.
     QCoreApplication::processEvents();
     QVERIFY(!frmConsulta_PedidoCarregado());

@@ -21,6 +21,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
+#include "tests/common/ListKeys.h"
 #include "tests/common/OpenSearchDialog.h"
 #include "tests/common/OtherCounterLock.h"
 #include "tests/common/ResidentMemory.h"
@@ -607,24 +608,7 @@ class TstListaPorChave : public QObject {
     // By name, then by key: the codes in order.
     QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE"));
     QVERIFY(l->lista()->lendo());
-    // Each key where the operator types it: the box, or the list.
-    QWidget* foco = d->txtNome;
-    for (const QString& t : teclas.split(u' ')) {
-      if (t == QLatin1String("enter")) {
-        QTest::keyClick(foco, Qt::Key_Return);
-      } else if (t == QLatin1String("backspace")) {
-        foco = d->txtNome;
-        foco->setFocus();
-        QTest::keyClick(foco, Qt::Key_Backspace);
-      } else {
-        foco = l;
-        l->setFocus();
-        if (t == QLatin1String("ctrl+end"))
-          QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
-        else
-          QTest::keyClick(l, Qt::Key_PageDown);
-      }
-    }
+    typeListKeys(d->txtNome, l, teclas);
     const auto codigo = [] {
       QWidget* registro = FormRegistry::find(WindowName::frmCliente);
       QWidget* c = registro ? controleDe(registro, QStringLiteral("txtCodigo")) : nullptr;
