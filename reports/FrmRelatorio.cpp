@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowManagerRelease.h"
 #include "reports/engine/ReportOffScreen.h"
 #include "reports/engine/ReportPreview.h"
 #include "ui/Controles.h"
@@ -272,7 +273,10 @@ bool FrmRelatorio::executa(const std::function<void()>& procedimento) {
     m_espera = true;
     const auto volta = qScopeGuard([this] { fimEspera(); });
     // The answered question's box is gone from the screen only once the
-    // windows under it have painted again: before the read, not after it.
+    // window manager has taken its frame away and the windows under it have
+    // painted again: before the read, not after it. A window manager held
+    // up longer than that is not waited for.
+    waitForWindowManagerRelease(std::chrono::seconds(2));
     QGuiApplication::sync();
     procedimento();
   });

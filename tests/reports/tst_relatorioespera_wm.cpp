@@ -5,6 +5,7 @@
 // scenario runs again as a child process on the display that the test
 // runner starts with a window manager on it (FRUMENTO_TEST_WM_DISPLAY).
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -16,6 +17,11 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "core/Dados.h"
 #include "core/SqliteFunctions.h"
@@ -77,13 +83,54 @@ double restoDaCaixa(const QImage& caixa, const QImage& depois) {
     }
   return escuros ? double(iguais) / escuros : 1.0;
 }
+// Holds the window manager up, as a busy machine does, and lets it go on
+// after the stretch given: from a thread of its own, since the screen's
+// thread may be the one waiting for it. Let go at the latest when it ends.
+class WmHold {
+ public:
+  WmHold(pid_t pid, std::chrono::milliseconds stretch) : m_pid(pid) {
+    ::kill(m_pid, SIGSTOP);
+    m_thread = std::thread([this, stretch] {
+      std::unique_lock lock(m_mutex);
+      m_done.wait_for(lock, stretch, [this] { return m_ending; });
+      ::kill(m_pid, SIGCONT);
+    });
+  }
+  ~WmHold() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_ending = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+    ::kill(m_pid, SIGCONT);
+  }
+  WmHold(const WmHold&) = delete;
+  WmHold& operator=(const WmHold&) = delete;
+
+ private:
+  pid_t m_pid;
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_ending = false;
+  std::thread m_thread;
+};
+
+pid_t windowManager() { return pid_t(qEnvironmentVariableIntValue("FRUMENTO_TEST_WM_PID")); }
 }  // namespace
 
 // Runs on the window manager's display.
 class CenarioWm : public QObject {
   Q_OBJECT
  private slots:
+  void theAnsweredQuestionIsGoneBeforeTheRead_data() {
+    QTest::addColumn<bool>("heldUp");
+    QTest::newRow("window manager running") << false;
+    QTest::newRow("window manager held up at the answer") << true;
+  }
   void theAnsweredQuestionIsGoneBeforeTheRead() {
+    QFETCH(bool, heldUp);
+    if (heldUp) QVERIFY2(windowManager() > 0, "FRUMENTO_TEST_WM_PID is not set");
     TestProgram p;
     p.openDatabase();
     Clock::setFixed(QDateTime(QDate(2026, 12, 20), QTime(18, 30)));
@@ -109,6 +156,7 @@ class CenarioWm : public QObject {
     bool respondida = false;
     QElapsedTimer desde;
     QStringList outras;  // boxes after the question
+    std::optional<WmHold> hold;
     QTimer olho;
     olho.setInterval(50);
     QObject::connect(&olho, &QTimer::timeout, [&] {
@@ -132,11 +180,15 @@ class CenarioWm : public QObject {
       g_tela.comCaixa = naTela;
       g_tela.olhando = true;
       respondida = true;
+      // Held up from the answer for about a second: the box's frame is
+      // taken away only when the window manager runs again.
+      if (heldUp) hold.emplace(windowManager(), std::chrono::seconds(1));
       QTest::mouseClick(caixa->defaultButton(), Qt::LeftButton);
     });
     olho.start();
     QTest::mouseClick(opcao, Qt::LeftButton);
     olho.stop();
+    hold.reset();
     QVERIFY(respondida);
     QVERIFY2(outras.isEmpty(), qPrintable(outras.join(u'|')));
     QVERIFY2(!g_tela.naLeitura.isNull(), "no read of a table was seen");
@@ -151,9 +203,13 @@ class TstRelatorioEsperaWm : public QObject {
   Q_OBJECT
  private slots:
   void scenarioUnderAWindowManager() {
+    // Let go even if the scenario ended while holding it up.
+    const auto solta = qScopeGuard([] {
+      if (windowManager() > 0) ::kill(windowManager(), SIGCONT);
+    });
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::theAnsweredQuestionIsGoneBeforeTheRead()"), 1);
+    QCOMPARE(saida.count("PASS   : CenarioWm::theAnsweredQuestionIsGoneBeforeTheRead("), 2);
   }
 };
 
