@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,23 @@ const char* const kCenarioWm = "FRUMENTO_WM_SCENARIO";
 
 bool isWmScenario() { return qEnvironmentVariableIsSet(kCenarioWm); }
 
+namespace {
+// A scenario that ended between a key's press and its release through XTEST
+// leaves the key held on the shared display: the next scenario's keys would
+// come with it (an Alt held makes every Return an Alt+Return).
+void releaseHeldKeys(const QString& display) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  QProcess x;
+  x.setProcessEnvironment(env);
+  x.start(QStringLiteral("xdotool"),
+          {QStringLiteral("keyup"), QStringLiteral("Alt_L"), QStringLiteral("Alt_R"), QStringLiteral("Control_L"),
+           QStringLiteral("Control_R"), QStringLiteral("Shift_L"), QStringLiteral("Shift_R"), QStringLiteral("space"),
+           QStringLiteral("Tab"), QStringLiteral("Return"), QStringLiteral("Escape")});
+  x.waitForFinished(60000);
+}
+}  // namespace
+
 bool runWmScenario(QByteArray& output) {
   const QString display = qEnvironmentVariable("FRUMENTO_TEST_WM_DISPLAY");
   if (display.isEmpty()) {
@@ -49,6 +67,8 @@ bool runWmScenario(QByteArray& output) {
         "(scripts/test-services.d/windowmanager.sh starts Xvfb and openbox)";
     return false;
   }
+  releaseHeldKeys(display);
+  const auto released = qScopeGuard([&display] { releaseHeldKeys(display); });
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
