@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 static int stops_at(const char* call, const char* path) {
-  const char* spec = getenv("FRUMENTO_STOP_AT");
+  const char* wanted = getenv("FRUMENTO_STOP_AT");
   const size_t n = strlen(call);
-  if (!spec || strncmp(spec, call, n) != 0 || spec[n] != ':') return 0;
-  const char* end = spec + n + 1;
+  if (!wanted || strncmp(wanted, call, n) != 0 || wanted[n] != ':') return 0;
+  const char* end = wanted + n + 1;
   const size_t e = strlen(end), p = strlen(path);
   return p >= e && strcmp(path + p - e, end) == 0;
 }
