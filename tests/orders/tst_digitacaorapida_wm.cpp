@@ -609,10 +609,14 @@ class CenarioDigitacao : public QObject {
       MessageBox::show(texto, MessageBox::OkOnly, QStringLiteral("Aviso"));
       comeco = teclado.agora();
       tenta = std::thread([&] {
-        // As another program would, trying every 5 ms.
-        for (; !parar; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        // As another program would, trying again each time the server has
+        // answered the last try (a round trip of its own, not a sleep).
+        while (!parar) {
           const xcb_timestamp_t t = outro.pegaTeclado();
-          if (!t) continue;
+          if (!t) {
+            outro.agora();
+            continue;
+          }
           pegou = t;
           outro.digita(50, {kReturn}, 100);
           outro.agora();
