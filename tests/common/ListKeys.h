@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -26,4 +27,32 @@ inline void typeListKeys(QLineEdit* box, ListaView* list, const QString& keys) {
         QTest::keyClick(list, Qt::Key_PageDown);
     }
   }
+}
+
+// The rows of a key-order table: the keys typed while the list is held
+// back, and where the keys before Enter leave the selection ("first",
+// "last", "pages 3").
+inline void addListKeyRows() {
+  QTest::addColumn<QString>("teclas");
+  QTest::addColumn<QString>("linha");
+  QTest::newRow("Enter alone") << "enter"
+                               << "first";
+  QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
+                                   << "last";
+  QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
+                                          << "first";
+  QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
+                                       << "pages 3";
+}
+
+// Whole rows in a page, as drawn: a page down moves by that many.
+inline int wholeRowsInPage(const ListaView* list) {
+  return list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+}
+
+// The row a table row's keys leave selected.
+inline int expectedListRow(const QString& where, int lastRow, int page) {
+  if (where == QLatin1String("last")) return lastRow;
+  if (where == QLatin1String("pages 3")) return 3 * page;
+  return 0;
 }

@@ -450,18 +450,7 @@ class TstConsultaPedido : public QObject {
   // Keys typed while the database is locked (the search's rows and its
   // count held back) are taken in the order typed once it is let go: the
   // order opened is the one the keys before Enter chose.
-  void keysTakenInTheOrderTyped_data() {
-    QTest::addColumn<QString>("teclas");
-    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
-    QTest::newRow("Enter alone") << "enter"
-                                 << "first";
-    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
-                                     << "last";
-    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
-                                            << "first";
-    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
-                                         << "pages 3";
-  }
+  void keysTakenInTheOrderTyped_data() { addListKeyRows(); }
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
@@ -479,8 +468,7 @@ class TstConsultaPedido : public QObject {
     clica(b->optNome_Cliente);
     ListaView* l = b->lstSelecionar_Pedido;
     QCOMPARE(l->rowCount(), ListaSql::kPagina);
-    // Whole rows in a page, as drawn: a page down moves by that many.
-    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    const int pagina = wholeRowsInPage(l);
     QVERIFY(pagina > 2);
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
     QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
@@ -491,7 +479,7 @@ class TstConsultaPedido : public QObject {
     QVERIFY(!frmConsulta_PedidoCarregado());
     QVERIFY(trava.release());
     QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), 30'000);
-    const int esperada = linha == QLatin1String("last") ? n : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    const int esperada = expectedListRow(linha, n, pagina);
     QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(esperada)));
     QVERIFY(MessageBox::shown().isEmpty());
   }

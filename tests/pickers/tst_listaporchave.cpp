@@ -575,18 +575,7 @@ class TstListaPorChave : public QObject {
   // Keys typed while the database is locked (the search's rows and its
   // count held back) are taken in the order typed once it is let go: the
   // client chosen is the one the keys before Enter chose.
-  void keysTakenInTheOrderTyped_data() {
-    QTest::addColumn<QString>("teclas");
-    QTest::addColumn<QString>("linha");  // "first", "last", "pages 3"
-    QTest::newRow("Enter alone") << "enter"
-                                 << "first";
-    QTest::newRow("Ctrl+End, Enter") << "ctrl+end enter"
-                                     << "last";
-    QTest::newRow("Ctrl+End, a key, Enter") << "ctrl+end backspace enter"
-                                            << "first";
-    QTest::newRow("Page Down x3, Enter") << "pgdn pgdn pgdn enter"
-                                         << "pages 3";
-  }
+  void keysTakenInTheOrderTyped_data() { addListKeyRows(); }
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
@@ -601,8 +590,7 @@ class TstListaPorChave : public QObject {
     QVERIFY(d);
     ListaView* l = d->lstLista;
     d->optNome_Click();
-    // Whole rows in a page, as drawn: a page down moves by that many.
-    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    const int pagina = wholeRowsInPage(l);
     QVERIFY(pagina > 2);
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
     // By name, then by key: the codes in order.
@@ -618,7 +606,7 @@ class TstListaPorChave : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(codigo(), QString());
     QVERIFY(trava.release());
-    const int esperada = linha == QLatin1String("last") ? n - 1 : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
+    const int esperada = expectedListRow(linha, n - 1, pagina);
     QTRY_VERIFY_WITH_TIMEOUT(!codigo().isEmpty(), 30'000);
     QCOMPARE(codigo(), QString::number(esperada + 1));
     QVERIFY(MessageBox::shown().isEmpty());
