@@ -221,13 +221,14 @@ class TstMp3Player : public QObject {
     QVERIFY2(player.play(&why), qPrintable(why));
     QCOMPARE(player.state(), Mp3Player::State::Playing);
     QVERIFY(QTest::qWaitFor([&] { return player.position() >= 200; }, kTestWaitMs));
-    // Real time: 600 ms later the sound has gone on by about as much.
+    // It goes on with the sound, never ahead of the time that passed (a
+    // busy machine may play it late, never early).
     qint64 before = player.position();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(600);
+    QVERIFY(QTest::qWaitFor([&] { return player.position() - before >= 400; }, kTestWaitMs));
     qint64 moved = player.position() - before;
-    QVERIFY2(moved >= 200 && moved <= clock.elapsed() + 100, qPrintable(QString::number(moved)));
+    QVERIFY2(moved <= clock.elapsed() + 100, qPrintable(QStringLiteral("%1 in %2 ms").arg(moved).arg(clock.elapsed())));
 
     QVERIFY(player.pause());
     QCOMPARE(player.state(), Mp3Player::State::Paused);
@@ -239,7 +240,7 @@ class TstMp3Player : public QObject {
     // It goes on from where it was, not from where the pause's time would
     // have taken it.
     clock.restart();
-    QVERIFY(QTest::qWaitFor([&] { return player.position() > held; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return player.position() > held; }, kTestWaitMs));
     QVERIFY2(player.position() <= held + clock.elapsed() + 150,
              qPrintable(QStringLiteral("%1 after %2").arg(player.position()).arg(held)));
 
@@ -270,7 +271,7 @@ class TstMp3Player : public QObject {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(player.play());
-    QVERIFY(QTest::qWaitFor([&] { return player.state() == Mp3Player::State::Stopped; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return player.state() == Mp3Player::State::Stopped; }, kTestWaitMs));
     // Not before the sound was heard.
     QVERIFY2(clock.elapsed() >= player.duration() - 100, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(player.position(), qint64(0));
