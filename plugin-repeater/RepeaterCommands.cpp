@@ -1,6 +1,7 @@
 #include "plugin-repeater/RepeaterCommands.h"
 
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QScopeGuard>
 #include <utility>
 
@@ -39,8 +40,17 @@ RepeaterCommands::RepeaterCommands(LinePair* pair) : QObject(pair), m_pair(pair)
   connect(&TimerPing, &QTimer::timeout, this, &RepeaterCommands::TimerPingTimer);
   for (int line = 1; line <= 2; ++line) {
     TZeltoRepeater* r = pair->repeater(line);
-    connect(r, &TZeltoRepeater::a7OnAllEvents, this,
-            [this, r, line](const QString& text) { OnAllEvents(line, text, r->eventSender()); });
+    connect(r, &TZeltoRepeater::a7OnAllEvents, this, [this, r, line](const QString& text) {
+      // The components raise a backlog of texts without a pause between
+      // them: the request an earlier text made is carried out before the
+      // next text is looked at, as when every text came a tick apart.
+      if (TimerCMD.isActive()) {
+        QPointer<RepeaterCommands> self(this);
+        TimerCMDTimer();
+        if (!self) return;
+      }
+      OnAllEvents(line, text, r->eventSender());
+    });
     connect(r, &TZeltoRepeater::a9OnIPMonitor, this,
             [this, line](const QString& address) { OnIPMonitor(line, address); });
   }

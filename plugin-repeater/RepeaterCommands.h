@@ -14,7 +14,8 @@ class LinePair;
 // stopped, the program ended, the tray icon shown or hidden), the ping, the
 // repeated handshake, the line data words and the watch on this computer's
 // address. Received texts only mark requests; the 5 ms command timer carries
-// out one per tick. Commands are taken only from this computer or from an
+// out one per tick, and a tick still waiting when the line's next text comes
+// is carried out first. Commands are taken only from this computer or from an
 // address in the line's destination list, and only while the line permits
 // receiving them.
 class RepeaterCommands : public QObject {

@@ -120,7 +120,10 @@ TZeltoRepeater::TZeltoRepeater(QObject* parent) : QObject(parent) {
   m_monitorTimer.setInterval(1000);
   connect(&m_monitorTimer, &QTimer::timeout, this, &TZeltoRepeater::monitorTick);
   m_monitorTimer.start();
-  m_eventTimer.setInterval(5);
+  // The next event goes out as soon as the program is free: a backlog drains
+  // at the pace the holder takes its events, not one per 5 ms.
+  m_eventTimer.setInterval(0);
+  m_eventTimer.setSingleShot(true);
   connect(&m_eventTimer, &QTimer::timeout, this, &TZeltoRepeater::deliver);
 }
 
@@ -229,6 +232,8 @@ void TZeltoRepeater::setA5Local_Port(int port) {
 }
 
 void TZeltoRepeater::closePort() {
+  // What came to the old port is not for the new one.
+  m_queue.clear();
   if (m_fd < 0) return;
   delete m_readable;
   m_readable = nullptr;
@@ -407,31 +412,56 @@ bool TZeltoRepeater::acceptsFrom(const QHostAddress& sender) const {
 }
 
 void TZeltoRepeater::readPending() {
-  if (m_reading || m_delivering || m_pendingKind != None) return;
+  if (m_reading) return;
   m_reading = true;
-  QPointer<TZeltoRepeater> self(this);
-  // One byte more than a datagram tells a longer one apart.
-  char buffer[kDatagramSize + 1];
-  for (int batch = 0; m_fd >= 0 && m_pendingKind == None; ++batch) {
-    if (batch == 64) {
-      // Let the rest of the program run during a flood.
-      QMetaObject::invokeMethod(this, &TZeltoRepeater::readPending, Qt::QueuedConnection);
-      break;
-    }
+  // The socket is read dry at every look: a datagram left in it during a
+  // flood would keep the system's buffer full and a command sent after the
+  // flood would be dropped there.
+  char buffer[kDatagramSize + 1];  // one byte more tells a longer one apart
+  // A look reads at most a queue's length; the socket is told readable
+  // again for the rest.
+  for (int read = 0; m_fd >= 0 && read < kQueueLength; ++read) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
     const ssize_t size = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (size < 0) break;  // nothing more waits
+    if (size != kDatagramSize) continue;
     const QHostAddress sender(ntohl(from.sin_addr.s_addr));
-    // A stranger costs nothing more than the read: a flood from elsewhere
-    // leaves the line's own peers their turn.
+    // A stranger costs nothing more than the read.
     if (!acceptsFrom(sender)) continue;
-    receive(QByteArray(buffer, qsizetype(size)), sender);
+    // A backlog longer than the queue loses its oldest texts, not the
+    // newest: what a client sends when a flood ends is kept.
+    if (m_queue.size() >= kQueueLength) m_queue.pop_front();
+    m_queue.push_back({QByteArray(buffer, qsizetype(size)), sender});
+  }
+  m_reading = false;
+  takeNext();
+}
+
+void TZeltoRepeater::takeNext() {
+  if (m_delivering || m_pendingKind != None) return;
+  QPointer<TZeltoRepeater> self(this);
+  // Texts that raise nothing are taken in a row, a batch at a time so that
+  // the rest of the program runs during a flood.
+  for (int batch = 0; !m_queue.empty() && m_pendingKind == None; ++batch) {
+    if (batch == 64) {
+      if (!m_takeQueued) {
+        m_takeQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              m_takeQueued = false;
+              takeNext();
+            },
+            Qt::QueuedConnection);
+      }
+      return;
+    }
+    const Received next = std::move(m_queue.front());
+    m_queue.pop_front();
+    receive(next.datagram, next.sender);
     if (!self) return;
   }
-  // While an event waits for its delivery the rest stays in the socket.
-  if (m_readable) m_readable->setEnabled(m_pendingKind == None);
-  m_reading = false;
 }
 
 void TZeltoRepeater::receive(const QByteArray& datagram, const QHostAddress& sender) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <exception>
 #include <functional>
 
@@ -34,15 +35,18 @@ class RepeaterError : public std::exception {
 // The network end point of one telephone line: sends the line's events as
 // 150-byte UDP text datagrams (Windows-1252) and decodes those of its peer.
 // Host role (the line monitor) or client role (a program that listens to a
-// line). Everything runs on the thread that owns it; received datagrams are
-// decoded one at a time and each decoded event is raised by the 5 ms event
-// timer before the next datagram is read, so events keep their order.
+// line). Everything runs on the thread that owns it; the socket is read dry
+// into a queue whenever it is readable, and the queued datagrams are decoded
+// one at a time, each decoded event raised before the next is decoded, so
+// events keep their order.
 class TZeltoRepeater : public QObject {
   Q_OBJECT
  public:
   static constexpr int kDatagramSize = 150;
   static constexpr char kFiller = 'K';
   static constexpr int kAnnounceTries = 10;
+  // Datagrams read but not yet decoded, at most.
+  static constexpr int kQueueLength = 8192;
   static inline const QString kEmptyCaption = QStringLiteral("(00) 0000-0000");
   static inline const QString kSendError = QStringLiteral("Erro #3820 : TZeltoRepeater.SendData()");
   // The "#3815" text of local ports that cannot be bound: the component's
@@ -173,6 +177,7 @@ class TZeltoRepeater : public QObject {
   void openPort(int port);
   void closePort();
   void readPending();
+  void takeNext();
   void receive(const QByteArray& datagram, const QHostAddress& sender);
   void parseHandshake(const QString& text);
   void decode(const QString& message);
@@ -210,6 +215,11 @@ class TZeltoRepeater : public QObject {
   // The address of the last Connect.
   QHostAddress m_called;
   QHostAddress m_eventSender;
+  struct Received {
+    QByteArray datagram;
+    QHostAddress sender;
+  };
+  std::deque<Received> m_queue;
 
   Kind m_pendingKind = None;
   QString m_pendingValue;
@@ -217,6 +227,7 @@ class TZeltoRepeater : public QObject {
   QString m_pendingLine;
   bool m_delivering = false;
   bool m_reading = false;
+  bool m_takeQueued = false;
   QString m_slots[21];
 
   QString m_caption = kEmptyCaption;

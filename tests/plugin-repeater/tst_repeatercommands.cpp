@@ -559,6 +559,71 @@ class TstRepeaterCommands : public QObject {
     QVERIFY(flood.running());
   }
 
+  // A flood from 127.0.0.1 itself (every text is taken and raised) fills the
+  // system's buffer for line 1's port while the program is busy elsewhere.
+  // The commands a client sends as soon as the line takes its first text
+  // after it are all carried out, in order, before a text sent after them is
+  // raised.
+  void insertRightAfterALocalFlood_data() {
+    QTest::addColumn<QList<QByteArray>>("commands");
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("three inserts") << QList<QByteArray>{"L1_INSERT_IP->127.0.0.1:5000", "L1_INSERT_IP->127.0.0.1:5001",
+                                                        "L1_INSERT_IP->127.0.0.1:5002"}
+                                   << QList<QByteArray>{"L1_ZELTO_IP_INSERTED->127.0.0.1:5000",
+                                                        "L1_ZELTO_IP_INSERTED->127.0.0.1:5001",
+                                                        "L1_ZELTO_IP_INSERTED->127.0.0.1:5002"}
+                                   << QStringList{"127.0.0.1:5000", "127.0.0.1:5001", "127.0.0.1:5002"};
+    QTest::newRow("insert then its removal")
+        << QList<QByteArray>{"L1_INSERT_IP->127.0.0.1:5000", "L1_REMOVE_IP->127.0.0.1:5000"}
+        << QList<QByteArray>{"L1_ZELTO_IP_INSERTED->127.0.0.1:5000", "L1_ZELTO_IP_REMOVED->127.0.0.1:5000"}
+        << QStringList{};
+  }
+  void insertRightAfterALocalFlood() {
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QStringList, listed);
+    CommandRig rig;
+    QVERIFY(rig.start());
+    const QString floodText = QStringLiteral("L1_RING_COUNT->3");
+    const QString lastText = QStringLiteral("L1_RING_COUNT->4");
+    long floodTaken = 0;
+    bool lastTaken = false;
+    QEventLoop loop;
+    // Connected after the line's own handling: a text seen here has been
+    // dealt with by the line.
+    QObject::connect(rig.pair->repeater(1), &TZeltoRepeater::a7OnAllEvents, &loop, [&](const QString& text) {
+      if (text == floodText && ++floodTaken == 1) {
+        // The line has just taken its first text of the backlog.
+        for (const QByteArray& c : commands) rig.client.sendText(c, rig.localPort1);
+        rig.client.sendText(lastText.toLatin1(), rig.localPort1);
+      } else if (text == lastText) {
+        lastTaken = true;
+        loop.quit();
+      }
+    });
+    // Sent while the event loop does not run: far more than the system keeps
+    // for the port (a 2 MiB buffer holds about 2,500 of these).
+    peer::Socket flood;
+    for (int i = 0; i < 20000; ++i) flood.sendText(floodText.toLatin1(), rig.localPort1);
+    // The upper bound only: a lost text never comes.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY2(floodTaken > 0, "the line took nothing of the flood");
+    // Every answer was sent before the last text was dealt with.
+    QList<QByteArray> got;
+    for (const QByteArray& w : rig.wordsUntil(answers.last()))
+      if (w.startsWith("L1_ZELTO_IP_")) got << w;
+    QVERIFY2(lastTaken, qPrintable(QStringLiteral("the text sent after the commands was lost (%1 flood texts taken; "
+                                                  "answered: %2)")
+                                       .arg(floodTaken)
+                                       .arg(QString::fromLatin1(got.join(' ')))));
+    QCOMPARE(got, answers);
+    const QStringList keys = rig.listKeys();
+    const QStringList asked{"127.0.0.1:5000", "127.0.0.1:5001", "127.0.0.1:5002"};
+    for (const QString& key : asked) QVERIFY2(keys.contains(key) == listed.contains(key), qPrintable(key));
+  }
+
   // Each line sends by its own local-only box while the window's address
   // watch and the components' monitor ticks run, in every combination.
   void eachLineByItsOwnBox_data() {
