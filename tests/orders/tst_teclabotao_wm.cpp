@@ -143,8 +143,10 @@ QString estado(const Caixas& caixas) {
   if (auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido)))
     for (int r = 0; r < w->fgdPedido->rowCount(); ++r)
       grade << (w->fgdPedido->item(r, 2) ? w->fgdPedido->item(r, 2)->text() : QString());
+  QString foco = focado();
+  if (auto* le = qobject_cast<QLineEdit*>(QApplication::focusWidget())) foco += QStringLiteral("=") + le->text();
   return QStringLiteral("boxes: %1; menus: %2; windows: %3; modal: %4; focus: %5; items: %6")
-      .arg(caixas.textos.join(u'|'), caixas.menus.join(u'|'), janelas.join(u' '), modal, focado(), grade.join(u'|'));
+      .arg(caixas.textos.join(u'|'), caixas.menus.join(u'|'), janelas.join(u' '), modal, foco, grade.join(u'|'));
 }
 
 }  // namespace
@@ -193,6 +195,12 @@ class CenarioTeclaBotao : public QObject {
     teclado::encerra(this);
     MessageBox::setScripted(true);
     m_p.reset();
+    // The row's keys all came up: none is left held for the next row.
+    ClienteX x;
+    QVERIFY(x.ok());
+    QStringList baixas;
+    for (xcb_keycode_t k : x.baixas()) baixas << QString::number(k);
+    QVERIFY2(baixas.isEmpty(), qPrintable(QStringLiteral("keys held on the display (codes): ") + baixas.join(u' ')));
   }
 
   // A whole order typed in one go from the fee question on, each key
