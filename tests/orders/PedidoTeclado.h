@@ -51,6 +51,9 @@ inline QStringList padroes(QWidget* janela) {
   return out;
 }
 
+// The delivery fee the menu lists.
+inline const QString kTaxa = QStringLiteral("TAXA BAIRROS PRÓXIMOS");
+
 // A program folder with a client and a menu, the user logged in.
 inline std::unique_ptr<TestProgram> programa() {
   MessageBox::clear();
@@ -72,7 +75,20 @@ inline std::unique_ptr<TestProgram> programa() {
   linhaProduto(QStringLiteral("PIZZAS"), QStringLiteral("QUATRO QUEIJOS"), 35.0).insere();
   linhaProduto(QStringLiteral("PIZZAS DOCES"), QStringLiteral("BRIGADEIRO"), 40.0).insere();
   linhaProduto(QStringLiteral("BEBIDAS"), QStringLiteral("SUCO DE UVA"), 12.0).insere();
-  linhaProduto(QStringLiteral("TAXA DE ENTREGA"), QStringLiteral("TAXA BAIRROS PRÓXIMOS"), 7.0).insere();
+  linhaProduto(QStringLiteral("TAXA DE ENTREGA"), kTaxa, 7.0).insere();
+  return p;
+}
+
+// The program of programa() with the real message boxes, answered by the
+// keys, and an earlier order of the client's with the delivery fee: each new
+// order of hers asks for it again.
+inline std::unique_ptr<TestProgram> programaComCaixasReais() {
+  auto p = programa();
+  if (!p) return nullptr;
+  MessageBox::setScripted(false);
+  strImpressora = QStringLiteral("CUPOM");
+  linhaPedido(1, QStringLiteral("3456-7890")).insere();
+  linhaItem(1, kTaxa, 1, 7.0, QStringLiteral("TAXA DE ENTREGA")).insere();
   return p;
 }
 
@@ -85,6 +101,13 @@ inline void encerra(QObject* dono) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete MDIPrincipal();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Ends a test that programaComCaixasReais() began.
+inline void encerraComCaixasReais(QObject* dono, std::unique_ptr<TestProgram>& p) {
+  encerra(dono);
+  MessageBox::setScripted(true);
+  p.reset();
 }
 
 // F3 in the frame, the client's number typed and Enter.

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -47,7 +48,21 @@ class ClienteX {
       free(m);
     }
   }
-  ~ClienteX() { xcb_disconnect(m_c); }
+  // The server plays this client's keys each at its time and drops those
+  // still to come when the connection goes: a release dropped so would
+  // leave its key held on the display, and the next test's press of it
+  // would be no press (a Return that answers nothing), an Alt held would
+  // turn every key typed after into a command. So every key is played
+  // before the connection goes, and none is left down.
+  ~ClienteX() {
+    if (!xcb_connection_has_error(m_c)) {
+      free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+      for (xcb_keycode_t k : baixas())
+        if (m_tocadas.contains(k)) xcb_test_fake_input(m_c, XCB_KEY_RELEASE, k, 0, m_raiz, 0, 0, 0);
+      free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    xcb_disconnect(m_c);
+  }
   bool ok() const { return !xcb_connection_has_error(m_c) && m_atomo != XCB_NONE && m_porTecla > 0; }
 
   // The server's time now, read in its order of events.
@@ -72,6 +87,7 @@ class ClienteX {
     int espera = primeiroMs;
     for (xcb_keysym_t t : teclas) {
       const xcb_keycode_t k = codigo(t);
+      m_tocadas.insert(k);
       xcb_test_fake_input(m_c, XCB_KEY_PRESS, k, uint32_t(espera), m_raiz, 0, 0, 0);
       xcb_test_fake_input(m_c, XCB_KEY_RELEASE, k, kSolta, m_raiz, 0, 0, 0);
       espera = intervaloMs - kSolta;
@@ -93,11 +109,24 @@ class ClienteX {
     std::stable_sort(toques.begin(), toques.end(), [](const Toque& a, const Toque& b) { return a.ms < b.ms; });
     int antes = -primeiroMs;
     for (const Toque& t : toques) {
+      m_tocadas.insert(codigo(t.simbolo));
       xcb_test_fake_input(m_c, t.desce ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codigo(t.simbolo), uint32_t(t.ms - antes),
                           m_raiz, 0, 0, 0);
       antes = t.ms;
     }
     xcb_flush(m_c);
+  }
+
+  // The keys down on the display now, as the server has them after every
+  // key this client gave it until now.
+  QList<xcb_keycode_t> baixas() {
+    QList<xcb_keycode_t> out;
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr);
+    if (!r) return out;
+    for (int k = m_primeiro; k < 256; ++k)
+      if (r->keys[k / 8] & (1 << (k % 8))) out << xcb_keycode_t(k);
+    free(r);
+    return out;
   }
 
   // The server's time when this client got the keyboard, or 0 when another
@@ -129,6 +158,7 @@ class ClienteX {
   xcb_keycode_t m_primeiro = 0;
   int m_porTecla = 0;
   QList<xcb_keysym_t> m_mapa;
+  QSet<xcb_keycode_t> m_tocadas;  // keys this client pressed
 };
 
 // The question on the screen with the keyboard, when there is one.

@@ -51,7 +51,7 @@
 
 namespace {
 
-const QString kTaxa = QStringLiteral("TAXA BAIRROS PRÓXIMOS");
+using teclado::kTaxa;
 const QString kPerguntaTaxa = QStringLiteral("Deseja adicionar a última TAXA DE ENTREGA deste cliente  ?");
 
 // Keys as xdotool names them, typed one after the other with one command.
@@ -221,20 +221,12 @@ class CenarioDigitacao : public QObject {
 
  private slots:
   void init() {
-    m_p = teclado::programa();
+    // The boxes are the real ones: the keys answer them. Each call asks for
+    // the fee of an earlier order again.
+    m_p = teclado::programaComCaixasReais();
     QVERIFY(m_p);
-    // The boxes are the real ones: the keys answer them.
-    MessageBox::setScripted(false);
-    strImpressora = QStringLiteral("CUPOM");
-    // An earlier order with a delivery fee: each call asks for it again.
-    linhaPedido(1, QStringLiteral("3456-7890")).insere();
-    linhaItem(1, kTaxa, 1, 7.0, QStringLiteral("TAXA DE ENTREGA")).insere();
   }
-  void cleanup() {
-    teclado::encerra(this);
-    MessageBox::setScripted(true);
-    m_p.reset();
-  }
+  void cleanup() { teclado::encerraComCaixasReais(this, m_p); }
 
   // Orders in a row, each typed in one go at 20 ms per key from the fee
   // question to the last box of the finalisation; in the second row the

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kTaxa = QStringLiteral("TAXA BAIRROS PRÓXIMOS");
+using teclado::kTaxa;
 const QString kPerguntaTaxa = QStringLiteral("Deseja adicionar a última TAXA DE ENTREGA deste cliente  ?");
 const QString kPerguntaCupom = QStringLiteral("Deseja imprimir o cupom ?");
 const QString kPerguntaNovamente = QStringLiteral("Deseja imprimir o cupom novamente?");
@@ -132,6 +132,17 @@ class ImpressoraPty {
 
 QString digitos(QString texto) { return texto.remove(QRegularExpression(QStringLiteral("\\D"))); }
 
+// What a row types with and watches: the keyboard; an owner of the waits it
+// sets up, which end with the row; the boxes and menus shown; and, after the
+// time given, the closing of what keys lost left waiting.
+struct Bancada {
+  explicit Bancada(int prazoMs) : desbloqueio(prazoMs) {}
+  ClienteX x;
+  QObject dono;
+  Caixas caixas;
+  Desbloqueio desbloqueio;
+};
+
 // What the program shows, for a failure's message.
 QString estado(const Caixas& caixas) {
   QStringList janelas;
@@ -143,8 +154,10 @@ QString estado(const Caixas& caixas) {
   if (auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido)))
     for (int r = 0; r < w->fgdPedido->rowCount(); ++r)
       grade << (w->fgdPedido->item(r, 2) ? w->fgdPedido->item(r, 2)->text() : QString());
+  QString foco = focado();
+  if (auto* le = qobject_cast<QLineEdit*>(QApplication::focusWidget())) foco += QStringLiteral("=") + le->text();
   return QStringLiteral("boxes: %1; menus: %2; windows: %3; modal: %4; focus: %5; items: %6")
-      .arg(caixas.textos.join(u'|'), caixas.menus.join(u'|'), janelas.join(u' '), modal, focado(), grade.join(u'|'));
+      .arg(caixas.textos.join(u'|'), caixas.menus.join(u'|'), janelas.join(u' '), modal, foco, grade.join(u'|'));
 }
 
 }  // namespace
@@ -177,22 +190,44 @@ class CenarioTeclaBotao : public QObject {
     return f;
   }
 
+  // Rows in the client register ("cliente") and in another window.
+  static void noCadastroEEm(const char* linhaDoCadastro, const char* linhaDaOutra, const char* outra) {
+    QTest::addColumn<QString>("janela");
+    QTest::newRow(linhaDoCadastro) << "cliente";
+    QTest::newRow(linhaDaOutra) << outra;
+  }
+
+  // A row's start: the keyboard ready and, in the rows in the client
+  // register, a new client typed in it, which it returns (else null); a
+  // failure here fails the row.
+  static FrmCliente* comeca(ClienteX& x) {
+    QFETCH(QString, janela);
+    FrmCliente* f = nullptr;
+    [&] {
+      QVERIFY(x.ok());
+      if (janela != QLatin1String("cliente")) return;
+      f = clienteNovo(x);
+      QVERIFY(f);
+    }();
+    return f;
+  }
+
  private slots:
   void init() {
-    m_p = teclado::programa();
+    // The boxes are the real ones: the keys answer them. The order asks for
+    // the fee of an earlier one again.
+    m_p = teclado::programaComCaixasReais();
     QVERIFY(m_p);
-    // The boxes are the real ones: the keys answer them.
-    MessageBox::setScripted(false);
-    strImpressora = QStringLiteral("CUPOM");
-    // An earlier order with a delivery fee: the order asks for it again.
-    linhaPedido(1, QStringLiteral("3456-7890")).insere();
-    linhaItem(1, kTaxa, 1, 7.0, QStringLiteral("TAXA DE ENTREGA")).insere();
     QVERIFY(principal()->isActiveWindow());
   }
   void cleanup() {
-    teclado::encerra(this);
-    MessageBox::setScripted(true);
-    m_p.reset();
+    teclado::encerraComCaixasReais(this, m_p);
+    // The row's keys all came up: none is left held for the next row.
+    ClienteX x;
+    QVERIFY(x.ok());
+    QStringList baixas;
+    for (xcb_keycode_t k : x.baixas()) baixas << QString::number(k);
+    QVERIFY2(baixas.isEmpty(), qPrintable(QStringLiteral("keys held on the display (codes): ") + baixas.join(u' ')));
   }
 
   // A whole order typed in one go from the fee question on, each key
@@ -224,7 +259,9 @@ class CenarioTeclaBotao : public QObject {
     const bool comTaxa = sim(taxa);
     const int impressoes = sim(cupom) ? (sim(novamente) ? 2 : 1) : 0;
 
-    ClienteX x;
+    // The waits set up here end with the test.
+    Bancada b(90000);
+    auto& [x, dono, caixas, desbloqueio] = b;
     QVERIFY(x.ok());
     ImpressoraPty impressora;
     QVERIFY(impressora.ok());
@@ -239,10 +276,6 @@ class CenarioTeclaBotao : public QObject {
     if (sim(cupom)) responde(resto, novamente);
     resto.tecla(kReturn);
 
-    // The waits set up here end with the test.
-    QObject dono;
-    Caixas caixas;
-    Desbloqueio desbloqueio(90000);
     pedidoDaAna(&dono, x, resto);
     QTRY_VERIFY_WITH_TIMEOUT(FormRegistry::find(WindowName::frmPedido), teclado::kEsperaGerenciador);
     auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
@@ -311,20 +344,14 @@ class CenarioTeclaBotao : public QObject {
   // of its own), Alt+S saves, Enter closes the box that says so and the next
   // keys take the first item: Enter on "Novo", the flavour, Enter, Enter.
   void accessKeyActsBeforeTheNextKey_data() {
-    QTest::addColumn<QString>("janela");
-    QTest::newRow("client register, Alt+S") << "cliente";
-    QTest::newRow("order's client registration, Alt+S") << "cadastro do pedido";
+    noCadastroEEm("client register, Alt+S", "order's client registration, Alt+S", "cadastro do pedido");
   }
   void accessKeyActsBeforeTheNextKey() {
-    QFETCH(QString, janela);
-    ClienteX x;
-    QVERIFY(x.ok());
-    QObject dono;
-    Caixas caixas;
-    Desbloqueio desbloqueio(60000);
-    if (janela == QLatin1String("cliente")) {
-      FrmCliente* f = clienteNovo(x);
-      QVERIFY(f);
+    Bancada b(60000);
+    auto& [x, dono, caixas, desbloqueio] = b;
+    FrmCliente* f = comeca(x);
+    if (QTest::currentTestFailed()) return;
+    if (f) {
       x.toca(0, Toques(20).alt('s').tecla(kReturn).alt('i').texto(QStringLiteral("55556666")).lista());
       QVERIFY2(QTest::qWaitFor(
                    [&] {
@@ -401,20 +428,14 @@ class CenarioTeclaBotao : public QObject {
   // ("&Sair" in the frame, whose next keys could end the program) and
   // Adicionar before the order has a product ("&Ajuda").
   void disabledButtonKeepsItsKey_data() {
-    QTest::addColumn<QString>("janela");
-    QTest::newRow("client register after a save, Alt+S") << "cliente";
-    QTest::newRow("order window without a product, Alt+A") << "pedido";
+    noCadastroEEm("client register after a save, Alt+S", "order window without a product, Alt+A", "pedido");
   }
   void disabledButtonKeepsItsKey() {
-    QFETCH(QString, janela);
-    ClienteX x;
-    QVERIFY(x.ok());
-    QObject dono;
-    Caixas caixas;
-    Desbloqueio desbloqueio(60000);
-    if (janela == QLatin1String("cliente")) {
-      FrmCliente* f = clienteNovo(x);
-      QVERIFY(f);
+    Bancada b(60000);
+    auto& [x, dono, caixas, desbloqueio] = b;
+    FrmCliente* f = comeca(x);
+    if (QTest::currentTestFailed()) return;
+    if (f) {
       PrimeiraTecla lidas;
       const Toques salva = Toques(20).alt('s').tecla(kReturn);
       x.toca(0, salva.lista());
