@@ -9,6 +9,7 @@
 
 #include "core/Configuracao.h"
 #include "core/Globals.h"
+#include "platform/IconicHint.h"
 #include "platform/WindowNames.h"
 #include "shell/ExitSequence.h"
 #include "shell/clsTrayIcon.h"
@@ -97,8 +98,13 @@ bool MainWindowTray::eventFilter(QObject* watched, QEvent* event) {
       event->ignore();
       escondeNaBandeja();
       return true;
-    case QEvent::Show:
     case QEvent::WindowStateChange:
+      // Restored by the window manager after a minimise, the window still
+      // asks to start iconified: the next way back from the notification
+      // area would map it out of reach, and the icon then ignores it.
+      if (m_window->isVisible() && !m_window->isMinimized()) clearIconicStartHint(m_window->windowHandle());
+      [[fallthrough]];
+    case QEvent::Show:
       // Brought back by other means than the icon (the task bar, after minimising).
       if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
       return false;
