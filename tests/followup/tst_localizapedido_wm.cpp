@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -16,35 +15,15 @@
 #include "followup/FrmLocalizar_Pedido.h"
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
+#include "tests/common/ListKeysX.h"
 #include "tests/common/OtherCounterLock.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/Xdotool.h"
 #include "tests/followup/Pedidos.h"
 #include "tests/shell/JanelaWm.h"
 #include "ui/ListaView.h"
 
 namespace {
 constexpr int kEspera = 30000;
-
-// Set once the program has handled the release of Return read from the
-// keyboard: every key typed before it has been handled too.
-class ReturnLido : public QObject {
- public:
-  ReturnLido() { qApp->installEventFilter(this); }
-  bool lido = false;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyRelease && e->spontaneous() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
-      lido = true;
-    return false;
-  }
-};
-
-QString foco() {
-  QWidget* w = QApplication::focusWidget();
-  return w ? w->objectName() : QString();
-}
 }  // namespace
 
 // Runs on the window manager's display.
@@ -66,20 +45,8 @@ class CenarioLocalizaPedidoWm : public QObject {
   }
 
   // After "Nome" is clicked the operator types Tab (to the name box), the
-  // name, and the row's keys; from the name box Tab Tab reaches the list
-  // (past Procurar), Shift+Tab Shift+Tab goes back.
-  void keysTakenInTheOrderTyped_data() {
-    QTest::addColumn<QString>("teclas");  // xdotool's names, after the name
-    QTest::addColumn<QString>("linha");   // "first", "last", "pages 3"
-    QTest::newRow("Enter alone") << "Return"
-                                 << "first";
-    QTest::newRow("Ctrl+End, Enter") << "Tab Tab ctrl+End Return"
-                                     << "last";
-    QTest::newRow("Ctrl+End, a key, Enter") << "Tab Tab ctrl+End shift+Tab shift+Tab End BackSpace Return"
-                                            << "first";
-    QTest::newRow("Page Down x3, Enter") << "Tab Tab Next Next Next Return"
-                                         << "pages 3";
-  }
+  // name, and the row's keys.
+  void keysTakenInTheOrderTyped_data() { listKeyRowsThroughX(); }
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
@@ -105,7 +72,8 @@ class CenarioLocalizaPedidoWm : public QObject {
     QVERIFY(b);
     ListaView* l = b->lstSelecionar_Pedido;
     JanelaWm::clica(b->optNome_Cliente->mapToGlobal(QPoint(6, b->optNome_Cliente->height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(b->optNome_Cliente->isChecked() && foco() == QLatin1String("optNome_Cliente"), kEspera);
+    QTRY_VERIFY_WITH_TIMEOUT(b->optNome_Cliente->isChecked() && QApplication::focusWidget() == b->optNome_Cliente,
+                             kEspera);
     QVERIFY(b->txtNome_Cliente->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
     // Whole rows in a page, as drawn: a page down moves by that many.
@@ -114,24 +82,16 @@ class CenarioLocalizaPedidoWm : public QObject {
 
     OtherCounterLock trava;
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
-    ReturnLido enter;
-    Xdotool digita(20);
-    digita
-        .keys({QStringLiteral("Tab"), QStringLiteral("percent"), QStringLiteral("O"), QStringLiteral("U"),
-               QStringLiteral("Z")})
-        .keys(teclas.split(u' '));
-    digita.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!digita.running(), kEspera);
-    QVERIFY2(digita.ok(), qPrintable(digita.errors()));
-    QTRY_VERIFY_WITH_TIMEOUT(enter.lido, kEspera);
+    const QString digitadas =
+        typeUntilReturnRead(QStringLiteral("Tab percent O U Z").split(u' ') + teclas.split(u' '), kEspera);
+    QVERIFY2(digitadas.isEmpty(), qPrintable(digitadas));
     // Every key read while the rows are held back, and nothing opened.
     QVERIFY(l->lista()->lendo());
     QVERIFY(!frmConsulta_PedidoCarregado());
     QCOMPARE(b->txtNome_Cliente->text(), teclas.contains(QLatin1String("BackSpace")) ? "%OU" : "%OUZ");
     QVERIFY(trava.release());
     QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), kEspera);
-    const int esperada = linha == QLatin1String("last") ? n : linha == QLatin1String("pages 3") ? 3 * pagina : 0;
-    QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(esperada)));
+    QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(rowOf(linha, n, pagina))));
     QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmLocalizar_Pedido), kEspera);
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
