@@ -45,6 +45,7 @@
 #include "shell/MdiPrincipal.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/Xdotool.h"
 #include "tests/orders/PedidoTeclado.h"
 #include "tests/orders/Pty.h"
 #include "tests/orders/TecladoX.h"
@@ -53,34 +54,6 @@ namespace {
 
 using teclado::kTaxa;
 const QString kPerguntaTaxa = QStringLiteral("Deseja adicionar a última TAXA DE ENTREGA deste cliente  ?");
-
-// Keys as xdotool names them, typed one after the other with one command.
-class Xdotool {
- public:
-  explicit Xdotool(int delayMs) : m_delay(delayMs) {}
-  Xdotool& keys(const QStringList& names) {
-    m_keys += names;
-    return *this;
-  }
-  // Each character of the text as its own key.
-  Xdotool& text(const QString& t) {
-    for (QChar c : t) m_keys << (c == u' ' ? QStringLiteral("space") : QString(c));
-    return *this;
-  }
-  void start() {
-    m_p.setProcessChannelMode(QProcess::MergedChannels);
-    m_p.start(QStringLiteral("xdotool"),
-              QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(m_delay)} + m_keys);
-  }
-  bool running() const { return m_p.state() != QProcess::NotRunning; }
-  bool ok() const { return m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0; }
-  QString errors() { return QString::fromLocal8Bit(m_p.readAll()); }
-
- private:
-  int m_delay;
-  QStringList m_keys;
-  QProcess m_p;
-};
 
 // One order as the operator keys it after answering the fee question.
 struct Pedido {

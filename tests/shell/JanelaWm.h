@@ -5,7 +5,11 @@
 
 #include <xcb/xcb.h>
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -27,6 +31,18 @@ inline void clica(QPoint global, int vezes = 1, const QString& botao = QStringLi
   xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
   xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(vezes), QStringLiteral("--delay"),
            QStringLiteral("80"), botao});
+}
+
+// A menu of the main window, then its item, clicked; false when either is
+// missing or the menu did not open.
+inline bool escolheNoMenu(QMainWindow* w, const QString& nomeMenu, const QString& nomeItem, int espera) {
+  auto* menu = w->findChild<QMenu*>(nomeMenu);
+  auto* item = w->findChild<QAction*>(nomeItem);
+  if (!menu || !item) return false;
+  clica(w->menuBar()->mapToGlobal(w->menuBar()->actionGeometry(menu->menuAction()).center()));
+  if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, espera)) return false;
+  clica(menu->mapToGlobal(menu->actionGeometry(item).center()));
+  return true;
 }
 
 // The user "ANA" (level 1) logged in through the login window; the main

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,9 +44,12 @@ inline void criaUsuario(int id, const QString& usuario, const QString& senha, co
 }
 
 // Unloads every window between tests; the main window, which only hides,
-// is deleted.
+// is deleted (and with it the windows inside it, still in the list).
 inline void descarregaJanelas() {
-  for (QWidget* w : FormRegistry::openForms()) {
+  QList<QPointer<QWidget>> janelas;
+  for (QWidget* w : FormRegistry::openForms()) janelas << w;
+  for (QWidget* w : janelas) {
+    if (!w) continue;
     if (w->objectName() == QLatin1String("MDIPrincipal"))
       delete w;
     else

@@ -143,17 +143,7 @@ class CenarioWm : public QObject {
     QVERIFY(w);
     const auto principal = quint32(w->winId());
 
-    // A menu of the main window, then its item, clicked.
-    const auto escolhe = [w](const QString& nomeMenu, const QString& nomeItem) {
-      auto* menu = w->findChild<QMenu*>(nomeMenu);
-      QVERIFY(menu);
-      clica(w->menuBar()->mapToGlobal(w->menuBar()->actionGeometry(menu->menuAction()).center()));
-      QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kEspera);
-      auto* item = w->findChild<QAction*>(nomeItem);
-      QVERIFY(item);
-      clica(menu->mapToGlobal(menu->actionGeometry(item).center()));
-    };
-    escolhe(QStringLiteral("mnuCon"), menuBusca);
+    QVERIFY(JanelaWm::escolheNoMenu(w, QStringLiteral("mnuCon"), menuBusca, kEspera));
     QTRY_VERIFY_WITH_TIMEOUT(aberta(busca) && aberta(busca)->isActiveWindow(), kEspera);
     QWidget* localizar = aberta(busca);
     const auto idLocalizar = quint32(localizar->winId());
@@ -171,7 +161,7 @@ class CenarioWm : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(botao->isVisible(), kEspera);
       clica(botao->mapToGlobal(botao->rect().center()));
     });
-    escolhe(menuModal, itemModal);
+    QVERIFY(JanelaWm::escolheNoMenu(w, menuModal, itemModal, kEspera));
     QTRY_VERIFY_WITH_TIMEOUT(viuModal && !aberta(modal), kEspera);
 
     // The finder is still in front of the main window, and the keyboard
