@@ -71,7 +71,7 @@ class CenarioLocalizaPedidoWm : public QObject {
     auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::find(WindowName::frmLocalizar_Pedido));
     QVERIFY(b);
     ListaView* l = b->lstSelecionar_Pedido;
-    JanelaWm::clica(b->optNome_Cliente->mapToGlobal(QPoint(6, b->optNome_Cliente->height() / 2)));
+    JanelaWm::clicaNo(b->optNome_Cliente, QPoint(6, b->optNome_Cliente->height() / 2));
     QTRY_VERIFY_WITH_TIMEOUT(b->optNome_Cliente->isChecked() && QApplication::focusWidget() == b->optNome_Cliente,
                              kEspera);
     QVERIFY(b->txtNome_Cliente->isEnabled());

@@ -77,7 +77,7 @@ class CenarioListaPorChaveWm : public QObject {
     auto* d = qobject_cast<BuscaCliente*>(FormRegistry::find(WindowName::frmLocalizar_Cliente));
     QVERIFY(d);
     ListaView* l = d->lstLista;
-    JanelaWm::clica(d->optNome->mapToGlobal(QPoint(6, d->optNome->height() / 2)));
+    JanelaWm::clicaNo(d->optNome, QPoint(6, d->optNome->height() / 2));
     QTRY_VERIFY_WITH_TIMEOUT(d->optNome->isChecked() && QApplication::focusWidget() == d->txtNome, kEspera);
     QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
     QCOMPARE(codigoNoCadastro(), QString());

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
+#include <optional>
 
 #include "platform/WindowNames.h"
 #include "shell/FrmAutenticacao.h"
@@ -31,6 +32,16 @@ inline void clica(QPoint global, int vezes = 1, const QString& botao = QStringLi
   xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
   xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(vezes), QStringLiteral("--delay"),
            QStringLiteral("80"), botao});
+}
+
+// Clicks on a widget (at its centre, or at a point of its own) where the X
+// server has its window: a window the window manager has just placed may
+// not have told the program where it went yet.
+inline void clicaNo(QWidget* w, std::optional<QPoint> ponto = std::nullopt) {
+  const QPoint p = w->mapTo(w->window(), ponto.value_or(w->rect().center()));
+  xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w->window()->winId()),
+           QString::number(p.x()), QString::number(p.y())});
+  xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // A menu of the main window, then its item, clicked; false when either is

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QWindow>
 
@@ -152,14 +153,23 @@ class CenarioWm : public QObject {
     bool viuModal = false;
     naJanela<QWidget>(this, modal, [&viuModal, fecha](QWidget* m) {
       viuModal = true;
+      // Placed and given the keyboard by the window manager first: a click
+      // aimed before it moved the window lands beside it.
+      const QPointer<QWidget> janela(m);
+      const auto fechada = [&janela] { return !janela || !janela->isVisible(); };
+      const bool ativa = QTest::qWaitForWindowActive(m, kEspera);
       if (fecha == QLatin1String("Escape")) {
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        return;
+      } else if (auto* botao = m->findChild<QWidget*>(fecha);
+                 botao && ativa && QTest::qWaitFor([botao] { return botao->isVisible(); }, kEspera)) {
+        JanelaWm::clicaNo(botao);
       }
-      auto* botao = m->findChild<QWidget*>(fecha);
-      QVERIFY(botao);
-      QTRY_VERIFY_WITH_TIMEOUT(botao->isVisible(), kEspera);
-      clica(botao->mapToGlobal(botao->rect().center()));
+      // A window left open would hold the scenario in its loop: it fails
+      // here instead.
+      if (!QTest::qWaitFor(fechada, kEspera) && janela) {
+        janela->close();
+        QFAIL(qPrintable(QStringLiteral("%1 did not close the window (active: %2)").arg(fecha).arg(ativa)));
+      }
     });
     QVERIFY(JanelaWm::escolheNoMenu(w, menuModal, itemModal, kEspera));
     QTRY_VERIFY_WITH_TIMEOUT(viuModal && !aberta(modal), kEspera);

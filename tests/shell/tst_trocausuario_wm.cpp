@@ -109,7 +109,7 @@ class CenarioWm : public QObject {
       }
     } cliques;
     testemunha->installEventFilter(&cliques);
-    clica(testemunha->mapToGlobal(testemunha->rect().center()));
+    JanelaWm::clicaNo(testemunha);
     QTRY_VERIFY2_WITH_TIMEOUT(cliques.n > 0, "the witness never got its click", kEspera);
     testemunha->removeEventFilter(&cliques);
   }
@@ -189,7 +189,7 @@ class CenarioWm : public QObject {
       if (saida == QLatin1String("esc"))
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
       else if (saida == QLatin1String("cancelar"))
-        clica(l->imgCancelar->mapToGlobal(l->imgCancelar->rect().center()));
+        JanelaWm::clicaNo(l->imgCancelar);
       else
         xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
     });
