@@ -55,6 +55,18 @@ void layOutOnOneLine(QTextLayout& layout, const QString& text, const QFont& font
   layout.endLayout();
 }
 
+// The glyph runs of a laid-out text, as QTextLayout::glyphRuns gives them.
+// That merges the runs of each font through a hash, which costs a short
+// text about as much as shaping it: a text of one line of at most one run
+// has nothing to merge, and its run is taken from the line as that would.
+QList<QGlyphRun> glyphRunsOf(const QTextLayout& layout) {
+  if (layout.lineCount() == 1) {
+    QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns(0, int(layout.text().size()));
+    if (runs.size() <= 1) return runs;
+  }
+  return layout.glyphRuns();
+}
+
 // The texts of a job as the device sets them. A long report prints the
 // same dates, amounts and words on page after page: each is shaped once,
 // and its width is known without shaping it again.
@@ -246,13 +258,13 @@ class PdfCanvas : public Canvas {
     if (sides.isNull()) m_pdf.clip(sides);
   }
   void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
-    if (!text.pdf) text.pdf = m_pdf.text(text.layout.glyphRuns(), text.layout.text());
+    if (!text.pdf) text.pdf = m_pdf.text(glyphRunsOf(text.layout), text.layout.text());
     draw(*text.pdf, at, colour);
   }
   void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) override {
     QTextLayout layout;
     layOutOnOneLine(layout, text, font.qfont, cache.direction());
-    draw(m_pdf.text(layout.glyphRuns(), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
+    draw(m_pdf.text(glyphRunsOf(layout), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
   }
   // The first page is begun as every other.
   bool begin() override { return newPage(); }
