@@ -99,17 +99,19 @@ class PaintCache {
     QTextLayout layout;
     double width = 0;
     std::optional<ReportPdf::Text> pdf;
+    bool askedAgain = false;
   };
   Text* text(const Font& font, const QString& s) {
     for (const QChar c : s)
       if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return nullptr;
-    // Most texts of a report come again; a number of each order does not.
-    if (m_texts.size() > 8192) m_texts.clear();
+    if (m_texts.size() > kTexts) forgetTextsNotAskedAgain();
     auto [it, added] = m_texts.try_emplace(Key{&font, s});
     Text& t = it->second;
     if (added) {
       layOutOnOneLine(t.layout, s, font.qfont, m_direction);
       t.width = t.layout.lineAt(0).horizontalAdvance();
+    } else {
+      t.askedAgain = true;
     }
     return &t;
   }
@@ -121,6 +123,15 @@ class PaintCache {
     m_texts.clear();
     m_fonts.clear();
     m_lastFont = nullptr;
+  }
+  // Most texts of a report come again; a number of each order does not.
+  // When the cache is full those go, and the texts that came again stay,
+  // unless they alone fill half of it.
+  static constexpr std::size_t kTexts = 8192;
+  void forgetTextsNotAskedAgain() {
+    std::erase_if(m_texts, [](const auto& entry) { return !entry.second.askedAgain; });
+    if (m_texts.size() > kTexts / 2) m_texts.clear();
+    for (auto& [key, text] : m_texts) text.askedAgain = false;
   }
   struct Key {
     const Font* font;
