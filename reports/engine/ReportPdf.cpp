@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -431,8 +436,61 @@ struct ReportPdf::Page {
   }
 };
 
+namespace {
+// Fast compression: the pages of a long report are many, and the text
+// commands shrink well enough at the lowest level. A zlib stream.
+QByteArray pack(const QByteArray& data) { return qCompress(data, 1); }
+}  // namespace
+
+// Packs the contents given it, one after the other, on a thread of its own.
+struct ReportPdf::Packer {
+  std::mutex mutex;
+  std::condition_variable toPack, ready;
+  std::deque<QByteArray> contents;  // oldest first
+  std::deque<QByteArray> done;      // in the same order
+  bool stopping = false;
+  std::thread thread{[this] { run(); }};
+
+  ~Packer() {
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    toPack.notify_one();
+    thread.join();
+  }
+  void add(QByteArray content) {
+    {
+      const std::lock_guard lock(mutex);
+      contents.push_back(std::move(content));
+    }
+    toPack.notify_one();
+  }
+  // What is packed so far; at least one page when wait.
+  std::deque<QByteArray> take(bool wait) {
+    std::unique_lock lock(mutex);
+    if (wait) ready.wait(lock, [this] { return !done.empty(); });
+    return std::exchange(done, {});
+  }
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      toPack.wait(lock, [this] { return stopping || !contents.empty(); });
+      if (stopping) return;
+      QByteArray content = std::move(contents.front());
+      contents.pop_front();
+      lock.unlock();
+      QByteArray out = pack(content);
+      content = QByteArray();
+      lock.lock();
+      done.push_back(std::move(out));
+      ready.notify_one();
+    }
+  }
+};
+
 ReportPdf::ReportPdf(QIODevice* out, const QSizeF& pagePoints, int dpi)
-    : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi) {
+    : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi), m_packer(std::make_unique<Packer>()) {
   write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
   m_offsets = {-1, -1, -1};  // catalog, pages, resources: written at the end
 }
@@ -458,9 +516,11 @@ void ReportPdf::beginObject(int object) {
 }
 
 int ReportPdf::writeStream(const QByteArray& data, const QByteArray& dictionary) {
-  // Fast compression: the pages of a long report are many, and the text
-  // commands shrink well enough at the lowest level.
-  const QByteArray packed = qCompress(data, 1);
+  return writePackedStream(pack(data), dictionary);
+}
+
+int ReportPdf::writePackedStream(const QByteArray& packed, const QByteArray& dictionary) {
+  // qCompress puts the length before the stream.
   const QByteArray body = QByteArray::fromRawData(packed.constData() + 4, std::max<qsizetype>(0, packed.size() - 4));
   const int object = beginObject();
   write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
@@ -491,7 +551,26 @@ void ReportPdf::endPage() {
   endText();
   if (!m_page->clip.isNull()) m_page->content += "Q\n";
   m_contentSize = std::max(m_contentSize, m_page->content.size());
-  const int contents = writeStream(m_page->content);
+  m_packer->add(std::move(m_page->content));
+  m_page.reset();
+  ++m_pagesPacking;
+  // A few pages ahead at most: a page's contents are most of its memory.
+  writePackedPages(false);
+}
+
+void ReportPdf::writePackedPages(bool all) {
+  constexpr int kPagesAhead = 4;
+  while (m_pagesPacking > 0) {
+    const bool wait = all || m_pagesPacking > kPagesAhead;
+    const std::deque<QByteArray> done = m_packer->take(wait);
+    for (const QByteArray& page : done) writePage(page);
+    m_pagesPacking -= int(done.size());
+    if (!wait) return;
+  }
+}
+
+void ReportPdf::writePage(const QByteArray& packed) {
+  const int contents = writePackedStream(packed);
   const int page = beginObject();
   QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(kPagesObject) + " 0 R /Resources " +
                     QByteArray::number(kResourcesObject) + " 0 R /MediaBox [0 0 ";
@@ -499,7 +578,6 @@ void ReportPdf::endPage() {
   dict += "] /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n";
   write(dict);
   m_pages.append(page);
-  m_page.reset();
 }
 
 void ReportPdf::line(const QPointF& from, const QPointF& to, double width, const QColor& c) {
@@ -808,6 +886,7 @@ void ReportPdf::writeFont(Font& font) {
 
 bool ReportPdf::finish(const QString& title, const QString& creator) {
   endPage();
+  writePackedPages(true);
   for (auto& f : m_fonts) writeFont(*f);
 
   beginObject(kResourcesObject);
