@@ -76,17 +76,6 @@ void numbers(QByteArray& out, std::initializer_list<double> values) {
   }
 }
 
-void colour(QByteArray& out, const QColor& c, const char* op) {
-  number(out, c.redF(), 3);
-  out += ' ';
-  number(out, c.greenF(), 3);
-  out += ' ';
-  number(out, c.blueF(), 3);
-  out += ' ';
-  out += op;
-  out += '\n';
-}
-
 // UTF-16 in hex, four digits a code unit.
 QByteArray hex16(const QString& s) {
   QByteArray out;
@@ -540,6 +529,24 @@ bool ReportPdf::newPage() {
   return !m_failed;
 }
 
+void ReportPdf::colour(QByteArray& out, const QColor& c, QByteArrayView op) {
+  // A report has a few colours, each set again row after row.
+  auto known = std::find_if(m_colours.begin(), m_colours.end(), [&](const auto& k) { return k.first == c; });
+  if (known == m_colours.end()) {
+    if (m_colours.size() >= 64) m_colours.clear();
+    QByteArray values;
+    number(values, c.redF(), 3);
+    values += ' ';
+    number(values, c.greenF(), 3);
+    values += ' ';
+    number(values, c.blueF(), 3);
+    values += ' ';
+    known = m_colours.insert(m_colours.end(), {c, values});
+  }
+  out += known->second;
+  out += op;
+}
+
 void ReportPdf::endText() {
   if (!m_page || !m_page->inText) return;
   m_page->content += "ET\n";
@@ -585,7 +592,7 @@ void ReportPdf::line(const QPointF& from, const QPointF& to, double width, const
   endText();
   QByteArray& out = m_page->content;
   if (c != m_page->stroke) {
-    colour(out, c, "RG");
+    colour(out, c, "RG\n");
     m_page->stroke = c;
   }
   if (width != m_page->lineWidth) {
@@ -727,7 +734,7 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     m_page->inText = true;
   }
   if (c != m_page->fill) {
-    colour(out, c, "rg");
+    colour(out, c, "rg\n");
     m_page->fill = c;
   }
   for (const Text::Run& r : text.runs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -79,6 +80,7 @@ class ReportPdf {
   void writePackedPages(bool all);
   void writePage(const QByteArray& packed);
   void endText();
+  void colour(QByteArray& out, const QColor& c, QByteArrayView op);
   // Starts the next object, or one of the three written at the end.
   int beginObject();
   void beginObject(int object);
@@ -102,4 +104,5 @@ class ReportPdf {
   int m_pagesPacking = 0;
   std::vector<std::unique_ptr<Font>> m_fonts;
   std::vector<std::pair<QRawFont, int>> m_rawFonts;
+  std::vector<std::pair<QColor, QByteArray>> m_colours;  // as the page sets them
 };
