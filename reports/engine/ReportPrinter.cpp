@@ -98,6 +98,7 @@ class PaintCache {
   struct Text {
     QTextLayout layout;
     double width = 0;
+    double ascent = 0;
     std::optional<ReportPdf::Text> pdf;
     bool askedAgain = false;
   };
@@ -110,6 +111,7 @@ class PaintCache {
     if (added) {
       layOutOnOneLine(t.layout, s, font.qfont, m_direction);
       t.width = t.layout.lineAt(0).horizontalAdvance();
+      t.ascent = t.layout.lineAt(0).ascent();
     } else {
       t.askedAgain = true;
     }
@@ -269,7 +271,12 @@ class PdfCanvas : public Canvas {
     if (sides.isNull()) m_pdf.clip(sides);
   }
   void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
-    if (!text.pdf) text.pdf = m_pdf.text(glyphRunsOf(text.layout), text.layout.text());
+    if (!text.pdf) {
+      text.pdf = m_pdf.text(glyphRunsOf(text.layout), text.layout.text());
+      // Its glyphs are the PDF's now: the layout's shaped copy goes, or
+      // the thousands of texts kept would hold it too.
+      text.layout.setText(QString());
+    }
     draw(*text.pdf, at, colour);
   }
   void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) override {
@@ -345,7 +352,7 @@ void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
       if (it.alignment == ReportAlign::Center) x = box.left() + (box.width() - width) / 2;
       const double y = box.top() + l * pitch + baseline;
       if (shaped)
-        canvas.text(*shaped, QPointF(x, y - shaped->layout.lineAt(0).ascent()), it.colour);
+        canvas.text(*shaped, QPointF(x, y - shaped->ascent), it.colour);
       else
         canvas.text(*font, text, QPointF(x, y), it.colour);
     }
