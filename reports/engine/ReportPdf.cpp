@@ -19,12 +19,11 @@
 namespace {
 
 // Numbers as PDF writes them: at most `decimals` decimals, no exponent.
-// Pages are mostly numbers: written straight, without a format.
-void number(QByteArray& out, double v, int decimals = 2) {
+// Pages are mostly numbers: written straight, without a format, into the
+// characters before end (the first returned).
+char* written(char* end, double v, int decimals) {
   static constexpr std::array<long long, 7> scale{1, 10, 100, 1000, 10000, 100000, 1000000};
   long long n = std::llround(v * double(scale[decimals]));
-  char digits[32];
-  char* end = digits + sizeof digits;
   char* p = end;
   const bool negative = n < 0;
   if (negative) n = -n;
@@ -44,6 +43,13 @@ void number(QByteArray& out, double v, int decimals = 2) {
     whole /= 10;
   } while (whole > 0);
   if (negative) *--p = '-';
+  return p;
+}
+
+void number(QByteArray& out, double v, int decimals = 2) {
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  const char* p = written(end, v, decimals);
   out.append(p, end - p);
 }
 
@@ -647,6 +653,8 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
         if (out) out->show += ")] TJ\n";
         t.runs.append({f, size, p, "[("});
         out = &t.runs.last();
+        // A glyph and its move take at most about a dozen bytes.
+        out->show.reserve(16 + 14 * (glyphs.size() - i));
       } else {
         // Each glyph goes where the layout put it, by the step printing
         // writes (6 decimals): readers then place every glyph exactly where
@@ -749,11 +757,19 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     // dots turn upside down), where printing puts it: on Qt's grid, to the
     // digit it writes.
     const QPointF grid = QPointF(onQtGrid(at.x()), onQtGrid(at.y())) + r.start;
-    out += "1 0 0 -1 0 0 Tm ";
-    number(out, asQtWrites(grid.x()), 6);
-    out += ' ';
-    number(out, asQtWrites(-grid.y()), 6);
-    out += " Td\n";
+    // Put together before it joins the page: most of a page is these.
+    static constexpr char kSet[] = "1 0 0 -1 0 0 Tm ";
+    char line[sizeof kSet + 2 * 32 + 8];
+    char* at = std::copy(kSet, kSet + sizeof kSet - 1, line);
+    char digits[32];
+    char* const end = digits + sizeof digits;
+    const char* x = written(end, asQtWrites(grid.x()), 6);
+    at = std::copy(x, static_cast<const char*>(end), at);
+    *at++ = ' ';
+    const char* y = written(end, asQtWrites(-grid.y()), 6);
+    at = std::copy(y, static_cast<const char*>(end), at);
+    for (const char c : {' ', 'T', 'd', '\n'}) *at++ = c;
+    out.append(line, at - line);
     if (r.bolder) out += "/Span << /ActualText () >> BDC\n";
     out += r.show;
     if (r.bolder) out += "EMC\n";
