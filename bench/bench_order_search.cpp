@@ -3,7 +3,8 @@
 // painted: its opening (today's orders, and a client's history), a first
 // character typed in a box and the box emptied again, and Ctrl+End or the
 // scroll bar taking a long list to its last order; peak_rss_mb is the
-// process's peak memory since the set-up (these run first), and
+// process's peak memory since the set-up (these run first; for the whole
+// lists below, since each began), and
 // rss_kept_after_close_mb what a long list's window still holds once closed. Then the whole lists of
 // the searches by date, telephone, name and number prefix, and a client's
 // order history with its summary and the products the client orders most,
@@ -46,12 +47,15 @@ int leLista(const Localizar::Sql& sql, const QString& conexao, BuscaPedido::Resu
 }
 
 void BM_Lista(benchmark::State& state, QString conexao, std::function<Localizar::Sql()> consulta) {
+  zeraPicoMemoria();
   int linhas = 0;
   for (auto _ : state) linhas = leLista(consulta(), conexao);
   state.counters["rows"] = linhas;
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
 void BM_Historico(benchmark::State& state, QString conexao, QString telefone) {
+  zeraPicoMemoria();
   int linhas = 0, produtos = 0;
   for (auto _ : state) {
     BuscaPedido::Resumo r;
@@ -65,6 +69,7 @@ void BM_Historico(benchmark::State& state, QString conexao, QString telefone) {
   }
   state.counters["rows"] = linhas;
   state.counters["products"] = produtos;
+  state.counters["peak_rss_mb"] = picoMemoriaMb();
 }
 
 FrmLocalizar_Pedido* abreJanela(const QString& telefoneHistorico = {}) {

@@ -13,12 +13,14 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <ctime>
 #include <functional>
 
 #include "bench/DemoData.h"
@@ -168,6 +170,33 @@ qint64 pagina(ReportLayout r, const TabelaRelatorio& t) {
   return t.linhas();
 }
 
+// Real and CPU time summed over the stretches between start() and stop();
+// CPU of every thread of the process.
+class Stopwatch {
+ public:
+  void start() {
+    m_real.start();
+    m_cpuAtStart = processCpu();
+  }
+  void stop() {
+    m_realNs += m_real.nsecsElapsed();
+    m_cpu += processCpu() - m_cpuAtStart;
+  }
+  double realSeconds() const { return double(m_realNs) / 1e9; }
+  double cpuSeconds() const { return m_cpu; }
+
+ private:
+  static double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  }
+  QElapsedTimer m_real;
+  qint64 m_realNs = 0;
+  double m_cpuAtStart = 0;
+  double m_cpu = 0;
+};
+
 QVariantList periodo(const Periodo& p) {
   return {p.inicio.toString(Qt::ISODate), p.fim.addDays(1).toString(Qt::ISODate)};
 }
@@ -304,7 +333,6 @@ int main(int argc, char** argv) {
   // page laid out, and the same pages written to a PDF under the progress
   // the window shows. The export should cost at most about twice the layout.
   ReportLayout todos;
-  const QString pdf = dir.filePath(QStringLiteral("todos.pdf"));
   const auto preparaTodos = [&ano, &todos] {
     if (!todos.name.isEmpty()) return;
     usa(ano);
@@ -313,35 +341,56 @@ int main(int argc, char** argv) {
     todos.setDataSource(ReportData(d.detalhe));
     todos.setTitle(QStringLiteral("domingo, 13 de dezembro de 2026"));
   };
+  const auto layOutEveryPage = [&todos] {
+    const ReportPages p(todos);
+    const int paginas = p.count();
+    for (int i = 0; i < paginas; ++i) benchmark::DoNotOptimize(p.page(i));
+    return paginas;
+  };
   benchmark::RegisterBenchmark("reports/orders_all_year/layout_every_page",
                                [&](benchmark::State& s) {
                                  preparaTodos();
                                  int paginas = 0;
-                                 for (auto _ : s) {
-                                   const ReportPages p(todos);
-                                   paginas = p.count();
-                                   for (int i = 0; i < paginas; ++i) benchmark::DoNotOptimize(p.page(i));
-                                 }
+                                 for (auto _ : s) paginas = layOutEveryPage();
                                  s.counters["pages"] = paginas;
                                  s.counters["peak_rss_mb"] = picoMemoriaMb();
                                })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(1);
+  // Each run lays the pages out alone as well (not in its time), so that the
+  // ratio compares the two on the same machine at the same moment; CPU is the
+  // whole process's. BENCH_REPORTS_PDF keeps the export in that file.
+  const QString kept = qEnvironmentVariable("BENCH_REPORTS_PDF");
+  const QString pdf = kept.isEmpty() ? dir.filePath(QStringLiteral("todos.pdf")) : kept;
   benchmark::RegisterBenchmark("reports/orders_all_year/export_pdf",
                                [&](benchmark::State& s) {
                                  preparaTodos();
                                  int paginas = 0;
+                                 Stopwatch layout, export_;
                                  for (auto _ : s) {
+                                   s.PauseTiming();
+                                   layout.start();
+                                   benchmark::DoNotOptimize(layOutEveryPage());
+                                   layout.stop();
+                                   s.ResumeTiming();
+                                   export_.start();
                                    const bool ok = ReportPrinter::writePdf(todos, pdf, [&](int feitas, int total) {
                                      if (total >= 0) paginas = total;
                                      benchmark::DoNotOptimize(feitas);
                                      return true;
                                    });
+                                   export_.stop();
                                    if (!ok) s.SkipWithError("the PDF was not written");
                                  }
                                  s.counters["pages"] = paginas;
                                  s.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+                                 s.counters["layout_s"] = layout.realSeconds();
+                                 s.counters["layout_cpu_s"] = layout.cpuSeconds();
+                                 s.counters["export_s"] = export_.realSeconds();
+                                 s.counters["export_cpu_s"] = export_.cpuSeconds();
+                                 s.counters["export_to_layout"] = export_.realSeconds() / layout.realSeconds();
+                                 s.counters["export_to_layout_cpu"] = export_.cpuSeconds() / layout.cpuSeconds();
                                  s.counters["peak_rss_mb"] = picoMemoriaMb();
                                })
       ->Unit(benchmark::kMillisecond)

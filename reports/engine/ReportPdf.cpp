@@ -9,17 +9,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
 // Numbers as PDF writes them: at most `decimals` decimals, no exponent.
-// Pages are mostly numbers: written straight, without a format.
-void number(QByteArray& out, double v, int decimals = 2) {
+// Pages are mostly numbers: written straight, without a format, into the
+// characters before end (the first returned).
+char* written(char* end, double v, int decimals) {
   static constexpr std::array<long long, 7> scale{1, 10, 100, 1000, 10000, 100000, 1000000};
   long long n = std::llround(v * double(scale[decimals]));
-  char digits[32];
-  char* end = digits + sizeof digits;
   char* p = end;
   const bool negative = n < 0;
   if (negative) n = -n;
@@ -39,6 +43,13 @@ void number(QByteArray& out, double v, int decimals = 2) {
     whole /= 10;
   } while (whole > 0);
   if (negative) *--p = '-';
+  return p;
+}
+
+void number(QByteArray& out, double v, int decimals = 2) {
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  const char* p = written(end, v, decimals);
   out.append(p, end - p);
 }
 
@@ -69,17 +80,6 @@ void numbers(QByteArray& out, std::initializer_list<double> values) {
     number(out, v);
     out += ' ';
   }
-}
-
-void colour(QByteArray& out, const QColor& c, const char* op) {
-  number(out, c.redF(), 3);
-  out += ' ';
-  number(out, c.greenF(), 3);
-  out += ' ';
-  number(out, c.blueF(), 3);
-  out += ' ';
-  out += op;
-  out += '\n';
 }
 
 // UTF-16 in hex, four digits a code unit.
@@ -431,8 +431,61 @@ struct ReportPdf::Page {
   }
 };
 
+namespace {
+// Fast compression: the pages of a long report are many, and the text
+// commands shrink well enough at the lowest level. A zlib stream.
+QByteArray pack(const QByteArray& data) { return qCompress(data, 1); }
+}  // namespace
+
+// Packs the contents given it, one after the other, on a thread of its own.
+struct ReportPdf::Packer {
+  std::mutex mutex;
+  std::condition_variable toPack, ready;
+  std::deque<QByteArray> contents;  // oldest first
+  std::deque<QByteArray> done;      // in the same order
+  bool stopping = false;
+  std::thread thread{[this] { run(); }};
+
+  ~Packer() {
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    toPack.notify_one();
+    thread.join();
+  }
+  void add(QByteArray content) {
+    {
+      const std::lock_guard lock(mutex);
+      contents.push_back(std::move(content));
+    }
+    toPack.notify_one();
+  }
+  // What is packed so far; at least one page when wait.
+  std::deque<QByteArray> take(bool wait) {
+    std::unique_lock lock(mutex);
+    if (wait) ready.wait(lock, [this] { return !done.empty(); });
+    return std::exchange(done, {});
+  }
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      toPack.wait(lock, [this] { return stopping || !contents.empty(); });
+      if (stopping) return;
+      QByteArray content = std::move(contents.front());
+      contents.pop_front();
+      lock.unlock();
+      QByteArray out = pack(content);
+      content = QByteArray();
+      lock.lock();
+      done.push_back(std::move(out));
+      ready.notify_one();
+    }
+  }
+};
+
 ReportPdf::ReportPdf(QIODevice* out, const QSizeF& pagePoints, int dpi)
-    : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi) {
+    : m_out(out), m_pagePoints(pagePoints), m_dpi(dpi), m_packer(std::make_unique<Packer>()) {
   write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
   m_offsets = {-1, -1, -1};  // catalog, pages, resources: written at the end
 }
@@ -458,9 +511,11 @@ void ReportPdf::beginObject(int object) {
 }
 
 int ReportPdf::writeStream(const QByteArray& data, const QByteArray& dictionary) {
-  // Fast compression: the pages of a long report are many, and the text
-  // commands shrink well enough at the lowest level.
-  const QByteArray packed = qCompress(data, 1);
+  return writePackedStream(pack(data), dictionary);
+}
+
+int ReportPdf::writePackedStream(const QByteArray& packed, const QByteArray& dictionary) {
+  // qCompress puts the length before the stream.
   const QByteArray body = QByteArray::fromRawData(packed.constData() + 4, std::max<qsizetype>(0, packed.size() - 4));
   const int object = beginObject();
   write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
@@ -480,6 +535,24 @@ bool ReportPdf::newPage() {
   return !m_failed;
 }
 
+void ReportPdf::colour(QByteArray& out, const QColor& c, QByteArrayView op) {
+  // A report has a few colours, each set again row after row.
+  auto known = std::find_if(m_colours.begin(), m_colours.end(), [&](const auto& k) { return k.first == c; });
+  if (known == m_colours.end()) {
+    if (m_colours.size() >= 64) m_colours.clear();
+    QByteArray values;
+    number(values, c.redF(), 3);
+    values += ' ';
+    number(values, c.greenF(), 3);
+    values += ' ';
+    number(values, c.blueF(), 3);
+    values += ' ';
+    known = m_colours.insert(m_colours.end(), {c, values});
+  }
+  out += known->second;
+  out += op;
+}
+
 void ReportPdf::endText() {
   if (!m_page || !m_page->inText) return;
   m_page->content += "ET\n";
@@ -491,7 +564,26 @@ void ReportPdf::endPage() {
   endText();
   if (!m_page->clip.isNull()) m_page->content += "Q\n";
   m_contentSize = std::max(m_contentSize, m_page->content.size());
-  const int contents = writeStream(m_page->content);
+  m_packer->add(std::move(m_page->content));
+  m_page.reset();
+  ++m_pagesPacking;
+  // A few pages ahead at most: a page's contents are most of its memory.
+  writePackedPages(false);
+}
+
+void ReportPdf::writePackedPages(bool all) {
+  constexpr int kPagesAhead = 4;
+  while (m_pagesPacking > 0) {
+    const bool wait = all || m_pagesPacking > kPagesAhead;
+    const std::deque<QByteArray> done = m_packer->take(wait);
+    for (const QByteArray& page : done) writePage(page);
+    m_pagesPacking -= int(done.size());
+    if (!wait) return;
+  }
+}
+
+void ReportPdf::writePage(const QByteArray& packed) {
+  const int contents = writePackedStream(packed);
   const int page = beginObject();
   QByteArray dict = "<< /Type /Page /Parent " + QByteArray::number(kPagesObject) + " 0 R /Resources " +
                     QByteArray::number(kResourcesObject) + " 0 R /MediaBox [0 0 ";
@@ -499,7 +591,6 @@ void ReportPdf::endPage() {
   dict += "] /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n";
   write(dict);
   m_pages.append(page);
-  m_page.reset();
 }
 
 void ReportPdf::line(const QPointF& from, const QPointF& to, double width, const QColor& c) {
@@ -507,7 +598,7 @@ void ReportPdf::line(const QPointF& from, const QPointF& to, double width, const
   endText();
   QByteArray& out = m_page->content;
   if (c != m_page->stroke) {
-    colour(out, c, "RG");
+    colour(out, c, "RG\n");
     m_page->stroke = c;
   }
   if (width != m_page->lineWidth) {
@@ -562,6 +653,8 @@ ReportPdf::Text ReportPdf::text(const QList<QGlyphRun>& runs, const QString& cha
         if (out) out->show += ")] TJ\n";
         t.runs.append({f, size, p, "[("});
         out = &t.runs.last();
+        // A glyph and its move take at most about a dozen bytes.
+        out->show.reserve(16 + 14 * (glyphs.size() - i));
       } else {
         // Each glyph goes where the layout put it, by the step printing
         // writes (6 decimals): readers then place every glyph exactly where
@@ -649,7 +742,7 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     m_page->inText = true;
   }
   if (c != m_page->fill) {
-    colour(out, c, "rg");
+    colour(out, c, "rg\n");
     m_page->fill = c;
   }
   for (const Text::Run& r : text.runs) {
@@ -664,11 +757,19 @@ void ReportPdf::draw(const Text& text, const QPointF& at, const QColor& c) {
     // dots turn upside down), where printing puts it: on Qt's grid, to the
     // digit it writes.
     const QPointF grid = QPointF(onQtGrid(at.x()), onQtGrid(at.y())) + r.start;
-    out += "1 0 0 -1 0 0 Tm ";
-    number(out, asQtWrites(grid.x()), 6);
-    out += ' ';
-    number(out, asQtWrites(-grid.y()), 6);
-    out += " Td\n";
+    // Put together before it joins the page: most of a page is these.
+    static constexpr char kSet[] = "1 0 0 -1 0 0 Tm ";
+    char line[sizeof kSet + 2 * 32 + 8];
+    char* at = std::copy(kSet, kSet + sizeof kSet - 1, line);
+    char digits[32];
+    char* const end = digits + sizeof digits;
+    const char* x = written(end, asQtWrites(grid.x()), 6);
+    at = std::copy(x, static_cast<const char*>(end), at);
+    *at++ = ' ';
+    const char* y = written(end, asQtWrites(-grid.y()), 6);
+    at = std::copy(y, static_cast<const char*>(end), at);
+    for (const char c : {' ', 'T', 'd', '\n'}) *at++ = c;
+    out.append(line, at - line);
     if (r.bolder) out += "/Span << /ActualText () >> BDC\n";
     out += r.show;
     if (r.bolder) out += "EMC\n";
@@ -808,6 +909,7 @@ void ReportPdf::writeFont(Font& font) {
 
 bool ReportPdf::finish(const QString& title, const QString& creator) {
   endPage();
+  writePackedPages(true);
   for (auto& f : m_fonts) writeFont(*f);
 
   beginObject(kResourcesObject);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -67,6 +68,7 @@ class ReportPdf {
  private:
   struct Font;
   struct Page;
+  struct Packer;
   // Written at the end, when the pages and fonts are known.
   static constexpr int kCatalogObject = 1;
   static constexpr int kPagesObject = 2;
@@ -74,13 +76,18 @@ class ReportPdf {
   int fontOf(const QGlyphRun& run);
   int fontOfFace(const QRawFont& raw);
   void endPage();
+  // Writes the pages packed so far, in order; every page when all.
+  void writePackedPages(bool all);
+  void writePage(const QByteArray& packed);
   void endText();
+  void colour(QByteArray& out, const QColor& c, QByteArrayView op);
   // Starts the next object, or one of the three written at the end.
   int beginObject();
   void beginObject(int object);
   void write(const QByteArray& bytes);
   // Writes the next object, a stream; returns its number.
   int writeStream(const QByteArray& data, const QByteArray& dictionary = {});
+  int writePackedStream(const QByteArray& packed, const QByteArray& dictionary = {});
   void writeFont(Font& font);
 
   QIODevice* m_out;
@@ -92,6 +99,10 @@ class ReportPdf {
   QList<qint64> m_offsets;            // per object from 1
   QList<int> m_pages;                 // page objects
   std::unique_ptr<Page> m_page;
+  // Pages are packed on a thread of their own while the next is painted.
+  std::unique_ptr<Packer> m_packer;
+  int m_pagesPacking = 0;
   std::vector<std::unique_ptr<Font>> m_fonts;
   std::vector<std::pair<QRawFont, int>> m_rawFonts;
+  std::vector<std::pair<QColor, QByteArray>> m_colours;  // as the page sets them
 };

@@ -55,6 +55,18 @@ void layOutOnOneLine(QTextLayout& layout, const QString& text, const QFont& font
   layout.endLayout();
 }
 
+// The glyph runs of a laid-out text, as QTextLayout::glyphRuns gives them.
+// That merges the runs of each font through a hash, which costs a short
+// text about as much as shaping it: a text of one line of at most one run
+// has nothing to merge, and its run is taken from the line as that would.
+QList<QGlyphRun> glyphRunsOf(const QTextLayout& layout) {
+  if (layout.lineCount() == 1) {
+    QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns(0, int(layout.text().size()));
+    if (runs.size() <= 1) return runs;
+  }
+  return layout.glyphRuns();
+}
+
 // The texts of a job as the device sets them. A long report prints the
 // same dates, amounts and words on page after page: each is shaped once,
 // and its width is known without shaping it again.
@@ -86,18 +98,22 @@ class PaintCache {
   struct Text {
     QTextLayout layout;
     double width = 0;
+    double ascent = 0;
     std::optional<ReportPdf::Text> pdf;
+    bool askedAgain = false;
   };
   Text* text(const Font& font, const QString& s) {
     for (const QChar c : s)
       if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return nullptr;
-    // Most texts of a report come again; a number of each order does not.
-    if (m_texts.size() > 8192) m_texts.clear();
+    if (m_texts.size() > kTexts) forgetTextsNotAskedAgain();
     auto [it, added] = m_texts.try_emplace(Key{&font, s});
     Text& t = it->second;
     if (added) {
       layOutOnOneLine(t.layout, s, font.qfont, m_direction);
       t.width = t.layout.lineAt(0).horizontalAdvance();
+      t.ascent = t.layout.lineAt(0).ascent();
+    } else {
+      t.askedAgain = true;
     }
     return &t;
   }
@@ -109,6 +125,15 @@ class PaintCache {
     m_texts.clear();
     m_fonts.clear();
     m_lastFont = nullptr;
+  }
+  // Most texts of a report come again; a number of each order does not.
+  // When the cache is full those go, and the texts that came again stay,
+  // unless they alone fill half of it.
+  static constexpr std::size_t kTexts = 8192;
+  void forgetTextsNotAskedAgain() {
+    std::erase_if(m_texts, [](const auto& entry) { return !entry.second.askedAgain; });
+    if (m_texts.size() > kTexts / 2) m_texts.clear();
+    for (auto& [key, text] : m_texts) text.askedAgain = false;
   }
   struct Key {
     const Font* font;
@@ -246,13 +271,18 @@ class PdfCanvas : public Canvas {
     if (sides.isNull()) m_pdf.clip(sides);
   }
   void text(PaintCache::Text& text, const QPointF& at, const QColor& colour) override {
-    if (!text.pdf) text.pdf = m_pdf.text(text.layout.glyphRuns(), text.layout.text());
+    if (!text.pdf) {
+      text.pdf = m_pdf.text(glyphRunsOf(text.layout), text.layout.text());
+      // Its glyphs are the PDF's now: the layout's shaped copy goes, or
+      // the thousands of texts kept would hold it too.
+      text.layout.setText(QString());
+    }
     draw(*text.pdf, at, colour);
   }
   void text(const PaintCache::Font& font, const QString& text, const QPointF& at, const QColor& colour) override {
     QTextLayout layout;
     layOutOnOneLine(layout, text, font.qfont, cache.direction());
-    draw(m_pdf.text(layout.glyphRuns(), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
+    draw(m_pdf.text(glyphRunsOf(layout), text), at - QPointF(0, layout.lineAt(0).ascent()), colour);
   }
   // The first page is begun as every other.
   bool begin() override { return newPage(); }
@@ -322,7 +352,7 @@ void paintWith(Canvas& canvas, const ReportPages& pages, int index) {
       if (it.alignment == ReportAlign::Center) x = box.left() + (box.width() - width) / 2;
       const double y = box.top() + l * pitch + baseline;
       if (shaped)
-        canvas.text(*shaped, QPointF(x, y - shaped->layout.lineAt(0).ascent()), it.colour);
+        canvas.text(*shaped, QPointF(x, y - shaped->ascent), it.colour);
       else
         canvas.text(*font, text, QPointF(x, y), it.colour);
     }

@@ -246,6 +246,7 @@ class TstReportEngineOutput : public QObject {
   void linesOfAGrownLabelStayAboveWhatFollows();
   void pdfShowsFiguresAndPeriod();
   void pdfOfManyPages();
+  void pdfPagesComeInTheirOrder();
   void pdfToAFolderThatIsNotThere();
   void pdfsAreForTheirOwnerOnly_data();
   void pdfsAreForTheirOwnerOnly();
@@ -375,6 +376,29 @@ void TstReportEngineOutput::pdfOfManyPages() {
   for (int p = 1; p <= pages; ++p) QVERIFY(pdfText(file, p, p).contains(QStringLiteral("Código")));
   QVERIFY(pdfText(file, pages, pages).contains(QStringLiteral("Produto 150")));
   QVERIFY(!pdfText(file, 1, 1).contains(QStringLiteral("Produto 150")));
+}
+
+// Pages are packed apart from their painting: each page of the file still
+// holds the rows the layout put on it, in its order, page after page.
+void TstReportEngineOutput::pdfPagesComeInTheirOrder() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("ordem.pdf"));
+  const ReportLayout r = longList(QStringLiteral("ordem"), 700);
+  const ReportPages laidOut(r);
+  const int pages = laidOut.count();
+  QVERIFY(pages > 12);
+  QVERIFY(ReportPrinter::writePdf(r, file));
+  QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), pages);
+  static const QRegularExpression produto(QStringLiteral("Produto \\d+"));
+  for (int p = 0; p < pages; ++p) {
+    QStringList expected;
+    for (const PlacedItem& it : laidOut.page(p))
+      if (it.name == QLatin1String("Text2")) expected << it.text;
+    QStringList found;
+    for (auto m = produto.globalMatch(pdfText(file, p + 1, p + 1)); m.hasNext();) found << m.next().captured(0);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(found, expected);
+  }
 }
 
 void TstReportEngineOutput::pdfToAFolderThatIsNotThere() {
