@@ -1,5 +1,7 @@
 #include "reports/engine/ReportPdf.h"
 
+#include <libdeflate.h>
+
 #include <QDateTime>
 #include <QGlyphRun>
 #include <QHash>
@@ -432,9 +434,31 @@ struct ReportPdf::Page {
 };
 
 namespace {
-// Fast compression: the pages of a long report are many, and the text
-// commands shrink well enough at the lowest level. A zlib stream.
-QByteArray pack(const QByteArray& data) { return qCompress(data, 1); }
+// A zlib stream at the lowest level: the pages of a long report are many,
+// and the text commands shrink well enough. Packing a whole page at once,
+// libdeflate takes half the time of zlib's lowest level and packs smaller;
+// one compressor serves every page.
+class Deflater {
+ public:
+  Deflater() : m_compressor(libdeflate_alloc_compressor(1)) {}
+  ~Deflater() { libdeflate_free_compressor(m_compressor); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Nothing when it could not pack.
+  QByteArray pack(const QByteArray& data) {
+    if (!m_compressor) return {};
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(m_compressor, std::size_t(data.size()))),
+                   Qt::Uninitialized);
+    const std::size_t size = libdeflate_zlib_compress(m_compressor, data.constData(), std::size_t(data.size()),
+                                                      out.data(), std::size_t(out.size()));
+    out.truncate(qsizetype(size));
+    return out;
+  }
+
+ private:
+  libdeflate_compressor* m_compressor;
+};
 }  // namespace
 
 // Packs the contents given it, one after the other, on a thread of its own.
@@ -468,6 +492,7 @@ struct ReportPdf::Packer {
     return std::exchange(done, {});
   }
   void run() {
+    Deflater deflater;
     std::unique_lock lock(mutex);
     for (;;) {
       toPack.wait(lock, [this] { return stopping || !contents.empty(); });
@@ -475,7 +500,7 @@ struct ReportPdf::Packer {
       QByteArray content = std::move(contents.front());
       contents.pop_front();
       lock.unlock();
-      QByteArray out = pack(content);
+      QByteArray out = deflater.pack(content);
       content = QByteArray();
       lock.lock();
       done.push_back(std::move(out));
@@ -511,15 +536,15 @@ void ReportPdf::beginObject(int object) {
 }
 
 int ReportPdf::writeStream(const QByteArray& data, const QByteArray& dictionary) {
-  return writePackedStream(pack(data), dictionary);
+  return writePackedStream(Deflater().pack(data), dictionary);
 }
 
 int ReportPdf::writePackedStream(const QByteArray& packed, const QByteArray& dictionary) {
-  // qCompress puts the length before the stream.
-  const QByteArray body = QByteArray::fromRawData(packed.constData() + 4, std::max<qsizetype>(0, packed.size() - 4));
+  // Even nothing packs to a few bytes: none means the packing failed.
+  if (packed.isEmpty()) m_failed = true;
   const int object = beginObject();
-  write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
-  write(body);
+  write("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode " + dictionary + ">>\nstream\n");
+  write(packed);
   write("\nendstream\nendobj\n");
   return object;
 }
