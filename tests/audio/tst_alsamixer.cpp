@@ -17,7 +17,7 @@ class TstAlsaMixer : public QObject {
   static QString pactl(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("pactl"), args);
-    p.waitForFinished(10000);
+    processEnds(p);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
   }
   static QString defaultSource() { return pactl({QStringLiteral("get-default-source")}).trimmed(); }

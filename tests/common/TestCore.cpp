@@ -55,6 +55,6 @@ void writeFile(const QString& file, const QByteArray& bytes) {
 std::optional<QString> pactl(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral("pactl"), args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  if (!processEnds(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
   return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }

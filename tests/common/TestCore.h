@@ -5,6 +5,7 @@
 // of the main program's logic link only this (and no widget).
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -16,6 +17,12 @@
 // machine may take many seconds. A wait ends as soon as its event comes; the
 // bound only turns a hang into a failure.
 constexpr int kTestWaitMs = 30000;
+
+// Waits until a process the test started has ended, however long a busy
+// machine makes it take (a reader of a 40,000-row workbook, a compiler):
+// Qt Test's per-function watchdog ends one that hangs, and names the
+// function. False when it could not be started.
+inline bool processEnds(QProcess& p) { return p.waitForFinished(-1); }
 
 // Qt's QTRY_* without a time-out wait 5 s: every test gets the bound above.
 #undef QTRY_VERIFY

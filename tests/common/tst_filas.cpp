@@ -11,7 +11,7 @@ class TstFilas : public QObject {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(SOBRA), {});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(processEnds(p));
     const QString out = QString::fromUtf8(p.readAll());
     QVERIFY2(p.exitCode() != 0, qPrintable(out));
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral(

@@ -81,7 +81,7 @@ class TstConfiabilidade : public QObject {
     QProcess* a = worker(p.databaseFile(), 500, this);
     QProcess* b = worker(p.databaseFile(), 500, this);
     for (QProcess* w : {a, b}) {
-      QVERIFY(w->waitForFinished(120000));
+      QVERIFY(processEnds(*w));
       QVERIFY2(w->exitStatus() == QProcess::NormalExit && w->exitCode() == 0, w->readAllStandardError().constData());
     }
     const QSet<qint64> fromA = numbers(a->readAllStandardOutput());

@@ -82,7 +82,7 @@ class TstBuildSettings : public QObject {
             {QStringLiteral("-S"), testSourceDir(), QStringLiteral("-B"), build, QStringLiteral("-G"),
              QStringLiteral("Ninja"), QStringLiteral("-DCMAKE_CXX_COMPILER_LAUNCHER=") + launcher,
              QStringLiteral("-DCMAKE_C_COMPILER_LAUNCHER=") + launcher});
-    QVERIFY(p.waitForFinished(600000));
+    QVERIFY(processEnds(p));
     QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAll().constData());
 
     const QHash<QString, QString> rules = compileRules(build);

@@ -26,7 +26,7 @@ CheckRun runCheck(const QString& root) {
   QProcess p;
   p.start(QStringLiteral("python3"),
           {testSourceDir() + QStringLiteral("/scripts/check-layers.py"), QStringLiteral("--root"), root});
-  if (!p.waitForFinished(120000)) return {};
+  if (!processEnds(p)) return {};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
@@ -405,7 +405,7 @@ class TstLayering : public QObject {
     cc.setProcessEnvironment(env);
     cc.setWorkingDirectory(entry[QStringLiteral("directory")].toString());
     cc.start(args.takeFirst(), args);
-    if (!cc.waitForFinished(300000)) return {-1, QStringLiteral("compiler did not finish")};
+    if (!processEnds(cc)) return {-1, QStringLiteral("compiler did not finish")};
     return {cc.exitStatus() == QProcess::NormalExit ? cc.exitCode() : -1, QString::fromUtf8(cc.readAllStandardError())};
   }
 

@@ -41,12 +41,12 @@ Run semBuild(const QString& command, int seconds, const QProcessEnvironment& env
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
-// A program's output when it ends with 0 within two minutes, else nullopt.
+// A program's output when it ends with 0, else nullopt.
 std::optional<QString> saida(const QString& program, const QStringList& args) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+  if (!processEnds(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     qWarning().noquote() << program << args << p.readAll();
     return std::nullopt;
   }

@@ -46,7 +46,7 @@ class TstLineInstance : public QObject {
 
     QProcess second;
     start(second, {});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(processEnds(second));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
@@ -55,14 +55,14 @@ class TstLineInstance : public QObject {
     QProcess third;
     start(third, {QStringLiteral("-REBOOT")});
     // The first ends on its own when asked, without being killed.
-    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(processEnds(first));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holder(lockPath()), pid_t(third.processId()), 20000);
     QCOMPARE(third.state(), QProcess::Running);
 
     third.terminate();
-    QVERIFY(third.waitForFinished(20000));
+    QVERIFY(processEnds(third));
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
     QCOMPARE(InstanceLock::holder(lockPath()), pid_t(0));
   }

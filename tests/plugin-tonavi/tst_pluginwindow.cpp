@@ -390,7 +390,7 @@ class TstPlugInWindow : public QObject {
     QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), ::getpid());
     QProcess second;
     second.start(program, {});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(processEnds(second));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 2);
     QCOMPARE(second.readAll(), QByteArray());

@@ -234,7 +234,7 @@ class TstTonaviBox : public QObject {
 
     TonaviBoxX box;
     box.ClosePlugIn();
-    QVERIFY(orphan.waitForFinished(1000));
+    QVERIFY(processEnds(orphan));
     QCOMPARE(InstanceLock::holder(Tonavi::plugInLockPath()), 0);
     QCOMPARE(decoy.state(), QProcess::Running);
     decoy.kill();

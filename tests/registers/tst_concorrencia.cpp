@@ -152,7 +152,7 @@ QVariant coluna(const Registro_& r, const QString& nome, int chave = 4) {
 QString outroBalcao(const QString& banco, const Registro_& r, const QStringList& acao) {
   QProcess p;
   p.start(QStringLiteral(REGISTRO_WORKER), QStringList{banco, r.tabela, r.chave, QStringLiteral("4")} + acao);
-  if (!p.waitForFinished(30000)) return QStringLiteral("timeout");
+  if (!processEnds(p)) return QStringLiteral("timeout");
   return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 

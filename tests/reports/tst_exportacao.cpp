@@ -56,7 +56,7 @@ QJsonObject lePlanilha(const QString& arquivo, int folha = 0) {
   QProcess p;
   p.start(QStringLiteral("/usr/bin/python3"),
           {testSourceDir() + QStringLiteral("/tests/reports/le_planilha.py"), arquivo, QString::number(folha)});
-  if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+  if (!processEnds(p) || p.exitCode() != 0) {
     qWarning() << "le_planilha.py:" << p.readAllStandardError();
     return {};
   }

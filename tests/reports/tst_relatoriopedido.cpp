@@ -456,7 +456,7 @@ class TstRelatorioPedido : public QObject {
     QVERIFY(ReportPrinter::writePdf(r->report(), pdf));
     QProcess t;
     t.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY2(t.waitForFinished(30000) && t.exitCode() == 0, "pdftotext (poppler-utils) failed");
+    QVERIFY2(processEnds(t) && t.exitCode() == 0, "pdftotext (poppler-utils) failed");
     const QString texto = QString::fromUtf8(t.readAllStandardOutput());
     QVERIFY2(texto.contains("Período: De 01/12/2026 a 31/12/2026"), qPrintable(texto));
     QVERIFY2(texto.contains("R$ 25,00"), qPrintable(texto));

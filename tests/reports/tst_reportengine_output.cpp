@@ -83,7 +83,7 @@ ReportLayout longList(const QString& name, int rows) {
 std::optional<QString> toolOutput(const QString& tool, const QStringList& args) {
   QProcess p;
   p.start(tool, args);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+  if (!processEnds(p) || p.exitCode() != 0) {
     qWarning().noquote() << tool << "failed:" << QString::fromLocal8Bit(p.readAllStandardError());
     return std::nullopt;
   }

@@ -32,11 +32,7 @@ Run command(const QStringList& args, const QByteArray& input = {},
   if (!p.waitForStarted(60000)) return {-1, {}, p.errorString()};
   p.write(input);
   p.closeWriteChannel();
-  if (!p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    return {-1, {}, QStringLiteral("did not end")};
-  }
+  if (!processEnds(p)) return {-1, {}, QStringLiteral("did not end")};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
 }

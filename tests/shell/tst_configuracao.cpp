@@ -214,7 +214,7 @@ class TstConfiguracao : public QObject {
       QCOMPARE(boxes[0].style, 0);
       QCOMPARE(boxes[0].title, QStringLiteral("Frumento"));
       other.closeWriteChannel();
-      QVERIFY(other.waitForFinished(10000));
+      QVERIFY(processEnds(other));
       QVERIFY(p.runMain());  // the first copy has ended
     }
   }

@@ -321,7 +321,7 @@ class TstRestauracao : public QObject {
     env.insert(QString::fromLatin1(kExportaPasta), pasta);
     exportacao.setProcessEnvironment(env);
     exportacao.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(exportacao.waitForFinished(60000));
+    QVERIFY(processEnds(exportacao));
     QCOMPARE(exportacao.exitStatus(), QProcess::CrashExit);
     const QStringList deixados = QDir(pasta).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(deixados.size(), 2);
