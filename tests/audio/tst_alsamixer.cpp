@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
@@ -14,12 +13,8 @@ class TstAlsaMixer : public QObject {
  private:
   int m_recording = -1;
 
-  static QString pactl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    processEnds(p);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-  }
+  // The shared pactl's answer, empty when it failed.
+  static QString pactl(const QStringList& args) { return ::pactl(args).value_or(QString()); }
   static QString defaultSource() { return pactl({QStringLiteral("get-default-source")}).trimmed(); }
   // The server's raw volume of its default input (65536 is 100 %).
   static int serverVolume() {
