@@ -1,12 +1,13 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+
+#include "platform/TitleRoom.h"
 
 namespace {
 QString g_title = QStringLiteral("Frumento");
@@ -17,15 +18,11 @@ QQueue<int> g_answers;
 QList<QPointer<QMessageBox>> g_abertas;
 
 int espera(QMessageBox& mb) {
-  // The title does not widen a box: a long one, in the title bar's bold
-  // letters beside its buttons, would be cut. (The box lays itself out
-  // again at each change, so this comes last.)
-  QFont titleFont = mb.font();
-  titleFont.setBold(true);
-  const QFontMetrics letters(titleFont);
+  // The title does not widen a box. (The box lays itself out again at each
+  // change, so this comes last.)
   if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
-    grid->addItem(new QSpacerItem(letters.horizontalAdvance(mb.windowTitle()) + 6 * letters.height(), 0),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(new QSpacerItem(titleRoom(mb.font(), mb.windowTitle()), 0), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   g_abertas.append(&mb);
   const int r = mb.exec();
   g_abertas.removeAll(&mb);

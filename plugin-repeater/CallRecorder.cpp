@@ -196,8 +196,10 @@ void CallRecorder::chooseKind(QString* kind, QString* shownCaller) {
     if (c.CallerDdd.isEmpty()) c.CallerDdd = c.ReservedDdd;
   }
   if (!c.CallerNumber.isEmpty() && shownCaller->isEmpty()) *shownCaller = u'(' + c.CallerDdd + u')' + c.CallerNumber;
-  // The keys of a caller sequence still coming in name no outgoing call.
-  if (c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.receivingCallerSequence()) {
+  // The keys of a caller sequence still coming in name no outgoing call,
+  // nor does the keys' box of an identified call whose caller withheld the
+  // number (line 2 shows "A" there after an FSK record): it was received.
+  if (c.CallerNumber.isEmpty() && c.DialledNumber.isEmpty() && !c.receivingCallerSequence() && !c.Identifying) {
     c.DialledNumber = c.EdSeq;
     c.DialledDdd.clear();
   }
@@ -246,8 +248,11 @@ bool CallRecorder::StartL() {
     file = DayFolder + kindPart + u'-' + timeText(now) + QStringLiteral(".mp3");
   } else {
     // A received call is named after the caller it holds, however it was
-    // identified; any other after what the keys' box shows.
-    QString number = kind == QLatin1String("RECEBIDA") ? shownCaller : call.EdSeq;
+    // identified; a dialled one after what the keys' box shows; an
+    // unidentified one after nothing.
+    QString number = kind == QLatin1String("RECEBIDA")   ? shownCaller
+                     : kind == QLatin1String("EFETUADA") ? call.EdSeq
+                                                         : QString();
     if (number.size() > 1 && number[1] == u'(') number = number.mid(1, 20);
     file = DayFolder + timeText(now) + u'-' + kind + u'-' + number + QStringLiteral(".mp3");
   }

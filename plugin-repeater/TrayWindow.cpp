@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/TitleRoom.h"
 #include "plugin-repeater/EditAlinh.h"
 #include "plugin-repeater/FormA.h"
 #include "plugin-repeater/LineMonitor.h"
@@ -126,6 +127,8 @@ void TFormZeltoPlugInFSK::buildFallbackFace() {
     connect(quit, &QPushButton::clicked, this, &TFormZeltoPlugInFSK::Sair);
     v->addWidget(quit);
     setWindowTitle(lineMonitor().NomeProduto);
+    // Its buttons alone would leave the long name no room in the title bar.
+    setMinimumWidth(titleRoom(font(), windowTitle()));
     move(100, 100);
   }
   showMinimized();

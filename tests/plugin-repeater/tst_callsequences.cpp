@@ -9,12 +9,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "audio/ToneDecoder.h"
 #include "platform/Clock.h"
 #include "plugin-repeater/LineStatus.h"
 #include "plugin-repeater/PairTraits.h"
+#include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
 #include "tests/plugin-repeater/LineTestCase.h"
 #include "tests/plugin-repeater/PairRig.h"
@@ -108,12 +111,25 @@ struct ScriptedPair : SendingPair {
       quiet(128);
     }
   }
-  // A Bell 202 record's half second of sound, then the record.
-  void fskCaller(const QString& number) {
+  // A Bell 202 caller record (MDMF) with the date and either the caller's
+  // number or, in a field of type 4, the reason it is withheld: its half
+  // second of sound, then the record as the line's decoder reads it.
+  bool fskCaller(const QByteArray& number, const QByteArray& withheldReason = QByteArray()) {
+    QByteArray body = QByteArray("\x01\x08", 2) + "12131443";
+    if (!number.isEmpty()) body += char(0x02) + QByteArray(1, char(number.size())) + number;
+    if (!withheldReason.isEmpty()) body += char(0x04) + QByteArray(1, char(withheldReason.size())) + withheldReason;
+    const std::vector<int16_t> sound = linesounds::fskSent(linesounds::callerMessage(0x80, body), 1200, 2200, -10);
+    ToneDecoder decoder;
+    std::vector<DecoderEvent> found;
+    decoder.process(sound.data(), int(sound.size()), 1, &found);
+    const auto record = std::find_if(found.begin(), found.end(),
+                                     [](const DecoderEvent& e) { return e.kind == DecoderEvent::CallerId; });
+    if (record == found.end()) return false;
     for (int t = 0; t < 500; t += kEventMs) event(-10, 1200, 2200);
     for (int line = 1; line <= 2; ++line)
-      pair->status(line)->PTDecoderCallerID(QString(), number, QStringLiteral("12131000"));
+      pair->status(line)->PTDecoderCallerID(record->caller.name, record->caller.callerNumber, record->caller.dateTime);
     quiet(300);
+    return true;
   }
 };
 
@@ -132,7 +148,10 @@ class TstCallSequences : public LineTestCase {
   // 3232-1010 and 3232-1011 (a dial tone, the keys, the pause that
   // completes them); each of F, D, O, Q followed by 18 s of speech. T a
   // dial tone after the call; S the silence that stops its recording;
-  // U an unidentified call's 18 s of speech.
+  // U an unidentified call's 18 s of speech; W and X a Bell 202 caller who
+  // withheld the number (reason "P", private, and "O", out of area), then
+  // 20 s of speech: a received call, never one dialled to the "A" that the
+  // second line's keys' box shows after an FSK record.
   void everyRecordingNamedAfterItsCall_data() {
     QTest::addColumn<int>("pairIndex");
     QTest::addColumn<QString>("calls");
@@ -150,6 +169,11 @@ class TstCallSequences : public LineTestCase {
         {"pOTQT", "EFETUADA-3232-1010 EFETUADA-3232-1011", "EFETUADA-(11)3232-1010 EFETUADA-(11)3232-1011"},
         {"DSUT", "RECEBIDA-(11)98765-4001 NãoIdentificado-", "RECEBIDA-(11)11198765-4001 NãoIdentificado"},
         {"FSUT", "RECEBIDA-(19)8765-4002 NãoIdentificado-", "RECEBIDA-(19)8765-4002 NãoIdentificado"},
+        {"WFT", "NãoIdentificado- RECEBIDA-(19)8765-4002", "NãoIdentificado RECEBIDA-(19)8765-4002"},
+        {"XFT", "NãoIdentificado- RECEBIDA-(19)8765-4002", "NãoIdentificado RECEBIDA-(19)8765-4002"},
+        {"WTDT", "NãoIdentificado- RECEBIDA-(11)98765-4001", "NãoIdentificado RECEBIDA-(11)11198765-4001"},
+        {"XSDT", "NãoIdentificado- RECEBIDA-(11)98765-4001", "NãoIdentificado RECEBIDA-(11)11198765-4001"},
+        {"XOT", "NãoIdentificado- EFETUADA-3232-1010", "NãoIdentificado EFETUADA-(11)3232-1010"},
     };
     for (const auto& row : rows)
       for (int index : {0, 1, 2}) {
@@ -175,8 +199,13 @@ class TstCallSequences : public LineTestCase {
           rig.quiet(c == u'P' ? 2000 : 3000);
           break;
         case 'F':
-          rig.fskCaller(QStringLiteral("11987654002"));
+          QVERIFY(rig.fskCaller("11987654002"));
           rig.voice(18000);
+          break;
+        case 'W':
+        case 'X':
+          QVERIFY(rig.fskCaller(QByteArray(), c == u'W' ? "P" : "O"));
+          rig.voice(20000);
           break;
         case 'D':
           rig.keys(QStringLiteral("A111987654001C"));
