@@ -9,12 +9,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Ajustes.h"
 #include "core/Configuracao.h"
@@ -23,6 +26,7 @@
 #include "core/Sincronizacao.h"
 #include "core/Texto.h"
 #include "platform/Cp1252.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProfileIni.h"
 
 namespace {
@@ -55,6 +59,8 @@ constexpr std::array<Key, 12> kKeys{{
 
 // The program reads at most this many characters of a value.
 constexpr int kMaxValue = 254;
+// How long a run waits for another on the same folder, in milliseconds.
+constexpr int kWaitForAnotherRun = 10000;
 // What the login boxes take.
 constexpr int kMaxUser = 12;
 constexpr int kMaxPassword = 8;
@@ -299,7 +305,8 @@ QString listed(const QStringList& files) {
 // What a run stopped midway (killed, a power cut) left beside `targets`:
 // one stopped after its marker is finished, one stopped before it is
 // undone, and the files left over are removed; says which. False, with
-// the reason told, when the files could not be put right.
+// the reason told, when the files could not be put right. Only while no
+// other run can be at work on them.
 bool putRight(const QStringList& targets, const QString& marker) {
   const QString folder = QFileInfo(marker).absolutePath();
   QStringList found;
@@ -407,10 +414,6 @@ int main(int argc, char** argv) {
     fail(QStringLiteral("%1 does not exist").arg(file));
     return 1;
   }
-  const QString ajustes = Ajustes::arquivo();
-  const QString marker = QFileInfo(file).absolutePath() + QStringLiteral("/frumento-config.troca");
-  if (!putRight({file, ajustes}, marker)) return 1;
-
   QList<QPair<QString, QString>> values;
   QStringList refused;
   for (const Key& k : kKeys) {
@@ -445,6 +448,38 @@ int main(int argc, char** argv) {
     fail(QStringLiteral("nothing was written"));
     return 1;
   }
+
+  // Runs on one folder take turns, from the repair of a stopped run to the
+  // last key printed: each uses the same names beside the files.
+  const bool writes = !values.isEmpty() || cli.isSet(support);
+  const QString configFolder = QFileInfo(file).absolutePath();
+  const QString lockFile = configFolder + QStringLiteral("/frumento-config.lock");
+  InstanceLock lock(lockFile);
+  if (!lock.acquire() && lock.error() == EWOULDBLOCK) {
+    err() << "frumento-config: another run is at work on " << configFolder << ": waiting for it" << Qt::endl;
+    lock.acquireBy(QDeadlineTimer(kWaitForAnotherRun));
+  }
+  if (!lock.held()) {
+    const QString outcome = writes ? QStringLiteral("nothing was written") : QStringLiteral("nothing was read");
+    if (lock.error() == EWOULDBLOCK) {
+      const pid_t holder = InstanceLock::holder(lockFile);
+      fail(QStringLiteral("another run%1 is still at work on %2 after %3 seconds: %4; try again once it has ended")
+               .arg(holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString(), configFolder)
+               .arg(kWaitForAnotherRun / 1000)
+               .arg(outcome));
+      return 1;
+    }
+    // Where this user cannot make the lock, the keys are read as they
+    // stand, and what a stopped run left is not touched.
+    if (writes || (lock.error() != EACCES && lock.error() != EROFS)) {
+      fail(QStringLiteral("could not take %1 (%2): %3")
+               .arg(lockFile, QString::fromLocal8Bit(std::strerror(lock.error())), outcome));
+      return 1;
+    }
+  }
+  const QString ajustes = Ajustes::arquivo();
+  const QString marker = configFolder + QStringLiteral("/frumento-config.troca");
+  if (lock.held() && !putRight({file, ajustes}, marker)) return 1;
 
   QStringList targets;
   if (!values.isEmpty()) targets.append(file);
