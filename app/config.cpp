@@ -10,8 +10,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
@@ -302,6 +304,20 @@ QString listed(const QStringList& files) {
   return names.join(QStringLiteral(", "));
 }
 
+// The temporaries through which a new copy is written (name.XXXXXX, a
+// random suffix) that are in the folder now.
+QStringList temporariesOf(const QStringList& copies) {
+  QStringList found;
+  for (const QString& copy : copies) {
+    const QFileInfo info(copy);
+    const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString& f : QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (name.match(f).hasMatch()) found.append(info.absolutePath() + u'/' + f);
+  }
+  return found;
+}
+
 // What a run stopped midway (killed, a power cut) left beside `targets`:
 // one stopped after its marker is finished, one stopped before it is
 // undone, and the files left over are removed; says which. False, with
@@ -309,11 +325,15 @@ QString listed(const QStringList& files) {
 // other run can be at work on them.
 bool putRight(const QStringList& targets, const QString& marker) {
   const QString folder = QFileInfo(marker).absolutePath();
-  QStringList found;
-  for (const QString& t : targets)
+  QStringList found, copies;
+  for (const QString& t : targets) {
     for (const QString& f : {t + kNew, t + kKept})
       if (QFileInfo::exists(f)) found.append(f);
+    copies.append(t + kNew);
+  }
   if (QFileInfo::exists(marker + kNew)) found.append(marker + kNew);
+  const QStringList temporaries = temporariesOf(copies);
+  found.append(temporaries);
   const bool committed = QFileInfo::exists(marker);
   if (!committed && found.isEmpty()) return true;
   auto move = [](const QString& from, const QString& to) {
@@ -337,8 +357,8 @@ bool putRight(const QStringList& targets, const QString& marker) {
                                   "was stopped while it replaced its files: it is finished now, the new %1 "
                                   "put in place")
                                   .arg(listed(placed));
-  } else if (std::any_of(targets.begin(), targets.end(),
-                         [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
+  } else if (!temporaries.isEmpty() || std::any_of(targets.begin(), targets.end(),
+                                                   [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
     // Nothing replaced yet, or (by a run that kept no marker) some files
     // only: each gets back what it held before that run.
     for (const QString& t : targets)

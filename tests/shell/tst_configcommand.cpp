@@ -345,6 +345,10 @@ class TstConfigCommand : public QObject {
     QTest::addColumn<QString>("stopAt");
     QTest::addColumn<int>("nth");        // the n-th such call
     QTest::addColumn<bool>("finished");  // else undone
+    // The copies are written through temporaries beside them: the third
+    // rename puts the login's (its second key) in place.
+    QTest::newRow("at the third rename, from the login's temporary")
+        << "rename:/Configuracao/Ajustes.ini.novo" << 2 << false;
     QTest::newRow("between the two renames") << "rename:/Configuracao/Ajustes.ini" << 1 << true;
     QTest::newRow("before the first rename") << "rename:/Configuracao/Configuracao.ini" << 1 << true;
     QTest::newRow("before any file was replaced") << "link:.ini.anterior" << 1 << false;
@@ -368,6 +372,10 @@ class TstConfigCommand : public QObject {
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
     QVERIFY2(next.err.contains(QStringLiteral("an earlier run")), qPrintable(next.err));
     QVERIFY2(next.err.contains(finished ? QStringLiteral("finished") : QStringLiteral("undone")), qPrintable(next.err));
+    // Each file left is named, but a new copy put in place, named by its file.
+    for (const QString& name : left)
+      QVERIFY2(next.err.contains(name) || (finished && name.endsWith(QStringLiteral(".novo"))),
+               qPrintable(name + QStringLiteral(": ") + next.err));
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), kFilesAtRest);
     QCOMPARE(ProfileIni::read(f.program.configFile(), "Geral", "2"),
              finished ? scrambled(QStringLiteral("NOVA PIZZARIA")) : companyBefore);
