@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
@@ -86,7 +87,8 @@ QString characterName(QChar c) {
     case 0:
       return QStringLiteral("a null character");
     default:
-      return QStringLiteral("the control character U+%1")
+      return (c.category() == QChar::Other_Control ? QStringLiteral("the control character U+%1")
+                                                   : QStringLiteral("the invisible character U+%1"))
           .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
   }
 }
@@ -418,7 +420,13 @@ int main(int argc, char** argv) {
           .arg(kMaxPassword),
       QStringLiteral("user"));
   cli.addOption(support);
-  cli.process(app);
+  // The system's decoding of the arguments drops a leading U+FEFF, which
+  // would store a value other than the one given: it is kept, and refused.
+  QStringList arguments;
+  QStringDecoder decode(QStringDecoder::System,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  for (int i = 0; i < argc; ++i) arguments.append(decode(argv[i]));
+  cli.process(arguments);
   // Most likely a password, which is not repeated where others may read it.
   if (!cli.positionalArguments().isEmpty()) {
     fail(
@@ -450,10 +458,18 @@ int main(int argc, char** argv) {
   QString user, password;
   if (cli.isSet(support)) {
     user = asTheLoginBoxesTakeIt(cli.value(support));
+    const auto unseen = std::find_if(user.cbegin(), user.cend(), [](QChar c) {
+      return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
     if (user.isEmpty() || user.size() > kMaxUser)
       refused.append(QStringLiteral("--support-login: the user name must have 1 to %1 characters (%2 given)")
                          .arg(kMaxUser)
                          .arg(user.size()));
+    else if (unseen != user.cend())
+      // Nobody could type it in the login box.
+      refused.append(QStringLiteral("--support-login: character %1 of the user name is %2: leave it out")
+                         .arg(unseen - user.cbegin() + 1)
+                         .arg(characterName(*unseen)));
     else {
       password = asTheLoginBoxesTakeIt(readSecretLine());
       // A login longer than its box could never be typed.

@@ -215,6 +215,12 @@ class TstConfigCommand : public QObject {
     QTest::newRow("no-break space at the end") << QStringList{"--company", QStringLiteral("PIZZARIA\u00a0")} << true
                                                << "--company: the value begins or ends with a blank";
     QTest::newRow("outside Windows-1252") << QStringList{"--owner", "Łucja"} << true << "Windows-1252";
+    // Invisible, and no character of the code page: refused like U+200B.
+    QTest::newRow("zero-width no-break space first") << QStringList{"--company", QStringLiteral("\uFEFFPIZZA")} << true
+                                                     << "--company: only characters of Windows-1252";
+    QTest::newRow("zero-width no-break space in the support login")
+        << QStringList{"--support-login", QStringLiteral("\uFEFFMARIA")} << true
+        << "--support-login: character 1 of the user name is the invisible character U+FEFF";
     QTest::newRow("255 characters") << QStringList{"--owner", QString(255, u'x')} << true << "at most 254 characters";
     QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true << "colour";
     // The program switches caller ID on and copies at exit for "S" alone.
