@@ -9,12 +9,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Ajustes.h"
 #include "core/Configuracao.h"
@@ -23,6 +29,7 @@
 #include "core/Sincronizacao.h"
 #include "core/Texto.h"
 #include "platform/Cp1252.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProfileIni.h"
 
 namespace {
@@ -55,6 +62,8 @@ constexpr std::array<Key, 12> kKeys{{
 
 // The program reads at most this many characters of a value.
 constexpr int kMaxValue = 254;
+// How long a run waits for another on the same folder, in milliseconds.
+constexpr int kWaitForAnotherRun = 10000;
 // What the login boxes take.
 constexpr int kMaxUser = 12;
 constexpr int kMaxPassword = 8;
@@ -78,7 +87,8 @@ QString characterName(QChar c) {
     case 0:
       return QStringLiteral("a null character");
     default:
-      return QStringLiteral("the control character U+%1")
+      return (c.category() == QChar::Other_Control ? QStringLiteral("the control character U+%1")
+                                                   : QStringLiteral("the invisible character U+%1"))
           .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
   }
 }
@@ -296,17 +306,36 @@ QString listed(const QStringList& files) {
   return names.join(QStringLiteral(", "));
 }
 
+// The temporaries through which a new copy is written (name.XXXXXX, a
+// random suffix) that are in the folder now.
+QStringList temporariesOf(const QStringList& copies) {
+  QStringList found;
+  for (const QString& copy : copies) {
+    const QFileInfo info(copy);
+    const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString& f : QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (name.match(f).hasMatch()) found.append(info.absolutePath() + u'/' + f);
+  }
+  return found;
+}
+
 // What a run stopped midway (killed, a power cut) left beside `targets`:
 // one stopped after its marker is finished, one stopped before it is
 // undone, and the files left over are removed; says which. False, with
-// the reason told, when the files could not be put right.
+// the reason told, when the files could not be put right. Only while no
+// other run can be at work on them.
 bool putRight(const QStringList& targets, const QString& marker) {
   const QString folder = QFileInfo(marker).absolutePath();
-  QStringList found;
-  for (const QString& t : targets)
+  QStringList found, copies;
+  for (const QString& t : targets) {
     for (const QString& f : {t + kNew, t + kKept})
       if (QFileInfo::exists(f)) found.append(f);
+    copies.append(t + kNew);
+  }
   if (QFileInfo::exists(marker + kNew)) found.append(marker + kNew);
+  const QStringList temporaries = temporariesOf(copies);
+  found.append(temporaries);
   const bool committed = QFileInfo::exists(marker);
   if (!committed && found.isEmpty()) return true;
   auto move = [](const QString& from, const QString& to) {
@@ -330,8 +359,8 @@ bool putRight(const QStringList& targets, const QString& marker) {
                                   "was stopped while it replaced its files: it is finished now, the new %1 "
                                   "put in place")
                                   .arg(listed(placed));
-  } else if (std::any_of(targets.begin(), targets.end(),
-                         [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
+  } else if (!temporaries.isEmpty() || std::any_of(targets.begin(), targets.end(),
+                                                   [](const QString& t) { return QFileInfo::exists(t + kNew); })) {
     // Nothing replaced yet, or (by a run that kept no marker) some files
     // only: each gets back what it held before that run.
     for (const QString& t : targets)
@@ -391,7 +420,13 @@ int main(int argc, char** argv) {
           .arg(kMaxPassword),
       QStringLiteral("user"));
   cli.addOption(support);
-  cli.process(app);
+  // The system's decoding of the arguments drops a leading U+FEFF, which
+  // would store a value other than the one given: it is kept, and refused.
+  QStringList arguments;
+  QStringDecoder decode(QStringDecoder::System,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  for (int i = 0; i < argc; ++i) arguments.append(decode(argv[i]));
+  cli.process(arguments);
   // Most likely a password, which is not repeated where others may read it.
   if (!cli.positionalArguments().isEmpty()) {
     fail(
@@ -407,10 +442,6 @@ int main(int argc, char** argv) {
     fail(QStringLiteral("%1 does not exist").arg(file));
     return 1;
   }
-  const QString ajustes = Ajustes::arquivo();
-  const QString marker = QFileInfo(file).absolutePath() + QStringLiteral("/frumento-config.troca");
-  if (!putRight({file, ajustes}, marker)) return 1;
-
   QList<QPair<QString, QString>> values;
   QStringList refused;
   for (const Key& k : kKeys) {
@@ -427,10 +458,18 @@ int main(int argc, char** argv) {
   QString user, password;
   if (cli.isSet(support)) {
     user = asTheLoginBoxesTakeIt(cli.value(support));
+    const auto unseen = std::find_if(user.cbegin(), user.cend(), [](QChar c) {
+      return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
     if (user.isEmpty() || user.size() > kMaxUser)
       refused.append(QStringLiteral("--support-login: the user name must have 1 to %1 characters (%2 given)")
                          .arg(kMaxUser)
                          .arg(user.size()));
+    else if (unseen != user.cend())
+      // Nobody could type it in the login box.
+      refused.append(QStringLiteral("--support-login: character %1 of the user name is %2: leave it out")
+                         .arg(unseen - user.cbegin() + 1)
+                         .arg(characterName(*unseen)));
     else {
       password = asTheLoginBoxesTakeIt(readSecretLine());
       // A login longer than its box could never be typed.
@@ -445,6 +484,38 @@ int main(int argc, char** argv) {
     fail(QStringLiteral("nothing was written"));
     return 1;
   }
+
+  // Runs on one folder take turns, from the repair of a stopped run to the
+  // last key printed: each uses the same names beside the files.
+  const bool writes = !values.isEmpty() || cli.isSet(support);
+  const QString configFolder = QFileInfo(file).absolutePath();
+  const QString lockFile = configFolder + QStringLiteral("/frumento-config.lock");
+  InstanceLock lock(lockFile);
+  if (!lock.acquire() && lock.error() == EWOULDBLOCK) {
+    err() << "frumento-config: another run is at work on " << configFolder << ": waiting for it" << Qt::endl;
+    lock.acquireBy(QDeadlineTimer(kWaitForAnotherRun));
+  }
+  if (!lock.held()) {
+    const QString outcome = writes ? QStringLiteral("nothing was written") : QStringLiteral("nothing was read");
+    if (lock.error() == EWOULDBLOCK) {
+      const pid_t holder = InstanceLock::holder(lockFile);
+      fail(QStringLiteral("another run%1 is still at work on %2 after %3 seconds: %4; try again once it has ended")
+               .arg(holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString(), configFolder)
+               .arg(kWaitForAnotherRun / 1000)
+               .arg(outcome));
+      return 1;
+    }
+    // Where this user cannot make the lock, the keys are read as they
+    // stand, and what a stopped run left is not touched.
+    if (writes || (lock.error() != EACCES && lock.error() != EROFS)) {
+      fail(QStringLiteral("could not take %1 (%2): %3")
+               .arg(lockFile, QString::fromLocal8Bit(std::strerror(lock.error())), outcome));
+      return 1;
+    }
+  }
+  const QString ajustes = Ajustes::arquivo();
+  const QString marker = configFolder + QStringLiteral("/frumento-config.troca");
+  if (lock.held() && !putRight({file, ajustes}, marker)) return 1;
 
   QStringList targets;
   if (!values.isEmpty()) targets.append(file);

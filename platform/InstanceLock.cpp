@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 
 quint64 processStartTime(pid_t pid) {
@@ -27,18 +28,32 @@ bool InstanceLock::acquire() {
   if (m_fd >= 0) return true;
   const QByteArray name = QFile::encodeName(m_path);
   const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    m_error = errno;
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    m_error = errno;
     ::close(fd);
     return false;
   }
   const pid_t pid = ::getpid();
   const QByteArray record = QByteArray::number(pid) + ' ' + QByteArray::number(processStartTime(pid)) + '\n';
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, record.constData(), record.size(), 0) != record.size()) {
+    m_error = errno;
     ::close(fd);
     return false;
   }
   m_fd = fd;
+  m_error = 0;
+  return true;
+}
+
+bool InstanceLock::acquireBy(const QDeadlineTimer& deadline) {
+  while (!acquire()) {
+    if (m_error != EWOULDBLOCK || deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // A lock file that one process holds while it runs (an advisory lock on the
@@ -17,6 +18,11 @@ class InstanceLock {
 
   // True when this object holds the lock now (taken here or before).
   bool acquire();
+  // Tries again while another process holds the lock, until the deadline.
+  bool acquireBy(const QDeadlineTimer& deadline);
+  // The errno of the last acquire that failed: EWOULDBLOCK while another
+  // process holds the lock.
+  int error() const { return m_error; }
   void release();
   bool held() const { return m_fd >= 0; }
 
@@ -26,6 +32,7 @@ class InstanceLock {
  private:
   QString m_path;
   int m_fd = -1;
+  int m_error = 0;
 };
 
 // The start time of a running process (clock ticks since boot), 0 when it

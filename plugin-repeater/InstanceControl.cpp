@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <csignal>
 
 #include "platform/InstanceLock.h"
@@ -14,19 +13,6 @@ QString lineMonitorLockPath(QString* why) {
   return QDir(folder).filePath(QStringLiteral("PlugInZeltoRepeater.lock"));
 }
 
-namespace {
-
-// Takes the lock once its holder is gone, polling until the deadline.
-bool acquireBy(InstanceLock& lock, const QDeadlineTimer& deadline) {
-  while (!lock.acquire()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
-}  // namespace
-
 InstanceStart takeInstance(InstanceLock& lock, const QString& path, bool reboot, int askMs, int killMs) {
   if (path.isEmpty()) return InstanceStart::NoLock;
   if (lock.acquire()) return InstanceStart::Started;
@@ -34,9 +20,9 @@ InstanceStart takeInstance(InstanceLock& lock, const QString& path, bool reboot,
 
   const pid_t first = InstanceLock::holder(path);
   if (first > 0) ::kill(first, SIGTERM);
-  if (acquireBy(lock, QDeadlineTimer(askMs))) return InstanceStart::Started;
+  if (lock.acquireBy(QDeadlineTimer(askMs))) return InstanceStart::Started;
   // Only the very process the lock still records, never a reused id.
   const pid_t still = InstanceLock::holder(path);
   if (still > 0 && still == first) ::kill(still, SIGKILL);
-  return acquireBy(lock, QDeadlineTimer(killMs)) ? InstanceStart::Started : InstanceStart::NotReplaced;
+  return lock.acquireBy(QDeadlineTimer(killMs)) ? InstanceStart::Started : InstanceStart::NotReplaced;
 }

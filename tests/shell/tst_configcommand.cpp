@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <array>
+#include <csignal>
 
 #include "core/Autoridade.h"
 #include "core/Globals.h"
@@ -24,17 +30,52 @@ struct Run {
   QString err;
 };
 
-Run command(const QStringList& args, const QByteArray& input = {},
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-  QProcess p;
+// Starts the command; its run is read with ended().
+bool start(QProcess& p, const QStringList& args, const QByteArray& input = {},
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   p.setProcessEnvironment(env);
   p.start(testBinaryDir() + QStringLiteral("/Frumento/frumento-config"), args);
-  if (!p.waitForStarted(60000)) return {-1, {}, p.errorString()};
+  if (!p.waitForStarted(60000)) return false;
   p.write(input);
   p.closeWriteChannel();
+  return true;
+}
+
+Run ended(QProcess& p) {
+  if (p.state() == QProcess::NotRunning && p.error() == QProcess::FailedToStart) return {-1, {}, p.errorString()};
   if (!processEnds(p)) return {-1, {}, QStringLiteral("did not end")};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+Run command(const QStringList& args, const QByteArray& input = {},
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  QProcess p;
+  start(p, args, input, env);
+  return ended(p);
+}
+
+// The command's environment that stops it at a call (see stop_at_call.c).
+QProcessEnvironment stoppingAt(const QString& call, int nth = 1, const QString& how = QStringLiteral("kill")) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STOP_AT_CALL));
+  env.insert(QStringLiteral("FRUMENTO_STOP_AT"), call);
+  env.insert(QStringLiteral("FRUMENTO_STOP_AT_CALL"), QString::number(nth));
+  env.insert(QStringLiteral("FRUMENTO_STOP_HOW"), how);
+  // Under AddressSanitizer the command's own runtime would refuse to
+  // come second.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+  return env;
+}
+
+// Whether a process is stopped (by a signal), as /proc tells.
+bool isStopped(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray stat = f.readAll();
+  const qsizetype close = stat.lastIndexOf(')');
+  return close > 0 && stat.mid(close + 2, 1) == "T";
 }
 
 // The scrambled form as the configuration file stores it: each character's
@@ -50,6 +91,18 @@ QString fileText(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
+
+// A program folder whose Ajustes.ini holds the support login JOANA, ANTIGA.
+struct FolderWithLogin {
+  TestProgram program;
+  QString folder = program.folder() + QStringLiteral("/Configuracao");
+  QStringList base{QStringLiteral("--folder"), program.folder()};
+  Run login = command(base + QStringList{"--support-login", "joana"}, "antiga\n");
+};
+
+// The files of a folder between runs.
+const QStringList kFilesAtRest{QStringLiteral("Ajustes.ini"), QStringLiteral("Configuracao.ini"),
+                               QStringLiteral("frumento-config.lock")};
 
 }  // namespace
 
@@ -162,6 +215,12 @@ class TstConfigCommand : public QObject {
     QTest::newRow("no-break space at the end") << QStringList{"--company", QStringLiteral("PIZZARIA\u00a0")} << true
                                                << "--company: the value begins or ends with a blank";
     QTest::newRow("outside Windows-1252") << QStringList{"--owner", "Łucja"} << true << "Windows-1252";
+    // Invisible, and no character of the code page: refused like U+200B.
+    QTest::newRow("zero-width no-break space first") << QStringList{"--company", QStringLiteral("\uFEFFPIZZA")} << true
+                                                     << "--company: only characters of Windows-1252";
+    QTest::newRow("zero-width no-break space in the support login")
+        << QStringList{"--support-login", QStringLiteral("\uFEFFMARIA")} << true
+        << "--support-login: character 1 of the user name is the invisible character U+FEFF";
     QTest::newRow("255 characters") << QStringList{"--owner", QString(255, u'x')} << true << "at most 254 characters";
     QTest::newRow("not a key") << QStringList{"--colour", "azul"} << true << "colour";
     // The program switches caller ID on and copies at exit for "S" alone.
@@ -216,8 +275,7 @@ class TstConfigCommand : public QObject {
     QVERIFY2(r.err.contains(readOnly) && r.err.contains(QStringLiteral("read-only")), qPrintable(r.err));
     QCOMPARE(fileText(p.configFile()), config);
     QCOMPARE(fileText(ajustes), ajustesAntes);
-    QCOMPARE(QDir(p.folder() + QStringLiteral("/Configuracao")).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("Ajustes.ini"), QStringLiteral("Configuracao.ini")}));
+    QCOMPARE(QDir(p.folder() + QStringLiteral("/Configuracao")).entryList(QDir::Files | QDir::Hidden), kFilesAtRest);
     QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("JOANA"), QStringLiteral("ANTIGA")));
   }
 
@@ -237,6 +295,7 @@ class TstConfigCommand : public QObject {
                           "segredo\n");
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(modoDe(ajustes), 0600);
+    QCOMPARE(modoDe(p.folder() + QStringLiteral("/Configuracao/frumento-config.lock")), 0600);
     QCOMPARE(modoDe(p.configFile()), configMode);
     QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("SEGREDO")));
     QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "2"), scrambled(QStringLiteral("NOVA PIZZARIA")));
@@ -290,49 +349,145 @@ class TstConfigCommand : public QObject {
   // whole) or undoes it, says which, and leaves no file behind.
   void killedRunIsPutRight_data() {
     QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<int>("nth");        // the n-th such call
     QTest::addColumn<bool>("finished");  // else undone
-    QTest::newRow("between the two renames") << "rename:/Configuracao/Ajustes.ini" << true;
-    QTest::newRow("before the first rename") << "rename:/Configuracao/Configuracao.ini" << true;
-    QTest::newRow("before any file was replaced") << "link:.ini.anterior" << false;
+    // The copies are written through temporaries beside them: the third
+    // rename puts the login's (its second key) in place.
+    QTest::newRow("at the third rename, from the login's temporary")
+        << "rename:/Configuracao/Ajustes.ini.novo" << 2 << false;
+    QTest::newRow("between the two renames") << "rename:/Configuracao/Ajustes.ini" << 1 << true;
+    QTest::newRow("before the first rename") << "rename:/Configuracao/Configuracao.ini" << 1 << true;
+    QTest::newRow("before any file was replaced") << "link:.ini.anterior" << 1 << false;
   }
   void killedRunIsPutRight() {
     QFETCH(QString, stopAt);
+    QFETCH(int, nth);
     QFETCH(bool, finished);
-    TestProgram p;
-    const QString folder = p.folder() + QStringLiteral("/Configuracao");
-    const QStringList base{QStringLiteral("--folder"), p.folder()};
-    QVERIFY(command(base + QStringList{"--support-login", "joana"}, "antiga\n").exitCode == 0);
-    const QString companyBefore = ProfileIni::read(p.configFile(), "Geral", "2");
+    const FolderWithLogin f;
+    QVERIFY2(f.login.exitCode == 0, qPrintable(f.login.err));
+    const QString companyBefore = ProfileIni::read(f.program.configFile(), "Geral", "2");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STOP_AT_CALL));
-    env.insert(QStringLiteral("FRUMENTO_STOP_AT"), stopAt);
-    // Under AddressSanitizer the command's own runtime would refuse to
-    // come second.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    const Run killed =
-        command(base + QStringList{"--company", "NOVA PIZZARIA", "--support-login", "maria"}, "nova\n", env);
+    const Run killed = command(f.base + QStringList{"--company", "NOVA PIZZARIA", "--support-login", "maria"}, "nova\n",
+                               stoppingAt(stopAt, nth));
     QCOMPARE(killed.exitCode, -1);
-    QVERIFY(QDir(folder).entryList(QDir::Files).size() > 2);
+    QStringList left = QDir(f.folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : kFilesAtRest) left.removeAll(name);
+    QVERIFY(!left.isEmpty());
 
-    const Run next = command(base + QStringList{"--state", "SP"});
+    const Run next = command(f.base + QStringList{"--state", "SP"});
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
     QVERIFY2(next.err.contains(QStringLiteral("an earlier run")), qPrintable(next.err));
     QVERIFY2(next.err.contains(finished ? QStringLiteral("finished") : QStringLiteral("undone")), qPrintable(next.err));
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral("Ajustes.ini"), QStringLiteral("Configuracao.ini")}));
-    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "2"),
+    // Each file left is named, but a new copy put in place, named by its file.
+    for (const QString& name : left)
+      QVERIFY2(next.err.contains(name) || (finished && name.endsWith(QStringLiteral(".novo"))),
+               qPrintable(name + QStringLiteral(": ") + next.err));
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), kFilesAtRest);
+    QCOMPARE(ProfileIni::read(f.program.configFile(), "Geral", "2"),
              finished ? scrambled(QStringLiteral("NOVA PIZZARIA")) : companyBefore);
-    QCOMPARE(ProfileIni::read(p.configFile(), "Geral", "16"), scrambled(QStringLiteral("SP")));
+    QCOMPARE(ProfileIni::read(f.program.configFile(), "Geral", "16"), scrambled(QStringLiteral("SP")));
     QCOMPARE(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("NOVA")), finished);
     QCOMPARE(Autoridade::ehLoginSuporte(QStringLiteral("JOANA"), QStringLiteral("ANTIGA")), !finished);
-    QCOMPARE(modoDe(folder + QStringLiteral("/Ajustes.ini")), 0600);
+    QCOMPARE(modoDe(f.folder + QStringLiteral("/Ajustes.ini")), 0600);
 
     // Nothing is left to put right.
-    const Run again = command(base);
+    const Run again = command(f.base);
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(!again.err.contains(QStringLiteral("earlier run")), qPrintable(again.err));
+  }
+
+  // Runs on one folder take turns: one that finds another at work waits
+  // for it, then refuses and touches nothing (the other's files are no
+  // leftovers of a stopped run); the other, once on its way again,
+  // finishes.
+  void runAtWorkIsWaitedFor_data() {
+    QTest::addColumn<bool>("byTheCommand");  // else another program holds the lock
+    QTest::addColumn<QStringList>("nextArgs");
+    QTest::addColumn<QString>("nothing");
+    QTest::newRow("a run at work, beside one that writes")
+        << true << QStringList{"--state", "SP"} << "nothing was written";
+    // It would otherwise read, and put right, half a change.
+    QTest::newRow("a run at work, beside one that reads") << true << QStringList{} << "nothing was read";
+    QTest::newRow("the lock held by another program") << false << QStringList{"--state", "SP"} << "nothing was written";
+  }
+  void runAtWorkIsWaitedFor() {
+    QFETCH(bool, byTheCommand);
+    QFETCH(QStringList, nextArgs);
+    QFETCH(QString, nothing);
+    const FolderWithLogin f;
+    QVERIFY2(f.login.exitCode == 0, qPrintable(f.login.err));
+
+    QProcess first;
+    int held = -1;
+    if (byTheCommand) {
+      // Stopped with its new copies beside the files, none yet in place.
+      QVERIFY(start(first, f.base + QStringList{"--company", "NOVA PIZZARIA", "--support-login", "maria"}, "nova\n",
+                    stoppingAt(QStringLiteral("link:.ini.anterior"), 1, QStringLiteral("pause"))));
+      QTRY_VERIFY(isStopped(first.processId()));
+    } else {
+      held = ::open(QFile::encodeName(f.folder + QStringLiteral("/frumento-config.lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      QVERIFY(held >= 0);
+      QCOMPARE(::flock(held, LOCK_EX), 0);
+    }
+    const QStringList filesBefore = QDir(f.folder).entryList(QDir::Files | QDir::Hidden);
+    const QString configBefore = fileText(f.program.configFile());
+    const QString ajustesBefore = fileText(f.folder + QStringLiteral("/Ajustes.ini"));
+
+    const Run next = command(f.base + nextArgs);
+    QCOMPARE(next.exitCode, 1);
+    QVERIFY2(next.err.contains(QStringLiteral("another run")) && next.err.contains(QStringLiteral("still at work")) &&
+                 next.err.contains(nothing),
+             qPrintable(next.err));
+    QVERIFY2(!next.err.contains(QStringLiteral("earlier run")), qPrintable(next.err));
+    QVERIFY(next.out.isEmpty());
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    QCOMPARE(fileText(f.program.configFile()), configBefore);
+    QCOMPARE(fileText(f.folder + QStringLiteral("/Ajustes.ini")), ajustesBefore);
+
+    if (byTheCommand) {
+      QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+      const Run resumed = ended(first);
+      QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err));
+      QCOMPARE(ProfileIni::read(f.program.configFile(), "Geral", "2"), scrambled(QStringLiteral("NOVA PIZZARIA")));
+      QVERIFY(Autoridade::ehLoginSuporte(QStringLiteral("MARIA"), QStringLiteral("NOVA")));
+    } else {
+      ::close(held);
+    }
+    const Run after = command(f.base + QStringList{"--state", "SP"});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+    QVERIFY2(!after.err.contains(QStringLiteral("earlier run")), qPrintable(after.err));
+    QCOMPARE(ProfileIni::read(f.program.configFile(), "Geral", "16"), scrambled(QStringLiteral("SP")));
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), kFilesAtRest);
+  }
+
+  // Two runs started together, each changing its own key: a run that
+  // ends well stored its value, one that says nothing was written stored
+  // none, and neither takes the other for a stopped run.
+  void runsStartedTogether() {
+    TestProgram p;
+    const QStringList base{QStringLiteral("--folder"), p.folder()};
+    for (int i = 0; i < 20; ++i) {
+      const QList<std::array<QString, 3>> pair{
+          {QStringLiteral("--street"), QStringLiteral("4"), QStringLiteral("RUA A %1").arg(i)},
+          {QStringLiteral("--telephone"), QStringLiteral("3"), QStringLiteral("(11) 1111-%1").arg(i)}};
+      QProcess a, b;
+      QVERIFY(start(a, base + QStringList{pair[0][0], pair[0][2]}));
+      QVERIFY(start(b, base + QStringList{pair[1][0], pair[1][2]}));
+      const QList<Run> runs{ended(a), ended(b)};
+      for (int r = 0; r < 2; ++r) {
+        const auto& [option, key, value] = pair[r];
+        const Run& run = runs[r];
+        const QString what = QStringLiteral("pair %1, %2: %3").arg(i).arg(option, run.err);
+        QVERIFY2(!run.err.contains(QStringLiteral("earlier run")), qPrintable(what));
+        const bool stored = ProfileIni::read(p.configFile(), "Geral", key) == scrambled(value);
+        if (run.exitCode == 0)
+          QVERIFY2(stored && run.out.contains(option.mid(2) + u'=' + value), qPrintable(what));
+        else
+          QVERIFY2(run.exitCode > 0 && !stored && run.err.contains(QStringLiteral("nothing was written")),
+                   qPrintable(what));
+      }
+    }
   }
 
   // The password comes on the standard input, in capitals as the login
