@@ -27,7 +27,7 @@ constexpr int kEspera = 30000;
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioLocalizaPedidoWm : public QObject {
+class LocalizaPedidoWmScenario : public QObject {
   Q_OBJECT
   TestProgram* m_p = nullptr;
 
@@ -75,7 +75,7 @@ class CenarioLocalizaPedidoWm : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(b->optNome_Cliente->isChecked() && QApplication::focusWidget() == b->optNome_Cliente,
                              kEspera);
     QVERIFY(b->txtNome_Cliente->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), kEspera);
     // Whole rows in a page, as drawn: a page down moves by that many.
     const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
     QVERIFY(pagina > 2);
@@ -86,7 +86,7 @@ class CenarioLocalizaPedidoWm : public QObject {
         typeUntilReturnRead(QStringLiteral("Tab percent O U Z").split(u' ') + teclas.split(u' '), kEspera);
     QVERIFY2(digitadas.isEmpty(), qPrintable(digitadas));
     // Every key read while the rows are held back, and nothing opened.
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QVERIFY(!frmConsulta_PedidoCarregado());
     QCOMPARE(b->txtNome_Cliente->text(), teclas.contains(QLatin1String("BackSpace")) ? "%OU" : "%OUZ");
     QVERIFY(trava.release());
@@ -103,9 +103,9 @@ class TstLocalizaPedidoWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioLocalizaPedidoWm::keysTakenInTheOrderTyped("), 4);
+    QCOMPARE(saida.count("PASS   : LocalizaPedidoWmScenario::keysTakenInTheOrderTyped("), 4);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioLocalizaPedidoWm, TstLocalizaPedidoWm)
+FRUMENTO_WM_TEST_MAIN(LocalizaPedidoWmScenario, TstLocalizaPedidoWm)
 #include "tst_localizapedido_wm.moc"

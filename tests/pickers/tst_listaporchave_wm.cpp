@@ -33,7 +33,7 @@ QString codigoNoCadastro() {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioListaPorChaveWm : public QObject {
+class ListaPorChaveWmScenario : public QObject {
   Q_OBJECT
   TestProgram* m_p = nullptr;
 
@@ -79,7 +79,7 @@ class CenarioListaPorChaveWm : public QObject {
     ListaView* l = d->lstLista;
     JanelaWm::clicaNo(d->optNome, QPoint(6, d->optNome->height() / 2));
     QTRY_VERIFY_WITH_TIMEOUT(d->optNome->isChecked() && QApplication::focusWidget() == d->txtNome, kEspera);
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), kEspera);
     QCOMPARE(codigoNoCadastro(), QString());
     // Whole rows in a page, as drawn: a page down moves by that many.
     const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
@@ -91,7 +91,7 @@ class CenarioListaPorChaveWm : public QObject {
         typeUntilReturnRead(QStringLiteral("C L I E N T E").split(u' ') + teclas.split(u' '), kEspera);
     QVERIFY2(digitadas.isEmpty(), qPrintable(digitadas));
     // Every key read while the rows are held back, and nothing chosen.
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QCOMPARE(codigoNoCadastro(), QString());
     QCOMPARE(d->txtNome->text(), teclas.contains(QLatin1String("BackSpace")) ? "CLIENT" : "CLIENTE");
     QVERIFY(trava.release());
@@ -108,9 +108,9 @@ class TstListaPorChaveWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioListaPorChaveWm::keysTakenInTheOrderTyped("), 4);
+    QCOMPARE(saida.count("PASS   : ListaPorChaveWmScenario::keysTakenInTheOrderTyped("), 4);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioListaPorChaveWm, TstListaPorChaveWm)
+FRUMENTO_WM_TEST_MAIN(ListaPorChaveWmScenario, TstListaPorChaveWm)
 #include "tst_listaporchave_wm.moc"
