@@ -157,7 +157,7 @@ inline void registraTeclas(const QString& grupo, const char* caixa, const QStrin
 inline bool linhasNaTela(QAbstractItemView* lista) {
   QCoreApplication::processEvents();
   auto* modelo = qobject_cast<ListaSql*>(lista->model());
-  while (modelo && modelo->lendo()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (modelo && modelo->readingFirst()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   lista->viewport()->repaint();
   return lista->model()->rowCount() > 0;
 }
@@ -313,7 +313,7 @@ inline void medeFimDaLista(benchmark::State& state, QAbstractItemView* lista, bo
       tecla(Qt::Key_End);
     QAbstractItemModel* m = lista->model();
     const auto falta = [&] {
-      return (modelo && modelo->aContar()) || m->index(m->rowCount() - 1, 0).data().toString().isEmpty();
+      return (modelo && modelo->countPending()) || m->index(m->rowCount() - 1, 0).data().toString().isEmpty();
     };
     QDeadlineTimer limite(60'000);
     while (falta() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -255,7 +255,7 @@ std::atomic<int> g_conexoes{0};
 // What `f` returns over a connection of its own to the database file, closed
 // and removed whatever happens.
 template <class F>
-auto comConexaoPropria(const QString& arquivoBanco, F&& f) {
+auto withOwnConnection(const QString& arquivoBanco, F&& f) {
   const QString conexao = QStringLiteral("exportacao_%1").arg(++g_conexoes);
   const auto fecha = qScopeGuard([&conexao] {
     QSqlDatabase::database(conexao, false).close();
@@ -268,7 +268,7 @@ auto comConexaoPropria(const QString& arquivoBanco, F&& f) {
 
 qint64 contaExportacaoDoArquivo(const DefinicaoExportacao& d, const QVariantList& parametros,
                                 const QString& arquivoBanco) {
-  return comConexaoPropria(arquivoBanco,
+  return withOwnConnection(arquivoBanco,
                            [&](const QString& conexao) { return contaExportacao(d, parametros, conexao); });
 }
 
@@ -276,7 +276,7 @@ ResultadoExportacao exportaPlanilhaDoArquivo(const DefinicaoExportacao& d, const
                                              const QString& arquivoBanco, const QString& pasta,
                                              std::atomic<qint64>* progresso, const std::atomic<bool>* cancelar,
                                              int linhasPorFolha) {
-  return comConexaoPropria(arquivoBanco, [&](const QString& conexao) {
+  return withOwnConnection(arquivoBanco, [&](const QString& conexao) {
     return exportaPlanilha(d, parametros, conexao, pasta, progresso, cancelar, linhasPorFolha);
   });
 }

@@ -105,11 +105,11 @@ size_t assinatura(const QVariantList& valores) {
 // a server may keep the plan it made while the table was still empty.
 class Comandos {
  public:
-  Comandos(QSqlDatabase db, ServerWatch* vigia, bool servidor)
-      : m_db(std::move(db)), m_vigia(vigia), m_servidor(servidor) {}
+  Comandos(QSqlDatabase db, ServerWatch* watch, bool servidor)
+      : m_db(std::move(db)), m_watch(watch), m_servidor(servidor) {}
 
   QSqlQuery& executa(const QString& sql, const QVariantList& valores, bool reutiliza = true) {
-    ServerWatch::Request espera(m_servidor ? m_vigia : nullptr);
+    ServerWatch::Request espera(m_servidor ? m_watch : nullptr);
     auto& q = m_cache[sql];
     if (!reutiliza) q.reset();
     if (!q) {
@@ -130,7 +130,7 @@ class Comandos {
   AppError erro(const QSqlError& e) const { return m_servidor ? erroServidor(e) : dbError(e); }
 
   QSqlDatabase m_db;
-  ServerWatch* m_vigia;
+  ServerWatch* m_watch;
   bool m_servidor;
   std::map<QString, std::unique_ptr<QSqlQuery>> m_cache;
 };
@@ -139,15 +139,15 @@ class Comandos {
 class CopiaTabela {
  public:
   CopiaTabela(const QString& local, const QString& servidor, const TabelaSincronizada& t, int empresa,
-              ServerWatch* vigia)
-      : m_vigia(vigia),
+              ServerWatch* watch)
+      : m_watch(watch),
         m_localDb(conexao(local)),
         m_servidorDb(conexao(servidor)),
         m_nomeLocal(local),
         m_t(t),
         m_empresa(empresa),
         m_local(m_localDb, nullptr, false),
-        m_servidor(m_servidorDb, vigia, true) {}
+        m_servidor(m_servidorDb, watch, true) {}
 
   QVector<qint64> pendentes() {
     QVector<qint64> ids;
@@ -287,7 +287,7 @@ class CopiaTabela {
           QStringLiteral("SELECT %1 FROM %2 WHERE Id_Empresa = ? AND %3").arg(m_lista, m_t.tabela, filtro), valores,
           false);
       {
-        ServerWatch::Request espera(m_vigia);  // a driver may fetch as it goes
+        ServerWatch::Request espera(m_watch);  // a driver may fetch as it goes
         while (s.next()) --faltam[conteudo(s, false)];
         s.finish();
       }
@@ -338,7 +338,7 @@ class CopiaTabela {
         valores);
   }
 
-  ServerWatch* m_vigia;
+  ServerWatch* m_watch;
   QSqlDatabase m_localDb;
   QSqlDatabase m_servidorDb;
   QString m_nomeLocal;
@@ -389,14 +389,14 @@ void Sincronizacao::SincronizaDados(int empresa) {
     for (int i = 0; i < t.size(); ++i) SincronizaTabela(i + 1, empresa, t[i]);
     QSqlDatabase srv = conexao(m_servidor);
     QSqlQuery q(srv);
-    ServerWatch::Request espera(m_vigia);
+    ServerWatch::Request espera(m_watch);
     if (!q.prepare(QStringLiteral("UPDATE TB_Empresa SET Dt_Sincronizacao = CURRENT_TIMESTAMP WHERE Cd_Empresa = ?")))
       throw erroServidor(q.lastError());
     q.addBindValue(empresa);
     if (!q.exec()) throw erroServidor(q.lastError());
   } catch (const AppError&) {
     // The driver's own words would speak of a lost connection.
-    if (m_vigia && m_vigia->expired()) throw semResposta(m_vigia->seconds());
+    if (m_watch && m_watch->expired()) throw semResposta(m_watch->seconds());
     throw;
   }
 }
@@ -408,7 +408,7 @@ void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincron
   avisa(p);
   QVector<QPair<qint64, size_t>> lidas;
   {
-    CopiaTabela copia(m_local, m_servidor, tabela, empresa, m_vigia);
+    CopiaTabela copia(m_local, m_servidor, tabela, empresa, m_watch);
     const QVector<qint64> ids = copia.pendentes();
     if (ids.isEmpty()) return;
     p.total = ids.size();
@@ -416,7 +416,7 @@ void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincron
     copia.leColunas();
     QSqlDatabase srv = conexao(m_servidor);
     {
-      ServerWatch::Request espera(m_vigia);
+      ServerWatch::Request espera(m_watch);
       if (!srv.transaction()) throw erroServidor(srv.lastError());
     }
     try {
@@ -428,10 +428,10 @@ void Sincronizacao::SincronizaTabela(int passo, int empresa, const TabelaSincron
         p.enviadas += lote.size();
         avisa(p);
       }
-      ServerWatch::Request espera(m_vigia);
+      ServerWatch::Request espera(m_watch);
       if (!srv.commit()) throw erroServidor(srv.lastError());
     } catch (...) {
-      ServerWatch::Request espera(m_vigia);
+      ServerWatch::Request espera(m_watch);
       srv.rollback();
       throw;
     }

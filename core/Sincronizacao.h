@@ -45,7 +45,7 @@ class Sincronizacao {
   void setAviso(std::function<void(const Progresso&)> aviso) { m_aviso = std::move(aviso); }
   // Bounds each request to the hosted server; a run cut by it fails with
   // semResposta().
-  void setVigia(ServerWatch* vigia) { m_vigia = vigia; }
+  void setWatch(ServerWatch* watch) { m_watch = watch; }
   // The failure of a run whose server stopped answering for `segundos`.
   static AppError semResposta(int segundos);
 
@@ -63,5 +63,5 @@ class Sincronizacao {
   QString m_local;
   QString m_servidor;
   std::function<void(const Progresso&)> m_aviso;
-  ServerWatch* m_vigia = nullptr;
+  ServerWatch* m_watch = nullptr;
 };

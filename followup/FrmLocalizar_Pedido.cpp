@@ -163,8 +163,8 @@ void FrmLocalizar_Pedido::montaTela() {
       largura = std::max(largura, lstSelecionar_Pedido->fontMetrics().horizontalAdvance(t) + margem);
     cabecalho->resizeSection(i, largura);
   }
-  lstSelecionar_Pedido->lista()->setOrigemErro(fonte("CarregaLista"));
-  lstSelecionar_Pedido->lista()->setCelula([](const LinhaLista& l, int c, int role) -> QVariant {
+  lstSelecionar_Pedido->lista()->setErrorSource(fonte("CarregaLista"));
+  lstSelecionar_Pedido->lista()->setCell([](const LinhaLista& l, int c, int role) -> QVariant {
     if (role != Qt::DisplayRole) return {};
     const QVariant v = l.value(c);
     if (c == 3) return BuscaPedido::textoData(v);
@@ -206,7 +206,7 @@ void FrmLocalizar_Pedido::montaTela() {
   });
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { escolhe(); });
   connect(lstSelecionar_Pedido, &QAbstractItemView::doubleClicked, this, [this] { CarregaRegistro(); });
-  connect(lstSelecionar_Pedido->lista(), &ListaSql::recarregada, this, [this] {
+  connect(lstSelecionar_Pedido->lista(), &ListaSql::reloaded, this, [this] {
     lstSelecionar_Pedido->setCurrentRow(0);
     mostraTopProdutos();
   });

@@ -146,8 +146,7 @@ void BuscaCliente::refill() {
       o.resumo = o.estatisticas && Cliente::temResumo(conexao);
       o.trechos = Cliente::trechos(busca, texto, conexao);
       o.percorreChave = !o.trechos && busca == Cliente::Busca::Telefone && Cliente::muitos(busca, texto, conexao);
-      ListaSql::Inicio i =
-          ListaSql::abrePorChave(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o), conexao);
+      ListaSql::Inicio i = ListaSql::openByKey(Cliente::lista(busca, texto, o), Cliente::ordemLista(busca, o), conexao);
       // Counted without the statistics, which do not change how many there are.
       i.fonte.conta = [contagem = Cliente::contagem(busca, texto, o.trechos)](const QString& cn) {
         return ValorUnico(contagem.texto, contagem.valores, cn).toLongLong();

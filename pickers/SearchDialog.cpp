@@ -68,8 +68,8 @@ void SearchDialog::montaTela() {
   lstLista->setObjectName(m_def.list);
   for (int i = 0; i < m_def.columns.size(); ++i)
     lstLista->header()->resizeSection(i, twips(m_def.columns[i].widthTwips));
-  lstLista->lista()->setCelula([this](const LinhaLista& l, int c, int role) { return celula(l, c, role); });
-  lstLista->lista()->setOrigemErro(fonte("CarregaLista"));
+  lstLista->lista()->setCell([this](const LinhaLista& l, int c, int role) { return celula(l, c, role); });
+  lstLista->lista()->setErrorSource(fonte("CarregaLista"));
   lstLista->installEventFilter(this);
 
   auto* raiz = new QVBoxLayout(this);
@@ -85,7 +85,7 @@ void SearchDialog::montaTela() {
   connect(btnProcurar1, &QPushButton::clicked, this, [this] { btnProcurar1_Click(); });
   connect(lstLista, &QAbstractItemView::doubleClicked, this, [this] { lst_DblClick(); });
   // Also when a search's rows come from away from the screen.
-  connect(lstLista->lista(), &ListaSql::recarregada, this, [this] {
+  connect(lstLista->lista(), &ListaSql::reloaded, this, [this] {
     lstLista->setCurrentRow(0);
     fitColumns();
   });
@@ -122,7 +122,7 @@ void SearchDialog::refill() {
     lstLista->lista()->reload(
         ListaSql::Abertura([sql = listQuery(), ordem = listOrder(), chave = leChave()](const QString& conexao) {
           chave(conexao);
-          return ListaSql::abrePorChave(sql, ordem, conexao);
+          return ListaSql::openByKey(sql, ordem, conexao);
         }));
   });
 }
@@ -160,7 +160,7 @@ void SearchDialog::fitColumns() {
     total = 0;
     for (int i = 0; i < n; ++i) {
       least[i] = h->sectionSizeHint(i);
-      width[i] = std::max(least[i], lstLista->larguraConteudo(i));
+      width[i] = std::max(least[i], lstLista->contentWidth(i));
       total += width[i];
     }
   };
@@ -175,7 +175,7 @@ void SearchDialog::fitColumns() {
     total = 0;
     for (int i = 0; i < n; ++i) {
       for (char d = '0'; d <= '9' && digitos[i] > 0; ++d)
-        least[i] = std::max(least[i], lstLista->larguraTexto(QString(digitos[i], QChar(d)), i));
+        least[i] = std::max(least[i], lstLista->textWidth(QString(digitos[i], QChar(d)), i));
       width[i] = std::max(width[i], least[i]);
       total += width[i];
     }

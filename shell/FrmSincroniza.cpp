@@ -109,7 +109,7 @@ void FrmSincroniza::SincronizaDados() {
       if (!vigia.open(cfg, servidor))
         throw AppError(kErroBanco, QStringLiteral("Não foi possível conectar ao servidor do backup."));
       Sincronizacao copia(local, servidor);
-      copia.setVigia(&vigia);
+      copia.setWatch(&vigia);
       copia.setAviso([this](const Sincronizacao::Progresso& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { mostraProgresso(p); }, Qt::QueuedConnection);

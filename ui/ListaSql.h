@@ -85,11 +85,11 @@ class ListaSql : public QAbstractTableModel {
   // The rows of sql (a query ending in its ORDER BY), in the order of the
   // result columns ordem (the last unique and never Null; "+" before a name
   // keeps the planner off its index), each page going on by their values.
-  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem);
+  static Fonte byKey(const Localizar::Sql& sql, const QStringList& ordem);
   // The same, its first page read over leitura: an Abertura's work.
-  static Inicio abrePorChave(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura);
+  static Inicio openByKey(const Localizar::Sql& sql, const QStringList& ordem, const QString& leitura);
   // Runs sql over the connection.
-  static Pagina leia(const Localizar::Sql& sql, const QString& conexao);
+  static Pagina readPage(const Localizar::Sql& sql, const QString& conexao);
 
   // Called for each row of a source as it is read, and once its last row has
   // been: the rows the latter returns are shown below it (texts, one per
@@ -97,38 +97,38 @@ class ListaSql : public QAbstractTableModel {
   using AoLer = std::function<void(const LinhaLista&)>;
   using AoFim = std::function<QList<QStringList>()>;
 
-  void setCelula(Celula celula) { m_celula = std::move(celula); }
+  void setCell(Celula celula) { m_cell = std::move(celula); }
   // Where an error of a later page is reported (TrataErro's source).
-  void setOrigemErro(const QString& origem) { m_origemErro = origem; }
+  void setErrorSource(const QString& origem) { m_errorSource = origem; }
 
   // Lists a new source. The rows shown go at once (they no longer answer
   // what is typed); the first page comes when read, and the rows are
-  // counted after it. The next reload or limpa stops the read. An error
+  // counted after it. The next reload or clear stops the read. An error
   // there is reported (TrataErro) and leaves the list empty.
   void reload(Fonte fonte, AoLer aoLer = {}, AoFim aoFim = {});
   // Lists what abre gives: a search that decides how to narrow itself
   // with its first page, over the connection it is given.
   void reload(Abertura abre, AoLer aoLer = {}, AoFim aoFim = {});
   // Whether a first page is being read.
-  bool lendo() const { return m_lendo; }
+  bool readingFirst() const { return m_readingFirst; }
   // Whether any read of the list is under way.
-  bool ocupada() const { return m_ocupada; }
+  bool busy() const { return m_busy; }
   // Calls feito once the first page under way has been listed (or failed),
   // at once when none is: what a key asks of the rows it typed for.
   void whenListed(QObject* contexto, std::function<void()> feito);
   // Empties the list.
-  void limpa();
+  void clear();
   // Waits for the reads under way and lists what they give: for whoever
   // must have the rows now (the screen's keys never do).
-  void espera();
-  // Whether a count is to come (contada then).
-  bool aContar() const { return m_aContar; }
+  void waitForReads();
+  // Whether a count is to come (counted then).
+  bool countPending() const { return m_countPending; }
   // Asks for rows de to ate (inclusive) if they are not in memory; they
   // come later (dataChanged).
   void ensure(int de, int ate);
   // The same, waiting for them.
   void ensureNow(int de, int ate);
-  QString texto(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
+  QString text(int linha, int coluna) const { return data(index(linha, coluna)).toString(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -139,9 +139,9 @@ class ListaSql : public QAbstractTableModel {
 
  signals:
   // A source's first page is listed (at once or from away from the screen).
-  void recarregada();
+  void reloaded();
   // The count has come: rowCount is the whole list.
-  void contada();
+  void counted();
   // The count that was to come failed: the list grows as it is scrolled.
   void countFailed();
 
@@ -149,87 +149,88 @@ class ListaSql : public QAbstractTableModel {
   friend class ListaSqlProbe;
   // A read away from the screen: what it reads, over the connection given,
   // and what it does with the result once back on the screen's thread.
-  using Leitura = std::function<Inicio(const QString& conexao)>;
-  static Fonte porChave(const Localizar::Sql& sql, const QStringList& ordem, const QStringList& colunas);
-  using Aplica = std::function<void(Inicio&)>;
-  struct Lida;
-  struct Contagem;
-  void pede(Leitura leitura, Aplica aplica);
-  void paraLeitura();
-  void aoTerLido();
+  using ReadJob = std::function<Inicio(const QString& conexao)>;
+  static Fonte byKey(const Localizar::Sql& sql, const QStringList& ordem, const QStringList& colunas);
+  using Apply = std::function<void(Inicio&)>;
+  struct ReadResult;
+  struct RunningRead;
+  void request(ReadJob leitura, Apply apply);
+  void stopRead();
+  void onReadDone();
   // What is left to read once a read is done.
-  void segue();
+  void readRest();
   // Lists a source whose first page has been read.
-  void lista(Inicio inicio, AoLer aoLer, AoFim aoFim);
-  void esvazia();
-  void avisaListada();
+  void listFirstPage(Inicio inicio, AoLer aoLer, AoFim aoFim);
+  void clearRows();
+  void notifyListed();
   // Hands the page's rows to aoLer; at the last page, the rows below it.
-  QList<QStringList> le(const Pagina& p);
-  // The count, over a connection of its own; its result comes to aoContar.
-  void iniciaContagem();
-  void paraContagem();
-  void aoContar();
+  QList<QStringList> takeRows(const Pagina& p);
+  // The count, over a connection of its own; its result comes to onCounted.
+  void startCount();
+  void stopCount();
+  void onCounted();
   // Before a count adds many rows to the view: the memory its header will
   // take for them is touched away from the screen, then given back for the
-  // header to take (see aoContar); onTouched lists the count once it is.
+  // header to take (see onCounted); onTouched lists the count once it is.
   // False when there is no memory to touch.
   bool touchMemory(qint64 n);
   void onTouched();
-  void aplica(qint64 n);
+  void applyCount(qint64 n);
   // The rows read below the last one held, above the first, or at de.
-  void poeAbaixo(Pagina& p, int pedidas);
-  void poeAcima(Pagina& p, int pedidas);
-  void poeSalto(Pagina& p, int de, int inicio, bool topo, bool fim);
+  void putBelow(Pagina& p, int pedidas);
+  void putAbove(Pagina& p, int pedidas);
+  void putJump(Pagina& p, int de, int inicio, bool topo, bool fim);
   // Asks for pedidas rows below the last one held (abaixo) or above the
   // first; then keeps the window near row perto (-1: the list grows).
-  void leVizinhas(bool abaixo, int pedidas, int perto);
+  void readNeighbours(bool abaixo, int pedidas, int perto);
   // Asks for the rows of a jump to rows de..ate.
-  void salta(int de, int ate);
+  void jump(int de, int ate);
   // Keeps kJanela rows, those nearest to row perto.
-  void apara(int perto);
+  void trim(int perto);
   // Rows inserted (n > 0) or removed (n < 0) at posicao.
-  void muda(int posicao, int n);
+  void changeRows(int posicao, int n);
   // Reads what the view asked for and did not get.
-  void lePendentes();
+  void readPending();
   // A read that failed: reported, and not asked for again.
-  void falhou(const AppError& e, bool primeira);
-  static void comConexaoPropria(const QString& nome, const QString& arquivo, const std::shared_ptr<Contagem>& contagem,
+  void failed(const AppError& e, bool primeira);
+  static void withOwnConnection(const QString& nome, const QString& arquivo,
+                                const std::shared_ptr<RunningRead>& contagem,
                                 const std::function<void(const QString&)>& leitura);
 
-  QList<Coluna> m_colunas;
-  Fonte m_fonte;
-  Celula m_celula;
-  AoLer m_aoLer;
-  AoFim m_aoFim;
-  QString m_origemErro;
-  QStringList m_nomes;
-  QVector<QVariantList> m_linhas;  // the rows of positions m_inicio onwards
-  QList<QStringList> m_rodape;
-  int m_inicio = 0;
-  int m_total = 0;         // counted: the rows of the list
-  bool m_fim = true;       // no row after the last one held
-  bool m_topo = true;      // no row before the first one held
-  bool m_contado = false;  // rowCount is m_total
-  bool m_aContar = false;  // a count is to come
-  quint64 m_geracao = 0;   // the source listed
-  mutable int m_pendenteDe = -1, m_pendenteAte = -1;
-  bool m_querMais = false;  // the view scrolled to the end of the rows read
-  QFutureWatcher<qint64> m_contagem;
-  QFutureWatcher<void> m_toque;
-  std::shared_ptr<void> m_reserva;  // the memory being touched, given back once it is
-  qint64 m_tocadas = 0;             // the count it was touched for
-  quint64 m_geracaoTocada = 0;      // and the source
+  QList<Coluna> m_columns;
+  Fonte m_source;
+  Celula m_cell;
+  AoLer m_onRow;
+  AoFim m_onEnd;
+  QString m_errorSource;
+  QStringList m_names;
+  QVector<QVariantList> m_rows;  // the rows of positions m_first onwards
+  QList<QStringList> m_footer;
+  int m_first = 0;
+  int m_total = 0;              // counted: the rows of the list
+  bool m_atEnd = true;          // no row after the last one held
+  bool m_atTop = true;          // no row before the first one held
+  bool m_counted = false;       // rowCount is m_total
+  bool m_countPending = false;  // a count is to come
+  quint64 m_generation = 0;     // the source listed
+  mutable int m_pendingFrom = -1, m_pendingTo = -1;
+  bool m_wantsMore = false;  // the view scrolled to the end of the rows read
+  QFutureWatcher<qint64> m_count;
+  QFutureWatcher<void> m_touch;
+  std::shared_ptr<void> m_reserve;  // the memory being touched, given back once it is
+  qint64 m_touchedRows = 0;         // the count it was touched for
+  quint64 m_touchedGeneration = 0;  // and the source
   // A read under way over a connection of its own, stopped when the list
   // goes on to another search.
-  std::shared_ptr<Contagem> m_emCurso;
-  QFutureWatcher<std::shared_ptr<Lida>> m_leitura;
-  std::shared_ptr<Contagem> m_lendoAgora;
-  Aplica m_aplica;
-  bool m_ocupada = false;
-  bool m_lendo = false;
-  QList<std::pair<QPointer<QObject>, std::function<void()>>> m_aoListar;
+  std::shared_ptr<RunningRead> m_counting;
+  QFutureWatcher<std::shared_ptr<ReadResult>> m_read;
+  std::shared_ptr<RunningRead> m_reading;
+  Apply m_apply;
+  bool m_busy = false;
+  bool m_readingFirst = false;
+  QList<std::pair<QPointer<QObject>, std::function<void()>>> m_whenListed;
   quint64 m_id;  // names its connections
   // The list's own reads and counts, each one at a time.
-  QThreadPool m_leituras;
-  QThreadPool m_contagens;
+  QThreadPool m_reads;
+  QThreadPool m_counts;
 };

@@ -1,11 +1,11 @@
 #include "ui/ListaSqlProbe.h"
 
 void ListaSqlProbe::countNow(ListaSql& lista) {
-  lista.espera();
-  if (!lista.m_aContar) return;
-  lista.m_contagem.waitForFinished();
-  lista.aoContar();
-  if (!lista.m_aContar) return;
-  lista.m_toque.waitForFinished();
+  lista.waitForReads();
+  if (!lista.m_countPending) return;
+  lista.m_count.waitForFinished();
+  lista.onCounted();
+  if (!lista.m_countPending) return;
+  lista.m_touch.waitForFinished();
   lista.onTouched();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 // Cells draw no focus of their own: the view draws it around the row.
-class SemFocoNaCelula : public QStyledItemDelegate {
+class NoCellFocus : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -24,9 +24,9 @@ class SemFocoNaCelula : public QStyledItemDelegate {
 }  // namespace
 
 ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
-    : QTableView(parent), m_lista(new ListaSql(colunas, this)) {
-  setModel(m_lista);
-  setItemDelegate(new SemFocoNaCelula(this));
+    : QTableView(parent), m_list(new ListaSql(colunas, this)) {
+  setModel(m_list);
+  setItemDelegate(new NoCellFocus(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -49,24 +49,24 @@ ListaView::ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent)
   v->hide();
   v->setSectionResizeMode(QHeaderView::Fixed);
   v->setMinimumSectionSize(1);
-  ajustaAltura();
-  connect(m_lista, &ListaSql::contada, this, &ListaView::aoContar);
-  connect(m_lista, &ListaSql::countFailed, this, &ListaView::aoContar);
+  fitRowHeight();
+  connect(m_list, &ListaSql::counted, this, &ListaView::onCounted);
+  connect(m_list, &ListaSql::countFailed, this, &ListaView::onCounted);
   // A new search forgets the keys that moved in the rows it replaces (the
   // rows of the one they were typed for keep them); what acts on the row
   // waits for the new rows. A list too short to be counted goes to its end
   // once listed, after the dialog has made its first row current.
-  connect(m_lista, &QAbstractItemModel::modelReset, this, [this] {
-    if (m_lista->lendo()) return;
-    m_aoFim = false;
+  connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
+    if (m_list->readingFirst()) return;
+    m_endAfterCount = false;
     m_waiting.removeIf([](const Waiting& w) { return bool(w.key); });
     if (!m_waiting.isEmpty()) QMetaObject::invokeMethod(this, &ListaView::settle, Qt::QueuedConnection);
   });
   connect(
-      m_lista, &ListaSql::recarregada, this,
+      m_list, &ListaSql::reloaded, this,
       [this] {
         // Not when another search is being read since.
-        if (!m_lista->aContar() && !m_lista->lendo()) aoContar();
+        if (!m_list->countPending() && !m_list->readingFirst()) onCounted();
       },
       Qt::QueuedConnection);
 }
@@ -78,29 +78,29 @@ int ListaView::currentRow() const {
 
 void ListaView::setCurrentRow(int linha) {
   // A row asked for by number is one the list will have once its read lands.
-  if (linha >= m_lista->rowCount()) m_lista->espera();
-  if (linha < 0 || linha >= m_lista->rowCount()) {
+  if (linha >= m_list->rowCount()) m_list->waitForReads();
+  if (linha < 0 || linha >= m_list->rowCount()) {
     setCurrentIndex(QModelIndex());
     return;
   }
-  setCurrentIndex(m_lista->index(linha, 0));
+  setCurrentIndex(m_list->index(linha, 0));
 }
 
 int ListaView::rowCount() const {
-  m_lista->espera();
-  return m_lista->rowCount();
+  m_list->waitForReads();
+  return m_list->rowCount();
 }
 
 QString ListaView::text(int linha, int coluna) const {
-  m_lista->ensureNow(linha, linha);
-  return m_lista->texto(linha, coluna);
+  m_list->ensureNow(linha, linha);
+  return m_list->text(linha, coluna);
 }
 
-bool ListaView::waiting() const { return m_lista->lendo() || m_aoFim || !m_waiting.isEmpty(); }
+bool ListaView::waiting() const { return m_list->readingFirst() || m_endAfterCount || !m_waiting.isEmpty(); }
 
 void ListaView::wait(Waiting w) {
   m_waiting.append(std::move(w));
-  if (m_lista->lendo()) m_lista->whenListed(this, [this] { settle(); });
+  if (m_list->readingFirst()) m_list->whenListed(this, [this] { settle(); });
 }
 
 void ListaView::whenSettled(QObject* contexto, std::function<void()> feito) {
@@ -129,7 +129,7 @@ void ListaView::settle() {
   if (m_settling) return;
   m_settling = true;
   const QPointer<ListaView> vivo(this);
-  while (!m_waiting.isEmpty() && !m_lista->lendo() && !m_aoFim) {
+  while (!m_waiting.isEmpty() && !m_list->readingFirst() && !m_endAfterCount) {
     const Waiting w = m_waiting.takeFirst();
     if (w.key) {
       QTableView::keyPressEvent(w.key.get());
@@ -139,21 +139,21 @@ void ListaView::settle() {
     }
   }
   m_settling = false;
-  if (!m_waiting.isEmpty() && m_lista->lendo()) m_lista->whenListed(this, [this] { settle(); });
+  if (!m_waiting.isEmpty() && m_list->readingFirst()) m_list->whenListed(this, [this] { settle(); });
 }
 
 QModelIndex ListaView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  if (cursorAction == MoveEnd && (m_lista->aContar() || m_lista->lendo())) m_aoFim = true;
-  if (m_aoFim) return currentIndex();
+  if (cursorAction == MoveEnd && (m_list->countPending() || m_list->readingFirst())) m_endAfterCount = true;
+  if (m_endAfterCount) return currentIndex();
   if (cursorAction != MoveHome && cursorAction != MoveEnd) return QTableView::moveCursor(cursorAction, modifiers);
   // The row changes, the column stays: the list does not scroll sideways.
-  const int linha = cursorAction == MoveHome ? 0 : m_lista->rowCount() - 1;
-  return m_lista->index(linha, std::max(currentIndex().column(), 0));
+  const int linha = cursorAction == MoveHome ? 0 : m_list->rowCount() - 1;
+  return m_list->index(linha, std::max(currentIndex().column(), 0));
 }
 
 void ListaView::changeEvent(QEvent* e) {
   QTableView::changeEvent(e);
-  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) ajustaAltura();
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitRowHeight();
 }
 
 void ListaView::paintEvent(QPaintEvent* e) {
@@ -176,28 +176,28 @@ void ListaView::paintEvent(QPaintEvent* e) {
   style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
 }
 
-void ListaView::aoContar() {
-  if (m_aoFim) {
-    m_aoFim = false;
-    setCurrentRow(m_lista->rowCount() - 1);
+void ListaView::onCounted() {
+  if (m_endAfterCount) {
+    m_endAfterCount = false;
+    setCurrentRow(m_list->rowCount() - 1);
     scrollTo(currentIndex());
   }
   settle();
 }
 
-QSize ListaView::tamanhoTexto(const QString& texto, int coluna) const {
+QSize ListaView::textSize(const QString& texto, int coluna) const {
   QStyleOptionViewItem o;
   initViewItemOption(&o);
-  o.index = m_lista->index(0, coluna);
+  o.index = m_list->index(0, coluna);
   o.features |= QStyleOptionViewItem::HasDisplay;
   o.text = texto;
   const QWidget* w = this;
   return style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w);
 }
 
-int ListaView::larguraTexto(const QString& texto, int coluna) const { return tamanhoTexto(texto, coluna).width(); }
+int ListaView::textWidth(const QString& texto, int coluna) const { return textSize(texto, coluna).width(); }
 
-int ListaView::larguraConteudo(int coluna) const {
+int ListaView::contentWidth(int coluna) const {
   // Laying out every cell of a page as the view would took most of a
   // key's work on the screen. A cell's width grows with its text's
   // advance in its font: the widest text is found by that, and only its
@@ -230,8 +230,8 @@ int ListaView::larguraConteudo(int coluna) const {
   return maisLarga < 0 ? 0 : sizeHintForIndex(m->index(maisLarga, coluna)).width();
 }
 
-void ListaView::ajustaAltura() {
+void ListaView::fitRowHeight() {
   // Setting the height walks every row: only when it changes.
-  const int altura = tamanhoTexto(QStringLiteral("Ág"), 0).height();
+  const int altura = textSize(QStringLiteral("Ág"), 0).height();
   if (altura != verticalHeader()->defaultSectionSize()) verticalHeader()->setDefaultSectionSize(altura);
 }

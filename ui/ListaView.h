@@ -18,13 +18,13 @@ class ListaView : public QTableView {
  public:
   ListaView(const QList<ListaSql::Coluna>& colunas, QWidget* parent);
 
-  ListaSql* lista() const { return m_lista; }
+  ListaSql* lista() const { return m_list; }
   // The column headings.
   QHeaderView* header() const { return horizontalHeader(); }
   // The rows the list holds (read so far, and any below them) once the
   // reads under way are done: waits for them.
   int rowCount() const;
-  int columnCount() const { return m_lista->columnCount(); }
+  int columnCount() const { return m_list->columnCount(); }
   // A cell's text, its row read first if it is not in memory (waits).
   QString text(int linha, int coluna) const;
   // The selected row, -1 for none.
@@ -38,11 +38,11 @@ class ListaView : public QTableView {
   void whenSettled(QObject* contexto, std::function<void()> feito);
 
   // The width a cell needs to show texto whole in that column.
-  int larguraTexto(const QString& texto, int coluna) const;
+  int textWidth(const QString& texto, int coluna) const;
   // The width the column's rows need, as QTableView::sizeHintForColumn
   // gives it (the rows from the first on screen, as many as the header's
   // resizeContentsPrecision), at a fraction of its cost.
-  int larguraConteudo(int coluna) const;
+  int contentWidth(int coluna) const;
 
  protected:
   // Home and End go to the first and last row, as Ctrl+Home and Ctrl+End
@@ -67,13 +67,13 @@ class ListaView : public QTableView {
   void wait(Waiting w);
   // Takes what waits, in order, as far as the list lets it.
   void settle();
-  void aoContar();
-  QSize tamanhoTexto(const QString& texto, int coluna) const;
+  void onCounted();
+  QSize textSize(const QString& texto, int coluna) const;
   // Rows as high as one line of text in the list's font.
-  void ajustaAltura();
+  void fitRowHeight();
 
-  ListaSql* m_lista;
-  bool m_aoFim = false;  // Ctrl+End came before the count
+  ListaSql* m_list;
+  bool m_endAfterCount = false;  // Ctrl+End came before the count
   QList<Waiting> m_waiting;
   bool m_settling = false;
 };

@@ -14,6 +14,6 @@ Dialog* openSearchDialog(WindowName name, bool withRows = true) {
   if (!d) return nullptr;
   d->show();
   if (!QTest::qWaitForWindowActive(d)) return nullptr;
-  if (withRows && !QTest::qWaitFor([d] { return !d->lstLista->lista()->lendo(); }, 30'000)) return nullptr;
+  if (withRows && !QTest::qWaitFor([d] { return !d->lstLista->lista()->readingFirst(); }, 30'000)) return nullptr;
   return d;
 }

@@ -356,20 +356,20 @@ class TstConsultaPedido : public QObject {
     ListaView* l = b->lstSelecionar_Pedido;
     clica(b->optNumero_Pedido);
     typeText(b->txtNumero_Pedido, QStringLiteral("90"));
-    QVERIFY(l->lista()->lendo());
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QVERIFY(l->lista()->readingFirst());
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), 30000);
     QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
 
     clica(b->optNome_Cliente);
     // "%" finds a page of orders.
     QTest::keyClick(b->txtNome_Cliente, '%');
     QCOMPARE(l->rowCount(), ListaSql::kPagina);
-    QSignalSpy listadas(l->lista(), &ListaSql::recarregada);
+    QSignalSpy listadas(l->lista(), &ListaSql::reloaded);
     QTest::keyClick(b->txtNome_Cliente, 'Q');
     QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%Q"));
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QCOMPARE(l->model()->rowCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(primeiraColuna(l), (QStringList{"901", "900"}));
     QCOMPARE(l->currentRow(), 0);
@@ -379,12 +379,12 @@ class TstConsultaPedido : public QObject {
     QCOMPARE(l->rowCount(), ListaSql::kPagina);
     listadas.clear();
     QTest::keyClick(b->txtNome_Cliente, 'Q');
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QCOMPARE(l->model()->rowCount(), 0);
     QTest::keyClick(b->txtNome_Cliente, 'U');
     QCOMPARE(b->txtNome_Cliente->text(), QStringLiteral("%QU"));
-    QVERIFY(l->lista()->lendo());
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QVERIFY(l->lista()->readingFirst());
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(primeiraColuna(l), QStringList{"900"});
     QVERIFY(MessageBox::shown().isEmpty());
@@ -435,7 +435,7 @@ class TstConsultaPedido : public QObject {
       esperado = QStringLiteral("10");
     }
     // The window drawn and its queue run, the lock still held.
-    QTRY_VERIFY(l->lista()->lendo());
+    QTRY_VERIFY(l->lista()->readingFirst());
     l->viewport()->repaint();
     QCoreApplication::processEvents();
     QVERIFY(MessageBox::shown().isEmpty());
@@ -472,7 +472,7 @@ class TstConsultaPedido : public QObject {
     QVERIFY(pagina > 2);
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
     QTest::keyClicks(b->txtNome_Cliente, QStringLiteral("%OUZ"));
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     typeListKeys(b->txtNome_Cliente, l, teclas);
     // Nothing opened while the rows are held back.
     QCoreApplication::processEvents();

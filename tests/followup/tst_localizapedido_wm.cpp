@@ -5,44 +5,30 @@
 // process on the display that the test runner starts with a window manager
 // on it (FRUMENTO_TEST_WM_DISPLAY).
 
-#include <QApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "followup/FrmConsulta_Pedido.h"
 #include "followup/FrmLocalizar_Pedido.h"
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
-#include "tests/common/ListKeysX.h"
-#include "tests/common/OtherCounterLock.h"
-#include "tests/common/TestSupport.h"
+#include "tests/common/ListKeysWmProgram.h"
 #include "tests/followup/Pedidos.h"
-#include "tests/shell/JanelaWm.h"
-#include "ui/ListaView.h"
 
 namespace {
-constexpr int kEspera = 30000;
+constexpr int kEspera = ListKeysWmProgram::kWaitMs;
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioLocalizaPedidoWm : public QObject {
+class LocalizaPedidoWmScenario : public QObject {
   Q_OBJECT
-  TestProgram* m_p = nullptr;
+  std::unique_ptr<ListKeysWmProgram> m_p;
 
  private slots:
   void init() {
-    MessageBox::clear();
-    m_p = new TestProgram;
-    QVERIFY(m_p->runMain());
-    m_p->openDatabase();
+    m_p = std::make_unique<ListKeysWmProgram>();
+    QVERIFY(m_p->started());
   }
-  void cleanup() {
-    LoginTeste::descarregaJanelas();
-    delete m_p;
-    m_p = nullptr;
-  }
+  void cleanup() { m_p.reset(); }
 
   // After "Nome" is clicked the operator types Tab (to the name box), the
   // name, and the row's keys.
@@ -50,9 +36,8 @@ class CenarioLocalizaPedidoWm : public QObject {
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
-    MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
-    QVERIFY(w);
-    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    QVERIFY(ListKeysWmProgram::logIn());
+    const int n = ListKeysWmProgram::kRows;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 0; i < n; ++i) pedido(1000 + i, "5555-0000", "ROSA SOUZA", "2026-12-13", 2, "CONCLUIDO");
@@ -65,31 +50,21 @@ class CenarioLocalizaPedidoWm : public QObject {
 
     // Consulta → Pedido by its key, then a click on the "Nome" option.
     QVERIFY(JanelaWm::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F3")}) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(FormRegistry::find(WindowName::frmLocalizar_Pedido) &&
-                                 FormRegistry::find(WindowName::frmLocalizar_Pedido)->isActiveWindow(),
-                             kEspera);
-    auto* b = qobject_cast<FrmLocalizar_Pedido*>(FormRegistry::find(WindowName::frmLocalizar_Pedido));
+    auto* b = ListKeysWmProgram::activeDialog<FrmLocalizar_Pedido>(WindowName::frmLocalizar_Pedido);
     QVERIFY(b);
     ListaView* l = b->lstSelecionar_Pedido;
-    JanelaWm::clicaNo(b->optNome_Cliente, QPoint(6, b->optNome_Cliente->height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(b->optNome_Cliente->isChecked() && QApplication::focusWidget() == b->optNome_Cliente,
-                             kEspera);
+    QVERIFY(ListKeysWmProgram::choose(b->optNome_Cliente, b->optNome_Cliente, l));
     QVERIFY(b->txtNome_Cliente->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
-    // Whole rows in a page, as drawn: a page down moves by that many.
-    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    const int pagina = ListKeysWmProgram::pageRows(l);
     QVERIFY(pagina > 2);
 
-    OtherCounterLock trava;
-    QVERIFY2(trava.lock(), qPrintable(trava.error()));
     const QString digitadas =
-        typeUntilReturnRead(QStringLiteral("Tab percent O U Z").split(u' ') + teclas.split(u' '), kEspera);
+        m_p->typeWhileHeld(QStringLiteral("Tab percent O U Z").split(u' ') + teclas.split(u' '), l);
     QVERIFY2(digitadas.isEmpty(), qPrintable(digitadas));
     // Every key read while the rows are held back, and nothing opened.
-    QVERIFY(l->lista()->lendo());
     QVERIFY(!frmConsulta_PedidoCarregado());
     QCOMPARE(b->txtNome_Cliente->text(), teclas.contains(QLatin1String("BackSpace")) ? "%OU" : "%OUZ");
-    QVERIFY(trava.release());
+    QVERIFY(m_p->letGo());
     QTRY_VERIFY_WITH_TIMEOUT(frmConsulta_PedidoCarregado(), kEspera);
     QCOMPARE(frmConsulta_PedidoCarregado()->lblPedido->text(), QString::number(numero(rowOf(linha, n, pagina))));
     QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmLocalizar_Pedido), kEspera);
@@ -103,9 +78,9 @@ class TstLocalizaPedidoWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioLocalizaPedidoWm::keysTakenInTheOrderTyped("), 4);
+    QCOMPARE(saida.count("PASS   : LocalizaPedidoWmScenario::keysTakenInTheOrderTyped("), 4);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioLocalizaPedidoWm, TstLocalizaPedidoWm)
+FRUMENTO_WM_TEST_MAIN(LocalizaPedidoWmScenario, TstLocalizaPedidoWm)
 #include "tst_localizapedido_wm.moc"

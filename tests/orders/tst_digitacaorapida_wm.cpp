@@ -170,7 +170,7 @@ class ParadasNasJanelas : public QObject {
 
 }  // namespace
 
-class CenarioDigitacao : public QObject {
+class DigitacaoScenario : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TestProgram> m_p;
@@ -631,10 +631,10 @@ class TstDigitacaoRapidaWm : public QObject {
           "boxThatCameAnswersNoKeyInItsFirstSecond(n 600 ms)", "boxThatCameAnswersNoKeyInItsFirstSecond(blank 600 ms)",
           "boxThatCameAnswersNoKeyInItsFirstSecond(Enter 600 ms)", "keyboardFreeWhileAHandlerBlocks(blocked)",
           "keyboardFreeWhileAHandlerBlocks(stalled printer)", "keyboardFreeWhileAHandlerBlocks(off the screen)"})
-      QVERIFY2(saida.contains(QByteArray("PASS   : CenarioDigitacao::") + linha), linha);
+      QVERIFY2(saida.contains(QByteArray("PASS   : DigitacaoScenario::") + linha), linha);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioDigitacao, TstDigitacaoRapidaWm)
+FRUMENTO_WM_TEST_MAIN(DigitacaoScenario, TstDigitacaoRapidaWm)
 
 #include "tst_digitacaorapida_wm.moc"

@@ -17,7 +17,7 @@
 using namespace teclado;
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TestProgram> m_p;
@@ -271,11 +271,11 @@ class TstPedidoTecladoWm : public QObject {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
     // Both orders were taken there, not skipped, and every way back tried.
-    QCOMPARE(saida.count("PASS   : CenarioWm::keyboardComesBackAfterTheFlavourPickers("), 2);
-    QCOMPARE(saida.count("PASS   : CenarioWm::focusOnEveryWayBack("), 28);
+    QCOMPARE(saida.count("PASS   : WmScenario::keyboardComesBackAfterTheFlavourPickers("), 2);
+    QCOMPARE(saida.count("PASS   : WmScenario::focusOnEveryWayBack("), 28);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstPedidoTecladoWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstPedidoTecladoWm)
 
 #include "tst_pedidoteclado_wm.moc"

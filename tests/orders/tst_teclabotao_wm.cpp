@@ -162,7 +162,7 @@ QString estado(const Caixas& caixas) {
 
 }  // namespace
 
-class CenarioTeclaBotao : public QObject {
+class TeclaBotaoScenario : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TestProgram> m_p;
@@ -491,12 +491,12 @@ class TstTeclaBotaoWm : public QObject {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
     // Every row ran there, none skipped.
-    QCOMPARE(saida.count("PASS   : CenarioTeclaBotao::answerTakenBeforeTheNextKey("), 15);
-    QCOMPARE(saida.count("PASS   : CenarioTeclaBotao::accessKeyActsBeforeTheNextKey("), 2);
-    QCOMPARE(saida.count("PASS   : CenarioTeclaBotao::disabledButtonKeepsItsKey("), 2);
+    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::answerTakenBeforeTheNextKey("), 15);
+    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::accessKeyActsBeforeTheNextKey("), 2);
+    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::disabledButtonKeepsItsKey("), 2);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioTeclaBotao, TstTeclaBotaoWm)
+FRUMENTO_WM_TEST_MAIN(TeclaBotaoScenario, TstTeclaBotaoWm)
 
 #include "tst_teclabotao_wm.moc"

@@ -85,7 +85,7 @@ class TstColunas : public QObject {
     bool negrito = false;
     for (int c = 0; c < l->model()->columnCount(); ++c) {
       // The list's own measure of its rows is the view's.
-      QCOMPARE(l->larguraConteudo(c), static_cast<QAbstractItemView*>(l)->sizeHintForColumn(c));
+      QCOMPARE(l->contentWidth(c), static_cast<QAbstractItemView*>(l)->sizeHintForColumn(c));
       for (int r = 0; r < l->rowCount(); ++r) negrito = negrito || LinhaVista{l, r}.font(c).bold();
       const QString titulo = l->model()->headerData(c, Qt::Horizontal).toString();
       QVERIFY2(largura(l->header()->fontMetrics(), titulo) + margemTitulo <= l->columnWidth(c), qPrintable(titulo));

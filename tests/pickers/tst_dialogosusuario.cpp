@@ -195,7 +195,7 @@ class TstDialogosUsuario : public QObject {
         fechaPelaImagem(d);
         return;
       }
-      QTRY_VERIFY(!d->lstLista->lista()->lendo());
+      QTRY_VERIFY(!d->lstLista->lista()->readingFirst());
       d->lstLista->setCurrentRow(1);
       QTest::mouseClick(d->btnProcurar1, Qt::LeftButton);
     });

@@ -97,7 +97,7 @@ ListaSql::Fonte fonteNoBanco(const std::shared_ptr<LeituraVista>& vista) {
   f.depois = [vista](const QString& conexao, const QVariantList*, int) {
     vista->comecou = true;
     const auto fim = qScopeGuard([vista] { vista->acabou = true; });
-    return ListaSql::leia({QStringLiteral("SELECT cli_ID AS id FROM TB_Cliente ORDER BY cli_ID"), {}}, conexao);
+    return ListaSql::readPage({QStringLiteral("SELECT cli_ID AS id FROM TB_Cliente ORDER BY cli_ID"), {}}, conexao);
   };
   return f;
 }
@@ -232,24 +232,24 @@ class TstListaPorChave : public QObject {
     BuscaCliente* d = openSearchDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente, false);
     QVERIFY(d);
     ListaView* l = d->lstLista;
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo() && l->rowCount() > 0, 30000);
-    QSignalSpy listadas(l->lista(), &ListaSql::recarregada);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst() && l->rowCount() > 0, 30000);
+    QSignalSpy listadas(l->lista(), &ListaSql::reloaded);
     QTest::keyClicks(d->mskTelefone, QStringLiteral("%9"));
     QCOMPARE(d->mskTelefone->text(), QStringLiteral("%9"));
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QCOMPARE(l->model()->rowCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(codigos(l), (QStringList{"9001", "9002"}));
     QCOMPARE(l->currentRow(), 0);
 
     listadas.clear();
     QTest::keyClick(d->mskTelefone, '2');
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     QTest::keyClick(d->mskTelefone, Qt::Key_Backspace);
     QTest::keyClick(d->mskTelefone, '1');
     QCOMPARE(d->mskTelefone->text(), QStringLiteral("%91"));
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->readingFirst(), 30000);
     QCOMPARE(listadas.count(), 1);
     QCOMPARE(codigos(l), QStringList{"9001"});
     QVERIFY(MessageBox::shown().isEmpty());
@@ -271,9 +271,9 @@ class TstListaPorChave : public QObject {
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     l.setFocus();
-    QTRY_VERIFY(!l.lista()->lendo());
+    QTRY_VERIFY(!l.lista()->readingFirst());
     l.setCurrentRow(0);
-    QVERIFY(l.lista()->aContar());
+    QVERIFY(l.lista()->countPending());
     QTest::keyClick(&l, Qt::Key_End, Qt::ControlModifier);
     QVERIFY(!ListaSqlProbe::counted(*l.lista()));
     QCOMPARE(l.currentRow(), 0);
@@ -406,7 +406,7 @@ class TstListaPorChave : public QObject {
     ListaView l({{QStringLiteral("Codigo")}}, nullptr);
     l.resize(300, 300);
     l.lista()->reload(fonteNaMemoria(500));
-    l.lista()->espera();
+    l.lista()->waitForReads();
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     for (const qreal pontos : {7.0, 11.0, 16.0}) {
@@ -450,7 +450,7 @@ class TstListaPorChave : public QObject {
       QVERIFY2(trava.lock(), qPrintable(trava.error()));
       d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
-      QVERIFY(d->lstLista->lista()->lendo());
+      QVERIFY(d->lstLista->lista()->readingFirst());
     } else {
       d = openSearchDialog<BuscaCliente>(dialogo, false);
       QVERIFY(d);
@@ -538,7 +538,7 @@ class TstListaPorChave : public QObject {
     QVERIFY(!presa->acabou);
 
     QVERIFY(trava.release());
-    QTRY_VERIFY(!a.lista()->lendo());
+    QTRY_VERIFY(!a.lista()->readingFirst());
     QCOMPARE(a.rowCount(), 1);
     QCOMPARE(a.text(0, 0), QStringLiteral("1"));
     QVERIFY(MessageBox::shown().isEmpty());
@@ -595,7 +595,7 @@ class TstListaPorChave : public QObject {
     QVERIFY2(trava.lock(), qPrintable(trava.error()));
     // By name, then by key: the codes in order.
     QTest::keyClicks(d->txtNome, QStringLiteral("CLIENTE"));
-    QVERIFY(l->lista()->lendo());
+    QVERIFY(l->lista()->readingFirst());
     typeListKeys(d->txtNome, l, teclas);
     const auto codigo = [] {
       QWidget* registro = FormRegistry::find(WindowName::frmCliente);

@@ -5,24 +5,16 @@
 // runs as a child process on the display that the test runner starts with a
 // window manager on it (FRUMENTO_TEST_WM_DISPLAY).
 
-#include <QApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "pickers/BuscaCliente.h"
-#include "platform/FormRegistry.h"
-#include "platform/MessageBox.h"
 #include "tests/common/Linhas.h"
-#include "tests/common/ListKeysX.h"
-#include "tests/common/OtherCounterLock.h"
-#include "tests/common/TestSupport.h"
-#include "tests/shell/JanelaWm.h"
+#include "tests/common/ListKeysWmProgram.h"
 #include "ui/Controles.h"
-#include "ui/ListaView.h"
 
 namespace {
-constexpr int kEspera = 30000;
+constexpr int kEspera = ListKeysWmProgram::kWaitMs;
 
 // The code the register shows, empty before a client is chosen.
 QString codigoNoCadastro() {
@@ -33,22 +25,16 @@ QString codigoNoCadastro() {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioListaPorChaveWm : public QObject {
+class ListaPorChaveWmScenario : public QObject {
   Q_OBJECT
-  TestProgram* m_p = nullptr;
+  std::unique_ptr<ListKeysWmProgram> m_p;
 
  private slots:
   void init() {
-    MessageBox::clear();
-    m_p = new TestProgram;
-    QVERIFY(m_p->runMain());
-    m_p->openDatabase();
+    m_p = std::make_unique<ListKeysWmProgram>();
+    QVERIFY(m_p->started());
   }
-  void cleanup() {
-    LoginTeste::descarregaJanelas();
-    delete m_p;
-    m_p = nullptr;
-  }
+  void cleanup() { m_p.reset(); }
 
   // A click on "Nome" puts the operator in the name box, where the name
   // and the row's keys are typed.
@@ -56,9 +42,9 @@ class CenarioListaPorChaveWm : public QObject {
   void keysTakenInTheOrderTyped() {
     QFETCH(QString, teclas);
     QFETCH(QString, linha);
-    MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
+    MdiPrincipal* w = ListKeysWmProgram::logIn();
     QVERIFY(w);
-    const int n = ListaSql::kJanela + 3 * ListaSql::kPagina;
+    const int n = ListKeysWmProgram::kRows;
     {
       Transaction t(kCnAuxiliar);
       for (int i = 1; i <= n; ++i)
@@ -71,30 +57,20 @@ class CenarioListaPorChaveWm : public QObject {
 
     // Consulta → Cliente, then a click on the "Nome" option.
     QVERIFY(JanelaWm::escolheNoMenu(w, QStringLiteral("mnuCon"), QStringLiteral("mnuCon_Cli"), kEspera));
-    QTRY_VERIFY_WITH_TIMEOUT(FormRegistry::find(WindowName::frmLocalizar_Cliente) &&
-                                 FormRegistry::find(WindowName::frmLocalizar_Cliente)->isActiveWindow(),
-                             kEspera);
-    auto* d = qobject_cast<BuscaCliente*>(FormRegistry::find(WindowName::frmLocalizar_Cliente));
+    auto* d = ListKeysWmProgram::activeDialog<BuscaCliente>(WindowName::frmLocalizar_Cliente);
     QVERIFY(d);
     ListaView* l = d->lstLista;
-    JanelaWm::clicaNo(d->optNome, QPoint(6, d->optNome->height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(d->optNome->isChecked() && QApplication::focusWidget() == d->txtNome, kEspera);
-    QTRY_VERIFY_WITH_TIMEOUT(!l->lista()->lendo(), kEspera);
+    QVERIFY(ListKeysWmProgram::choose(d->optNome, d->txtNome, l));
     QCOMPARE(codigoNoCadastro(), QString());
-    // Whole rows in a page, as drawn: a page down moves by that many.
-    const int pagina = l->viewport()->height() / l->verticalHeader()->defaultSectionSize();
+    const int pagina = ListKeysWmProgram::pageRows(l);
     QVERIFY(pagina > 2);
 
-    OtherCounterLock trava;
-    QVERIFY2(trava.lock(), qPrintable(trava.error()));
-    const QString digitadas =
-        typeUntilReturnRead(QStringLiteral("C L I E N T E").split(u' ') + teclas.split(u' '), kEspera);
+    const QString digitadas = m_p->typeWhileHeld(QStringLiteral("C L I E N T E").split(u' ') + teclas.split(u' '), l);
     QVERIFY2(digitadas.isEmpty(), qPrintable(digitadas));
     // Every key read while the rows are held back, and nothing chosen.
-    QVERIFY(l->lista()->lendo());
     QCOMPARE(codigoNoCadastro(), QString());
     QCOMPARE(d->txtNome->text(), teclas.contains(QLatin1String("BackSpace")) ? "CLIENT" : "CLIENTE");
-    QVERIFY(trava.release());
+    QVERIFY(m_p->letGo());
     QTRY_VERIFY_WITH_TIMEOUT(!codigoNoCadastro().isEmpty(), kEspera);
     QCOMPARE(codigoNoCadastro(), QString::number(rowOf(linha, n - 1, pagina) + 1));
     QTRY_VERIFY_WITH_TIMEOUT(!FormRegistry::find(WindowName::frmLocalizar_Cliente), kEspera);
@@ -108,9 +84,9 @@ class TstListaPorChaveWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioListaPorChaveWm::keysTakenInTheOrderTyped("), 4);
+    QCOMPARE(saida.count("PASS   : ListaPorChaveWmScenario::keysTakenInTheOrderTyped("), 4);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioListaPorChaveWm, TstListaPorChaveWm)
+FRUMENTO_WM_TEST_MAIN(ListaPorChaveWmScenario, TstListaPorChaveWm)
 #include "tst_listaporchave_wm.moc"

@@ -121,7 +121,7 @@ int answerByKey(QMessageBox*) { return xdotool({QStringLiteral("key"), QStringLi
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
@@ -214,7 +214,7 @@ class TstLinePortBusyWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::takenPortsShownOverTheWindow()"), 1);
+    QCOMPARE(saida.count("PASS   : WmScenario::takenPortsShownOverTheWindow()"), 1);
   }
 };
 
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   RepeaterApplication app(argc, argv);
   QTEST_SET_MAIN_SOURCE_PATH
   if (isWmScenario()) {
-    CenarioWm cenario;
+    WmScenario cenario;
     return finishTests(QTest::qExec(&cenario, argc, argv));
   }
   TstLinePortBusyWm tc;

@@ -42,7 +42,7 @@ FrmPedido* pedidoAberto() { return qobject_cast<FrmPedido*>(RetornaFormulario(Wi
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() {
@@ -105,9 +105,9 @@ class TstReligamentoWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::altJSwitchesCallerIdOnAgain("), 1);
+    QCOMPARE(saida.count("PASS   : WmScenario::altJSwitchesCallerIdOnAgain("), 1);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstReligamentoWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstReligamentoWm)
 #include "tst_religamento_wm.moc"

@@ -120,7 +120,7 @@ pid_t windowManager() { return pid_t(qEnvironmentVariableIntValue("FRUMENTO_TEST
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void theAnsweredQuestionIsGoneBeforeTheRead_data() {
@@ -209,10 +209,10 @@ class TstRelatorioEsperaWm : public QObject {
     });
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::theAnsweredQuestionIsGoneBeforeTheRead("), 2);
+    QCOMPARE(saida.count("PASS   : WmScenario::theAnsweredQuestionIsGoneBeforeTheRead("), 2);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstRelatorioEsperaWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstRelatorioEsperaWm)
 
 #include "tst_relatorioespera_wm.moc"

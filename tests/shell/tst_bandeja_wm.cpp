@@ -54,7 +54,7 @@ QSystemTrayIcon* iconeDe(MdiPrincipal* w) { return w->bandeja()->trayIcon()->sys
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private:
   std::unique_ptr<Bandeja> m_bandeja;
@@ -191,9 +191,9 @@ class TstBandejaWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::iconAnswersWhateverCameAndWent("), 8);
+    QCOMPARE(saida.count("PASS   : WmScenario::iconAnswersWhateverCameAndWent("), 8);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstBandejaWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstBandejaWm)
 #include "tst_bandeja_wm.moc"

@@ -93,7 +93,7 @@ QString ordem(const QList<QPair<QString, quint32>>& janelas) {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() {
@@ -208,9 +208,9 @@ class TstDialogosNaFrenteWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::findDialogStaysInFrontOfTheMainWindow("), 3);
+    QCOMPARE(saida.count("PASS   : WmScenario::findDialogStaysInFrontOfTheMainWindow("), 3);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstDialogosNaFrenteWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstDialogosNaFrenteWm)
 #include "tst_dialogosnafrente_wm.moc"

@@ -43,7 +43,7 @@ QString estado(MdiPrincipal* w) {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() {
@@ -90,9 +90,9 @@ class TstPrincipalWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::mainWindowBackAfterAUserChange()"), 1);
+    QCOMPARE(saida.count("PASS   : WmScenario::mainWindowBackAfterAUserChange()"), 1);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstPrincipalWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstPrincipalWm)
 #include "tst_principal_wm.moc"

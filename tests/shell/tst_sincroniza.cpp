@@ -114,10 +114,10 @@ void preencheOutraEmpresa(const Hospedado& h) {
 }
 
 // The pizzeria of company 7 beside another company on the hosted side.
-struct Cenario {
+struct Scenario {
   TestProgram p;
   Hospedado h;
-  Cenario() {
+  Scenario() {
     p.openDatabase();
     preencheLocal();
     preencheOutraEmpresa(h);
@@ -228,7 +228,7 @@ class TstSincroniza : public QObject {
   }
 
   void firstCopySendsEveryRowAndTheSecondNothing() {
-    Cenario c;
+    Scenario c;
     const Hospedado& h = c.h;
 
     QCOMPARE(executaJanela(), QString());
@@ -268,7 +268,7 @@ class TstSincroniza : public QObject {
   }
 
   void changedRowsReplaceTheirHostedRowOnce() {
-    Cenario c;
+    Scenario c;
     const Hospedado& h = c.h;
     QCOMPARE(executaJanela(), QString());
 
@@ -327,7 +327,7 @@ class TstSincroniza : public QObject {
   }
 
   void aFailedTableIsRolledBackAndKeepsItsFlags() {
-    Cenario c;
+    Scenario c;
     const Hospedado& h = c.h;
     // More items than go in one statement; the hosted side refuses the last.
     for (int i = 0; i < 300; ++i)
@@ -380,7 +380,7 @@ class TstSincroniza : public QObject {
     QFETCH(int, prazo);
     QFETCH(bool, foraDaFaixa);
     QFETCH(QString, trava);
-    Cenario c;
+    Scenario c;
     // The clients' statement goes once the users and categories are committed.
     StallingServer travado(c.h.config(),
                            trava.isEmpty()                   ? StallingServer::Stall::Always
@@ -441,7 +441,7 @@ class TstSincroniza : public QObject {
   // Each table's share counts from nothing: while the clients table has
   // sent no row yet, the window does not show the categories' "100 %".
   void eachTableCountsFromNothing() {
-    Cenario c;
+    Scenario c;
     // The clients' first row is held back; the categories are all sent.
     auto travado = std::make_unique<StallingServer>(c.h.config(), StallingServer::Stall::AtText,
                                                     QByteArray("INSERT INTO tb_cliente"));
@@ -487,7 +487,7 @@ class TstSincroniza : public QObject {
   }
   void eachCopyReadsTheSettingsAfresh() {
     QFETCH(bool, verificaVersao);
-    Cenario c;
+    Scenario c;
     if (verificaVersao) {
       // The version check asks another server.
       Hospedado outro;
@@ -520,7 +520,7 @@ class TstSincroniza : public QObject {
     QFETCH(QString, empresa);
     QFETCH(bool, recusa);
     QFETCH(QString, falha);
-    Cenario c;
+    Scenario c;
     const Hospedado& h = c.h;
     if (recusa) {
       ServidorConfig cfg = h.config();

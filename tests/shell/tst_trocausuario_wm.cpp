@@ -67,7 +67,7 @@ class JanelasMostradas : public QObject {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private:
   int m_encerrou = 0;
@@ -236,9 +236,9 @@ class TstTrocaUsuarioWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::nothingComesBackAfterLeavingTheLogin("), 6);
+    QCOMPARE(saida.count("PASS   : WmScenario::nothingComesBackAfterLeavingTheLogin("), 6);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstTrocaUsuarioWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstTrocaUsuarioWm)
 #include "tst_trocausuario_wm.moc"
