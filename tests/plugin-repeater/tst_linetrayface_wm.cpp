@@ -64,7 +64,7 @@ QList<int> frameExtents(WId window) {
 }  // namespace
 
 // Runs on the window manager's display.
-class CenarioWm : public QObject {
+class WmScenario : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { initLineTests(); }
@@ -100,9 +100,9 @@ class TstLineTrayFaceWm : public QObject {
   void scenarioUnderAWindowManager() {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
-    QCOMPARE(saida.count("PASS   : CenarioWm::standInShowsItsWholeTitle()"), 1);
+    QCOMPARE(saida.count("PASS   : WmScenario::standInShowsItsWholeTitle()"), 1);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioWm, TstLineTrayFaceWm)
+FRUMENTO_WM_TEST_MAIN(WmScenario, TstLineTrayFaceWm)
 #include "tst_linetrayface_wm.moc"
