@@ -37,8 +37,10 @@ struct AudioDeviceInfo {
 void nameInputsApart(QList<AudioDeviceInfo>* inputs);
 
 // One open sound input. Data arrives on a thread of the source, in pieces of
-// whole frames; the source's errors (the device went away) and the end of a
-// finite sound (a file) arrive the same way.
+// whole frames, each sample once and in order; sound the source lost (a
+// hole of the sound server) arrives as a piece without data, of the bytes
+// lost. The source's errors (the device went away) and the end of a finite
+// sound (a file) arrive the same way.
 class AudioSource {
  public:
   using DataFn = std::function<void(const char* data, qint64 bytes)>;

@@ -67,6 +67,11 @@ void PhoneToneDecoder::captureBuffer(const int16_t* data, int frames, const Audi
       Qt::QueuedConnection);
 }
 
+void PhoneToneDecoder::captureGap(qint64 frames, const AudioFormat&, qint64) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_decoder.skip(frames);
+}
+
 void PhoneToneDecoder::deliver(const std::vector<DecoderEvent>& events) {
   for (const DecoderEvent& e : events) {
     switch (e.kind) {

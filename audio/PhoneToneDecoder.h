@@ -59,6 +59,7 @@ class PhoneToneDecoder : public QObject, public AudioConsumer {
 
   void captureStarting(const AudioFormat& format) override;
   void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64 position) override;
+  void captureGap(qint64 frames, const AudioFormat& format, qint64 position) override;
 
  signals:
   void OnDTMF(int Key, qint64 Position);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "audio/CapturePieces.h"
 #include "audio/Mixer.h"
 
 namespace {
@@ -27,7 +28,7 @@ class PulseSource : public AudioSource {
     m_failed = false;
     m_stopping = false;
     m_ready = false;
-    m_pending.clear();
+    m_pieces = std::make_unique<CapturePieces>(2 * m_format.channels, m_data);
     m_last = nowMs();
     QString failure;
     if (!open(&failure)) {
@@ -153,28 +154,10 @@ class PulseSource : public AudioSource {
       const void* data = nullptr;
       size_t bytes = 0;
       if (pa_stream_peek(st, &data, &bytes) < 0 || bytes == 0) break;
-      // A hole is sound the server lost: silence keeps the time right.
-      if (data)
-        s->deliver(static_cast<const char*>(data), qint64(bytes));
-      else
-        s->deliver(QByteArray(qsizetype(bytes), '\0').constData(), qint64(bytes));
+      // A hole (no data) is sound the server lost.
+      s->m_last = nowMs();
+      s->m_pieces->take(static_cast<const char*>(data), qint64(bytes));
       pa_stream_drop(st);
-    }
-  }
-
-  void deliver(const char* data, qint64 bytes) {
-    m_last = nowMs();
-    const qint64 frame = 2 * m_format.channels;
-    if (m_pending.isEmpty() && bytes % frame == 0) {
-      m_data(data, bytes);
-      return;
-    }
-    // Whole frames only; a part waits for the rest.
-    m_pending.append(data, bytes);
-    const qint64 whole = m_pending.size() / frame * frame;
-    if (whole > 0) {
-      m_data(m_pending.constData(), whole);
-      m_pending.remove(0, whole);
     }
   }
 
@@ -210,7 +193,7 @@ class PulseSource : public AudioSource {
   std::atomic<bool> m_stopping{false};
   bool m_failed = false;
   bool m_ready = false;
-  QByteArray m_pending;
+  std::unique_ptr<CapturePieces> m_pieces;
   std::atomic<qint64> m_last{0};
 };
 }  // namespace

@@ -73,6 +73,10 @@ class ToneDecoder {
   // n samples of the channel, taken every `stride` values (interleaved
   // frames).
   void process(const int16_t* samples, int n, int stride, std::vector<DecoderEvent>* out);
+  // n samples of the channel were lost: the receivers go on with the sound
+  // after them as if it followed on, so that a key cut by the gap is still
+  // one key, and the positions count the samples lost.
+  void skip(qint64 n) { m_position += n; }
   // The last spectrum frame (made only while spectrum conversion is on).
   const SpectrumFrame& lastFrame() const { return m_frame; }
   qint64 position() const { return m_position; }

@@ -80,12 +80,7 @@ bool WaveExCtrl::StartRecord(int) {
   };
   m_source->setEndFn([this, post] {
     // The rest of the sound is worth decoding too.
-    if (m_filled > 0) {
-      std::lock_guard<std::mutex> g(m_consumersLock);
-      for (AudioConsumer* c : m_consumers) c->captureBuffer(m_buffer.data(), m_filled, m_running, m_position);
-      m_position += m_filled;
-      m_filled = 0;
-    }
+    flush();
     post(QString());
   });
   if (!m_source->start([this](const char* data, qint64 bytes) { onData(data, bytes); }, post, &why)) {
@@ -97,9 +92,30 @@ bool WaveExCtrl::StartRecord(int) {
   return true;
 }
 
+void WaveExCtrl::flush() {
+  if (m_filled == 0) return;
+  std::lock_guard<std::mutex> g(m_consumersLock);
+  for (AudioConsumer* c : m_consumers) c->captureBuffer(m_buffer.data(), m_filled, m_running, m_position);
+  m_position += m_filled;
+  m_filled = 0;
+}
+
+void WaveExCtrl::onGap(qint64 frames) {
+  // The sound before the gap goes first, so that every consumer hears it
+  // in order.
+  flush();
+  std::lock_guard<std::mutex> g(m_consumersLock);
+  for (AudioConsumer* c : m_consumers) c->captureGap(frames, m_running, m_position);
+  m_position += frames;
+}
+
 void WaveExCtrl::onData(const char* data, qint64 bytes) {
   const int channels = m_running.channels;
   qint64 frames = bytes / (2 * channels);
+  if (!data) {
+    if (frames > 0) onGap(frames);
+    return;
+  }
   const char* at = data;
   while (frames > 0) {
     const int take = int(std::min<qint64>(frames, m_frames - m_filled));

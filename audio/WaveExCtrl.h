@@ -19,6 +19,9 @@ class AudioConsumer {
   virtual void captureStarting(const AudioFormat& format) = 0;
   // `frames` interleaved frames; `position` counts the frames before them.
   virtual void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64 position) = 0;
+  // `frames` frames of sound were lost after `position`; the next buffer
+  // comes after them.
+  virtual void captureGap(qint64 /*frames*/, const AudioFormat& /*format*/, qint64 /*position*/) {}
 };
 
 // The capture formats a line pair chooses between: 6 is one line on a mono
@@ -82,6 +85,9 @@ class WaveExCtrl : public QObject {
 
  private:
   void onData(const char* data, qint64 bytes);
+  void onGap(qint64 frames);
+  // The frames gathered so far, handed on as a shorter buffer.
+  void flush();
   void ended(const QString& why);
   int frameCount() const;
 

@@ -111,6 +111,17 @@ void CallRecorder::captureBuffer(const int16_t* data, int frames, const AudioFor
   m_writer->write(m_ampOut.data(), frames);
 }
 
+void CallRecorder::captureGap(qint64 frames, const AudioFormat&, qint64) {
+  if (!m_writer->isRunning() || m_writer->isPaused()) return;
+  // The recording keeps its time: silence where the sound was lost.
+  static const std::vector<int16_t> quiet(4096, 0);
+  for (qint64 left = frames; left > 0;) {
+    const int n = int(std::min<qint64>(left, qint64(quiet.size())));
+    m_writer->write(quiet.data(), n);
+    left -= n;
+  }
+}
+
 void CallRecorder::applyAmplifier() {
   // Lines 1-2 record straight from the capture, as lines 3-6 do with the amplifier off.
   m_ampOn = m_options->earlierDesign && amplifier;

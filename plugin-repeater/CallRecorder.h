@@ -135,6 +135,7 @@ class CallRecorder : public QObject, public AudioConsumer {
   // AudioConsumer: the line's channel of the pair's capture.
   void captureStarting(const AudioFormat& format) override;
   void captureBuffer(const int16_t* data, int frames, const AudioFormat& format, qint64 position) override;
+  void captureGap(qint64 frames, const AudioFormat& format, qint64 position) override;
 
   QTimer TimerRecordStart;
   QTimer TimerSalveDeleteFile;

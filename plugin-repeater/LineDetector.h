@@ -16,6 +16,8 @@ class LineDetector {
   virtual void level(float value) = 0;
   // A custom tone the decoder heard.
   virtual void tone(int toneId) = 0;
+  // A DTMF key the decoder heard, before the caller's assembly takes it.
+  virtual void key() {}
 
  protected:
   // The level steps both adapters share: the line's level and its box, the

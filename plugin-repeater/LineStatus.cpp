@@ -149,7 +149,10 @@ void LineStatus::markListedCallers() {
   }
 }
 
-void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) { m_caller->dtmfKey(key, keyLevel); }
+void LineStatus::PTDecoderDTMF(int key, std::optional<double> keyLevel) {
+  if (active()) detector().key();
+  m_caller->dtmfKey(key, keyLevel);
+}
 
 void LineStatus::PTDecoderCallerID(const QString& name, const QString& callerNumber, const QString& dateTime) {
   m_caller->fskRecord(name, callerNumber, dateTime);

@@ -109,6 +109,17 @@ void SimpleLineDetector::tone(int toneId) {
   if (toneId == 3 || toneId == 4) m_s.ringHeard();
 }
 
+void SimpleLineDetector::key() {
+  // A key ends the dial tone (the exchange stops it at the first digit), so
+  // the dial tone after the call is heard again. The silence that re-arms
+  // too may never come between the last key and the call's voice: on lines
+  // 1-2 the 0.9 s of a quick caller fell one quiet level event short for a
+  // third of the ways the capture's buffers fall.
+  if (m_s.data().ToneState != 0) return;
+  m_s.data().ToneState = 2;
+  m_s.data().lbTom = QStringLiteral("Normal");
+}
+
 void SimpleLineDetector::rearmTone() {
   RearmWindow = true;
   if (++RearmEvents < 3) return;

@@ -11,6 +11,7 @@ class SimpleLineDetector : public LineDetector {
   using LineDetector::LineDetector;
   void level(float value) override;
   void tone(int toneId) override;
+  void key() override;
 
  private:
   void rearmTone();

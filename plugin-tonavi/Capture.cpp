@@ -269,6 +269,12 @@ void CaptureDevice::reset() {
 }
 
 void CaptureDevice::onData(const char* data, qint64 bytes) {
+  // Sound the source lost is silence here: the device's buffers keep time.
+  QByteArray lost;
+  if (!data) {
+    lost = QByteArray(qsizetype(bytes), '\0');
+    data = lost.constData();
+  }
   while (bytes > 0) {
     int full = -1;
     {

@@ -8,12 +8,15 @@
 #include <QScopeGuard>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "plugin-repeater/LineMonitor.h"
 #include "plugin-repeater/PairTraits.h"
 #include "plugin-repeater/PrivacyList.h"
 #include "tests/audio/LineSounds.h"
 #include "tests/common/TestBase.h"
+#include "tests/plugin-repeater/Mp3Length.h"
 #include "tests/plugin-repeater/ServerPair.h"
 
 using peer::word;
@@ -183,6 +186,94 @@ class TstRecordingNames : public QObject {
       }
     }
     rig.pair->BnStopClick();
+  }
+
+  // Two outgoing calls one after another on both lines of the pair of lines
+  // 1-2 at the pace of real sound, beside loops that keep two cores busy:
+  // the dial tone after each call is heard, ends its recording, and the
+  // next number is announced. (The same calls, with every speech and every
+  // way the capture's buffers fall, are played faster than real time in
+  // tst_dialtoneafterdialling.)
+  void dialToneAfterEachOutgoingCall() {
+    ServerPair rig(0, QStringLiteral("Discadas"), [](SettingsFile& f, const QString& s) {
+      f.writeBool(s, QStringLiteral("CheckAutoRec"), true);
+      f.writeInteger(s, QStringLiteral("SpinMin"), 5);
+    });
+    QVERIFY(rig.input.loaded());
+    QVERIFY(rig.start());
+    // The local area code that names a dialled number of 8 digits.
+    lineMonitor().LocalAreaCode = QStringLiteral("11");
+    std::vector<int16_t> sound = silence(1000);
+    append(&sound, dtmfTones(QStringLiteral("A111987650088C"), 70, 70, -10));
+    append(&sound, silence(3000));
+    for (const char* number : {"32321001", "32322001"}) {
+      append(&sound, tone(425, 3000, -10));
+      append(&sound, silence(300));
+      append(&sound, dtmfTones(QString::fromLatin1(number), 100, 100, -10));
+      append(&sound, silence(800));
+      append(&sound, voice(8000, -12));
+    }
+    append(&sound, tone(425, 3000, -10));
+    append(&sound, silence(1500));
+    append(&sound, dtmfTones(QStringLiteral("A111987650077C"), 70, 70, -10));
+    append(&sound, voice(8000, -12));
+    append(&sound, silence(1500));
+    append(&sound, dtmfTones(QStringLiteral("#"), 100, 100, -10));
+    append(&sound, silence(300));
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> loops;
+    for (int i = 0; i < 2; ++i)
+      loops.emplace_back([&busy] {
+        while (busy.load(std::memory_order_relaxed)) {
+        }
+      });
+    const auto stopLoops = qScopeGuard([&] {
+      busy = false;
+      for (std::thread& t : loops) t.join();
+    });
+    rig.play(sound, sound, true);
+
+    QStringList words[2];
+    bool ended[2] = {false, false};
+    while (!(ended[0] && ended[1])) {
+      const QByteArray d = rig.client.next(30000);
+      if (d.isEmpty()) break;
+      for (int l = 0; l < 2; ++l) {
+        const QByteArray prefix = "&&L" + QByteArray::number(l + 1) + "_";
+        if (!d.startsWith(prefix)) continue;
+        const QString w = QString::fromLatin1(d.mid(prefix.size(), d.indexOf('@') - prefix.size()));
+        if (w == QLatin1String("DMTFKEY->#")) ended[l] = true;
+        // A dial tone that goes on after its call's recording is finished is
+        // reported again; one word is the tone heard.
+        if (w == QLatin1String("STATUS_DIALTONE") && !words[l].isEmpty() && words[l].last() == w) continue;
+        if (w == QLatin1String("STATUS_DIALTONE") || w.startsWith(QLatin1String("NUMBER_FORMAT"))) words[l] << w;
+      }
+    }
+    QVERIFY2(ended[0] && ended[1], "the end key never came");
+    // The last call's recording is finished with the capture.
+    rig.pair->finish();
+    const QString dialTone = QStringLiteral("STATUS_DIALTONE");
+    const QStringList expected{QStringLiteral("NUMBER_FORMAT_DTMF->1(11)98765-0088"), dialTone,
+                               QStringLiteral("NUMBER_FORMAT_DTMF->(11)3232-1001"),   dialTone,
+                               QStringLiteral("NUMBER_FORMAT_DTMF->(11)3232-2001"),   dialTone,
+                               QStringLiteral("NUMBER_FORMAT_DTMF->1(11)98765-0077")};
+    for (int l = 0; l < 2; ++l) {
+      QVERIFY2(words[l] == expected, qPrintable(words[l].join(u' ')));
+      // One file a call, none longer than its call (8 s of speech, the
+      // pause before it and the dial tone until it is heard).
+      QStringList files;
+      for (QDirIterator it(rig.dir.filePath(QStringLiteral("MP3")), {QStringLiteral("*.mp3")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+           it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/Linha%1(").arg(l + 1))) files << path;
+      }
+      QCOMPARE(files.size(), 3);
+      for (const QString& f : std::as_const(files)) {
+        const double seconds = mp3Seconds(f);
+        QVERIFY2(seconds > 6 && seconds < 8 + 0.8 + 1.0 + kMp3Slack, qPrintable(f + u' ' + QString::number(seconds)));
+      }
+    }
   }
 };
 
