@@ -72,10 +72,10 @@ FrmDesconto::FrmDesconto() : Form(WindowName::frmDesconto) {
   baixo->addWidget(btnAdicionar);
   raiz->addLayout(baixo);
 
-  // The reading order of the window.
-  setTabOrder(txtValor_Desconto, txtPc_Desconto);
-  setTabOrder(txtPc_Desconto, txtDetalhe);
+  // The percentage comes last, after "Adicionar".
+  setTabOrder(txtValor_Desconto, txtDetalhe);
   setTabOrder(txtDetalhe, btnAdicionar);
+  setTabOrder(btnAdicionar, txtPc_Desconto);
   connect(btnAdicionar, &QPushButton::clicked, this, [this] { btnAdicionar_Click(); });
 
   txtDetalhe->setPlainText(QStringLiteral("Desconto"));

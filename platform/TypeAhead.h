@@ -9,6 +9,9 @@ class QWidget;
 // window system may hand it to a window that a modal box blocks, and Qt
 // drops it. Such keys are held and given back, in the order typed, as soon
 // as the window that should have the keyboard has it.
+// The keys typed after a key that opened a window, modal or not, are that
+// window's: they wait until the window system hands it the keyboard, and
+// go where they would have gone when it never does.
 //
 // A window the operator did not ask for (a call) answers no key during its
 // first second on the screen: nobody can see and read it sooner. The keys

@@ -93,6 +93,10 @@ bool TypeAheadKeeper::nativeEventFilter(const QByteArray& type, void* message, q
 
 bool TypeAheadKeeper::eventFilter(QObject* watched, QEvent* e) {
   const QEvent::Type t = e->type();
+  if ((t == QEvent::KeyPress || t == QEvent::ShortcutOverride) && e->spontaneous()) {
+    untilNextTurn();
+    m_keyHandled = m_hooked;
+  }
   if (t == QEvent::Hide) closing(watched);
   if (t == QEvent::Show) showing(watched);
   if (t == QEvent::Expose) exposed(watched);
@@ -162,6 +166,7 @@ void TypeAheadKeeper::typed(xcb_timestamp_t stamp) {
 }
 
 void TypeAheadKeeper::showing(QObject* watched) {
+  if (m_keyHandled && m_coming == 0) opens(watched);
   if (m_coming == 0 || m_answered || m_resending || !watched->isWidgetType()) return;
   auto* w = static_cast<QWidget*>(watched);
   const bool window = w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
@@ -280,8 +285,8 @@ const TypeAheadKeeper::Came* TypeAheadKeeper::cameOf(QWidget* w) const {
   return nullptr;
 }
 
-bool TypeAheadKeeper::changing() const {
-  if (m_closing) return true;
+bool TypeAheadKeeper::changing() {
+  if (m_closing || opening()) return true;
   QWindow* focus = QGuiApplication::focusWindow();
   QWindow* modal = QGuiApplication::modalWindow();
   if (modal && modal->isVisible() && !reachable(focus, modal)) return true;
@@ -289,17 +294,48 @@ bool TypeAheadKeeper::changing() const {
   return !focus->isVisible();
 }
 
+bool TypeAheadKeeper::opening() {
+  if (!m_opened) return false;
+  QWindow* w = m_opened->windowHandle();
+  if (w && w->isVisible() && !reachable(QGuiApplication::focusWindow(), w)) return true;
+  m_opened = nullptr;
+  return false;
+}
+
+void TypeAheadKeeper::opens(QObject* watched) {
+  if (!watched->isWidgetType()) return;
+  auto* w = static_cast<QWidget*>(watched);
+  const Qt::WindowType type = w->windowType();
+  // Only a window that the window system is to hand the keyboard to.
+  if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog) || w->testAttribute(Qt::WA_ShowWithoutActivating) ||
+      (w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+    return;
+  m_opened = w;
+  if (!m_watchingOpened) {
+    // Another window taken meanwhile (a click) ends the wait too.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { opening(); });
+    m_watchingOpened = true;
+  }
+}
+
+void TypeAheadKeeper::untilNextTurn() {
+  if (m_hooked) return;
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    const auto turned = [this] {
+      m_closing = false;
+      m_keyHandled = false;
+    };
+    connect(d, &QAbstractEventDispatcher::awake, this, turned);
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, turned);
+    m_hooked = true;
+  }
+}
+
 void TypeAheadKeeper::closing(QObject* watched) {
   if (!watched->isWidgetType()) return;
   auto* w = static_cast<QWidget*>(watched);
   if (!w->isWindow() || !w->isModal()) return;
-  if (!m_hooked) {
-    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
-      connect(d, &QAbstractEventDispatcher::awake, this, [this] { m_closing = false; });
-      connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_closing = false; });
-      m_hooked = true;
-    }
-  }
+  untilNextTurn();
   m_closing = m_hooked;
 }
 
@@ -347,13 +383,16 @@ void TypeAheadKeeper::giveBackWhenReady() {
   if (changing() && m_heldTicks < kGiveUpTicks) {
     // The modal box, or the window that stays when a box closed and no
     // window took the keyboard; any other window is still to take it.
-    QWindow* ask = QGuiApplication::focusWindow() && !exposedModal() ? nullptr : rightfulWindow();
+    QWindow* ask = QGuiApplication::focusWindow() && !exposedModal() && !opening() ? nullptr : rightfulWindow();
     if (!m_asked && ask && m_heldTicks >= kAskTicks) {
       m_asked = true;
       ask->requestActivate();
     }
     return;
   }
+  // Given up on a window that never took the keyboard: the keys go where
+  // they would have gone.
+  m_opened = nullptr;
   giveBack();
 }
 
@@ -377,6 +416,7 @@ QWindow* TypeAheadKeeper::exposedModal() {
 
 QWindow* TypeAheadKeeper::rightfulWindow() {
   if (QWindow* modal = exposedModal()) return modal;
+  if (opening() && m_opened->windowHandle()->isExposed()) return m_opened->windowHandle();
   QWindow* focused = QGuiApplication::focusWindow();
   return focused && focused->isVisible() ? focused : staying();
 }

@@ -92,7 +92,18 @@ class TypeAheadKeeper : public QObject, public QAbstractNativeEventFilter {
 
   // A window is opening or closing: the window system's keyboard and the
   // window that should have it differ.
-  bool changing() const;
+  bool changing();
+
+  // A key opened a window, modal or not, that the window system has not
+  // handed the keyboard yet: the keys typed after that key are its own.
+  // Forgotten once it has the keyboard or is gone.
+  bool opening();
+
+  // The window shown while a key is handled, which that key opened.
+  void opens(QObject* watched);
+
+  // Until the program is back in its event loop.
+  void untilNextTurn();
 
   // A modal box closing may be followed, in the same handling of a key, by
   // the closing of the box that opened it: until the program is back in an
@@ -120,8 +131,9 @@ class TypeAheadKeeper : public QObject, public QAbstractNativeEventFilter {
   static QWindow* exposedModal();
 
   // The window that should have the keyboard: the modal box on the screen,
-  // else the one the program has it in, else one that stays.
-  static QWindow* rightfulWindow();
+  // else the window a key opened, else the one the program has it in, else
+  // one that stays.
+  QWindow* rightfulWindow();
 
   enum class ServerFocus { Ours, Nowhere, Elsewhere };
 
@@ -172,6 +184,9 @@ class TypeAheadKeeper : public QObject, public QAbstractNativeEventFilter {
   bool m_grabbed = false;
   bool m_closing = false;
   bool m_hooked = false;
+  bool m_keyHandled = false;
+  QPointer<QWidget> m_opened;
+  bool m_watchingOpened = false;
   int m_grabTicks = 0;
   bool m_grabAsked = false;
   int m_waiting = 0;

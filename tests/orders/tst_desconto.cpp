@@ -249,15 +249,15 @@ class TstDesconto : public QObject {
     d->txtDetalhe->setFocus();
     QCOMPARE(fundo(d->txtPc_Desconto), colorFromBgr(0xFFFFFF));
 
-    // Tab follows the reading order: value, percentage, detail, Adicionar,
-    // and round again; Shift+Tab goes back the same way.
+    // Tab goes value, detail, Adicionar, and the percentage last, then
+    // round again; Shift+Tab goes back the same way.
     d->txtValor_Desconto->setFocus();
-    QWidget* ordem[] = {d->txtPc_Desconto, d->txtDetalhe, d->btnAdicionar, d->txtValor_Desconto};
+    QWidget* ordem[] = {d->txtDetalhe, d->btnAdicionar, d->txtPc_Desconto, d->txtValor_Desconto};
     for (QWidget* proximo : ordem) {
       QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
       QCOMPARE(d->focusWidget(), proximo);
     }
-    QWidget* volta[] = {d->btnAdicionar, d->txtDetalhe, d->txtPc_Desconto, d->txtValor_Desconto};
+    QWidget* volta[] = {d->txtPc_Desconto, d->btnAdicionar, d->txtDetalhe, d->txtValor_Desconto};
     for (QWidget* anterior : volta) {
       QTest::keyClick(d->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(d->focusWidget(), anterior);
@@ -280,13 +280,14 @@ class TstDesconto : public QObject {
     QCOMPARE(w->txtPreco->text(), QStringLiteral("R$ -1,50"));
   }
 
-  // By keyboard alone: one Tab from the value box leads to the percentage.
-  void percentageAfterOneTab() {
+  // By keyboard alone: three Tabs from the value box lead to the
+  // percentage.
+  void percentageAfterThreeTabs() {
     FrmPedido* w = abrePedido();
     FrmDesconto* d = abre(w, QStringLiteral("45,50"));
     QVERIFY(d);
     QCOMPARE(d->focusWidget(), d->txtValor_Desconto);
-    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
     typeText(d->focusWidget(), QStringLiteral("10"));
     QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     QVERIFY(MessageBox::takeShown().isEmpty());
