@@ -104,7 +104,7 @@ int pedidosGuardados() {
 
 }  // namespace
 
-class CenarioTeclaAbreJanela : public QObject {
+class TeclaAbreJanelaScenario : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TestProgram> m_p;
@@ -325,10 +325,10 @@ class TstTeclaAbreJanelaWm : public QObject {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
     // Every row ran there, none skipped.
-    QCOMPARE(saida.count("PASS   : CenarioTeclaAbreJanela::keysAfterTheKeyThatOpensAWindowReachIt("), 13);
+    QCOMPARE(saida.count("PASS   : TeclaAbreJanelaScenario::keysAfterTheKeyThatOpensAWindowReachIt("), 13);
   }
 };
 
-FRUMENTO_WM_TEST_MAIN(CenarioTeclaAbreJanela, TstTeclaAbreJanelaWm)
+FRUMENTO_WM_TEST_MAIN(TeclaAbreJanelaScenario, TstTeclaAbreJanelaWm)
 
 #include "tst_teclaabrejanela_wm.moc"
