@@ -935,8 +935,8 @@ FRUMENTO_TEST_MAIN(TstReportEngineOutput)
 // to the system at once, under the program's heap policy (which keeps
 // freed blocks in the heap for the next print).
 void TstReportEngineOutput::closingThePreviewGivesItsMemoryBack() {
-#if defined(__SANITIZE_ADDRESS__)
-  QSKIP("AddressSanitizer keeps freed memory in its quarantine: there is no heap of ours to give back");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("A sanitizer's allocator keeps freed memory: there is no heap of ours to give back");
 #endif
   ReportPrinter::keepPageBuffers();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
