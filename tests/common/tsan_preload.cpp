@@ -1,0 +1,74 @@
+// Loaded (LD_PRELOAD) into the tests that `make sanitize-thread` runs and
+// the programs they start: what ThreadSanitizer cannot see of Qt, whose
+// libraries are built without it, made known to it at Qt's doors.
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/types.h>
+
+#include <cstdarg>
+#include <functional>
+#include <memory>
+
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+
+namespace {
+template <class F>
+F next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// A task handed to a thread pool: Qt's queue orders it after what was done
+// before the hand-over, through a lock of Qt's own that the sanitizer does
+// not see; the task tells it so before it runs.
+std::function<void()> ordered(std::function<void()> task) {
+  auto token = std::make_shared<char>();
+  __tsan_release(token.get());
+  return [token, task = std::move(task)] {
+    __tsan_acquire(token.get());
+    task();
+  };
+}
+
+using CloneFn = int (*)(int (*)(void*), void*, int, void*, ...);
+}  // namespace
+
+class QThreadPool;
+
+// QThreadPool::start(std::function<void()>, int) and
+// QThreadPool::tryStart(std::function<void()>).
+void poolStart(QThreadPool* pool, std::function<void()> task,
+               int priority) __asm__("_ZN11QThreadPool5startESt8functionIFvvEEi");
+bool poolTryStart(QThreadPool* pool, std::function<void()> task) __asm__("_ZN11QThreadPool8tryStartESt8functionIFvvEE");
+
+void poolStart(QThreadPool* pool, std::function<void()> task, int priority) {
+  static const auto real =
+      next<void (*)(QThreadPool*, std::function<void()>, int)>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+  real(pool, ordered(std::move(task)), priority);
+}
+
+bool poolTryStart(QThreadPool* pool, std::function<void()> task) {
+  static const auto real =
+      next<bool (*)(QThreadPool*, std::function<void()>)>("_ZN11QThreadPool8tryStartESt8functionIFvvEE");
+  return real(pool, ordered(std::move(task)));
+}
+
+// QProcess starts a program through clone(CLONE_VM | CLONE_VFORK): a child
+// that shares the parent's memory until it runs the program. gcc 12's
+// ThreadSanitizer takes every clone for a fork, and its set-up of a forked
+// child, run in that shared memory, leaves the parent's thread ignored and
+// unable to start another ("starting new threads after multi-threaded
+// fork"). Such a clone goes straight to the C library: the parent waits
+// while the child runs.
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...) {
+  va_list ap;
+  va_start(ap, arg);
+  auto* parentTid = va_arg(ap, pid_t*);
+  void* tls = va_arg(ap, void*);
+  auto* childTid = va_arg(ap, pid_t*);
+  va_end(ap);
+  static const auto libcClone = reinterpret_cast<CloneFn>(dlsym(dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD), "clone"));
+  static const auto nextClone = next<CloneFn>("clone");
+  const CloneFn real = (flags & CLONE_VM) ? libcClone : nextClone;
+  return real(fn, stack, flags, arg, parentTid, tls, childTid);
+}
