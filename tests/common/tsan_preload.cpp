@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
+// Weak: the programs without the sanitizer that the tests start (pdftotext,
+// xdotool) load this too.
+extern "C" void __tsan_acquire(void* addr) __attribute__((weak));
+extern "C" void __tsan_release(void* addr) __attribute__((weak));
 
 namespace {
 template <class F>
@@ -22,6 +24,7 @@ F next(const char* name) {
 // before the hand-over, through a lock of Qt's own that the sanitizer does
 // not see; the task tells it so before it runs.
 std::function<void()> ordered(std::function<void()> task) {
+  if (!__tsan_release) return task;
   auto token = std::make_shared<char>();
   __tsan_release(token.get());
   return [token, task = std::move(task)] {
