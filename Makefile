@@ -9,12 +9,10 @@
 #            of the program's threads (label tsan: reports read and laid
 #            out off the screen's thread, the lists' reads and counts, the
 #            PDF packer, the server watch, the keyboard keeper and its grab
-#            watch, the plug-in's capture) and run them; a report fails the
-#            test. Left out: audio_tst_linecapture (each block goes to the
-#            screen through a queued call whose last reference Qt drops in
-#            its own code, on either thread: every block shows as a race),
-#            and plugin_tonavi_tst_framing, which forks after its threads
-#            have started. About 10 minutes to build at -j4 and 4 to run.
+#            watch, the sound capture of the plug-in and the line monitor)
+#            and run them; a report fails the test. Left out:
+#            plugin_tonavi_tst_framing, which forks after its threads have
+#            started. About 10 minutes to build at -j4 and 4 to run.
 BUILD ?= build
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)

@@ -270,9 +270,9 @@ endfunction()
 # start. Qt's libraries are built without it: what their own code reads
 # and writes through the C library (memcpy, free) is not checked, while
 # the locks and waits they take still order our code's accesses;
-# tests/common/tsan_preload.cpp tells it of the orders Qt makes with locks
-# of its own (a thread pool's tasks) and passes QProcess's start of a
-# program by; scripts/tsan.supp names what remains.
+# tests/common/tsan_preload.cpp tells it of the orders Qt makes in code of
+# its own (a thread pool's tasks, queued calls) and passes QProcess's start
+# of a program by; scripts/tsan.supp names what remains.
 function(frumento_tsan_tests)
   _frumento_label_tests(tsan tsan_tests ${ARGN})
   if(FRUMENTO_SANITIZE STREQUAL "thread")
