@@ -5,6 +5,14 @@
 # make sanitize  build in build-sanitize with AddressSanitizer and
 #            UndefinedBehaviorSanitizer and run the tests that show no window
 #            (TEST_JOBS=3 runs at most three tests at once)
+# make sanitize-thread  build in build-tsan with ThreadSanitizer the tests
+#            of the program's threads (label tsan: reports read and laid
+#            out off the screen's thread, the lists' reads and counts, the
+#            PDF packer, the server watch, the keyboard keeper and its grab
+#            watch, the sound capture of the plug-in and the line monitor)
+#            and run them; a report fails the test. Left out:
+#            plugin_tonavi_tst_framing, which forks after its threads have
+#            started. About 10 minutes to build at -j4 and 4 to run.
 BUILD ?= build
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -16,7 +24,7 @@ IS_CI := $(filter true 1 yes,$(CI))
 WERROR := $(if $(IS_CI),ON,OFF)
 CI_FLAGS := $(if $(IS_CI),"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
-.PHONY: all setup configure build run test bench format check-format sanitize clean
+.PHONY: all setup configure build run test bench format check-format sanitize sanitize-thread clean
 
 all: build
 
@@ -57,6 +65,18 @@ sanitize: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
 	  ./scripts/run-tests.sh $(SANITIZE_BUILD) -L 'nowindow|sanitize' $(if $(TEST_JOBS),-j $(TEST_JOBS))
+
+# What the tests need under ThreadSanitizer (the options, the suppressions
+# and what is loaded into them) goes with the tests: see
+# frumento_tsan_tests in cmake/Frumento.cmake. gcc 12's runtime cannot
+# start among the wider address randomisation of newer kernels: the run
+# goes without it.
+TSAN_BUILD ?= build-tsan
+sanitize-thread: setup
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRUMENTO_SANITIZE=thread \
+	  -DFRUMENTO_WERROR=$(WERROR) "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" >/dev/null
+	@cmake --build $(TSAN_BUILD) --target tsan_tests
+	setarch -R ./scripts/run-tests.sh $(TSAN_BUILD) -L tsan $(if $(TEST_JOBS),-j $(TEST_JOBS))
 
 clean:
 	rm -rf $(BUILD)

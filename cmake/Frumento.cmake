@@ -28,10 +28,17 @@ target_link_options(frumento_settings INTERFACE LINKER:--no-undefined)
 target_compile_options(frumento_settings INTERFACE -gz)
 target_link_options(frumento_settings INTERFACE -gz)
 # `make sanitize` builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer; a finding ends the program.
-option(FRUMENTO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(FRUMENTO_SANITIZE)
+# UndefinedBehaviorSanitizer (ON); a finding ends the program.
+# `make sanitize-thread` builds with ThreadSanitizer (thread), which cannot
+# go with the other two.
+set(FRUMENTO_SANITIZE OFF CACHE STRING "Build with sanitizers: OFF, ON (address and undefined behaviour) or thread")
+set_property(CACHE FRUMENTO_SANITIZE PROPERTY STRINGS OFF ON thread)
+if(FRUMENTO_SANITIZE STREQUAL "thread")
+  set(_sanitize -fsanitize=thread -fno-omit-frame-pointer)
+elseif(FRUMENTO_SANITIZE)
   set(_sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+if(_sanitize)
   target_compile_options(frumento_settings INTERFACE ${_sanitize})
   target_link_options(frumento_settings INTERFACE ${_sanitize})
 endif()
@@ -243,14 +250,35 @@ function(frumento_tests prefix)
   endforeach()
 endfunction()
 
+# Gives the tests `label` and makes `target` build them.
+function(_frumento_label_tests label target)
+  foreach(_t IN LISTS ARGN)
+    set_property(TEST ${_t} APPEND PROPERTY LABELS ${label})
+    add_dependencies(${target} ${_t})
+  endforeach()
+endfunction()
+
 # Tests that show windows, offscreen only, and that `make sanitize` runs
 # too (label sanitize) for the logic they drive: byte formats and parsers
 # that no window-free test reaches.
 function(frumento_sanitize_tests)
-  foreach(_t IN LISTS ARGN)
-    set_property(TEST ${_t} APPEND PROPERTY LABELS sanitize)
-    add_dependencies(nowindow_tests ${_t})
-  endforeach()
+  _frumento_label_tests(sanitize nowindow_tests ${ARGN})
+endfunction()
+
+# Tests of the program's own threads, which `make sanitize-thread` runs
+# under ThreadSanitizer (label tsan), in them and in the programs they
+# start. Qt's libraries are built without it: what their own code reads
+# and writes through the C library (memcpy, free) is not checked, while
+# the locks and waits they take still order our code's accesses;
+# tests/common/tsan_preload.cpp tells it of the orders Qt makes in code of
+# its own (a thread pool's tasks, queued calls) and passes QProcess's start
+# of a program by; scripts/tsan.supp names what remains.
+function(frumento_tsan_tests)
+  _frumento_label_tests(tsan tsan_tests ${ARGN})
+  if(FRUMENTO_SANITIZE STREQUAL "thread")
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:tsan_preload>"
+      "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan.supp:history_size=4")
+  endif()
 endfunction()
 
 # Sets out_var to whether the test source \p file shows windows: it

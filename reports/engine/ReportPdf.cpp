@@ -461,6 +461,8 @@ class Deflater {
 };
 }  // namespace
 
+std::function<void(int)> ReportPdf::s_beforePacking;
+
 // Packs the contents given it, one after the other, on a thread of its own.
 struct ReportPdf::Packer {
   std::mutex mutex;
@@ -468,6 +470,9 @@ struct ReportPdf::Packer {
   std::deque<QByteArray> contents;  // oldest first
   std::deque<QByteArray> done;      // in the same order
   bool stopping = false;
+  // Packing threw (memory ran out): nothing more is packed, and the file
+  // cannot be whole.
+  bool failed = false;
   std::thread thread{[this] { run(); }};
 
   ~Packer() {
@@ -485,21 +490,36 @@ struct ReportPdf::Packer {
     }
     toPack.notify_one();
   }
-  // What is packed so far; at least one page when wait.
-  std::deque<QByteArray> take(bool wait) {
+  // What is packed so far; at least one page when wait, unless packing
+  // failed.
+  std::deque<QByteArray> take(bool wait, bool& packingFailed) {
     std::unique_lock lock(mutex);
-    if (wait) ready.wait(lock, [this] { return !done.empty(); });
+    if (wait) ready.wait(lock, [this] { return failed || !done.empty(); });
+    packingFailed = failed;
     return std::exchange(done, {});
   }
   void run() {
+    // Nothing may leave a thread of its own but through std::terminate: a
+    // failure here fails the export, on the screen's thread, as one there
+    // does, and the program goes on.
+    try {
+      pack();
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      failed = true;
+    }
+    ready.notify_one();
+  }
+  void pack() {
     Deflater deflater;
     std::unique_lock lock(mutex);
-    for (;;) {
+    for (int page = 0;; ++page) {
       toPack.wait(lock, [this] { return stopping || !contents.empty(); });
       if (stopping) return;
       QByteArray content = std::move(contents.front());
       contents.pop_front();
       lock.unlock();
+      if (s_beforePacking) s_beforePacking(page);
       QByteArray out = deflater.pack(content);
       content = QByteArray();
       lock.lock();
@@ -600,7 +620,12 @@ void ReportPdf::writePackedPages(bool all) {
   constexpr int kPagesAhead = 4;
   while (m_pagesPacking > 0) {
     const bool wait = all || m_pagesPacking > kPagesAhead;
-    const std::deque<QByteArray> done = m_packer->take(wait);
+    bool packingFailed = false;
+    const std::deque<QByteArray> done = m_packer->take(wait, packingFailed);
+    if (packingFailed) {
+      m_failed = true;
+      return;
+    }
     for (const QByteArray& page : done) writePage(page);
     m_pagesPacking -= int(done.size());
     if (!wait) return;
@@ -935,6 +960,7 @@ void ReportPdf::writeFont(Font& font) {
 bool ReportPdf::finish(const QString& title, const QString& creator) {
   endPage();
   writePackedPages(true);
+  if (m_failed) return false;
   for (auto& f : m_fonts) writeFont(*f);
 
   beginObject(kResourcesObject);

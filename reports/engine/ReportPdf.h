@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -69,6 +70,11 @@ class ReportPdf {
   struct Font;
   struct Page;
   struct Packer;
+  // Run on the packer's thread before it packs each page (from 0). Set by
+  // the tests alone (the friend below is theirs), to make packing fail as
+  // running out of memory does.
+  static std::function<void(int page)> s_beforePacking;
+  friend class ReportPdfFaults;
   // Written at the end, when the pages and fonts are known.
   static constexpr int kCatalogObject = 1;
   static constexpr int kPagesObject = 2;

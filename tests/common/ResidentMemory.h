@@ -20,8 +20,9 @@ inline double residentMb() {
 }
 
 // Whether resident figures tell what our heap gives back: AddressSanitizer
-// keeps freed memory in its quarantine.
-#if defined(__SANITIZE_ADDRESS__)
+// keeps freed memory in its quarantine, and neither sanitizer's allocator
+// is the C library's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kHeapFiguresTell = false;
 #else
 inline constexpr bool kHeapFiguresTell = true;

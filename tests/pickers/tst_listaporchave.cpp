@@ -548,7 +548,7 @@ class TstListaPorChave : public QObject {
   // it held goes back to the system at once, under the program's heap
   // policy (which keeps freed memory in the heap for the next print).
   void aClosedListGivesItsMemoryBack() {
-    if (!kHeapFiguresTell) QSKIP("AddressSanitizer keeps freed memory: there is no heap of ours to give back");
+    if (!kHeapFiguresTell) QSKIP("A sanitizer's allocator keeps freed memory: there is no heap of ours to give back");
     startFromAQuietHeap();
     const int n = 2'000'000;
     const double antes = residentMb();

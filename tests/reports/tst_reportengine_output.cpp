@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <new>
 #include <optional>
 
 #include "core/Dados.h"
@@ -24,6 +25,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "reports/FrmRelatorioLayouts.h"
+#include "reports/engine/ReportPdf.h"
 #include "reports/engine/ReportPreview.h"
 #include "tests/common/TestBase.h"
 #include "tests/common/Umask.h"
@@ -237,6 +239,17 @@ double residenteMb() {
 
 }  // namespace
 
+// Makes the PDF writer's packer thread fail as running out of memory does.
+class ReportPdfFaults {
+ public:
+  static void failPacking(int page) {
+    ReportPdf::s_beforePacking = [page](int packing) {
+      if (packing == page) throw std::bad_alloc();
+    };
+  }
+  static void packSoundly() { ReportPdf::s_beforePacking = nullptr; }
+};
+
 class TstReportEngineOutput : public QObject {
   Q_OBJECT
  private slots:
@@ -262,6 +275,8 @@ class TstReportEngineOutput : public QObject {
   void previewTurnsPages();
   void previewLaysOutPagesAsTheyAreShown();
   void previewExportsPdf();
+  void packingThatFailsFailsOnlyTheExport_data();
+  void packingThatFailsFailsOnlyTheExport();
   void exportShowsItsProgressAndCanBeCancelled();
   void closingThePreviewGivesItsMemoryBack();
 };
@@ -809,6 +824,42 @@ void TstReportEngineOutput::previewExportsPdf() {
   QVERIFY(shown[0].text.startsWith(QStringLiteral("Não foi possível gravar o arquivo ")));
 }
 
+void TstReportEngineOutput::packingThatFailsFailsOnlyTheExport_data() {
+  QTest::addColumn<int>("page");  // from the end when negative
+  QTest::newRow("the first") << 0;
+  QTest::newRow("one past those packed ahead") << 6;
+  QTest::newRow("the last, packed as the file ends") << -1;
+}
+
+// Memory that runs out while a page is packed, away from the screen's
+// thread: the export fails with its box, no part of the file is left, and
+// the program goes on to export the same report whole.
+void TstReportEngineOutput::packingThatFailsFailsOnlyTheExport() {
+  QFETCH(int, page);
+  QTemporaryDir dir;
+  const ReportLayout r = longList(QStringLiteral("semMemoria"), 400);
+  const int pages = ReportPages(r).count();
+  QVERIFY(pages > 8);
+  ReportPreview* preview = ReportPreview::showReport(r);
+  const QString file = dir.filePath(QStringLiteral("r.pdf"));
+  const auto sound = qScopeGuard([] { ReportPdfFaults::packSoundly(); });
+  ReportPdfFaults::failPacking(page < 0 ? pages + page : page);
+  MessageBox::takeShown();
+  FileDialog::setNextFileName(file);
+  preview->exportar();
+  const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].text, QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file));
+  QCOMPARE(shown[0].style, int(MessageBox::Exclamation));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+
+  ReportPdfFaults::packSoundly();
+  FileDialog::setNextFileName(file);
+  preview->exportar();
+  QVERIFY(MessageBox::takeShown().isEmpty());
+  QCOMPARE(pdfInfo(file, QStringLiteral("Pages")).toInt(), pages);
+}
+
 // A report of many pages takes its time: a window tells the pages done of
 // the total while the program keeps answering, and "Cancelar" stops the
 // export with no part of the new file written and the old one kept.
@@ -884,8 +935,8 @@ FRUMENTO_TEST_MAIN(TstReportEngineOutput)
 // to the system at once, under the program's heap policy (which keeps
 // freed blocks in the heap for the next print).
 void TstReportEngineOutput::closingThePreviewGivesItsMemoryBack() {
-#if defined(__SANITIZE_ADDRESS__)
-  QSKIP("AddressSanitizer keeps freed memory in its quarantine: there is no heap of ours to give back");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("A sanitizer's allocator keeps freed memory: there is no heap of ours to give back");
 #endif
   ReportPrinter::keepPageBuffers();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
