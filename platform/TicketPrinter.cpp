@@ -117,10 +117,9 @@ int keepWaiting(http_t*, void* deadline) {
 }
 constexpr double kWaitStepSeconds = 0.1;
 
-Result noAnswer(const QString& name, const QString& why = {}) {
+Result noAnswer(const QString& name) {
   return failure(TicketPrinter::DeviceIoError,
-                 QStringLiteral("A impressora \"%1\" ou o serviço de impressão não respondeu%2.")
-                     .arg(name, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+                 QStringLiteral("A impressora \"%1\" ou o serviço de impressão não respondeu.").arg(name));
 }
 
 // The queue's own name as the server has it (names are matched without
@@ -170,7 +169,14 @@ Result toCups(const QString& name, const QByteArray& bytes) {
   ServerDeadline deadline;
   const int connectMs = int(std::max<qint64>(1, deadline.timer.remainingTime()));
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMs, nullptr);
-  if (!http) return noAnswer(name, QString::fromUtf8(cupsLastErrorString()));
+  // Refused before the time was up: nothing listens there (no print server
+  // on this computer, or it is not running), which waiting would not mend.
+  if (!http && !deadline.timer.hasExpired())
+    return failure(
+        TicketPrinter::DeviceIoError,
+        QStringLiteral("A impressora \"%1\" não recebeu o cupom: o serviço de impressão não está disponível.")
+            .arg(name));
+  if (!http) return noAnswer(name);
   const auto done = qScopeGuard([http] { httpClose(http); });
   httpSetTimeout(http, kWaitStepSeconds, keepWaiting, &deadline);
   const Queue queue = lookUp(http, name.toUtf8());

@@ -36,6 +36,11 @@ MainWindowTray::MainWindowTray(QWidget* mainWindow, ExitSequence* exitSequence)
   if (m_window->isVisible() && !m_window->isMinimized()) blnPrincipalVisivel = 1;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessaoEncerrando(); });
+  // Told by the X platform when the notification area's owner changes or
+  // goes. Its class is a QObject whose header Qt keeps private.
+  if (auto* plataforma = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+      plataforma && plataforma->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
+    connect(plataforma, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(areaMudou()));
 }
 
 clsTrayIcon* MainWindowTray::trayIcon() {
@@ -46,14 +51,25 @@ clsTrayIcon* MainWindowTray::trayIcon() {
   return m_tray;
 }
 
+void MainWindowTray::minimiza() {
+  // Between users not even the task bar may bring it back.
+  if (m_trancada)
+    m_window->hide();
+  else
+    m_window->showMinimized();
+  blnPrincipalVisivel = 0;
+}
+
+void MainWindowTray::areaMudou() {
+  // Hidden with no icon anywhere, the window would be out of every reach:
+  // a second start only says that this one runs.
+  if (!m_activated || m_window->isVisible() || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  minimiza();
+}
+
 void MainWindowTray::escondeNaBandeja() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    // Between users not even the task bar may bring it back.
-    if (m_trancada)
-      m_window->hide();
-    else
-      m_window->showMinimized();
-    blnPrincipalVisivel = 0;
+    minimiza();
     return;
   }
   clsTrayIcon* t = trayIcon();

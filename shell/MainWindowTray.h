@@ -13,8 +13,10 @@ class clsTrayIcon;
 // button, system menu, an unload from code) hides it in the notification
 // area, where the icon shows a balloon; a double click on the icon or the
 // icon's menu brings it back. Where the desktop has no notification area the
-// window is minimised instead, so it stays reachable. A log-out or shutdown
-// runs the exit sequence without its question and lets the window close.
+// window is minimised instead, so it stays reachable; so too when the area
+// that holds the icon goes away while the window is hidden in it (the icon
+// comes back with the next area). A log-out or shutdown runs the exit
+// sequence without its question and lets the window close.
 class MainWindowTray : public QObject {
   Q_OBJECT
  public:
@@ -41,8 +43,13 @@ class MainWindowTray : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ private slots:
+  void areaMudou();
+
  private:
   void iconeAtivado(QSystemTrayIcon::ActivationReason reason);
+  // What a close does where there is no notification area.
+  void minimiza();
 
   QWidget* m_window;
   ExitSequence* m_exit;

@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +12,10 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/TicketPrinter.h"
@@ -63,6 +70,51 @@ class StallingServer : public QObject {
   QLocalServer m_server;
   int m_answers;
   int m_begun = 0;
+};
+
+// A TCP port whose queue of connections waiting to be taken is full:
+// further connections are never answered, as with a server that hangs
+// before it takes them.
+class ListenerThatNeverAccepts {
+ public:
+  ListenerThatNeverAccepts() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(m_fd, 0) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    m_port = ntohs(a.sin_port);
+  }
+  ~ListenerThatNeverAccepts() {
+    for (int c : m_clients) ::close(c);
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool listening() const { return m_port != 0; }
+  quint16 port() const { return m_port; }
+  // Adds a waiting connection while the queue has room.
+  bool queueFull() {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+    // On a listening socket: the connections queued, and the queue's length.
+    if (info.tcpi_unacked > info.tcpi_sacked) return true;
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(m_port);
+    ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    m_clients << c;
+    return false;
+  }
+
+ private:
+  int m_fd = -1;
+  quint16 m_port = 0;
+  QList<int> m_clients;
 };
 
 QByteArray readFile(const QString& path) {
@@ -163,14 +215,46 @@ class TstImpressao : public QObject {
     QCOMPARE(readFile(ordinary.fileName()), QByteArray("nada"));
   }
 
-  void printServiceThatDoesNotAnswerIsReported() {
+  // Nothing listens where the print server should be (none on this
+  // computer, or not running): the ticket says so, not that the server did
+  // not answer. A server whose connection is never taken within the time
+  // does not answer.
+  void printServiceThatIsMissingOrSilentIsReported_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("message");
+    const QString unavailable =
+        "A impressora \"BALCAO\" não recebeu o cupom: o serviço de impressão não está disponível.";
+    QTest::newRow("no socket") << "@/nenhum.sock" << unavailable;
+    QTest::newRow("closed port") << "closed" << unavailable;
+    QTest::newRow("port that never takes the connection")
+        << "full"
+        << "A impressora \"BALCAO\" ou o serviço de impressão não respondeu.";
+  }
+  void printServiceThatIsMissingOrSilentIsReported() {
+    QFETCH(QString, server);
+    QFETCH(QString, message);
     QTemporaryDir folder;
-    cupsSetServer(QFile::encodeName(folder.path() + "/nenhum.sock").constData());
+    server.replace('@', folder.path());
+    std::optional<ListenerThatNeverAccepts> full;
+    if (server == "closed") {
+      QTcpServer s;
+      QVERIFY(s.listen(QHostAddress::LocalHost));
+      server = QStringLiteral("127.0.0.1:%1").arg(s.serverPort());
+    } else if (server == "full") {
+      full.emplace();
+      QVERIFY(full->listening());
+      QTRY_VERIFY2(full->queueFull(), "the listener's queue did not fill");
+      server = QStringLiteral("127.0.0.1:%1").arg(full->port());
+    }
+    TicketPrinter::setDeviceTimeout(1000);
+    const auto restore = qScopeGuard([] {
+      TicketPrinter::setDeviceTimeout(10000);
+      cupsSetServer(nullptr);
+    });
+    cupsSetServer(QFile::encodeName(server).constData());
     const TicketPrinter::Result r = TicketPrinter::print("BALCAO", allBytes(), folder.path());
-    cupsSetServer(nullptr);
     QCOMPARE(r.code, TicketPrinter::DeviceIoError);
-    QVERIFY2(r.message.startsWith("A impressora \"BALCAO\" ou o serviço de impressão não respondeu ("),
-             qPrintable(r.message));
+    QCOMPARE(r.message, message);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
   }
 

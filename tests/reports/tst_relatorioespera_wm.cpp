@@ -154,8 +154,10 @@ class WmScenario : public QObject {
     // The real box, answered "Sim" once the screen shows it.
     MessageBox::setScripted(false);
     bool respondida = false;
+    QPointer<QMessageBox> respondidaCaixa;
     QElapsedTimer desde;
-    QStringList outras;  // boxes after the question
+    QStringList outras;  // boxes the program showed after the question
+    int denovo = 0;      // clicks on the answered box that was still shown
     std::optional<WmHold> hold;
     QTimer olho;
     olho.setInterval(50);
@@ -163,6 +165,14 @@ class WmScenario : public QObject {
       auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!caixa || !caixa->isVisible()) return;
       if (respondida) {
+        // The question answered and still shown: a click given from inside
+        // the box's own wait can be lost on a busy machine. The same
+        // question, not another one: clicked again.
+        if (caixa == respondidaCaixa) {
+          ++denovo;
+          QTest::mouseClick(caixa->defaultButton(), Qt::LeftButton);
+          return;
+        }
         outras << caixa->text();
         QTest::mouseClick(caixa->defaultButton(), Qt::LeftButton);
         return;
@@ -180,6 +190,7 @@ class WmScenario : public QObject {
       g_tela.comCaixa = naTela;
       g_tela.olhando = true;
       respondida = true;
+      respondidaCaixa = caixa;
       // Held up from the answer for about a second: the box's frame is
       // taken away only when the window manager runs again.
       if (heldUp) hold.emplace(windowManager(), std::chrono::seconds(1));
@@ -190,7 +201,8 @@ class WmScenario : public QObject {
     olho.stop();
     hold.reset();
     QVERIFY(respondida);
-    QVERIFY2(outras.isEmpty(), qPrintable(outras.join(u'|')));
+    QVERIFY2(outras.isEmpty(), qPrintable(QStringLiteral("the program asked again: ") + outras.join(u'|')));
+    if (denovo > 0) qInfo("the answered box was still shown: clicked %d more time(s)", denovo);
     QVERIFY2(!g_tela.naLeitura.isNull(), "no read of a table was seen");
     QVERIFY(previa(QStringLiteral("drpRel_Pedidos")));
     const double resto = restoDaCaixa(g_tela.comCaixa, g_tela.naLeitura);

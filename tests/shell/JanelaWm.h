@@ -84,6 +84,27 @@ inline bool mapeada(QWidget* w) {
   return sim;
 }
 
+// Iconified by the window manager (WM_STATE), so that a task bar lists it
+// and brings it back.
+inline bool iconificada(QWidget* w) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !w->windowHandle()) return false;
+  xcb_connection_t* c = x11->connection();
+  xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 8, "WM_STATE"), nullptr);
+  if (!a) return false;
+  const xcb_atom_t wmState = a->atom;
+  free(a);
+  bool sim = false;
+  if (auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(w->winId()), wmState, wmState, 0, 2),
+                                       nullptr)) {
+    constexpr uint32_t kIconic = 3;
+    sim = r->format == 32 && xcb_get_property_value_length(r) >= 4 &&
+          *static_cast<const uint32_t*>(xcb_get_property_value(r)) == kIconic;
+    free(r);
+  }
+  return sim;
+}
+
 // The tray host's panel (Bandeja below): bottom right of the screen.
 inline QRect painelDaBandeja() {
   const QRect tela = QGuiApplication::primaryScreen()->geometry();
@@ -108,6 +129,12 @@ class Bandeja {
     m_p.terminate();
     if (!m_p.waitForFinished(5000)) m_p.kill();
     m_p.waitForFinished(2000);
+  }
+  // Gone at once, as when it crashes.
+  void mata() {
+    if (m_p.state() == QProcess::NotRunning) return;
+    m_p.kill();
+    m_p.waitForFinished(5000);
   }
   ~Bandeja() { termina(); }
 

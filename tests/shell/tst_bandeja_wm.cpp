@@ -2,7 +2,8 @@
 // events, while the notification area (trayer) goes away and comes back:
 // whatever came and went before, once the main window is hidden in the
 // notification area its icon answers, the double click bringing the window
-// back on the screen and the right click opening its menu. The scenario
+// back on the screen and the right click opening its menu; a window hidden
+// in a notification area that goes away comes back within reach. The scenario
 // runs as a child process on the display that the test runner starts with a
 // window manager on it (FRUMENTO_TEST_WM_DISPLAY).
 
@@ -27,6 +28,7 @@ constexpr int kEspera = 30000;
 
 using JanelaWm::Bandeja;
 using JanelaWm::clica;
+using JanelaWm::iconificada;
 using JanelaWm::mapeada;
 using JanelaWm::painelDaBandeja;
 using JanelaWm::xdotool;
@@ -67,6 +69,15 @@ class WmScenario : public QObject {
   void terminaBandeja() {
     m_bandeja.reset();
     QVERIFY2(espera([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }), "the notification area did not go");
+  }
+  // With a notification area, the program started and logged into; the
+  // main window, or nullptr.
+  MdiPrincipal* entraComBandeja(TestProgram& p) {
+    MessageBox::clear();
+    iniciaBandeja();
+    if (QTest::currentTestFailed() || !p.runMain()) return nullptr;
+    p.openDatabase();
+    return JanelaWm::entraComoAna(kEspera);
   }
   // The window manager's close (Alt+F4) on the main window, active first.
   static void fecha(MdiPrincipal* w) {
@@ -146,12 +157,8 @@ class WmScenario : public QObject {
   void iconAnswersWhateverCameAndWent() {
     QFETCH(QString, antes);
     QFETCH(bool, menuPrimeiro);
-    MessageBox::clear();
-    iniciaBandeja();
     TestProgram p;
-    QVERIFY(p.runMain());
-    p.openDatabase();
-    MdiPrincipal* w = JanelaWm::entraComoAna(kEspera);
+    MdiPrincipal* w = entraComBandeja(p);
     QVERIFY(w);
     for (const QString& passo : antes.split(u' ')) {
       qInfo("step %s: %s", qPrintable(passo), estado(w).constData());
@@ -183,6 +190,44 @@ class WmScenario : public QObject {
     }
     QCOMPARE(textos(MessageBox::takeShown()), QStringList());
   }
+
+  // The notification area that holds the icon is killed while the window
+  // is hidden in it: the window comes back to the window manager, where a
+  // task bar brings it back on the screen; a notification area that comes
+  // back shows the icon again, and it answers.
+  void windowHiddenInAGoneAreaComesBack_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("then double click") << false;
+    QTest::newRow("then menu") << true;
+  }
+  void windowHiddenInAGoneAreaComesBack() {
+    QFETCH(bool, menu);
+    TestProgram p;
+    MdiPrincipal* w = entraComBandeja(p);
+    QVERIFY(w);
+    fechaNaBandeja(w);
+    if (QTest::currentTestFailed()) return;
+
+    m_bandeja->mata();
+    QVERIFY2(espera([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }), "the notification area did not go");
+    // Minimised, or shown again: either way the window manager holds it.
+    QVERIFY2(espera([&] { return w->isVisible() && (naTela(w) || (w->isMinimized() && iconificada(w))); }),
+             ("the window did not come back: " + estado(w)).constData());
+    xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
+    QVERIFY2(espera([&] { return naTela(w); }), estado(w).constData());
+    QVERIFY2(QTest::qWaitForWindowActive(w, kEspera), estado(w).constData());
+    QCOMPARE(blnPrincipalVisivel, 1);
+
+    iniciaBandeja();
+    fechaNaBandeja(w);
+    if (QTest::currentTestFailed()) return;
+    if (menu)
+      peloMenu(w);
+    else
+      duploClique(w);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(textos(MessageBox::takeShown()), QStringList());
+  }
 };
 
 class TstBandejaWm : public QObject {
@@ -192,6 +237,7 @@ class TstBandejaWm : public QObject {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
     QCOMPARE(saida.count("PASS   : WmScenario::iconAnswersWhateverCameAndWent("), 8);
+    QCOMPARE(saida.count("PASS   : WmScenario::windowHiddenInAGoneAreaComesBack("), 2);
   }
 };
 
