@@ -36,6 +36,9 @@ void install(QWidget* box, Family family);
 // so ("@", "€", "ª"): that character is typed.
 bool isCommandKey(const QKeyEvent& e);
 
+// Shift, Ctrl, Alt, AltGr, the system keys: held with a key, never one alone.
+bool isModifierKey(int key);
+
 // Every program linking these windows keeps the text of command keys out of
 // every box as its application starts (a disabled button's Alt key, a key
 // no button claims): the key still reaches the box and its shortcuts,
