@@ -48,6 +48,9 @@ bool isModifierKey(int key);
 // next key is read: an access key (Alt+S), a message box's letter ("s" for
 // "&Sim", "n" for "&Não") and Space on the button with the focus. The keys
 // typed after it go to what the button opened or left in front.
+//
+// A key held down presses one button: the keyboard's repeats of it press
+// none and answer no box (see KeyRepeat.h).
 
 }  // namespace KeyFilter
 
