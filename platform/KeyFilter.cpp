@@ -1,6 +1,7 @@
 #include "platform/KeyFilter.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -8,8 +9,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QShortcutEvent>
+#include <QTextEdit>
 #include <QWidget>
+
+#include "platform/KeyRepeat.h"
 
 namespace {
 
@@ -177,6 +182,54 @@ class ButtonKeys : public QObject {
   SpaceOnButton* m_space;
 };
 
+// A key held down presses one button. The keyboard repeats it while it is
+// held, and each repeat would press the button of the box that the first
+// press opened (a second ticket printed, the kitchen box answered). The
+// repeats of a key that presses or answers (Enter, Space, Esc, an access
+// key, any key at a message box) are dropped, with their shortcut; those
+// that type (Backspace, a letter, a blank in a box) go on.
+class HeldKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (!KeyRepeat::isRepeat(*ke) || !presses(static_cast<QWidget*>(watched), *ke)) return false;
+    // An override taken: no shortcut fires on it.
+    ke->accept();
+    return true;
+  }
+
+ private:
+  static bool presses(QWidget* w, const QKeyEvent& e) {
+    if (KeyFilter::isModifierKey(e.key())) return false;
+    if (qobject_cast<QMessageBox*>(w->window())) return true;
+    if (e.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return true;
+    switch (e.key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape:
+        return true;
+      case Qt::Key_Space:
+      case Qt::Key_Select:
+        return !typesText(w);
+      default:
+        return false;
+    }
+  }
+
+  static bool typesText(QWidget* w) {
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return !l->isReadOnly();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return !p->isReadOnly();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return !t->isReadOnly();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+  }
+};
+
 template <class Filter>
 void installOnce(const QString& nome) {
   if (!qApp || qApp->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
@@ -188,11 +241,30 @@ void installOnce(const QString& nome) {
 void installGuardOnce() {
   installOnce<CommandKeyGuard>(QStringLiteral("CommandKeyGuard"));
   installOnce<ButtonKeys>(QStringLiteral("ButtonKeys"));
+  // Installed last, it sees a key first: a repeat it drops presses nothing.
+  installOnce<HeldKeys>(QStringLiteral("HeldKeys"));
 }
 
 }  // namespace
 
 namespace KeyFilter {
+
+bool isModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool isCommandKey(const QKeyEvent& e) {
   const Qt::KeyboardModifiers held = e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -36,6 +36,9 @@ void install(QWidget* box, Family family);
 // so ("@", "€", "ª"): that character is typed.
 bool isCommandKey(const QKeyEvent& e);
 
+// Shift, Ctrl, Alt, AltGr, the system keys: held with a key, never one alone.
+bool isModifierKey(int key);
+
 // Every program linking these windows keeps the text of command keys out of
 // every box as its application starts (a disabled button's Alt key, a key
 // no button claims): the key still reaches the box and its shortcuts,
@@ -45,6 +48,9 @@ bool isCommandKey(const QKeyEvent& e);
 // next key is read: an access key (Alt+S), a message box's letter ("s" for
 // "&Sim", "n" for "&Não") and Space on the button with the focus. The keys
 // typed after it go to what the button opened or left in front.
+//
+// A key held down presses one button: the keyboard's repeats of it press
+// none and answer no box (see KeyRepeat.h).
 
 }  // namespace KeyFilter
 

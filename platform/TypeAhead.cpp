@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "platform/KeyRepeat.h"
 #include "platform/TypeAheadKeeper.h"
 
 namespace {
@@ -14,6 +15,8 @@ void installKeeperOnce() {
   g_keeper = new TypeAheadKeeper(qApp);
   qApp->installEventFilter(g_keeper);
   qApp->installNativeEventFilter(g_keeper);
+  // After the keeper, so as to read the server's keys before it re-dates them.
+  KeyRepeat::install();
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "shell/FrmAutenticacao.h"
 #include "shell/FrontWindowOnClose.h"
 #include "shell/IdentificacaoChamadas.h"
+#include "shell/LoneAltMenuBar.h"
 #include "shell/MainWindowTray.h"
 #include "shell/TonaviBoxX.h"
 #include "ui/Formularios.h"
@@ -224,6 +225,7 @@ MdiPrincipal::MdiPrincipal() {
   layout->addWidget(mdiArea, 1);
   layout->addWidget(Picture2);
   setCentralWidget(corpo);
+  setMenuBar(new LoneAltMenuBar(this));
 
   criaMenus();
   criaBarraImagens();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "platform/FormRegistry.h"
 #include "platform/MessageBox.h"
 #include "registers/FrmCliente.h"
+#include "registers/RegisterForm.h"
 #include "shell/MdiPrincipal.h"
 #include "tests/common/Linhas.h"
 #include "tests/common/TestSupport.h"
@@ -40,7 +42,8 @@ const QString kPerguntaCupom = QStringLiteral("Deseja imprimir o cupom ?");
 const QString kPerguntaNovamente = QStringLiteral("Deseja imprimir o cupom novamente?");
 const QString kMensagemGerada = QStringLiteral("Mensagem Gerada com Sucesso.");
 
-constexpr xcb_keysym_t kReturn = 0xff0d, kTab = 0xff09, kEspaco = 0x20, kAlt = 0xffe9, kF2 = 0xffbf, kF3 = 0xffc0;
+constexpr xcb_keysym_t kReturn = 0xff0d, kTab = 0xff09, kEspaco = 0x20, kAlt = 0xffe9, kShift = 0xffe1, kEsc = 0xff1b,
+                       kF2 = 0xffbf, kF3 = 0xffc0, kF4 = 0xffc1, kF6 = 0xffc3, kF7 = 0xffc4;
 
 // Keys struck one after the other, each `passo` ms after the one before
 // and let go 8 ms after it went down; a key held stays down until after
@@ -50,7 +53,17 @@ class Toques {
   explicit Toques(int passo) : m_passo(passo) {}
   Toques& tecla(xcb_keysym_t k) { return toque({k}, 8); }
   Toques& segura(xcb_keysym_t k) { return toque({k}, m_passo + 10); }
+  // Held down ms (the keyboard repeats it meanwhile); the next key comes
+  // `passo` after it came up.
+  Toques& seguraPor(xcb_keysym_t k, int ms) {
+    toque({k}, ms);
+    m_t += ms;
+    return *this;
+  }
   Toques& alt(char letra) { return toque({kAlt, xcb_keysym_t(letra)}, 8); }
+  // Alt+letter as xdotool's "alt+s" types it: Alt comes up before the
+  // letter.
+  Toques& altSoltoAntes(char letra) { return toque({kAlt, xcb_keysym_t(letra)}, 8, false); }
   Toques& texto(const QString& t) {
     for (QChar c : t) tecla(xcb_keysym_t(c.unicode()));
     return *this;
@@ -62,24 +75,30 @@ class Toques {
   }
 
  private:
-  // Modifiers down first and up last.
-  Toques& toque(const QList<xcb_keysym_t>& teclas, int solta) {
-    const int t = m_n++ * m_passo;
+  // Modifiers down first and, unless told otherwise, up last.
+  Toques& toque(const QList<xcb_keysym_t>& teclas, int solta, bool modificadorPorUltimo = true) {
+    const int t = m_t;
+    m_t += m_passo;
     for (qsizetype i = 0; i < teclas.size(); ++i) {
       m_lista.append({t + int(i), true, teclas[i]});
-      m_lista.append({t + solta + int(teclas.size() - 1 - i), false, teclas[i]});
+      m_lista.append({t + solta + int(modificadorPorUltimo ? teclas.size() - 1 - i : i), false, teclas[i]});
     }
     return *this;
   }
 
   int m_passo;
-  int m_n = 0;
+  int m_t = 0;
   QList<ClienteX::Toque> m_lista;
 };
 
 // How the operator answers a question: its letter ("s", "n"), Enter on
-// "Sim", Tab and Enter on "Não", or Tab and Space on "Não" held until the
-// next key went down.
+// "Sim", Tab and Enter on "Não", Tab and Space on "Não" held until the
+// next key went down, or Space or Enter on "Sim" held 1.5 s, past the
+// keyboard's repeat delay.
+const QString kEspacoSegurado = QStringLiteral("Space held 1.5 s");
+const QString kEnterSegurado = QStringLiteral("Enter held 1.5 s");
+constexpr int kSeguradoMs = 1500;
+
 void responde(Toques& t, const QString& resposta) {
   if (resposta == QLatin1String("s") || resposta == QLatin1String("n"))
     t.texto(resposta);
@@ -87,11 +106,18 @@ void responde(Toques& t, const QString& resposta) {
     t.tecla(kReturn);
   else if (resposta == QLatin1String("Tab Enter"))
     t.tecla(kTab).tecla(kReturn);
+  else if (resposta == kEspacoSegurado)
+    t.seguraPor(kEspaco, kSeguradoMs);
+  else if (resposta == kEnterSegurado)
+    t.seguraPor(kReturn, kSeguradoMs);
   else
     t.tecla(kTab).segura(kEspaco);
 }
 
-bool sim(const QString& resposta) { return resposta == QLatin1String("s") || resposta == QLatin1String("Enter"); }
+bool sim(const QString& resposta) {
+  return resposta == QLatin1String("s") || resposta == QLatin1String("Enter") || resposta == kEspacoSegurado ||
+         resposta == kEnterSegurado;
+}
 
 bool caixaCom(const QString& texto) { return caixaAtiva() && caixaAtiva()->text() == texto; }
 
@@ -132,6 +158,35 @@ class ImpressoraPty {
 
 QString digitos(QString texto) { return texto.remove(QRegularExpression(QStringLiteral("\\D"))); }
 
+// The presses of a key that reach the program's controls, typed without
+// Alt or Ctrl: the control the first reached, what was in front then (the
+// question on the screen, else "none"), and the times the window system
+// gave them, each once.
+class Pressoes : public QObject {
+ public:
+  explicit Pressoes(int tecla) : m_tecla(tecla) { qApp->installEventFilter(this); }
+  QPointer<QObject> primeira;
+  QString naFrente = QStringLiteral("(not read)");
+  QSet<quint64> quando;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != m_tecla || (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+      return false;
+    if (quando.isEmpty()) {
+      primeira = o;
+      naFrente = caixaAtiva() ? caixaAtiva()->text() : QStringLiteral("none");
+    }
+    quando.insert(k->timestamp());
+    return false;
+  }
+
+ private:
+  int m_tecla;
+};
+
 // What a row types with and watches: the keyboard; an owner of the waits it
 // sets up, which end with the row; the boxes and menus shown; and, after the
 // time given, the closing of what keys lost left waiting.
@@ -168,11 +223,13 @@ class TeclaBotaoScenario : public QObject {
   std::unique_ptr<TestProgram> m_p;
 
   // F3, the telephone and Enter: the order window asks the fee question.
-  // Then, once it has the keyboard, the keys given.
+  static Toques inicioDaAna() { return Toques(20).tecla(kF3).texto(QStringLiteral("34567890")).tecla(kReturn); }
+
+  // inicioDaAna(), then, once the question has the keyboard, the keys given.
   static void pedidoDaAna(QObject* dono, ClienteX& x, const Toques& depois) {
     quando(
         dono, [] { return caixaCom(kPerguntaTaxa); }, [&x, depois] { x.toca(0, depois.lista()); });
-    x.toca(0, Toques(20).tecla(kF3).texto(QStringLiteral("34567890")).tecla(kReturn).lista());
+    x.toca(0, inicioDaAna().lista());
   }
 
   // F2, Alt+I, the telephone, Tab and the name in the client register;
@@ -188,6 +245,63 @@ class TeclaBotaoScenario : public QObject {
     f->campos->txtLogradouro->setText(QStringLiteral("AUGUSTA"));
     f->campos->txtNumero->setText(QStringLiteral("7"));
     return f;
+  }
+
+  // The register opened by its key, a record added (Alt+I, the boxes
+  // filled, Alt+S) and the box that says so closed by Enter: Salvar is
+  // disabled and the frame has the keyboard back.
+  static void salvaNoCadastro(ClienteX& x, const Caixas& caixas, const QString& janela) {
+    struct Cadastro {
+      xcb_keysym_t tecla;
+      WindowName nome;
+      QList<std::pair<const char*, const char*>> campos;
+    };
+    const QMap<QString, Cadastro> cadastros{
+        {"entregador", {kF7, WindowName::frmEntregador, {{"mskTelefone", "3333-4444"}, {"txtNome", "TITO"}}}},
+        {"usuario",
+         {kF6,
+          WindowName::frmUsuario,
+          {{"txtNome", "SEBASTIAO"}, {"txtUsuario", "SEBA"}, {"txtSenha", "X1"}, {"txtConfirmacao", "X1"}}}},
+        {"produto", {kF4, WindowName::frmProduto, {{"txtProduto", "ESFIHA"}, {"txtPreco", "5,00"}}}},
+        {"cliente",
+         {kF2,
+          WindowName::frmCliente,
+          {{"mskTelefone", "3333-2222"}, {"txtNome", "BIA"}, {"txtLogradouro", "AUGUSTA"}, {"txtNumero", "7"}}}},
+    };
+    QVERIFY(cadastros.contains(janela));
+    const Cadastro& c = cadastros[janela];
+    // The operator may open the user register.
+    const int operador = intUsuarioLogadoId;
+    const auto devolve = qScopeGuard([operador] { intUsuarioLogadoId = operador; });
+    if (c.nome == WindowName::frmUsuario) {
+      linhaUsuario(1, QStringLiteral("MARIA"), strUsuarioLogado, 1).insere();
+      intUsuarioLogadoId = 1;
+    }
+    x.toca(0, Toques(20).tecla(c.tecla).alt('i').lista());
+    RegisterForm* f = nullptr;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   f = qobject_cast<RegisterForm*>(FormRegistry::find(c.nome));
+                   return f && f->btnSalvar->isEnabled() && principal()->isActiveWindow() && x.baixas().isEmpty();
+                 },
+                 teclado::kEsperaGerenciador),
+             qPrintable(estado(caixas)));
+    for (const auto& [nome, valor] : c.campos) {
+      auto* caixa = f->findChild<QLineEdit*>(QString::fromLatin1(nome));
+      QVERIFY2(caixa, nome);
+      caixa->setText(QString::fromLatin1(valor));
+    }
+    PrimeiraTecla lidas;
+    const Toques salva = Toques(20).alt('s').tecla(kReturn);
+    x.toca(0, salva.lista());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   return lidas.teclas == salva.descidas() && !f->btnSalvar->isEnabled() &&
+                          !QApplication::activeModalWidget() && principal()->isActiveWindow();
+                 },
+                 teclado::kEsperaGerenciador),
+             qPrintable(estado(caixas)));
+    QCOMPARE(caixas.textos.size(), 1);
   }
 
   // Rows in the client register ("cliente") and in another window.
@@ -235,6 +349,9 @@ class TeclaBotaoScenario : public QObject {
   // (or by Tab and a Space still held when the next key comes), the other
   // questions by Enter ("Sim") or Tab Enter ("Não"). On the way Alt+P is
   // followed by the amount paid and Alt+F by the Enter that confirms.
+  // Space or Enter held on the print question's "Sim" press it once: its
+  // repeats answer neither the print-again question, which the next keys
+  // answer "Não", nor the kitchen box.
   void answerTakenBeforeTheNextKey_data() {
     QTest::addColumn<QString>("pergunta");
     QTest::addColumn<QString>("resposta");
@@ -246,6 +363,8 @@ class TeclaBotaoScenario : public QObject {
           QTest::addRow("%s, %s, next key %d ms", qPrintable(p), r, passo) << p << r << passo;
     for (const QString& p : perguntas)
       QTest::addRow("%s, Tab Space, next key 20 ms", qPrintable(p)) << p << "espaço" << 20;
+    for (const QString& r : {kEspacoSegurado, kEnterSegurado})
+      QTest::addRow("cupom, %s, next key 20 ms", qPrintable(r)) << "cupom" << r << 20;
   }
   void answerTakenBeforeTheNextKey() {
     QFETCH(QString, pergunta);
@@ -272,10 +391,22 @@ class TeclaBotaoScenario : public QObject {
     responde(resto, taxa);
     resto.tecla(kReturn).texto(QStringLiteral("cal")).tecla(kReturn).tecla(kReturn);
     resto.alt('p').texto(QStringLiteral("200")).tecla(kReturn).alt('f').tecla(kReturn).tecla(kReturn);
-    responde(resto, cupom);
-    if (sim(cupom)) responde(resto, novamente);
-    resto.tecla(kReturn);
+    // A key held is held at the question on the screen, as an operator
+    // holds it there, then Shift, which answers nothing: what is in front
+    // as Shift comes is what the held key left. The other keys follow.
+    const bool segurada = resposta == kEspacoSegurado || resposta == kEnterSegurado;
+    Toques segura(passo);
+    Toques& ate = segurada ? segura : resto;
+    responde(ate, cupom);
+    if (segurada) segura.tecla(kShift);
+    if (sim(cupom)) responde(ate, novamente);
+    ate.tecla(kReturn);
 
+    Pressoes pressoes(resposta == kEnterSegurado ? Qt::Key_Return : Qt::Key_Space);
+    Pressoes marca(Qt::Key_Shift);
+    if (segurada)
+      quando(
+          &dono, [] { return caixaCom(kPerguntaCupom); }, [&x, segura] { x.toca(0, segura.lista()); });
     pedidoDaAna(&dono, x, resto);
     QTRY_VERIFY_WITH_TIMEOUT(FormRegistry::find(WindowName::frmPedido), teclado::kEsperaGerenciador);
     auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
@@ -296,6 +427,22 @@ class TeclaBotaoScenario : public QObject {
     QVERIFY2(desbloqueio.fechadas.isEmpty(),
              qPrintable(QStringLiteral("left waiting: %1; boxes: %2")
                             .arg(desbloqueio.fechadas.join(u'|'), caixas.textos.join(u'|'))));
+    // The held key reached the program repeated, as the keyboard sends it,
+    // and left the next question in front.
+    if (segurada) {
+      QVERIFY2(marca.naFrente == kPerguntaNovamente,
+               qPrintable(QStringLiteral("after the held key: %1 in front; boxes: %2")
+                              .arg(marca.naFrente, caixas.textos.join(u'|'))));
+      const qsizetype tipo = resposta == kEnterSegurado ? kReturn : kEspaco;
+      const auto todas = inicioDaAna().lista() + resto.lista() + segura.lista();
+      const qsizetype digitadas = std::count_if(todas.cbegin(), todas.cend(), [tipo](const ClienteX::Toque& t) {
+        return t.desce && t.simbolo == xcb_keysym_t(tipo);
+      });
+      QVERIFY2(pressoes.quando.size() > digitadas,
+               qPrintable(QStringLiteral("%1 presses of the held key, %2 typed: it did not repeat")
+                              .arg(pressoes.quando.size())
+                              .arg(digitadas)));
+    }
 
     // Each box once, in order: no key meant for one reached another.
     QStringList esperadas{kPerguntaTaxa, QStringLiteral("Confirma finalização do pedido?"),
@@ -482,6 +629,80 @@ class TeclaBotaoScenario : public QObject {
              qPrintable(desbloqueio.fechadas.join(u'|') + QStringLiteral(" left waiting; ") + estado(caixas)));
     QVERIFY(MDIPrincipal());
   }
+
+  // An Alt chord leaves the main frame's menu bar as it was, whatever took
+  // or refused its letter: the letter typed next, at once or a second
+  // later, reaches the control with the focus and opens no menu. Alt+S
+  // after a save in a register (Salvar disabled) and Alt+A in the order
+  // window before a product (Adicionar disabled), each typed as xdotool
+  // types "alt+s" (Alt up before the letter), then "s" ("&Sair"), "u"
+  // ("&Usuário") or "a" ("&Ajuda"). A lone Alt tap still arms the bar:
+  // "a" then opens "Ajuda".
+  void altChordArmsNoMenu_data() {
+    QTest::addColumn<QString>("janela");
+    QTest::newRow("delivery-person register after a save, Alt+S") << "entregador";
+    QTest::newRow("user register after a save, Alt+S") << "usuario";
+    QTest::newRow("product register after a save, Alt+S") << "produto";
+    QTest::newRow("client register after a save, Alt+S") << "cliente";
+    QTest::newRow("order window without a product, Alt+A") << "pedido";
+  }
+  void altChordArmsNoMenu() {
+    QFETCH(QString, janela);
+    Bancada b(60000);
+    auto& [x, dono, caixas, desbloqueio] = b;
+    QVERIFY(x.ok());
+    char acesso = 's';
+    QLineEdit* texto = nullptr;  // the box with the focus, where it is one
+    if (janela == QLatin1String("pedido")) {
+      x.toca(0, Toques(20).tecla(kF3).lista());
+      QTRY_COMPARE_WITH_TIMEOUT(focado(), QStringLiteral("mskTelefone"), teclado::kEsperaGerenciador);
+      auto* w = qobject_cast<FrmPedido*>(FormRegistry::find(WindowName::frmPedido));
+      QVERIFY(w);
+      QVERIFY(!w->btnAdicionar->isEnabled());
+      acesso = 'a';
+      texto = w->mskTelefone;
+    } else {
+      salvaNoCadastro(x, caixas, janela);
+      if (QTest::currentTestFailed()) return;
+    }
+    const QStringList caixasAntes = caixas.textos;
+
+    for (char letra : {'s', 'u', 'a'}) {
+      for (int intervalo : {20, 1000}) {
+        const QString caso =
+            QStringLiteral("Alt+%1, %2 %3 ms after: ").arg(QChar(acesso)).arg(QChar(letra)).arg(intervalo);
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY2(foco, qPrintable(caso + QStringLiteral("no control has the keyboard")));
+        Pressoes receptor(Qt::Key_A + (letra - 'a'));
+        x.toca(0, Toques(intervalo).altSoltoAntes(acesso).texto(QString(QChar(letra))).lista());
+        QVERIFY2(QTest::qWaitFor([&] { return !receptor.quando.isEmpty() || !caixas.menus.isEmpty(); }, 30000),
+                 qPrintable(caso + estado(caixas)));
+        QVERIFY2(caixas.menus.isEmpty(), qPrintable(caso + QStringLiteral("menus opened: ") + caixas.menus.join(u'|')));
+        QVERIFY2(
+            receptor.primeira == foco,
+            qPrintable(caso + QStringLiteral("the letter reached %1, not %2")
+                                  .arg(receptor.primeira ? receptor.primeira->objectName() : QStringLiteral("nothing"),
+                                       foco->objectName())));
+        QVERIFY2(QApplication::focusWidget() == foco, qPrintable(caso + QStringLiteral("focus moved to ") + focado()));
+        if (texto) {
+          QCOMPARE(texto->text(), QString(QChar(letra)));
+          texto->clear();
+        }
+        QCOMPARE(caixas.textos, caixasAntes);
+        QVERIFY(MDIPrincipal() && MDIPrincipal()->isVisible());
+        // Every key up before the next case.
+        QTRY_VERIFY_WITH_TIMEOUT(x.baixas().isEmpty(), 30000);
+      }
+    }
+
+    // Alt alone, then "a": the menu "Ajuda"; Esc closes it.
+    x.toca(0, Toques(20).tecla(kAlt).texto(QStringLiteral("a")).lista());
+    QTRY_COMPARE_WITH_TIMEOUT(caixas.menus, QStringList{QStringLiteral("mnuAju")}, 30000);
+    x.toca(0, Toques(20).tecla(kEsc).lista());
+    QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<QMenu*>(QApplication::activePopupWidget()), 30000);
+    QVERIFY2(desbloqueio.fechadas.isEmpty(),
+             qPrintable(desbloqueio.fechadas.join(u'|') + QStringLiteral(" left waiting; ") + estado(caixas)));
+  }
 };
 
 class TstTeclaBotaoWm : public QObject {
@@ -491,9 +712,10 @@ class TstTeclaBotaoWm : public QObject {
     QByteArray saida;
     QVERIFY2(runWmScenario(saida), saida.constData());
     // Every row ran there, none skipped.
-    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::answerTakenBeforeTheNextKey("), 15);
+    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::answerTakenBeforeTheNextKey("), 17);
     QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::accessKeyActsBeforeTheNextKey("), 2);
     QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::disabledButtonKeepsItsKey("), 2);
+    QCOMPARE(saida.count("PASS   : TeclaBotaoScenario::altChordArmsNoMenu("), 5);
   }
 };
 
