@@ -291,6 +291,14 @@ class TeclaBotaoScenario : public QObject {
       QVERIFY2(caixa, nome);
       caixa->setText(QString::fromLatin1(valor));
     }
+    salvaPorTeclas(x, caixas, f, teclado::kEsperaGerenciador);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(caixas.textos.size(), 1);
+  }
+
+  // Alt+S and Enter on the box that says so: every key read, Salvar
+  // disabled, no box left and the frame active.
+  static void salvaPorTeclas(ClienteX& x, const Caixas& caixas, RegisterForm* f, int espera) {
     PrimeiraTecla lidas;
     const Toques salva = Toques(20).alt('s').tecla(kReturn);
     x.toca(0, salva.lista());
@@ -299,9 +307,8 @@ class TeclaBotaoScenario : public QObject {
                    return lidas.teclas == salva.descidas() && !f->btnSalvar->isEnabled() &&
                           !QApplication::activeModalWidget() && principal()->isActiveWindow();
                  },
-                 teclado::kEsperaGerenciador),
+                 espera),
              qPrintable(estado(caixas)));
-    QCOMPARE(caixas.textos.size(), 1);
   }
 
   // Rows in the client register ("cliente") and in another window.
@@ -583,16 +590,8 @@ class TeclaBotaoScenario : public QObject {
     FrmCliente* f = comeca(x);
     if (QTest::currentTestFailed()) return;
     if (f) {
-      PrimeiraTecla lidas;
-      const Toques salva = Toques(20).alt('s').tecla(kReturn);
-      x.toca(0, salva.lista());
-      QVERIFY2(QTest::qWaitFor(
-                   [&] {
-                     return lidas.teclas == salva.descidas() && !f->btnSalvar->isEnabled() &&
-                            !QApplication::activeModalWidget() && principal()->isActiveWindow();
-                   },
-                   60000),
-               qPrintable(estado(caixas)));
+      salvaPorTeclas(x, caixas, f, 60000);
+      if (QTest::currentTestFailed()) return;
       QCOMPARE(caixas.textos, QStringList{QStringLiteral("Cliente cadastrado com sucesso")});
       x.toca(0, Toques(20).alt('s').alt('i').texto(QStringLiteral("55556666")).lista());
       QVERIFY2(QTest::qWaitFor(
