@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "audio/CapturePieces.h"
@@ -57,8 +56,8 @@ class ServerSource : public AudioSource {
         n = m_schedule.at - at;
         if (n == 0) {
           if (m_schedule.stallMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_schedule.stallMs));
-            // The backlog of the stall at once.
+            // The capture counts frames, not the clock: a stall reaches it as
+            // the stall's backlog in one piece.
             n = std::min(total - at, qint64(m_schedule.stallMs) * kRate / 1000);
           } else {
             pieces.take(nullptr, m_schedule.lost * 4);
